@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantor {
+
+// Paths inside the program are GBK byte strings, relative to the installation
+// folder or absolute, with either separator (data files written for Windows use
+// backslashes). These convert them at the file-system boundary: the native form
+// is UTF-8 with '/' separators; GB18030 is used so that no name is lost.
+std::string ToNativePath(std::string_view path);
+std::string FromNativePath(std::string_view nativePath);
+
+bool FileExists(const std::string& path);
+
+// Reads the whole file; false when it cannot be opened (out is then empty).
+bool ReadFileBytes(const std::string& path, std::string& out);
+
+// Writes `bytes` to a temporary file in the target's folder and renames it over
+// the target, so a crash leaves either the old or the new file, never a mix.
+// An existing target keeps its permission bits; a new one gets `newMode` (less the umask).
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned newMode = 0666);
+
+// Copies `from` over `to` atomically; `to` gets the permission bits of `from`.
+bool CopyFileAtomic(const std::string& from, const std::string& to);
+
+} // namespace vantor

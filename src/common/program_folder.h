@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace vantor {
+
+// The folder of the running program file, ending with the separator.
+std::string GetProgramFolder();
+
+// GetProgramFolder, and makes that folder the current directory: every relative
+// path of a program (data/ and below) is relative to it.
+std::string EnterProgramFolder();
+
+// Creates every folder of `path` that ends in a separator ('/' or '\', doubled
+// separators count once); a last component without a separator is a file name
+// and is not created. Failures are ignored (the folder may exist).
+// Returns 1 and creates nothing when the path is not absolute, else 0.
+int CreateFolderPath(const std::string& path);
+
+// The program file's name with the platform's executable suffix ("vantorgo" here).
+std::string ExecutableName(const std::string& baseName);
+
+} // namespace vantor

@@ -1,0 +1,237 @@
+#include "core/registry_store.h"
+
+#include "common/file_io.h"
+#include "core/section_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantor {
+
+std::optional<RegistryRoot> PredefinedRoot(std::uint32_t handle)
+{
+    switch (static_cast<RegistryRoot>(handle)) {
+    case RegistryRoot::ClassesRoot:
+    case RegistryRoot::CurrentUser:
+    case RegistryRoot::LocalMachine:
+    case RegistryRoot::Users:
+        return static_cast<RegistryRoot>(handle);
+    }
+    return std::nullopt;
+}
+
+const char* RootName(RegistryRoot root)
+{
+    switch (root) {
+    case RegistryRoot::ClassesRoot: return "HKEY_CLASSES_ROOT";
+    case RegistryRoot::CurrentUser: return "HKEY_CURRENT_USER";
+    case RegistryRoot::LocalMachine: return "HKEY_LOCAL_MACHINE";
+    case RegistryRoot::Users: return "HKEY_USERS";
+    }
+    return "";
+}
+
+namespace {
+
+// "ROOT\a\b" with separators unified and no empty components.
+std::string fullKeyPath(RegistryRoot root, const std::string& path)
+{
+    std::string full = RootName(root);
+    std::size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && (path[i] == '\\' || path[i] == '/'))
+            ++i;
+        std::size_t end = i;
+        while (end < path.size() && path[end] != '\\' && path[end] != '/')
+            ++end;
+        if (end > i) {
+            full.push_back('\\');
+            full.append(path, i, end - i);
+        }
+        i = end;
+    }
+    return full;
+}
+
+std::string escape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\0': out += "\\0"; break;
+        default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string unescape(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out.push_back(text[i]);
+            continue;
+        }
+        switch (text[++i]) {
+        case 't': out.push_back('\t'); break;
+        case 'r': out.push_back('\r'); break;
+        case 'n': out.push_back('\n'); break;
+        case '0': out.push_back('\0'); break;
+        default: out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+using Key = RegistryStore::Key;
+
+Key* findKey(std::vector<Key>& keys, const std::string& fullPath)
+{
+    for (auto& key : keys)
+        if (GbkEqualsNoCase(key.fullPath, fullPath))
+            return &key;
+    return nullptr;
+}
+
+// Holds an advisory lock on a sibling file for one read-modify-write.
+class StoreLock {
+public:
+    explicit StoreLock(const std::string& storePath)
+    {
+        const std::string lockPath = storePath + ".lock";
+        m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~StoreLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+void makeParentFolders(const std::string& filePath)
+{
+    for (std::size_t i = 1; i < filePath.size(); ++i)
+        if (filePath[i] == '/')
+            ::mkdir(filePath.substr(0, i).c_str(), 0700);
+}
+
+} // namespace
+
+std::vector<Key> RegistryStore::load() const
+{
+    std::vector<Key> keys;
+    CTextReader reader;
+    if (reader.LoadFile(FromNativePath(m_path), {}) != 0)
+        return keys;
+    std::string line;
+    while (reader.ReadRawLine(line) == 0) {
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            keys.push_back({unescape(std::string_view(line).substr(1, line.size() - 2)), {}});
+            continue;
+        }
+        const std::size_t tab1 = line.find('\t');
+        const std::size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+        if (keys.empty() || tab2 == std::string::npos)
+            continue; // not a value line: ignored
+        const int type = std::atoi(line.substr(0, tab1).c_str());
+        keys.back().values.push_back({unescape(std::string_view(line).substr(tab1 + 1, tab2 - tab1 - 1)),
+                                      {static_cast<RegistryValueType>(type), unescape(std::string_view(line).substr(tab2 + 1))}});
+    }
+    return keys;
+}
+
+bool RegistryStore::save(const std::vector<Key>& keys) const
+{
+    std::string text;
+    for (const auto& key : keys) {
+        text += '[' + escape(key.fullPath) + "]\n";
+        for (const auto& v : key.values)
+            text += std::to_string(static_cast<std::uint32_t>(v.value.type)) + '\t' + escape(v.name) + '\t'
+                + escape(v.value.data) + '\n';
+    }
+    return WriteFileAtomic(FromNativePath(m_path), text, 0600);
+}
+
+bool RegistryStore::CreateKey(RegistryRoot root, const std::string& path)
+{
+    makeParentFolders(m_path);
+    const StoreLock lock(m_path);
+    std::vector<Key> keys = load();
+    const std::string full = fullKeyPath(root, path);
+    bool changed = false;
+    // Every ancestor exists as a key of its own, as in the system's registry.
+    for (std::size_t i = 0; i <= full.size(); ++i) {
+        if (i != full.size() && full[i] != '\\')
+            continue;
+        const std::string prefix = full.substr(0, i);
+        if (findKey(keys, prefix) == nullptr) {
+            keys.push_back({prefix, {}});
+            changed = true;
+        }
+    }
+    return !changed || save(keys);
+}
+
+bool RegistryStore::KeyExists(RegistryRoot root, const std::string& path)
+{
+    const std::string full = fullKeyPath(root, path);
+    if (full == RootName(root))
+        return true;
+    std::vector<Key> keys = load();
+    return findKey(keys, full) != nullptr;
+}
+
+std::optional<RegistryValue> RegistryStore::QueryValue(RegistryRoot root, const std::string& path,
+                                                       const std::string& name)
+{
+    std::vector<Key> keys = load();
+    const Key* key = findKey(keys, fullKeyPath(root, path));
+    if (key == nullptr)
+        return std::nullopt;
+    for (const auto& v : key->values)
+        if (GbkEqualsNoCase(v.name, name))
+            return v.value;
+    return std::nullopt;
+}
+
+bool RegistryStore::SetValue(RegistryRoot root, const std::string& path, const std::string& name,
+                             const RegistryValue& value)
+{
+    makeParentFolders(m_path);
+    const StoreLock lock(m_path);
+    std::vector<Key> keys = load();
+    const std::string full = fullKeyPath(root, path);
+    Key* key = findKey(keys, full);
+    if (key == nullptr) {
+        if (full != RootName(root))
+            return false;
+        keys.push_back({full, {}});
+        key = &keys.back();
+    }
+    auto it = std::find_if(key->values.begin(), key->values.end(),
+                           [&](const RegistryStore::Value& v) { return GbkEqualsNoCase(v.name, name); });
+    if (it != key->values.end())
+        it->value = value;
+    else
+        key->values.push_back({name, value});
+    return save(keys);
+}
+
+} // namespace vantor

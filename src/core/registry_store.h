@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/registry.h"
+
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+// A registry kept in one text file: a section "[ROOT\key\path]" per key, then
+// one line per value, "type<TAB>name<TAB>data" with \\ \t \r \n escaped.
+// Every change rewrites the file atomically under an advisory lock, so a crash
+// mid-write never loses the store and two processes do not lose each other's
+// changes.
+class RegistryStore final : public IRegistry {
+public:
+    explicit RegistryStore(std::string nativePath) : m_path(std::move(nativePath)) {}
+
+    bool CreateKey(RegistryRoot root, const std::string& path) override;
+    bool KeyExists(RegistryRoot root, const std::string& path) override;
+    std::optional<RegistryValue> QueryValue(RegistryRoot root, const std::string& path,
+                                            const std::string& name) override;
+    bool SetValue(RegistryRoot root, const std::string& path, const std::string& name,
+                  const RegistryValue& value) override;
+
+    const std::string& FilePath() const { return m_path; }
+
+    struct Value {
+        std::string name;
+        RegistryValue value;
+    };
+    struct Key {
+        std::string fullPath; // "ROOT\key\path", normalised
+        std::vector<Value> values;
+    };
+
+private:
+    std::vector<Key> load() const;
+    bool save(const std::vector<Key>& keys) const;
+
+    std::string m_path;
+};
+
+} // namespace vantor

@@ -1,0 +1,192 @@
+#include "core/section_file.h"
+
+#include "common/file_io.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vantor {
+
+namespace {
+
+inline bool isBreak(char c) { return c == '\r' || c == '\n'; }
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+inline unsigned char foldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+inline bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// Index of the first CR or LF at or after `from`, or size.
+std::size_t findBreak(const std::string& text, std::size_t from)
+{
+    const char* begin = text.data() + from;
+    const char* end = text.data() + text.size();
+    for (const char* p = begin; p < end; ++p)
+        if (isBreak(*p))
+            return static_cast<std::size_t>(p - text.data());
+    return text.size();
+}
+
+} // namespace
+
+bool GbkEqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if (isLeadByte(ca) && i + 1 < a.size()) {
+            // A double-byte character compares exactly, trail byte included.
+            if (ca != cb || a[i + 1] != b[i + 1])
+                return false;
+            ++i;
+            continue;
+        }
+        if (foldAscii(ca) != foldAscii(cb))
+            return false;
+    }
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+void CTextReader::XorWithKey(char* data, std::size_t size, std::string_view key)
+{
+    const std::size_t k = key.size();
+    if (k == 0 || size == 0)
+        return;
+    // XOR whole runs of a repeated-key pattern: the inner loop has a fixed
+    // stride the compiler can vectorise, unlike a per-byte modulo.
+    constexpr std::size_t kRepeats = 64;
+    std::string pattern;
+    pattern.reserve(k * kRepeats);
+    for (std::size_t r = 0; r < kRepeats; ++r)
+        pattern.append(key);
+    const std::size_t run = pattern.size();
+    std::size_t i = 0;
+    for (; i + run <= size; i += run)
+        for (std::size_t t = 0; t < run; ++t)
+            data[i + t] = static_cast<char>(data[i + t] ^ pattern[t]);
+    for (std::size_t t = 0; i < size; ++i, ++t)
+        data[i] = static_cast<char>(data[i] ^ pattern[t]);
+}
+
+int CTextReader::LoadFile(const std::string& path, std::string_view key)
+{
+    m_text.clear();
+    m_cursor = 0;
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
+        return 1;
+    XorWithKey(bytes.data(), bytes.size(), key);
+    const auto zero = bytes.find('\0');
+    if (zero != std::string::npos)
+        bytes.resize(zero);
+    m_text = std::move(bytes);
+    return 0;
+}
+
+int CTextReader::SetText(std::string text)
+{
+    m_text = std::move(text);
+    m_cursor = 0;
+    return 0;
+}
+
+int CTextReader::Rewind()
+{
+    m_cursor = 0;
+    return 0;
+}
+
+int CTextReader::ReadLine(std::string& out)
+{
+    if (m_cursor >= m_text.size())
+        return 1;
+    std::size_t i = findBreak(m_text, m_cursor);
+    const std::string_view line(m_text.data() + m_cursor, i - m_cursor);
+    out.assign(TrimBlanks(line));
+    while (i < m_text.size() && isBreak(m_text[i]))
+        ++i;
+    m_cursor = i;
+    return 0;
+}
+
+int CTextReader::ReadRawLine(std::string& out)
+{
+    out.clear();
+    if (m_cursor >= m_text.size())
+        return 1;
+    while (m_cursor < m_text.size() && isBreak(m_text[m_cursor]))
+        ++m_cursor;
+    if (m_cursor >= m_text.size())
+        return 1;
+    const std::size_t i = findBreak(m_text, m_cursor);
+    out.assign(m_text, m_cursor, i - m_cursor);
+    m_cursor = i;
+    return 0;
+}
+
+int CTextReader::FindSection(std::string_view marker, std::string& out)
+{
+    while (ReadLine(out) == 0)
+        if (GbkEqualsNoCase(out, marker))
+            return 0;
+    return 1;
+}
+
+int CTextReader::ReadValueLine(std::string& out)
+{
+    out.clear();
+    std::string line;
+    while (ReadLine(line) == 0) {
+        if (line.empty() || line.starts_with("//"))
+            continue;
+        out = std::move(line);
+        return 0;
+    }
+    return 1;
+}
+
+int CTextReader::LineCount() const
+{
+    return 1 + static_cast<int>(std::count(m_text.begin(), m_text.end(), '\n'));
+}
+
+std::string CSectionFile::GetValue(std::string_view marker)
+{
+    std::string line;
+    m_reader.Rewind();
+    if (m_reader.FindSection(marker, line) != 0)
+        return {};
+    std::string value;
+    m_reader.ReadValueLine(value);
+    return value;
+}
+
+int CSectionFile::GetList(std::string_view marker, std::string_view endMarker, std::vector<std::string>& items,
+                          int max)
+{
+    items.clear();
+    std::string line;
+    m_reader.Rewind();
+    if (m_reader.FindSection(marker, line) != 0)
+        return 0;
+    while (static_cast<int>(items.size()) < max) {
+        m_reader.ReadValueLine(line); // empty past the end of the text
+        if (line == endMarker)
+            break;
+        items.push_back(line);
+    }
+    return static_cast<int>(items.size());
+}
+
+} // namespace vantor

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace vantor {
+
+// One setting of the installation's settings file: its marker, its built-in
+// default and what it means. Every key is declared once, below.
+struct SettingKey {
+    std::string_view marker;
+    std::string_view defaultValue;
+    std::string_view meaning;
+};
+
+namespace settings {
+// clang-format off
+inline constexpr SettingKey UpdateServer {"[UPDATE_SERVER]", "http://update.vantor.example", "update server: scheme, host and optional port, no trailing slash"};
+inline constexpr SettingKey Website {"[WEBSITE]", "http://www.vantor.example", "the maker's website"};
+inline constexpr SettingKey GameSite {"[GAME_SITE]", "http://game.vantor.example", "the maker's game website"};
+inline constexpr SettingKey DirectorySite {"[DIRECTORY_SITE]", "http://dir.vantor.example", "the maker's web directory site"};
+inline constexpr SettingKey ShoppingSite {"[SHOPPING_SITE]", "http://shop.vantor.example", "the shopping site"};
+inline constexpr SettingKey PictureSite {"[PICTURE_SITE]", "http://pic.vantor.example", "the picture site"};
+inline constexpr SettingKey SetupService {"[SETUP_SERVICE]", "http://setup.vantor.example", "the setup service of the companion programs"};
+inline constexpr SettingKey PlayPageHost {"[PLAY_PAGE_HOST]", "http://play.vantor.example", "host of the default play page"};
+inline constexpr SettingKey CleanerPageHost {"[CLEANER_PAGE_HOST]", "http://clean.vantor.example", "host of the default cleaner page"};
+inline constexpr SettingKey PortalAMarker {"[PORTAL_A_MARKER]", "porta.example", "domain marker of game portal A"};
+inline constexpr SettingKey PortalBMarker {"[PORTAL_B_MARKER]", "portb.example", "domain marker of game portal B"};
+inline constexpr SettingKey PortalCMarker {"[PORTAL_C_MARKER]", "portc.example/", "domain marker of game portal C (ends with /)"};
+inline constexpr SettingKey PortalDMarker {"[PORTAL_D_MARKER]", "portd.example/", "domain marker of game portal D (ends with /)"};
+inline constexpr SettingKey PortalAFileServer {"[PORTAL_A_FILE_SERVER]", "http://files.porta.example", "file-server prefix of portal A, no trailing slash"};
+inline constexpr SettingKey PortalDFileServer {"[PORTAL_D_FILE_SERVER]", "http://files.portd.example", "file-server prefix of portal D, no trailing slash"};
+inline constexpr SettingKey CatalogueKey {"[CATALOGUE_KEY]", "k3v9q2m7x1p8w4z6", "XOR key of data/gamelist.dat (16 lowercase letters and digits)"};
+inline constexpr SettingKey ExtraListKey {"[EXTRA_LIST_KEY]", "r5t8y2u6i1o9p3a7s4d0f", "XOR key of the extra game lists named with _p (21 lowercase letters and digits)"};
+// clang-format on
+
+inline constexpr std::array kAll {&UpdateServer, &Website, &GameSite, &DirectorySite, &ShoppingSite,
+                                  &PictureSite, &SetupService, &PlayPageHost, &CleanerPageHost,
+                                  &PortalAMarker, &PortalBMarker, &PortalCMarker, &PortalDMarker,
+                                  &PortalAFileServer, &PortalDFileServer, &CatalogueKey, &ExtraListKey};
+} // namespace settings
+
+// The settings of one installation. The file is read afresh at every lookup,
+// like every other section file; a missing file or an empty value gives the
+// built-in default.
+class Settings {
+public:
+    static constexpr std::string_view kFileName = "vantor.ini";
+    static constexpr const char* kPathVariable = "VANTOR_SETTINGS";
+
+    explicit Settings(std::string path) : m_path(std::move(path)) {}
+
+    // `vantor.ini` in the installation folder, unless VANTOR_SETTINGS names another file.
+    static Settings ForInstallation(const std::string& programFolder);
+
+    std::string Get(const SettingKey& key) const;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+} // namespace vantor

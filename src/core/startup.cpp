@@ -1,0 +1,57 @@
+#include "core/startup.h"
+
+#include "common/file_io.h"
+#include "common/md5.h"
+#include "common/program_folder.h"
+#include "core/charsets.h"
+
+#include <unistd.h>
+
+namespace vantor {
+
+std::string FirstPlainArgument(const std::vector<std::string>& args)
+{
+    for (const auto& arg : args)
+        if (!arg.empty() && arg[0] != '-' && arg[0] != '/')
+            return arg;
+    return {};
+}
+
+std::string MissingRunMessage(const std::string& website, const std::string& launcherName)
+{
+    return Gbk("文件出错, 请从官网下载原版游戏") + "\n" + Gbk("官网地址: ") + website + " \n"
+        + Gbk("启动游戏时请运行 ") + launcherName;
+}
+
+StartupSequence::Outcome StartupSequence::Run(const std::vector<std::string>& args, const std::string& programFolder)
+{
+    [[maybe_unused]] const int rc = ::chdir(ToNativePath(programFolder).c_str());
+    CreateFolderPath(programFolder + "data/game/");
+
+    m_argument = FirstPlainArgument(args);
+    if (m_argument.find("run") == std::string::npos) {
+        const std::string website = Settings::ForInstallation(programFolder).Get(settings::Website);
+        m_platform.OpenUrl(website);
+        m_prompter.ShowMessage(MissingRunMessage(website, ExecutableName("vantorgo")));
+        return Outcome::Refused;
+    }
+    for (const auto& load : m_loaders)
+        load();
+    return Outcome::Proceed;
+}
+
+bool RefreshLauncher(const std::string& launcherName)
+{
+    const std::string delivered = "data/" + launcherName;
+    if (!FileExists(delivered))
+        return false;
+    std::string newDigest;
+    std::string oldDigest;
+    FileDigest(delivered, newDigest);
+    FileDigest(launcherName, oldDigest);
+    if (DigestsEqual(newDigest, oldDigest))
+        return false;
+    return CopyFileAtomic(delivered, launcherName);
+}
+
+} // namespace vantor

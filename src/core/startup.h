@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/platform.h"
+#include "core/settings.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+// The first plain argument (one not beginning with '-' or '/'), or empty.
+std::string FirstPlainArgument(const std::vector<std::string>& args);
+
+// The message shown when the main program is started without "run" (GBK).
+std::string MissingRunMessage(const std::string& website, const std::string& launcherName);
+
+// The main program's start before its window exists: the installation folder
+// made current, data/ and data/game/ created, the "run" test, and the loaders
+// of the process-wide lists in their fixed order.
+class StartupSequence {
+public:
+    enum class Outcome { Proceed, Refused };
+
+    StartupSequence(IPlatform& platform, IPrompter& prompter) : m_platform(platform), m_prompter(prompter) {}
+
+    // Loaders run in the order they are added, only when the start proceeds:
+    // extra game lists, catalogue, recently played, favourites.
+    void AddLoader(std::function<void()> loader) { m_loaders.push_back(std::move(loader)); }
+
+    // `args` are the command-line arguments after the program name (GBK).
+    Outcome Run(const std::vector<std::string>& args, const std::string& programFolder);
+
+    const std::string& CommandArgument() const { return m_argument; }
+
+private:
+    IPlatform& m_platform;
+    IPrompter& m_prompter;
+    std::vector<std::function<void()>> m_loaders;
+    std::string m_argument;
+};
+
+// At exit: installs a launcher delivered as data/<launcher> over <launcher>
+// when their digests differ. Paths are relative to the current folder.
+// Returns true when it copied.
+bool RefreshLauncher(const std::string& launcherName);
+
+} // namespace vantor

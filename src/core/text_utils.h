@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantor {
+
+// A record line cut into at most 100 fields.
+class CFieldArray {
+public:
+    static constexpr int kMaxFields = 100;
+
+    // Pieces between separators, empty ones included; a separator at the very
+    // end adds no empty field; an empty text gives no fields.
+    int SplitKeepEmpty(std::string_view text, char separator);
+    // As SplitKeepEmpty, but runs of separators count as one and leading ones
+    // are skipped, so no field is empty.
+    int SplitSkipEmpty(std::string_view text, char separator);
+
+    int Count() const { return m_count; }
+    const std::string& operator[](int i) const { return m_fields[static_cast<std::size_t>(i)]; }
+
+private:
+    int split(std::string_view text, char separator, bool skipEmpty);
+
+    std::array<std::string, kMaxFields> m_fields;
+    int m_count = 0;
+};
+
+// A list cut into trimmed, non-empty pieces.
+class CSplitList {
+public:
+    CSplitList() = default;
+    virtual ~CSplitList() = default;
+
+    int SplitTrimmed(std::string_view text, char separator);
+
+    int Count() const { return static_cast<int>(m_items.size()); }
+    const std::string& operator[](int i) const { return m_items[static_cast<std::size_t>(i)]; }
+    const std::vector<std::string>& Items() const { return m_items; }
+
+private:
+    std::vector<std::string> m_items;
+};
+
+// Letters, digits and @ # $ + = are kept; other bytes become %XX.
+std::string UrlEncode(std::string_view text);
+// Letters and digits are kept; other bytes become %XX.
+std::string UrlEncodeStrict(std::string_view text);
+// Letters and digits are kept; other bytes become XX (a file-name-safe key).
+std::string HexName(std::string_view text);
+
+// Shortens GBK text to fit a byte budget without splitting a character.
+std::string CutBytes(std::string_view text, int max);
+// CutBytes, with ".." appended when the text was cut.
+std::string CutBytesWithDots(std::string_view text, int max);
+
+// Decimal integer read as atoi does: leading blanks, optional sign, digits.
+int AtoiLike(std::string_view text);
+
+// Replaces every occurrence of `from` in `text` by `to`.
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
+
+// Creates the folder of every separator at index 1 or later of `path`, without
+// collapsing doubled separators; failures are ignored. Returns 0.
+int CreateFolderChain(const std::string& path);
+
+} // namespace vantor

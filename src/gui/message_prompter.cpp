@@ -1,0 +1,14 @@
+#include "gui/message_prompter.h"
+
+#include "gui/qt_text.h"
+
+#include <QMessageBox>
+
+namespace vantor {
+
+void MessageBoxPrompter::ShowMessage(const std::string& text)
+{
+    QMessageBox::information(m_parent, m_caption, FromGbk(text), QMessageBox::Ok);
+}
+
+} // namespace vantor

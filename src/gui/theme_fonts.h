@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/theme.h"
+
+#include <QColor>
+#include <QFont>
+
+namespace vantor {
+
+QFont MakeFont(const theme::FontSpec& spec);
+inline QColor MakeColor(theme::Rgb rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
+
+// The fonts every window shares, made once at start.
+struct SharedFonts {
+    QFont defaultFont = MakeFont(theme::kDefaultFont);
+    QFont linkFont = MakeFont(theme::kLinkFont);
+    QFont largeFont = MakeFont(theme::kLargeFont);
+    QFont skinFont = MakeFont(theme::kSkinFont);
+    QFont skinBoldFont = MakeFont(theme::kSkinBoldFont);
+};
+
+} // namespace vantor

@@ -1,0 +1,30 @@
+#include "common/file_io.h"
+#include "common/program_folder.h"
+#include "gui/message_prompter.h"
+#include "gui/quit_on_signal.h"
+#include "hub/main_app.h"
+#include "platform/system_platform.h"
+
+#include <QApplication>
+#include <QScreen>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vantorhub"));
+    vantor::QuitOnTerminationSignals();
+
+    auto platform = vantor::CreateSystemPlatform();
+    vantor::MessageBoxPrompter prompter(QStringLiteral("Vantor"));
+    vantor::CMainApp mainApp(*platform, prompter, vantor::GetProgramFolder());
+
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(vantor::FromNativePath(argv[i]));
+    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
+    if (!mainApp.Start(args, screen))
+        return 0;
+    const int rc = QApplication::exec();
+    mainApp.Exit();
+    return rc;
+}

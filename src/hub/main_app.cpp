@@ -1,0 +1,36 @@
+#include "hub/main_app.h"
+
+#include "common/program_folder.h"
+#include "hub/plain_main_window.h"
+
+#include <QWidget>
+
+namespace vantor {
+
+CMainApp::CMainApp(IPlatform& platform, IPrompter& prompter, std::string programFolder)
+    : m_platform(platform), m_programFolder(std::move(programFolder)), m_startup(platform, prompter)
+{
+}
+
+CMainApp::~CMainApp() = default;
+
+bool CMainApp::Start(const std::vector<std::string>& args, QSize screen)
+{
+    m_fonts = std::make_unique<SharedFonts>();
+    m_placement = WindowPlacement::Default(screen.width(), screen.height());
+    if (m_startup.Run(args, m_programFolder) != StartupSequence::Outcome::Proceed)
+        return false;
+    auto window = std::make_unique<PlainMainWindow>(m_placement);
+    window->setFont(m_fonts->defaultFont);
+    window->show();
+    m_mainWindow = std::move(window);
+    return true;
+}
+
+void CMainApp::Exit()
+{
+    m_mainWindow.reset();
+    RefreshLauncher(ExecutableName("vantorgo"));
+}
+
+} // namespace vantor

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/placement.h"
+#include "core/platform.h"
+#include "core/startup.h"
+#include "gui/theme_fonts.h"
+
+#include <QSize>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace vantor {
+
+// The main program as a process: what happens before the main window is shown
+// and after it is gone.
+class CMainApp {
+public:
+    CMainApp(IPlatform& platform, IPrompter& prompter, std::string programFolder);
+    ~CMainApp();
+    CMainApp(const CMainApp&) = delete;
+    CMainApp& operator=(const CMainApp&) = delete;
+
+    // Runs the start sequence; true when the main window was created and shown.
+    bool Start(const std::vector<std::string>& args, QSize screen);
+    // The exit work after the event loop: the launcher refresh.
+    void Exit();
+
+    QWidget* MainWindow() const { return m_mainWindow.get(); }
+    const WindowPlacement& Placement() const { return m_placement; }
+    const SharedFonts& Fonts() const { return *m_fonts; }
+    StartupSequence& Startup() { return m_startup; }
+
+private:
+    IPlatform& m_platform;
+    std::string m_programFolder;
+    StartupSequence m_startup;
+    std::unique_ptr<SharedFonts> m_fonts;
+    WindowPlacement m_placement;
+    std::unique_ptr<QWidget> m_mainWindow;
+};
+
+} // namespace vantor

@@ -1,0 +1,87 @@
+#include "platform/system_platform.h"
+
+#include "common/file_io.h"
+#include "core/charsets.h"
+#include "core/registry_store.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <fstream>
+
+#include <unistd.h>
+
+namespace vantor {
+
+namespace {
+
+QString toQt(const std::string& gbk) { return QString::fromStdString(ToNativePath(gbk)); }
+
+class LinuxPlatform final : public IPlatform {
+public:
+    LinuxPlatform() : m_registry(SystemRegistryPath()) {}
+
+    IRegistry& Registry() override { return m_registry; }
+
+    bool OpenUrl(const std::string& url) override
+    {
+        // URLs are not paths: only the character set is converted.
+        return QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(GbkToUtf8(url))});
+    }
+
+    bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workingFolder) override
+    {
+        const std::string native = ToNativePath(program);
+        QStringList arguments;
+        for (const auto& arg : args)
+            arguments << QString::fromStdString(GbkToUtf8(arg));
+        const QString folder = workingFolder.empty() ? QString() : toQt(workingFolder);
+        switch (ClassifyProgramFile(native)) {
+        case ProgramKind::Native:
+            return QProcess::startDetached(QString::fromStdString(native), arguments, folder);
+        case ProgramKind::Windows: {
+            const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+            if (wine.isEmpty())
+                return false;
+            arguments.prepend(QString::fromStdString(native));
+            return QProcess::startDetached(wine, arguments, folder);
+        }
+        case ProgramKind::Document:
+            return QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(native)}, folder);
+        }
+        return false;
+    }
+
+private:
+    RegistryStore m_registry;
+};
+
+} // namespace
+
+std::unique_ptr<IPlatform> CreateSystemPlatform() { return std::make_unique<LinuxPlatform>(); }
+
+std::string SystemRegistryPath()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QString(base + QStringLiteral("/vantor/registry.ini")).toStdString();
+}
+
+ProgramKind ClassifyProgramFile(const std::string& nativePath)
+{
+    char head[4] = {};
+    std::ifstream in(nativePath, std::ios::binary);
+    in.read(head, sizeof head);
+    const auto got = in.gcount();
+    if (got >= 2 && head[0] == 'M' && head[1] == 'Z')
+        return ProgramKind::Windows;
+    const bool elf = got == 4 && head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
+    const bool script = got >= 2 && head[0] == '#' && head[1] == '!';
+    if ((elf || script) && ::access(nativePath.c_str(), X_OK) == 0)
+        return ProgramKind::Native;
+    return ProgramKind::Document;
+}
+
+} // namespace vantor

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace vantor::tool {
+
+// Exit codes: 0 success, 1 a failure (unreadable file, ...), 2 a usage error.
+enum ExitCode : int { kOk = 0, kFailure = 1, kUsage = 2 };
+
+// Runs one command line (arguments after the program name); normal output goes
+// to `out` as raw bytes, errors to `err` as one line each.
+int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace vantor::tool
