@@ -29,6 +29,9 @@ bool CMainApp::Start(const std::vector<std::string>& args, QSize screen)
 
 void CMainApp::Exit()
 {
+    // Closing (rather than just deleting) lets the window store its placement.
+    if (m_mainWindow)
+        m_mainWindow->close();
     m_mainWindow.reset();
     RefreshLauncher(ExecutableName("vantorgo"));
 }

@@ -35,6 +35,8 @@ public:
                       const std::string& workingFolder) override
     {
         const std::string native = ToNativePath(program);
+        if (::access(native.c_str(), F_OK) != 0)
+            return false;
         QStringList arguments;
         for (const auto& arg : args)
             arguments << QString::fromStdString(GbkToUtf8(arg));

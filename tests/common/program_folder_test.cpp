@@ -1,0 +1,48 @@
+#include "common/program_folder.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace vantor;
+using vantor::test::TempDir;
+
+TEST(ProgramFolder, IsTheFolderOfTheRunningProgram)
+{
+    const std::string folder = GetProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_EQ(std::filesystem::path(folder) / "common_tests",
+              std::filesystem::canonical("/proc/self/exe"));
+}
+
+TEST(ProgramFolder, EnterMakesItCurrent)
+{
+    const test::ScopedCurrentFolder restore("/");
+    const std::string folder = EnterProgramFolder();
+    EXPECT_EQ(std::filesystem::current_path().string() + "/", folder);
+}
+
+TEST(CreateFolderPath, CreatesTheFoldersButNotTheFileName)
+{
+    TempDir dir;
+    // Mixed separators and a doubled one, two folder names, then a file name.
+    EXPECT_EQ(CreateFolderPath(dir.Path() + "one\\/two/file.txt"), 0);
+    EXPECT_TRUE(test::IsDirectory(dir / "one"));
+    EXPECT_TRUE(test::IsDirectory(dir / "one/two"));
+    EXPECT_FALSE(test::Exists(dir / "one/two/file.txt"));
+
+    EXPECT_EQ(CreateFolderPath(dir.Path() + "a\\b\\"), 0);
+    EXPECT_TRUE(test::IsDirectory(dir / "a/b"));
+    EXPECT_EQ(CreateFolderPath(dir.Path() + "a\\b\\"), 0) << "existing folders are fine";
+}
+
+TEST(CreateFolderPath, RelativePathCreatesNothing)
+{
+    TempDir dir;
+    const test::ScopedCurrentFolder here(dir.Path());
+    EXPECT_EQ(CreateFolderPath("rel/folder/"), 1);
+    EXPECT_EQ(CreateFolderPath(""), 1);
+    EXPECT_FALSE(test::Exists(dir / "rel"));
+}

@@ -1,0 +1,53 @@
+#include "core/settings.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace vantor;
+using vantor::test::TempDir;
+
+TEST(Settings, DefaultsWhenTheFileOrTheValueIsMissing)
+{
+    TempDir dir;
+    const Settings missing(dir / "vantor.ini");
+    EXPECT_EQ(missing.Get(settings::UpdateServer), settings::UpdateServer.defaultValue);
+
+    test::WriteFile(dir / "vantor.ini", "[UPDATE_SERVER]\r\nhttp://127.0.0.1:8080\r\n[WEBSITE]\r\n\r\n");
+    const Settings present = Settings::ForInstallation(dir.Path());
+    EXPECT_EQ(present.Get(settings::UpdateServer), "http://127.0.0.1:8080");
+    EXPECT_EQ(present.Get(settings::Website), settings::Website.defaultValue) << "an empty value gives the default";
+}
+
+TEST(Settings, EnvironmentNamesAnotherFile)
+{
+    TempDir dir;
+    test::WriteFile(dir / "other.ini", "[website]\r\nhttp://127.0.0.1/site\r\n");
+    const test::ScopedEnv env(Settings::kPathVariable, dir / "other.ini");
+    EXPECT_EQ(Settings::ForInstallation("/nowhere/").Get(settings::Website), "http://127.0.0.1/site");
+}
+
+TEST(Settings, EveryKeyIsDeclaredOnceWithAUsableDefault)
+{
+    std::set<std::string_view> markers;
+    for (const SettingKey* key : settings::kAll) {
+        EXPECT_TRUE(markers.insert(key->marker).second) << key->marker;
+        EXPECT_TRUE(key->marker.starts_with('[') && key->marker.ends_with(']')) << key->marker;
+        EXPECT_FALSE(key->defaultValue.empty()) << key->marker;
+        EXPECT_FALSE(key->meaning.empty()) << key->marker;
+    }
+    const auto keyShape = [](std::string_view k, std::size_t length) {
+        if (k.size() != length)
+            return false;
+        for (char c : k)
+            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(keyShape(settings::CatalogueKey.defaultValue, 16));
+    EXPECT_TRUE(keyShape(settings::ExtraListKey.defaultValue, 21));
+    EXPECT_TRUE(settings::PortalCMarker.defaultValue.ends_with('/'));
+    EXPECT_TRUE(settings::PortalDMarker.defaultValue.ends_with('/'));
+    EXPECT_FALSE(settings::UpdateServer.defaultValue.ends_with('/'));
+}

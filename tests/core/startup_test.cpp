@@ -1,0 +1,106 @@
+#include "common/md5.h"
+#include "core/charsets.h"
+#include "core/startup.h"
+#include "support/fakes.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace vantor;
+using vantor::test::TempDir;
+
+TEST(Startup, RunWordIsACaseSensitiveSubstringOfTheFirstPlainArgument)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool starts;
+    };
+    const Case cases[] = {
+        {{"run"}, true},
+        {{"prerunning"}, true},
+        {{}, false},
+        {{"RUN"}, false},
+        {{"-run"}, false},
+        {{"/run"}, false},
+        {{"-x", "run"}, true},
+        {{"other", "run"}, false},
+    };
+    for (const auto& c : cases) {
+        const bool starts = FirstPlainArgument(c.args).find("run") != std::string::npos;
+        EXPECT_EQ(starts, c.starts) << (c.args.empty() ? "(none)" : c.args.back());
+    }
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    test::ScopedCurrentFolder keep {"/"};
+    test::RecordingPlatform platform {dir / "registry.ini"};
+    test::RecordingPrompter prompter;
+    StartupSequence startup {platform, prompter};
+    std::vector<std::string> order;
+
+    void SetUp() override
+    {
+        startup.AddLoader([this] { order.push_back("extra lists"); });
+        startup.AddLoader([this] { order.push_back("catalogue"); });
+        startup.AddLoader([this] { order.push_back("recently played"); });
+        startup.AddLoader([this] { order.push_back("favourites"); });
+    }
+};
+
+TEST_F(StartupTest, WithoutRunTheWebsiteOpensAndTheMessageShows)
+{
+    test::WriteFile(dir / "vantor.ini", "[WEBSITE]\r\nhttp://127.0.0.1:9/site\r\n");
+    EXPECT_EQ(startup.Run({"RUN"}, dir.Path()), StartupSequence::Outcome::Refused);
+    EXPECT_EQ(platform.openedUrls, (std::vector<std::string> {"http://127.0.0.1:9/site"}));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0], Gbk("文件出错, 请从官网下载原版游戏\n官网地址: http://127.0.0.1:9/site \n"
+                                        "启动游戏时请运行 vantorgo"));
+    EXPECT_TRUE(order.empty()) << "no list is loaded";
+    EXPECT_TRUE(test::IsDirectory(dir / "data/game")) << "the folders exist either way";
+}
+
+TEST_F(StartupTest, WithRunTheListsLoadInOrder)
+{
+    EXPECT_EQ(startup.Run({"run"}, dir.Path()), StartupSequence::Outcome::Proceed);
+    EXPECT_EQ(order, (std::vector<std::string> {"extra lists", "catalogue", "recently played", "favourites"}));
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_TRUE(platform.openedUrls.empty());
+    EXPECT_TRUE(test::IsDirectory(dir / "data/game"));
+    EXPECT_EQ(std::filesystem::current_path().string() + "/", dir.Path()) << "the installation folder is current";
+    EXPECT_EQ(startup.CommandArgument(), "run");
+}
+
+TEST(RefreshLauncher, CopiesOnlyADifferentDeliveredLauncher)
+{
+    struct Case {
+        const char* name;
+        const char* delivered; // nullptr: absent
+        const char* installed; // nullptr: absent
+        bool copies;
+    };
+    const Case cases[] = {
+        {"nothing delivered", nullptr, "old", false},
+        {"same launcher", "same", "same", false},
+        {"new launcher", "new", "old", true},
+        {"installed launcher missing", "new", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const test::ScopedCurrentFolder here(dir.Path());
+        std::filesystem::create_directory(dir / "data");
+        if (c.delivered)
+            test::WriteFile(dir / "data/vantorgo", c.delivered);
+        if (c.installed)
+            test::WriteFile(dir / "vantorgo", c.installed);
+        EXPECT_EQ(RefreshLauncher("vantorgo"), c.copies) << c.name;
+        const char* expected = c.copies ? c.delivered : c.installed;
+        if (expected)
+            EXPECT_EQ(test::ReadFile(dir / "vantorgo"), expected) << c.name;
+        else
+            EXPECT_FALSE(test::Exists(dir / "vantorgo")) << c.name;
+    }
+}

@@ -1,0 +1,125 @@
+#include "core/text_utils.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace vantor;
+
+namespace {
+
+std::vector<std::string> fields(const CFieldArray& a)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < a.Count(); ++i)
+        out.push_back(a[i]);
+    return out;
+}
+
+using List = std::vector<std::string>;
+
+} // namespace
+
+TEST(Split, KeepEmpty)
+{
+    CFieldArray a;
+    const std::pair<std::string, List> cases[] = {
+        {"a\t\tc", {"a", "", "c"}},
+        {"a\tb\t", {"a", "b"}},
+        {"\ta", {"", "a"}},
+        {"", {}},
+        {"\t", {""}},
+        {" a \t b ", {" a ", " b "}},
+    };
+    for (const auto& [text, expected] : cases) {
+        a.SplitKeepEmpty(text, '\t');
+        EXPECT_EQ(fields(a), expected) << text;
+        EXPECT_EQ(a.Count(), static_cast<int>(expected.size()));
+    }
+}
+
+TEST(Split, AtMostOneHundredFields)
+{
+    std::string line;
+    for (int i = 0; i < 150; ++i)
+        line += std::to_string(i) + "\t";
+    CFieldArray a;
+    EXPECT_EQ(a.SplitKeepEmpty(line, '\t'), 100);
+    EXPECT_EQ(a[99], "99");
+    EXPECT_EQ(a.SplitSkipEmpty(line, '\t'), 100);
+    // A new split clears what the previous one left.
+    EXPECT_EQ(a.SplitKeepEmpty("x", '\t'), 1);
+    EXPECT_EQ(a[1], "");
+}
+
+TEST(Split, SkipEmpty)
+{
+    CFieldArray a;
+    EXPECT_EQ(a.SplitSkipEmpty(",,a,,b,c,", ','), 3);
+    EXPECT_EQ(fields(a), (List {"a", "b", "c"}));
+    EXPECT_EQ(a.SplitSkipEmpty(",,,", ','), 0);
+}
+
+TEST(Split, Trimmed)
+{
+    CSplitList list;
+    EXPECT_EQ(list.SplitTrimmed(" exe , dll,  ,\ttmp ,", ','), 3);
+    EXPECT_EQ(list.Items(), (List {"exe", "dll", "tmp"}));
+    EXPECT_EQ(list.SplitTrimmed("single", ','), 1);
+    EXPECT_EQ(list.SplitTrimmed("", ','), 0);
+}
+
+TEST(Encodings, Table)
+{
+    struct Case {
+        std::string text, url, strict, hex;
+    };
+    const Case cases[] = {
+        {"a b", "a%20b", "a%20b", "a20b"},
+        {"x@y#$+=", "x@y#$+=", "x%40y%23%24%2B%3D", "x40y23242B3D"},
+        {"\xD6\xD0", "%D6%D0", "%D6%D0", "D6D0"},
+        {"Letters09", "Letters09", "Letters09", "Letters09"},
+        {"/", "%2F", "%2F", "2F"},
+        {"", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UrlEncode(c.text), c.url) << c.text;
+        EXPECT_EQ(UrlEncodeStrict(c.text), c.strict) << c.text;
+        EXPECT_EQ(HexName(c.text), c.hex) << c.text;
+    }
+}
+
+TEST(CutBytes, NeverSplitsACharacter)
+{
+    EXPECT_EQ(CutBytesWithDots("abcdefghijklmnopqrst", 10), "abcdefgh..");
+    const std::string wide = "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4"; // 8 characters
+    EXPECT_EQ(CutBytesWithDots(wide, 11), wide.substr(0, 10) + "..");
+    EXPECT_EQ(CutBytes(wide, 10), wide.substr(0, 8));
+    // A two-byte character across the budget is taken whole.
+    EXPECT_EQ(CutBytes("a\xD6\xD0\xCE\xC4xyz", 4), "a\xD6\xD0");
+    EXPECT_EQ(CutBytesWithDots("short", 10), "short");
+    EXPECT_EQ(CutBytesWithDots("exactly10!", 10), "exactly10!");
+}
+
+TEST(Numbers, ReadLikeAtoi)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"620", 620}, {"  -5", -5}, {"800px", 800}, {"px", 0}, {"", 0}, {"+7", 7}, {"99999999999", 2147483647},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(AtoiLike(text), value) << text;
+}
+
+TEST(ReplaceAll, ReplacesEveryOccurrenceOnce)
+{
+    EXPECT_EQ(ReplaceAll("file:///LOCAL_EXE_PATHdata/LOCAL_EXE_PATH", "LOCAL_EXE_PATH", "/opt/v/"),
+              "file:////opt/v/data//opt/v/");
+    EXPECT_EQ(ReplaceAll("aaa", "a", "aa"), "aaaaaa");
+}
+
+TEST(CreateFolderChain, CreatesEachFolderAlongThePath)
+{
+    test::TempDir dir;
+    EXPECT_EQ(CreateFolderChain(dir.Path() + "x\\y\\z.txt"), 0);
+    EXPECT_TRUE(test::IsDirectory(dir / "x/y"));
+    EXPECT_FALSE(test::Exists(dir / "x/y/z.txt"));
+}

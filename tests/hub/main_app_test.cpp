@@ -1,0 +1,92 @@
+#include "core/charsets.h"
+#include "hub/main_app.h"
+#include "support/fakes.h"
+#include "support/test_support.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace vantor;
+
+class MainAppTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refusedStartShowsTheMessageAndNoWindow();
+    void startShowsTheWindowAndExitWritesThePlacement();
+    void processStartsWithRunAndEndsCleanlyOnTerminate();
+};
+
+void MainAppTest::refusedStartShowsTheMessageAndNoWindow()
+{
+    test::TempDir dir;
+    const test::ScopedCurrentFolder keep("/");
+    test::RecordingPlatform platform(dir / "registry.ini");
+    test::RecordingPrompter prompter;
+    CMainApp app(platform, prompter, dir.Path());
+    QVERIFY(!app.Start({"-run"}, QSize(1920, 1080)));
+    QVERIFY(app.MainWindow() == nullptr);
+    QCOMPARE(prompter.messages.size(), std::size_t(1));
+    QVERIFY(prompter.messages[0].starts_with(Gbk("文件出错, 请从官网下载原版游戏\n")));
+    QCOMPARE(platform.openedUrls.size(), std::size_t(1));
+    QVERIFY(test::IsDirectory(dir / "data/game"));
+}
+
+void MainAppTest::startShowsTheWindowAndExitWritesThePlacement()
+{
+    test::TempDir dir;
+    const test::ScopedCurrentFolder keep("/");
+    test::RecordingPlatform platform(dir / "registry.ini");
+    test::RecordingPrompter prompter;
+    CMainApp app(platform, prompter, dir.Path());
+    QVERIFY(app.Start({"run"}, QSize(1920, 1080)));
+    QWidget* window = app.MainWindow();
+    QVERIFY(window != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->geometry(), QRect(360, 120, 1200, 800));
+    QCOMPARE(window->font().pixelSize(), 12);
+
+    window->move(100, 50);
+    app.Exit();
+    const std::string record = test::ReadFile(dir / "data/gconfig.dat");
+    QCOMPARE(record.size(), std::size_t(516));
+    const auto le32 = [&](std::size_t at) {
+        std::int32_t v = 0;
+        std::memcpy(&v, record.data() + at, 4);
+        return v;
+    };
+    QCOMPARE(le32(0), 100);
+    QCOMPARE(le32(4), 50);
+    QVERIFY(le32(8) - le32(0) >= 1200);
+    QCOMPARE(std::string(record.data() + 16, 3), std::string("C:\\"));
+}
+
+void MainAppTest::processStartsWithRunAndEndsCleanlyOnTerminate()
+{
+    // A scratch installation: the program, a delivered new launcher and an old one.
+    test::TempDir dir;
+    const std::string program = dir / "vantorhub";
+    std::filesystem::copy_file(qgetenv("VANTORHUB_BIN").toStdString(), program);
+    std::filesystem::create_directory(dir / "data");
+    test::WriteFile(dir / "data/vantorgo", "#!/bin/sh\necho new\n");
+    test::WriteFile(dir / "vantorgo", "#!/bin/sh\necho old\n");
+
+    QProcess hub;
+    hub.setWorkingDirectory(QStringLiteral("/"));
+    hub.start(QString::fromStdString(program), {QStringLiteral("run")});
+    QVERIFY(hub.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(test::IsDirectory(dir / "data/game"), 10000);
+    QTest::qWait(300);
+    QCOMPARE(hub.state(), QProcess::Running);
+    hub.terminate();
+    QVERIFY(hub.waitForFinished(10000));
+    QCOMPARE(hub.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(hub.exitCode(), 0);
+    QCOMPARE(test::ReadFile(dir / "vantorgo"), std::string("#!/bin/sh\necho new\n"));
+    QCOMPARE(test::ReadFile(dir / "data/gconfig.dat").size(), std::size_t(516));
+}
+
+QTEST_MAIN(MainAppTest)
+#include "main_app_test.moc"

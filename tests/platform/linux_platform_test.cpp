@@ -1,0 +1,97 @@
+#include "platform/system_platform.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QStandardPaths>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <sys/stat.h>
+
+using namespace vantor;
+using vantor::test::TempDir;
+
+namespace {
+
+std::string recorder() { return RECORD_ARGS_BIN; }
+
+// Waits for a detached helper to write its record.
+std::string waitForRecord(const std::string& path)
+{
+    for (int i = 0; i < 200; ++i) {
+        const std::string text = test::ReadFile(path);
+        if (text.ends_with("--\n"))
+            return text;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return test::ReadFile(path);
+}
+
+class PlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override { QStandardPaths::setTestModeEnabled(true); }
+
+    TempDir dir;
+    std::string record = dir / "record.txt";
+    test::ScopedEnv recordEnv {"RECORD_ARGS_FILE", record};
+};
+
+} // namespace
+
+TEST_F(PlatformTest, ClassifiesProgramFiles)
+{
+    test::WriteFile(dir / "script.sh", "#!/bin/sh\necho\n");
+    ::chmod((dir / "script.sh").c_str(), 0755);
+    test::WriteFile(dir / "game.exe", std::string("MZ\x90\0", 4));
+    test::WriteFile(dir / "readme.txt", "hello");
+    std::filesystem::copy_file(recorder(), dir / "noexec");
+    ::chmod((dir / "noexec").c_str(), 0644);
+    const std::pair<std::string, ProgramKind> cases[] = {
+        {recorder(), ProgramKind::Native},       {dir / "script.sh", ProgramKind::Native},
+        {dir / "game.exe", ProgramKind::Windows}, {dir / "readme.txt", ProgramKind::Document},
+        {dir / "noexec", ProgramKind::Document},  {dir / "missing", ProgramKind::Document},
+    };
+    for (const auto& [path, kind] : cases)
+        EXPECT_EQ(ClassifyProgramFile(path), kind) << path;
+}
+
+TEST_F(PlatformTest, OpenUrlHandsTheAddressToTheDesktop)
+{
+    // xdg-open is found on PATH; a recorder stands in for it.
+    std::filesystem::create_directory(dir / "bin");
+    std::filesystem::create_symlink(recorder(), dir / "bin/xdg-open");
+    const test::ScopedEnv path("PATH", dir / "bin" + ":" + std::getenv("PATH"));
+    auto platform = CreateSystemPlatform();
+    ASSERT_TRUE(platform->OpenUrl("http://127.0.0.1:8/\xD6\xD0"));
+    EXPECT_EQ(waitForRecord(record), "http://127.0.0.1:8/\xE4\xB8\xAD\n--\n");
+}
+
+TEST_F(PlatformTest, StartsNativeProgramsDetachedWithTheirArguments)
+{
+    const std::string program = dir / "\xE6\xB8\xB8\xE6\x88\x8F"; // a name in Chinese (游戏)
+    std::filesystem::copy_file(recorder(), program);
+    auto platform = CreateSystemPlatform();
+    const std::string gbkProgram = dir.Path() + "\xD3\xCE\xCF\xB7";
+    ASSERT_TRUE(platform->StartProgram(gbkProgram, {"orgZdwgNhedIhqeokRL", "\xD6\xD0"}, dir.Path()));
+    EXPECT_EQ(waitForRecord(record), "orgZdwgNhedIhqeokRL\n\xE4\xB8\xAD\n--\n");
+    EXPECT_FALSE(platform->StartProgram(dir / "missing", {}, ""));
+}
+
+TEST_F(PlatformTest, WindowsProgramsNeedWine)
+{
+    if (!QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty())
+        GTEST_SKIP() << "wine is installed here";
+    test::WriteFile(dir / "game.exe", std::string("MZ\x90\0", 4));
+    EXPECT_FALSE(CreateSystemPlatform()->StartProgram(dir / "game.exe", {}, ""));
+}
+
+TEST_F(PlatformTest, RegistryLivesInTheUsersConfigFolder)
+{
+    const std::string path = SystemRegistryPath();
+    EXPECT_NE(path.find("/.qttest/"), std::string::npos) << path;
+    EXPECT_TRUE(path.ends_with("/vantor/registry.ini")) << path;
+}

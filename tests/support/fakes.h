@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/platform.h"
+#include "core/registry_store.h"
+
+#include <string>
+#include <vector>
+
+namespace vantor::test {
+
+// Records what the program asks of the system instead of doing it.
+class RecordingPlatform final : public IPlatform {
+public:
+    explicit RecordingPlatform(const std::string& registryFile) : m_registry(registryFile) {}
+
+    IRegistry& Registry() override { return m_registry; }
+    bool OpenUrl(const std::string& url) override
+    {
+        openedUrls.push_back(url);
+        return true;
+    }
+    bool StartProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& workingFolder) override
+    {
+        started.push_back({program, args, workingFolder});
+        return startSucceeds;
+    }
+
+    struct Start {
+        std::string program;
+        std::vector<std::string> args;
+        std::string folder;
+    };
+    std::vector<std::string> openedUrls;
+    std::vector<Start> started;
+    bool startSucceeds = true;
+
+private:
+    RegistryStore m_registry;
+};
+
+class RecordingPrompter final : public IPrompter {
+public:
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    std::vector<std::string> messages;
+};
+
+} // namespace vantor::test

@@ -1,0 +1,123 @@
+#include "common/md5.h"
+#include "core/section_file.h"
+#include "support/test_support.h"
+#include "vantor_tool/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+using namespace vantor;
+using vantor::test::TempDir;
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Result run(const std::vector<std::string>& args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = tool::RunTool(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::string randomBytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (auto& c : s)
+        c = static_cast<char>(gen());
+    return s;
+}
+
+} // namespace
+
+TEST(Tool, DigestAgreesWithMd5sum)
+{
+    TempDir dir;
+    std::vector<std::string> args {"digest"};
+    for (std::size_t size : {0u, 1024u, 1025u, 5u * 1024 * 1024 + 3}) {
+        const std::string path = dir / ("f" + std::to_string(size));
+        test::WriteFile(path, randomBytes(size, static_cast<unsigned>(size)));
+        args.push_back(path);
+    }
+    const Result r = run(args);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    std::string command = "cd / && md5sum";
+    for (std::size_t i = 1; i < args.size(); ++i)
+        command += " '" + args[i] + "'";
+    EXPECT_EQ(r.out, test::CommandOutput(command));
+}
+
+TEST(Tool, DigestReportsUnreadableFilesAndGoesOn)
+{
+    TempDir dir;
+    test::WriteFile(dir / "abc", "abc");
+    const Result r = run({"digest", dir / "missing", dir / "abc"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "900150983cd24fb0d6963f7d28e17f72  " + dir / "abc" + "\n");
+    EXPECT_EQ(r.err, "vantor-tool: cannot read " + dir / "missing" + "\n");
+}
+
+TEST(Tool, SectionGetAndList)
+{
+    TempDir dir;
+    test::WriteFile(dir / "main.htm",
+                    "<html>\r\n[MAIN_URL_V3]\r\n  http://127.0.0.1/\xD6\xD0  \r\n"
+                    "[NEW_URL_BEGIN]\r\na*x*\r\nb*y*\r\n[NEW_URL_END]\r\n");
+    EXPECT_EQ(run({"section", "get", dir / "main.htm", "[main_url_v3]"}).out, "http://127.0.0.1/\xD6\xD0\n");
+    EXPECT_EQ(run({"section", "get", dir / "main.htm", "[NONE]"}).out, "\n");
+    EXPECT_EQ(run({"section", "list", dir / "main.htm", "[NEW_URL_BEGIN]", "[NEW_URL_END]"}).out, "a*x*\nb*y*\n");
+    EXPECT_EQ(run({"section", "list", dir / "main.htm", "[NEW_URL_BEGIN]", "[NEW_URL_END]", "1"}).out, "a*x*\n");
+}
+
+TEST(Tool, XorScramblesAndUnscrambles)
+{
+    TempDir dir;
+    const std::string plain = randomBytes(100000, 7);
+    test::WriteFile(dir / "plain", plain);
+    ASSERT_EQ(run({"xor", "k3v9q2m7x1p8w4z6", dir / "plain", dir / "scrambled"}).code, 0);
+    const std::string scrambled = test::ReadFile(dir / "scrambled");
+    ASSERT_EQ(scrambled.size(), plain.size()) << "zero bytes are kept";
+    EXPECT_EQ(static_cast<char>(scrambled[17] ^ '3'), plain[17]) << "byte 17 meets key byte 17 mod 16";
+    ASSERT_EQ(run({"xor", "k3v9q2m7x1p8w4z6", dir / "scrambled", dir / "back"}).code, 0);
+    EXPECT_EQ(test::ReadFile(dir / "back"), plain);
+}
+
+TEST(Tool, BadInputGetsOneClearLineAndItsCode)
+{
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* firstLine;
+    };
+    const Case cases[] = {
+        {{}, 2, "vantor-tool: no command given"},
+        {{"frobnicate"}, 2, "vantor-tool: unknown command 'frobnicate'"},
+        {{"digest"}, 2, "vantor-tool: digest needs at least one file"},
+        {{"section", "get", "f"}, 2, "vantor-tool: section takes 'get FILE MARKER' or 'list FILE BEGIN END [MAX]'"},
+        {{"section", "list", "f", "a", "b", "x"}, 2, "vantor-tool: MAX must be a whole number from 0 to 1000000"},
+        {{"section", "get", dir / "missing", "[K]"}, 1, ""},
+        {{"xor", "k", "in"}, 2, "vantor-tool: xor takes KEY IN OUT"},
+        {{"xor", "", "in", "out"}, 2, "vantor-tool: the key must not be empty"},
+        {{"xor", "k", dir / "missing", dir / "out"}, 1, ""},
+    };
+    for (const auto& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, "");
+        const std::string first = r.err.substr(0, r.err.find('\n'));
+        if (*c.firstLine)
+            EXPECT_EQ(first, c.firstLine);
+        else
+            EXPECT_TRUE(first.starts_with("vantor-tool: cannot read ")) << first;
+    }
+}
