@@ -51,3 +51,13 @@ TEST(Settings, EveryKeyIsDeclaredOnceWithAUsableDefault)
     EXPECT_TRUE(settings::PortalDMarker.defaultValue.ends_with('/'));
     EXPECT_FALSE(settings::UpdateServer.defaultValue.ends_with('/'));
 }
+
+TEST(Settings, TheSettingsDocumentListsEveryKeyWithItsDefault)
+{
+    const std::string doc = test::ReadFile(std::string(VANTOR_SOURCE_DIR) + "/docs/SETTINGS.md");
+    ASSERT_FALSE(doc.empty());
+    for (const SettingKey* key : settings::kAll) {
+        const std::string row = "| `" + std::string(key->marker) + "` | `" + std::string(key->defaultValue) + "` |";
+        EXPECT_NE(doc.find(row), std::string::npos) << row;
+    }
+}
