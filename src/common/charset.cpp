@@ -47,15 +47,15 @@ std::string ConvertCharset(std::string_view text, const char* from, const char* 
     // Through UTF-16 in one pass each way; invalid input becomes U+FFFD and then the substitute.
     std::vector<UChar> wide(text.size() + 1);
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t wideLen = ucnv_toUChars(source.get(), wide.data(), static_cast<int32_t>(wide.size()),
-                                          text.data(), static_cast<int32_t>(text.size()), &status);
+    const int32_t wideLen = ucnv_toUChars(source.get(), wide.data(), static_cast<int32_t>(wide.size()), text.data(),
+        static_cast<int32_t>(text.size()), &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         return {};
 
     std::string out(static_cast<std::size_t>(wideLen) * 4 + 4, '\0');
     status = U_ZERO_ERROR;
-    const int32_t outLen = ucnv_fromUChars(target.get(), out.data(), static_cast<int32_t>(out.size()),
-                                           wide.data(), wideLen, &status);
+    const int32_t outLen
+        = ucnv_fromUChars(target.get(), out.data(), static_cast<int32_t>(out.size()), wide.data(), wideLen, &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         return {};
     out.resize(static_cast<std::size_t>(outLen));

@@ -30,8 +30,7 @@ bool writeAll(int fd, const char* data, std::size_t size)
 }
 
 // Writes through a temporary sibling of `nativeTarget`, then renames it into place.
-template <typename Fill>
-bool replaceAtomically(const std::string& nativeTarget, mode_t mode, Fill&& fill)
+template <typename Fill> bool replaceAtomically(const std::string& nativeTarget, mode_t mode, Fill&& fill)
 {
     const std::size_t slash = nativeTarget.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : nativeTarget.substr(0, slash + 1);

@@ -19,8 +19,7 @@ inline std::uint32_t rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 
 
 inline std::uint32_t loadLe32(const unsigned char* p)
 {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
-        | (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
 inline void storeLe32(unsigned char* p, std::uint32_t v)
@@ -36,8 +35,8 @@ inline void storeLe32(unsigned char* p, std::uint32_t v)
 #define MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
-#define MD5_STEP(f, a, b, c, d, x, t, s) \
-    (a) += f((b), (c), (d)) + (x) + (t); \
+#define MD5_STEP(f, a, b, c, d, x, t, s)                                                                               \
+    (a) += f((b), (c), (d)) + (x) + (t);                                                                               \
     (a) = rotl((a), (s)) + (b);
 
 } // namespace

@@ -17,8 +17,9 @@ public:
     // Opens a web address or a document with the desktop's handler.
     virtual bool OpenUrl(const std::string& url) = 0;
     // Starts a program detached, without waiting for it. Paths and arguments are GBK.
-    virtual bool StartProgram(const std::string& program, const std::vector<std::string>& args,
-                              const std::string& workingFolder) = 0;
+    virtual bool StartProgram(
+        const std::string& program, const std::vector<std::string>& args, const std::string& workingFolder)
+        = 0;
 };
 
 // Modal messages the user must acknowledge. Widgets show them in message

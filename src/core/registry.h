@@ -33,11 +33,12 @@ public:
     virtual ~IRegistry() = default;
     virtual bool CreateKey(RegistryRoot root, const std::string& path) = 0;
     virtual bool KeyExists(RegistryRoot root, const std::string& path) = 0;
-    virtual std::optional<RegistryValue> QueryValue(RegistryRoot root, const std::string& path,
-                                                    const std::string& name) = 0;
+    virtual std::optional<RegistryValue> QueryValue(RegistryRoot root, const std::string& path, const std::string& name)
+        = 0;
     // The key must exist.
-    virtual bool SetValue(RegistryRoot root, const std::string& path, const std::string& name,
-                          const RegistryValue& value) = 0;
+    virtual bool SetValue(
+        RegistryRoot root, const std::string& path, const std::string& name, const RegistryValue& value)
+        = 0;
 };
 
 } // namespace vantor

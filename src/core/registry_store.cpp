@@ -19,8 +19,7 @@ std::optional<RegistryRoot> PredefinedRoot(std::uint32_t handle)
     case RegistryRoot::ClassesRoot:
     case RegistryRoot::CurrentUser:
     case RegistryRoot::LocalMachine:
-    case RegistryRoot::Users:
-        return static_cast<RegistryRoot>(handle);
+    case RegistryRoot::Users: return static_cast<RegistryRoot>(handle);
     }
     return std::nullopt;
 }
@@ -152,7 +151,7 @@ std::vector<Key> RegistryStore::load() const
             continue; // not a value line: ignored
         const int type = std::atoi(line.substr(0, tab1).c_str());
         keys.back().values.push_back({unescape(std::string_view(line).substr(tab1 + 1, tab2 - tab1 - 1)),
-                                      {static_cast<RegistryValueType>(type), unescape(std::string_view(line).substr(tab2 + 1))}});
+            {static_cast<RegistryValueType>(type), unescape(std::string_view(line).substr(tab2 + 1))}});
     }
     return keys;
 }
@@ -198,8 +197,8 @@ bool RegistryStore::KeyExists(RegistryRoot root, const std::string& path)
     return findKey(keys, full) != nullptr;
 }
 
-std::optional<RegistryValue> RegistryStore::QueryValue(RegistryRoot root, const std::string& path,
-                                                       const std::string& name)
+std::optional<RegistryValue> RegistryStore::QueryValue(
+    RegistryRoot root, const std::string& path, const std::string& name)
 {
     std::vector<Key> keys = load();
     const Key* key = findKey(keys, fullKeyPath(root, path));
@@ -211,8 +210,8 @@ std::optional<RegistryValue> RegistryStore::QueryValue(RegistryRoot root, const 
     return std::nullopt;
 }
 
-bool RegistryStore::SetValue(RegistryRoot root, const std::string& path, const std::string& name,
-                             const RegistryValue& value)
+bool RegistryStore::SetValue(
+    RegistryRoot root, const std::string& path, const std::string& name, const RegistryValue& value)
 {
     makeParentFolders(m_path);
     const StoreLock lock(m_path);
@@ -226,7 +225,7 @@ bool RegistryStore::SetValue(RegistryRoot root, const std::string& path, const s
         key = &keys.back();
     }
     auto it = std::find_if(key->values.begin(), key->values.end(),
-                           [&](const RegistryStore::Value& v) { return GbkEqualsNoCase(v.name, name); });
+        [&](const RegistryStore::Value& v) { return GbkEqualsNoCase(v.name, name); });
     if (it != key->values.end())
         it->value = value;
     else

@@ -18,10 +18,10 @@ public:
 
     bool CreateKey(RegistryRoot root, const std::string& path) override;
     bool KeyExists(RegistryRoot root, const std::string& path) override;
-    std::optional<RegistryValue> QueryValue(RegistryRoot root, const std::string& path,
-                                            const std::string& name) override;
-    bool SetValue(RegistryRoot root, const std::string& path, const std::string& name,
-                  const RegistryValue& value) override;
+    std::optional<RegistryValue> QueryValue(
+        RegistryRoot root, const std::string& path, const std::string& name) override;
+    bool SetValue(
+        RegistryRoot root, const std::string& path, const std::string& name, const RegistryValue& value) override;
 
     const std::string& FilePath() const { return m_path; }
 

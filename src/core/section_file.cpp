@@ -156,10 +156,7 @@ int CTextReader::ReadValueLine(std::string& out)
     return 1;
 }
 
-int CTextReader::LineCount() const
-{
-    return 1 + static_cast<int>(std::count(m_text.begin(), m_text.end(), '\n'));
-}
+int CTextReader::LineCount() const { return 1 + static_cast<int>(std::count(m_text.begin(), m_text.end(), '\n')); }
 
 std::string CSectionFile::GetValue(std::string_view marker)
 {
@@ -172,8 +169,7 @@ std::string CSectionFile::GetValue(std::string_view marker)
     return value;
 }
 
-int CSectionFile::GetList(std::string_view marker, std::string_view endMarker, std::vector<std::string>& items,
-                          int max)
+int CSectionFile::GetList(std::string_view marker, std::string_view endMarker, std::vector<std::string>& items, int max)
 {
     items.clear();
     std::string line;

@@ -35,10 +35,9 @@ inline constexpr SettingKey CatalogueKey {"[CATALOGUE_KEY]", "k3v9q2m7x1p8w4z6",
 inline constexpr SettingKey ExtraListKey {"[EXTRA_LIST_KEY]", "r5t8y2u6i1o9p3a7s4d0f", "XOR key of the extra game lists named with _p (21 lowercase letters and digits)"};
 // clang-format on
 
-inline constexpr std::array kAll {&UpdateServer, &Website, &GameSite, &DirectorySite, &ShoppingSite,
-                                  &PictureSite, &SetupService, &PlayPageHost, &CleanerPageHost,
-                                  &PortalAMarker, &PortalBMarker, &PortalCMarker, &PortalDMarker,
-                                  &PortalAFileServer, &PortalDFileServer, &CatalogueKey, &ExtraListKey};
+inline constexpr std::array kAll {&UpdateServer, &Website, &GameSite, &DirectorySite, &ShoppingSite, &PictureSite,
+    &SetupService, &PlayPageHost, &CleanerPageHost, &PortalAMarker, &PortalBMarker, &PortalCMarker, &PortalDMarker,
+    &PortalAFileServer, &PortalDFileServer, &CatalogueKey, &ExtraListKey};
 } // namespace settings
 
 // The settings of one installation. The file is read afresh at every lookup,

@@ -19,8 +19,8 @@ std::string FirstPlainArgument(const std::vector<std::string>& args)
 
 std::string MissingRunMessage(const std::string& website, const std::string& launcherName)
 {
-    return Gbk("文件出错, 请从官网下载原版游戏") + "\n" + Gbk("官网地址: ") + website + " \n"
-        + Gbk("启动游戏时请运行 ") + launcherName;
+    return Gbk("文件出错, 请从官网下载原版游戏") + "\n" + Gbk("官网地址: ") + website + " \n" + Gbk("启动游戏时请运行 ")
+        + launcherName;
 }
 
 StartupSequence::Outcome StartupSequence::Run(const std::vector<std::string>& args, const std::string& programFolder)

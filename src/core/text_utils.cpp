@@ -18,8 +18,7 @@ inline bool isLetterOrDigit(unsigned char c)
 
 constexpr char kHexUpper[] = "0123456789ABCDEF";
 
-template <typename Keep>
-std::string encode(std::string_view text, std::string_view prefix, Keep keep)
+template <typename Keep> std::string encode(std::string_view text, std::string_view prefix, Keep keep)
 {
     std::string out;
     out.reserve(text.size() * 3);
@@ -70,7 +69,8 @@ int CSplitList::SplitTrimmed(std::string_view text, char separator)
     std::size_t pos = 0;
     for (;;) {
         const std::size_t next = text.find(separator, pos);
-        const std::string_view piece = TrimBlanks(text.substr(pos, next == std::string_view::npos ? std::string_view::npos : next - pos));
+        const std::string_view piece
+            = TrimBlanks(text.substr(pos, next == std::string_view::npos ? std::string_view::npos : next - pos));
         if (!piece.empty())
             m_items.emplace_back(piece);
         if (next == std::string_view::npos)
@@ -82,9 +82,8 @@ int CSplitList::SplitTrimmed(std::string_view text, char separator)
 
 std::string UrlEncode(std::string_view text)
 {
-    return encode(text, "%", [](unsigned char c) {
-        return isLetterOrDigit(c) || c == '@' || c == '#' || c == '$' || c == '+' || c == '=';
-    });
+    return encode(text, "%",
+        [](unsigned char c) { return isLetterOrDigit(c) || c == '@' || c == '#' || c == '$' || c == '+' || c == '='; });
 }
 
 std::string UrlEncodeStrict(std::string_view text) { return encode(text, "%", isLetterOrDigit); }

@@ -12,7 +12,9 @@ namespace vantor {
 class MessageBoxPrompter final : public IPrompter {
 public:
     explicit MessageBoxPrompter(QString caption, QWidget* parent = nullptr)
-        : m_caption(std::move(caption)), m_parent(parent) {}
+        : m_caption(std::move(caption)), m_parent(parent)
+    {
+    }
 
     void ShowMessage(const std::string& text) override;
 

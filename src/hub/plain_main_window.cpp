@@ -8,8 +8,7 @@
 
 namespace vantor {
 
-PlainMainWindow::PlainMainWindow(WindowPlacement& placement, QWidget* parent)
-    : QWidget(parent), m_placement(placement)
+PlainMainWindow::PlainMainWindow(WindowPlacement& placement, QWidget* parent) : QWidget(parent), m_placement(placement)
 {
     setWindowTitle(QStringLiteral("Vantor"));
     setGeometry(placement.left, placement.top, placement.right - placement.left, placement.bottom - placement.top);

@@ -26,9 +26,12 @@ TEST(NativePath, GbkNamesBecomeUtf8AndBack)
 TEST(NativePath, TrailByteEqualToBackslashIsPartOfTheCharacter)
 {
     // 0x81 0x5C is one GBK character whose second byte is the backslash.
-    const std::string native = ToNativePath("a\x81\x5C" "b");
+    const std::string native = ToNativePath("a\x81\x5C"
+                                            "b");
     EXPECT_EQ(native.find('/'), std::string::npos);
-    EXPECT_EQ(FromNativePath(native), "a\x81\x5C" "b");
+    EXPECT_EQ(FromNativePath(native),
+        "a\x81\x5C"
+        "b");
 }
 
 TEST(AtomicWrite, ReplacesWholeAndKeepsPermissions)

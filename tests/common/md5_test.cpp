@@ -33,16 +33,20 @@ const Vector kStandard[] = {
     {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
     {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
     {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-     "57edf4a22be3c955ac49da2e2107b67a"},
+        "57edf4a22be3c955ac49da2e2107b67a"},
 };
 
 // Lengths around the padding boundaries (55/56 bytes, one and two blocks) and
 // the 1024-byte read chunk, with digests from an independent implementation.
 const std::pair<std::size_t, const char*> kPatterns[] = {
-    {55, "52c0e574e1198de5fe3f8f11440dcb1b"}, {56, "46c9907fc908ee68b1e7b8e71286a518"},
-    {63, "a62f6d59e837867693f042f5b8f5a236"}, {64, "7160b8fb5e9e4023d549c3971fbaeead"},
-    {65, "70bd662e7aefbda85a0f7244167b7897"}, {1024, "a66351d9c8f941b70a02eaf9c41e69c3"},
-    {1025, "ee57403eb3428e1a0be41fad4a70b174"}, {1000000, "4e8560dbecc9d8178fccd03632c646cb"},
+    {55, "52c0e574e1198de5fe3f8f11440dcb1b"},
+    {56, "46c9907fc908ee68b1e7b8e71286a518"},
+    {63, "a62f6d59e837867693f042f5b8f5a236"},
+    {64, "7160b8fb5e9e4023d549c3971fbaeead"},
+    {65, "70bd662e7aefbda85a0f7244167b7897"},
+    {1024, "a66351d9c8f941b70a02eaf9c41e69c3"},
+    {1025, "ee57403eb3428e1a0be41fad4a70b174"},
+    {1000000, "4e8560dbecc9d8178fccd03632c646cb"},
 };
 
 } // namespace

@@ -13,8 +13,7 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningProgram)
     const std::string folder = GetProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
-    EXPECT_EQ(std::filesystem::path(folder) / "common_tests",
-              std::filesystem::canonical("/proc/self/exe"));
+    EXPECT_EQ(std::filesystem::path(folder) / "common_tests", std::filesystem::canonical("/proc/self/exe"));
 }
 
 TEST(ProgramFolder, EnterMakesItCurrent)

@@ -27,8 +27,13 @@ protected:
 TEST_F(RegistryTest, OnlyThePredefinedRootsAreAccepted)
 {
     const std::pair<std::uint32_t, int> cases[] = {
-        {0x80000000u, 1}, {0x80000001u, 1}, {0x80000002u, 1}, {0x80000003u, 1},
-        {0x80000004u, 0}, {0u, 0}, {0x12345678u, 0},
+        {0x80000000u, 1},
+        {0x80000001u, 1},
+        {0x80000002u, 1},
+        {0x80000003u, 1},
+        {0x80000004u, 0},
+        {0u, 0},
+        {0x12345678u, 0},
     };
     for (const auto& [handle, expected] : cases) {
         key.Reset();
@@ -64,13 +69,13 @@ TEST_F(RegistryTest, ReadStringFallsBackOnMissingOrForeignValues)
     ASSERT_EQ(key.CreateKey("software\\orvane\\x"), 1);
     EXPECT_EQ(key.ReadString("none", "fb"), "fb");
     ASSERT_TRUE(store.SetValue(RegistryRoot::CurrentUser, "software\\orvane\\x", "dw",
-                               {RegistryValueType::Dword, std::string("\x01\0\0\0", 4)}));
+        {RegistryValueType::Dword, std::string("\x01\0\0\0", 4)}));
     EXPECT_EQ(key.ReadString("dw", "fb"), "fb") << "a number is not a string";
-    ASSERT_TRUE(store.SetValue(RegistryRoot::CurrentUser, "software\\orvane\\x", "exp",
-                               {RegistryValueType::ExpandString, "%HOME%\\a"}));
+    ASSERT_TRUE(store.SetValue(
+        RegistryRoot::CurrentUser, "software\\orvane\\x", "exp", {RegistryValueType::ExpandString, "%HOME%\\a"}));
     EXPECT_EQ(key.ReadString("exp", "fb"), "%HOME%\\a");
-    ASSERT_TRUE(store.SetValue(RegistryRoot::CurrentUser, "software\\orvane\\x", "big",
-                               {RegistryValueType::String, std::string(255, 'z')}));
+    ASSERT_TRUE(store.SetValue(
+        RegistryRoot::CurrentUser, "software\\orvane\\x", "big", {RegistryValueType::String, std::string(255, 'z')}));
     EXPECT_EQ(key.ReadString("big", "fb"), "fb") << "too long for the 255-byte buffer";
     key.SetRoot(RegistryRoot::LocalMachine);
     EXPECT_EQ(key.ReadString("exp", "other root"), "other root");

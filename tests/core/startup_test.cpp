@@ -57,8 +57,9 @@ TEST_F(StartupTest, WithoutRunTheWebsiteOpensAndTheMessageShows)
     EXPECT_EQ(startup.Run({"RUN"}, dir.Path()), StartupSequence::Outcome::Refused);
     EXPECT_EQ(platform.openedUrls, (std::vector<std::string> {"http://127.0.0.1:9/site"}));
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0], Gbk("文件出错, 请从官网下载原版游戏\n官网地址: http://127.0.0.1:9/site \n"
-                                        "启动游戏时请运行 vantorgo"));
+    EXPECT_EQ(prompter.messages[0],
+        Gbk("文件出错, 请从官网下载原版游戏\n官网地址: http://127.0.0.1:9/site \n"
+            "启动游戏时请运行 vantorgo"));
     EXPECT_TRUE(order.empty()) << "no list is loaded";
     EXPECT_TRUE(test::IsDirectory(dir / "data/game")) << "the folders exist either way";
 }

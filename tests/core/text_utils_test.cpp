@@ -103,7 +103,13 @@ TEST(CutBytes, NeverSplitsACharacter)
 TEST(Numbers, ReadLikeAtoi)
 {
     const std::pair<const char*, int> cases[] = {
-        {"620", 620}, {"  -5", -5}, {"800px", 800}, {"px", 0}, {"", 0}, {"+7", 7}, {"99999999999", 2147483647},
+        {"620", 620},
+        {"  -5", -5},
+        {"800px", 800},
+        {"px", 0},
+        {"", 0},
+        {"+7", 7},
+        {"99999999999", 2147483647},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(AtoiLike(text), value) << text;
@@ -112,7 +118,7 @@ TEST(Numbers, ReadLikeAtoi)
 TEST(ReplaceAll, ReplacesEveryOccurrenceOnce)
 {
     EXPECT_EQ(ReplaceAll("file:///LOCAL_EXE_PATHdata/LOCAL_EXE_PATH", "LOCAL_EXE_PATH", "/opt/v/"),
-              "file:////opt/v/data//opt/v/");
+        "file:////opt/v/data//opt/v/");
     EXPECT_EQ(ReplaceAll("aaa", "a", "aa"), "aaaaaa");
 }
 

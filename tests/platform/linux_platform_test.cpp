@@ -51,9 +51,12 @@ TEST_F(PlatformTest, ClassifiesProgramFiles)
     std::filesystem::copy_file(recorder(), dir / "noexec");
     ::chmod((dir / "noexec").c_str(), 0644);
     const std::pair<std::string, ProgramKind> cases[] = {
-        {recorder(), ProgramKind::Native},       {dir / "script.sh", ProgramKind::Native},
-        {dir / "game.exe", ProgramKind::Windows}, {dir / "readme.txt", ProgramKind::Document},
-        {dir / "noexec", ProgramKind::Document},  {dir / "missing", ProgramKind::Document},
+        {recorder(), ProgramKind::Native},
+        {dir / "script.sh", ProgramKind::Native},
+        {dir / "game.exe", ProgramKind::Windows},
+        {dir / "readme.txt", ProgramKind::Document},
+        {dir / "noexec", ProgramKind::Document},
+        {dir / "missing", ProgramKind::Document},
     };
     for (const auto& [path, kind] : cases)
         EXPECT_EQ(ClassifyProgramFile(path), kind) << path;

@@ -19,8 +19,8 @@ public:
         openedUrls.push_back(url);
         return true;
     }
-    bool StartProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& workingFolder) override
+    bool StartProgram(
+        const std::string& program, const std::vector<std::string>& args, const std::string& workingFolder) override
     {
         started.push_back({program, args, workingFolder});
         return startSucceeds;

@@ -70,8 +70,8 @@ TEST(Tool, SectionGetAndList)
 {
     TempDir dir;
     test::WriteFile(dir / "main.htm",
-                    "<html>\r\n[MAIN_URL_V3]\r\n  http://127.0.0.1/\xD6\xD0  \r\n"
-                    "[NEW_URL_BEGIN]\r\na*x*\r\nb*y*\r\n[NEW_URL_END]\r\n");
+        "<html>\r\n[MAIN_URL_V3]\r\n  http://127.0.0.1/\xD6\xD0  \r\n"
+        "[NEW_URL_BEGIN]\r\na*x*\r\nb*y*\r\n[NEW_URL_END]\r\n");
     EXPECT_EQ(run({"section", "get", dir / "main.htm", "[main_url_v3]"}).out, "http://127.0.0.1/\xD6\xD0\n");
     EXPECT_EQ(run({"section", "get", dir / "main.htm", "[NONE]"}).out, "\n");
     EXPECT_EQ(run({"section", "list", dir / "main.htm", "[NEW_URL_BEGIN]", "[NEW_URL_END]"}).out, "a*x*\nb*y*\n");

@@ -17,11 +17,10 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-constexpr const char* kUsageText =
-    "usage: vantor-tool digest FILE...\n"
-    "       vantor-tool section get FILE MARKER\n"
-    "       vantor-tool section list FILE BEGIN END [MAX]\n"
-    "       vantor-tool xor KEY IN OUT\n";
+constexpr const char* kUsageText = "usage: vantor-tool digest FILE...\n"
+                                   "       vantor-tool section get FILE MARKER\n"
+                                   "       vantor-tool section list FILE BEGIN END [MAX]\n"
+                                   "       vantor-tool xor KEY IN OUT\n";
 
 // Text from the command line is the terminal's (UTF-8); the files speak GBK.
 std::string argText(const std::string& arg) { return Utf8ToGbk(arg); }

@@ -31,8 +31,8 @@ public:
         return QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(GbkToUtf8(url))});
     }
 
-    bool StartProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& workingFolder) override
+    bool StartProgram(
+        const std::string& program, const std::vector<std::string>& args, const std::string& workingFolder) override
     {
         const std::string native = ToNativePath(program);
         if (::access(native.c_str(), F_OK) != 0)
@@ -42,8 +42,7 @@ public:
             arguments << QString::fromStdString(GbkToUtf8(arg));
         const QString folder = workingFolder.empty() ? QString() : toQt(workingFolder);
         switch (ClassifyProgramFile(native)) {
-        case ProgramKind::Native:
-            return QProcess::startDetached(QString::fromStdString(native), arguments, folder);
+        case ProgramKind::Native: return QProcess::startDetached(QString::fromStdString(native), arguments, folder);
         case ProgramKind::Windows: {
             const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
             if (wine.isEmpty())
