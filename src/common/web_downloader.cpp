@@ -1,0 +1,280 @@
+#include "common/web_downloader.h"
+
+#include "common/file_io.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace vantor {
+
+namespace {
+
+constexpr const char* kBytesWord = "\xD7\xD6\xBD\xDA"; // 字节
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Loopback is never sent through a proxy; other hosts follow the environment.
+std::string noProxyList()
+{
+    std::string list = "127.0.0.1,localhost,::1";
+    for (const char* name : {"no_proxy", "NO_PROXY"})
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0')
+            return std::string(value) + "," + list;
+    return list;
+}
+
+} // namespace
+
+std::int64_t ProgressPercent(std::int64_t done, std::int64_t total)
+{
+    if (total <= 0)
+        return 0;
+    return (done / total) * 100 + (done % total) * 100 / total;
+}
+
+std::string ProgressStartText(std::int64_t total) { return "0 / " + std::to_string(total) + " " + kBytesWord; }
+
+std::string ProgressText(std::int64_t done, std::int64_t total)
+{
+    return std::to_string(done) + " / " + std::to_string(total) + " " + kBytesWord + "("
+        + std::to_string(ProgressPercent(done, total)) + "%)";
+}
+
+// The state of one transfer, seen by libcurl's callbacks.
+struct CWebDownloader::Transfer {
+    explicit Transfer(CWebDownloader& owner) : client(owner) {}
+
+    CWebDownloader& client;
+    // text downloads
+    std::string* text = nullptr;
+    std::string pending;
+    // file downloads
+    std::FILE* file = nullptr;
+    IDownloadProgress* progress = nullptr;
+    std::int64_t total = 0;
+    std::int64_t done = 0;
+    bool started = false;
+    // either
+    bool headersDone = false;
+    bool badStatus = false;
+    bool writeFailed = false;
+    bool outOfMemory = false;
+
+    bool cancelled() const { return client.m_cancel.load() == 1; }
+
+    void flushText(bool all)
+    {
+        // Whole 10240-byte chunks, each cut at its first zero byte.
+        std::size_t pos = 0;
+        while (pending.size() - pos >= kTextChunk || (all && pos < pending.size())) {
+            const std::size_t len = std::min(kTextChunk, pending.size() - pos);
+            const char* chunk = pending.data() + pos;
+            text->append(chunk, strnlen(chunk, len));
+            pos += len;
+        }
+        pending.erase(0, pos);
+    }
+
+    void startFile()
+    {
+        started = true;
+        if (cancelled() || progress == nullptr || !progress->BarAlive())
+            return;
+        total = client.m_contentLength > 0 ? client.m_contentLength : 1;
+        progress->SetBarRange(total);
+        if (progress->LabelAlive())
+            progress->SetLabel(ProgressStartText(total));
+    }
+
+    std::size_t onBody(const char* data, std::size_t size)
+    {
+        if (cancelled())
+            return 0;
+        try {
+            if (text != nullptr) {
+                pending.append(data, size);
+                flushText(false);
+                return size;
+            }
+            if (!started) {
+                if (client.m_status < 200 || client.m_status > 299) {
+                    badStatus = true; // an error page is never written into a file
+                    return 0;
+                }
+                startFile();
+            }
+            if (std::fwrite(data, 1, size, file) != size) {
+                writeFailed = true;
+                return 0;
+            }
+            done += static_cast<std::int64_t>(size);
+            if (!cancelled() && progress != nullptr && progress->BarAlive()) {
+                progress->SetBarPosition(done);
+                if (progress->LabelAlive())
+                    progress->SetLabel(ProgressText(done, total));
+            }
+            return size;
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            return 0;
+        }
+    }
+
+    void onHeaderLine(const char* line, std::size_t size)
+    {
+        if (size > 2 || (size == 2 && line[0] != '\r') || (size == 1 && line[0] != '\n'))
+            return;
+        // The blank line that ends a header block: redirects and interim answers do not count.
+        long code = 0;
+        curl_easy_getinfo(client.m_curl, CURLINFO_RESPONSE_CODE, &code);
+        if (code < 200 || (code >= 300 && code < 400 && code != 304))
+            return;
+        headersDone = true;
+        client.m_status = code;
+        curl_off_t length = -1;
+        curl_easy_getinfo(client.m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        client.m_contentLength = length > 0 ? static_cast<std::int64_t>(length) : 0;
+    }
+
+    static std::size_t writeCallback(char* data, std::size_t, std::size_t n, void* self)
+    {
+        return static_cast<Transfer*>(self)->onBody(data, n);
+    }
+    static std::size_t headerCallback(char* data, std::size_t, std::size_t n, void* self)
+    {
+        static_cast<Transfer*>(self)->onHeaderLine(data, n);
+        return n;
+    }
+    static int progressCallback(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<Transfer*>(self)->cancelled() ? 1 : 0;
+    }
+};
+
+CWebDownloader::CWebDownloader() { globalInit(); }
+
+CWebDownloader::~CWebDownloader() { CloseHandles(); }
+
+void CWebDownloader::CloseHandles()
+{
+    if (m_curl != nullptr)
+        curl_easy_cleanup(m_curl);
+    m_curl = nullptr;
+}
+
+int CWebDownloader::perform(Transfer& t, const std::string& url)
+{
+    CloseHandles();
+    m_contentLength = 0;
+    m_status = 0;
+    m_curl = curl_easy_init();
+    if (m_curl == nullptr)
+        return -1;
+    static const std::string noProxy = noProxyList();
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_USERAGENT, "vivo");
+    curl_easy_setopt(m_curl, CURLOPT_NOPROXY, noProxy.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &Transfer::writeCallback);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &Transfer::headerCallback);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &Transfer::progressCallback);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    // Always from the network, never from a cache on the way.
+    curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
+    headers = curl_slist_append(headers, "Pragma: no-cache");
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
+    if (t.file != nullptr) {
+        curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, static_cast<long>(kFileChunk));
+        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, kFileTimeoutMs);
+        // No byte for 200 seconds ends the transfer.
+        curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, kFileTimeoutMs / 1000);
+    } else {
+        curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, static_cast<long>(kTextChunk));
+    }
+    const CURLcode rc = curl_easy_perform(m_curl);
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+    return static_cast<int>(rc);
+}
+
+int CWebDownloader::DownloadToString(const std::string& url, std::string& out)
+{
+    m_cancel.store(0);
+    out.clear();
+    Transfer t(*this);
+    t.text = &out;
+    const int rc = perform(t, url);
+    if (rc < 0)
+        return kNoConnection;
+    try {
+        t.flushText(true);
+    } catch (const std::bad_alloc&) {
+        t.outOfMemory = true;
+    }
+    CloseHandles();
+    if (t.outOfMemory)
+        return kReadException;
+    if (rc != CURLE_OK && !t.headersDone && !t.cancelled())
+        return kUrlNotOpened;
+    return kDownloadOk; // whole, stopped, or cut part-way: the caller checks the body
+}
+
+int CWebDownloader::DownloadToFile(const std::string& url, std::FILE* file, IDownloadProgress* progress)
+{
+    Transfer t(*this);
+    t.file = file;
+    t.progress = progress;
+    if (t.cancelled())
+        return kDownloadOk; // stopped before it began: nothing is read
+    const int rc = perform(t, url);
+    if (rc < 0)
+        return kNoConnection;
+    if (rc == CURLE_OK && !t.started && !t.cancelled()) {
+        // An empty body still gets its progress start, and its status checked.
+        if (m_status < 200 || m_status > 299)
+            t.badStatus = true;
+        else
+            t.startFile();
+    }
+    if (std::fflush(file) != 0)
+        t.writeFailed = true;
+    CloseHandles();
+    if (t.cancelled())
+        return kDownloadOk;
+    if (t.writeFailed || t.outOfMemory)
+        return kNoConnection;
+    if (rc != CURLE_OK && !t.headersDone)
+        return kNoConnection;
+    if (rc != CURLE_OK || t.badStatus)
+        return kIncomplete;
+    return kDownloadOk;
+}
+
+int CWebDownloader::DownloadToPath(const std::string& url, const std::string& path, IDownloadProgress* progress)
+{
+    std::FILE* file = std::fopen(ToNativePath(path).c_str(), "wb");
+    if (file == nullptr)
+        return kIncomplete;
+    const int rc = DownloadToFile(url, file, progress);
+    if (std::fclose(file) != 0 && rc == kDownloadOk)
+        return kIncomplete;
+    return rc;
+}
+
+} // namespace vantor

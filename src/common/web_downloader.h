@@ -1,0 +1,87 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+typedef void CURL;
+
+namespace vantor {
+
+// Where a file download shows how far it is: a bar (range and position) and a
+// label. Either may be gone (its window closed) while a transfer runs; the
+// client asks before every update. Called on the downloading thread.
+class IDownloadProgress {
+public:
+    virtual ~IDownloadProgress() = default;
+    virtual bool BarAlive() const = 0;
+    virtual bool LabelAlive() const = 0;
+    virtual void SetBarRange(std::int64_t total) = 0;
+    virtual void SetBarPosition(std::int64_t done) = 0;
+    virtual void SetLabel(const std::string& gbkText) = 0;
+};
+
+// "0 / %d 字节" and "%d / %d 字节(%d%%)" (GBK).
+std::string ProgressStartText(std::int64_t total);
+std::string ProgressText(std::int64_t done, std::int64_t total);
+// done * 100 / total, truncated, without overflow for any 64-bit sizes.
+std::int64_t ProgressPercent(std::int64_t done, std::int64_t total);
+
+// Result codes of the download client.
+enum DownloadResult : int {
+    kDownloadOk = 0,
+    kNoConnection = 201,  // the client could not be set up; for files also: the URL could not be opened
+    kUrlNotOpened = 202,  // text: bad address, no answer, refused
+    kReadException = 203, // text: the reading loop failed (out of memory)
+    // Files only: the body did not arrive whole (cut short, a failed read), the
+    // server answered with an HTTP status other than 2xx, or the file could not
+    // be created. What was written must not be used.
+    kIncomplete = 204,
+};
+
+// Fetches one URL at a time over HTTP or HTTPS, into memory or into a file.
+// Agent "vivo", proxies from the environment (never for loopback), no cache,
+// redirects followed. Another thread may ask a transfer to stop with
+// SetCancel(1); a stopped transfer returns 0 and the caller tells by the flag.
+class CWebDownloader {
+public:
+    static constexpr std::size_t kTextChunk = 10240;
+    static constexpr std::size_t kFileChunk = 15360;
+    static constexpr long kFileTimeoutMs = 200000;
+
+    CWebDownloader();
+    virtual ~CWebDownloader();
+    CWebDownloader(const CWebDownloader&) = delete;
+    CWebDownloader& operator=(const CWebDownloader&) = delete;
+
+    // The body as text; within each 10240-byte chunk a zero byte cuts the rest
+    // of that chunk. Resets the cancel flag. An HTTP error page is a body like
+    // any other; a transfer cut part-way keeps what arrived and returns 0.
+    int DownloadToString(const std::string& url, std::string& out);
+    // Writes the body to an open file. Does not reset the cancel flag.
+    int DownloadToFile(const std::string& url, std::FILE* file, IDownloadProgress* progress);
+    // Creates or truncates `path` and downloads into it.
+    int DownloadToPath(const std::string& url, const std::string& path, IDownloadProgress* progress);
+
+    // The Content-Length of the last response, or 0 when there was none.
+    std::int64_t ContentLength() const { return m_contentLength; }
+    // The HTTP status of the last response, or 0 when none arrived.
+    long HttpStatus() const { return m_status; }
+
+    void SetCancel(int value) { m_cancel.store(value); }
+    int IsCancelled() const { return m_cancel.load(); }
+    void CloseHandles();
+
+private:
+    struct Transfer;
+    friend struct Transfer;
+    int perform(Transfer& transfer, const std::string& url);
+
+    CURL* m_curl = nullptr;
+    std::atomic<int> m_cancel {0};
+    std::int64_t m_contentLength = 0;
+    long m_status = 0;
+};
+
+} // namespace vantor

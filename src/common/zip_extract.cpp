@@ -1,0 +1,129 @@
+#include "common/zip_extract.h"
+
+#include "common/file_io.h"
+
+#include <unzip.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace vantor {
+
+namespace {
+
+struct ArchiveCloser {
+    void operator()(void* zip) const { unzClose(zip); }
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Entries made on Unix carry the file mode in the high half of their attributes.
+constexpr unsigned kMadeByUnix = 3;
+
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+bool IsSafeEntryName(const std::string& name)
+{
+    if (name.empty() || name.front() == '/' || name.front() == '\\')
+        return false;
+    if (name.size() >= 2 && name[1] == ':')
+        return false; // a drive letter
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+int ExtractFirstEntry(const std::string& archivePath, std::string& outPath)
+{
+    const std::string nativeArchive = ToNativePath(archivePath);
+    const std::unique_ptr<void, ArchiveCloser> zip(unzOpen64(nativeArchive.c_str()));
+    if (!zip || unzGoToFirstFile(zip.get()) != UNZ_OK)
+        return 1;
+    unz_file_info64 info {};
+    if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return 1;
+    std::string name(info.size_filename, '\0');
+    if (unzGetCurrentFileInfo64(zip.get(), &info, name.data(), static_cast<uLong>(name.size() + 1), nullptr, 0,
+                                nullptr, 0)
+        != UNZ_OK)
+        return 1;
+    if (!IsSafeEntryName(name))
+        return 1;
+
+    const std::size_t slash = archivePath.find_last_of("/\\");
+    const std::string target = (slash == std::string::npos ? std::string() : archivePath.substr(0, slash + 1)) + name;
+    const std::string nativeTarget = ToNativePath(target);
+    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(nativeTarget.c_str(), "wb"));
+    if (!out)
+        return 1;
+    outPath = target;
+
+    if (unzOpenCurrentFile(zip.get()) != UNZ_OK)
+        return 1;
+    // Only stored and deflated entries.
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+        unzCloseCurrentFile(zip.get());
+        return 1;
+    }
+    constexpr std::size_t kPiece = 10240 * 8;
+    std::vector<char> piece(kPiece);
+    for (;;) {
+        const int got = unzReadCurrentFile(zip.get(), piece.data(), static_cast<unsigned>(piece.size()));
+        if (got < 0) {
+            unzCloseCurrentFile(zip.get());
+            return 1;
+        }
+        if (got == 0)
+            break;
+        if (std::fwrite(piece.data(), 1, static_cast<std::size_t>(got), out.get()) != static_cast<std::size_t>(got)) {
+            unzCloseCurrentFile(zip.get());
+            return 1;
+        }
+    }
+    if (std::fclose(out.release()) != 0)
+        return 1;
+    if (unzCloseCurrentFile(zip.get()) != UNZ_OK)
+        return 1; // the CRC did not match
+
+    // The entry's time (stored as local time); access time now.
+    std::tm tm {};
+    tm.tm_sec = static_cast<int>(info.tmu_date.tm_sec);
+    tm.tm_min = static_cast<int>(info.tmu_date.tm_min);
+    tm.tm_hour = static_cast<int>(info.tmu_date.tm_hour);
+    tm.tm_mday = static_cast<int>(info.tmu_date.tm_mday);
+    tm.tm_mon = static_cast<int>(info.tmu_date.tm_mon);
+    tm.tm_year = static_cast<int>(info.tmu_date.tm_year) - 1900;
+    tm.tm_isdst = -1;
+    const utimbuf times {std::time(nullptr), std::mktime(&tm)};
+    ::utime(nativeTarget.c_str(), &times);
+
+    // A normal file: writable by its owner; a Unix entry keeps its executable bits.
+    mode_t mode = 0666 & ~currentUmask();
+    if ((info.version >> 8) == kMadeByUnix && (info.external_fa >> 16) != 0)
+        mode |= static_cast<mode_t>((info.external_fa >> 16) & 0111) & ~currentUmask();
+    ::chmod(nativeTarget.c_str(), mode | S_IWUSR | S_IRUSR);
+    return 0;
+}
+
+} // namespace vantor

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace vantor {
+
+// Extracts the first entry of a ZIP archive (stored or deflated) into the
+// archive's own folder under the entry's stored name, with the entry's
+// modification time; the file ends up writable whatever the entry's attributes.
+// `outPath` receives the output file's path as soon as it is created.
+// Returns 0, or 1 when anything fails: a missing or malformed archive, another
+// compression method, a data or CRC error, an output that cannot be written, or
+// an entry name that is absolute or climbs out of the folder with "..".
+// On failure the output file may exist in part.
+int ExtractFirstEntry(const std::string& archivePath, std::string& outPath);
+
+// True when an archive entry name stays inside the folder it is extracted to.
+bool IsSafeEntryName(const std::string& name);
+
+} // namespace vantor

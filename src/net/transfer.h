@@ -1,0 +1,86 @@
+#pragma once
+
+#include "common/web_downloader.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace vantor {
+
+// Transfer modes of the transfer dialog.
+enum TransferMode : int {
+    kModeText = 0,        // download as text
+    kModeTextAlt = 3,     // the same
+    kModeArchive = 2,     // download a ZIP, check its first entry's digest, install it
+    kModeFile = 5,        // download into the destination file
+    kModeArchiveDone = 100, // set by the worker: a mode-2 transfer ran to its end
+};
+
+// The next temporary archive name: "data/test_0.zip", "data/test_1.zip", ...
+// counted from the program's start.
+std::string NextArchiveName();
+
+// One step of the busy line's animation: one to six dots, one more per step.
+void BusyLineStep(int& counter, std::string& dots);
+
+// Everything one transfer's worker and its window share. Owned jointly, so the
+// window may close at once on a stop while the worker is still inside a read:
+// the worker then finishes on its own and touches nothing of the window's.
+class TransferState final : public IDownloadProgress {
+public:
+    // Parameters, fixed before the worker starts.
+    int startMode = kModeText;
+    std::string url;
+    std::string expectedDigest; // mode 2
+    std::string destination;    // modes 2 and 5
+
+    // Results, read by the window on its own thread after `finished`.
+    std::atomic<int> mode {kModeText};
+    std::atomic<bool> finished {false};
+    std::string text; // modes 0 and 3; written before `finished` is set
+    int downloadResult = kDownloadOk;
+
+    // Set by the window when the user stops or the window closes.
+    std::atomic<bool> windowOpen {true};
+    CWebDownloader client;
+
+    void Stop()
+    {
+        m_stopped.store(true);
+        windowOpen.store(false);
+        client.SetCancel(1);
+    }
+    bool Stopped() const { return m_stopped.load() || client.IsCancelled() != 0; }
+
+    // Progress as the window last should show it.
+    struct Progress {
+        bool started = false;
+        std::int64_t total = 0;
+        std::int64_t done = 0;
+        std::string label;
+    };
+    Progress TakeProgress() const;
+
+    // IDownloadProgress, called by the client on the worker's thread.
+    bool BarAlive() const override { return windowOpen.load(); }
+    bool LabelAlive() const override { return windowOpen.load(); }
+    void SetBarRange(std::int64_t total) override;
+    void SetBarPosition(std::int64_t done) override;
+    void SetLabel(const std::string& gbkText) override;
+
+private:
+    std::atomic<bool> m_stopped {false};
+    mutable std::mutex m_progressMutex;
+    Progress m_progress;
+};
+
+// The worker's whole job for one transfer; runs on its own thread.
+void TransferWorker(TransferState& state);
+
+// Starts TransferWorker on a new thread that keeps `state` alive until it ends.
+void StartTransferWorker(std::shared_ptr<TransferState> state);
+
+} // namespace vantor

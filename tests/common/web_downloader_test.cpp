@@ -1,0 +1,202 @@
+#include "common/web_downloader.h"
+#include "support/test_server.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+using namespace vantor;
+using vantor::test::TempDir;
+using vantor::test::TestServer;
+
+namespace {
+
+const std::string kBytes = "\xD7\xD6\xBD\xDA"; // 字节
+
+class RecordingProgress final : public IDownloadProgress {
+public:
+    bool BarAlive() const override { return barAlive; }
+    bool LabelAlive() const override { return labelAlive; }
+    void SetBarRange(std::int64_t total) override { ranges.push_back(total); }
+    void SetBarPosition(std::int64_t done) override
+    {
+        positions.push_back(done);
+        if (closeBarAfter > 0 && done >= closeBarAfter)
+            barAlive = false;
+    }
+    void SetLabel(const std::string& text) override { labels.push_back(text); }
+
+    bool barAlive = true;
+    bool labelAlive = true;
+    std::int64_t closeBarAfter = 0;
+    std::vector<std::int64_t> ranges;
+    std::vector<std::int64_t> positions;
+    std::vector<std::string> labels;
+};
+
+struct FileDownload {
+    int result;
+    std::string bytes;
+};
+
+FileDownload downloadFile(CWebDownloader& client, const std::string& url, IDownloadProgress* progress = nullptr)
+{
+    TempDir dir;
+    std::FILE* f = std::fopen((dir / "out").c_str(), "wb");
+    const int rc = client.DownloadToFile(url, f, progress);
+    std::fclose(f);
+    return {rc, test::ReadFile(dir / "out")};
+}
+
+class DownloaderTest : public ::testing::Test {
+protected:
+    TestServer server;
+    CWebDownloader client;
+};
+
+} // namespace
+
+TEST_F(DownloaderTest, ResultCodesOfTextAndFileDownloads)
+{
+    const std::string unreachable = "http://127.0.0.1:" + std::to_string(TestServer::ClosedPort()) + "/";
+    struct Case {
+        std::string url;
+        int text;
+        std::string body;
+        int file;
+        std::string fileBytes;
+    };
+    const Case cases[] = {
+        {server.Url("/hello"), 0, "hello world", 0, "hello world"},
+        {server.Url("/redirect"), 0, "hello world", 0, "hello world"},
+        {unreachable, 202, "", 201, ""},
+        {"notascheme://127.0.0.1/", 202, "", 201, ""},
+        // An error page is a body like any other for text; never for a file.
+        {server.Url("/missing"), 0, "not found page", 204, ""},
+        // A body cut short: text keeps what came, a file download fails.
+        {server.Url("/cut"), 0, std::string(30000, 'k'), 204, std::string(30000, 'k')},
+    };
+    for (const auto& c : cases) {
+        std::string body = "old";
+        EXPECT_EQ(client.DownloadToString(c.url, body), c.text) << c.url;
+        EXPECT_EQ(body, c.body) << c.url;
+        const FileDownload f = downloadFile(client, c.url);
+        EXPECT_EQ(f.result, c.file) << c.url;
+        EXPECT_EQ(f.bytes, c.fileBytes) << c.url;
+    }
+}
+
+TEST_F(DownloaderTest, ZeroByteCutsTheRestOfItsTenKilobyteChunk)
+{
+    std::string body;
+    ASSERT_EQ(client.DownloadToString(server.Url("/zero"), body), 0);
+    // Chunk one (10240 bytes) is cut at 5, chunk two (9760 bytes) at 12000 - 10240.
+    EXPECT_EQ(body, std::string(5 + 1760, 'z'));
+}
+
+TEST_F(DownloaderTest, FileProgressCountsToTheContentLength)
+{
+    RecordingProgress progress;
+    const FileDownload f = downloadFile(client, server.Url("/bytes/40000"), &progress);
+    ASSERT_EQ(f.result, 0);
+    EXPECT_EQ(f.bytes, test::PatternBytes(40000));
+    EXPECT_EQ(progress.ranges, std::vector<std::int64_t> {40000});
+    ASSERT_FALSE(progress.labels.empty());
+    EXPECT_EQ(progress.labels.front(), "0 / 40000 " + kBytes);
+    EXPECT_EQ(progress.labels.back(), "40000 / 40000 " + kBytes + "(100%)");
+    EXPECT_EQ(progress.positions.back(), 40000);
+    EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()));
+    EXPECT_EQ(client.ContentLength(), 40000);
+}
+
+TEST_F(DownloaderTest, WithoutContentLengthTheRangeIsOne)
+{
+    RecordingProgress progress;
+    const FileDownload f = downloadFile(client, server.Url("/chunked"), &progress);
+    ASSERT_EQ(f.result, 0);
+    EXPECT_EQ(f.bytes, std::string(3000, 'c'));
+    EXPECT_EQ(progress.ranges, std::vector<std::int64_t> {1});
+    EXPECT_EQ(progress.labels.front(), "0 / 1 " + kBytes);
+    EXPECT_EQ(progress.labels.back(), "3000 / 1 " + kBytes + "(300000%)");
+    EXPECT_EQ(client.ContentLength(), 0);
+}
+
+TEST(DownloadProgress, PercentagesOfHugeFilesDoNotOverflow)
+{
+    const std::int64_t big = std::int64_t(5) << 32; // over 4 GB
+    EXPECT_EQ(ProgressPercent(big / 2, big), 50);
+    EXPECT_EQ(ProgressPercent(big - 1, big), 99);
+    EXPECT_EQ(ProgressPercent(big, big), 100);
+    EXPECT_EQ(ProgressText(big, big), "21474836480 / 21474836480 " + kBytes + "(100%)");
+    EXPECT_EQ(ProgressPercent(5, 0), 0);
+}
+
+TEST_F(DownloaderTest, ClosedProgressWindowsAreLeftAloneAndTheTransferGoesOn)
+{
+    RecordingProgress progress;
+    progress.closeBarAfter = 1;
+    const FileDownload f = downloadFile(client, server.Url("/bytes/300000"), &progress);
+    EXPECT_EQ(f.result, 0);
+    EXPECT_EQ(f.bytes.size(), 300000u);
+    EXPECT_EQ(progress.positions.size(), 1u) << "no update after the bar is gone";
+
+    RecordingProgress noLabel;
+    noLabel.labelAlive = false;
+    EXPECT_EQ(downloadFile(client, server.Url("/bytes/100"), &noLabel).result, 0);
+    EXPECT_TRUE(noLabel.labels.empty());
+    EXPECT_FALSE(noLabel.ranges.empty());
+}
+
+TEST_F(DownloaderTest, CancelBeforeAFileDownloadReadsNothing)
+{
+    client.SetCancel(1);
+    const auto before = server.Requests().size();
+    const FileDownload f = downloadFile(client, server.Url("/hello"));
+    EXPECT_EQ(f.result, 0);
+    EXPECT_EQ(f.bytes, "");
+    EXPECT_EQ(server.Requests().size(), before);
+    EXPECT_EQ(client.IsCancelled(), 1) << "a file download does not reset the flag";
+}
+
+TEST_F(DownloaderTest, CancelDuringATransferStopsItSoon)
+{
+    for (bool toFile : {false, true}) {
+        client.SetCancel(0);
+        std::thread stopper([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            client.SetCancel(1);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        std::string body;
+        const int rc = toFile ? downloadFile(client, server.Url("/slow")).result
+                              : client.DownloadToString(server.Url("/slow"), body);
+        const auto took = std::chrono::steady_clock::now() - start;
+        stopper.join();
+        EXPECT_EQ(rc, 0) << "a stop is no failure; the flag tells";
+        EXPECT_EQ(client.IsCancelled(), 1);
+        // The body trickles for 20 seconds; a stop ends the transfer well before.
+        EXPECT_LT(took, std::chrono::seconds(10)) << (toFile ? "file" : "text");
+        EXPECT_LT(body.size(), 40000u);
+    }
+}
+
+TEST_F(DownloaderTest, RequestsCarryTheAgentAndBypassCaches)
+{
+    std::string body;
+    ASSERT_EQ(client.DownloadToString(server.Url("/hello"), body), 0);
+    const auto requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().userAgent, "vivo");
+    EXPECT_EQ(requests.back().cacheControl, "no-cache");
+}
+
+TEST_F(DownloaderTest, DownloadToPathCreatesTheFile)
+{
+    TempDir dir;
+    EXPECT_EQ(client.DownloadToPath(server.Url("/bytes/20000"), dir / "f.bin", nullptr), 0);
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), test::PatternBytes(20000));
+    EXPECT_EQ(client.DownloadToPath(server.Url("/hello"), dir / "no/such/folder/f", nullptr), 204);
+}

@@ -1,0 +1,117 @@
+#include "common/md5.h"
+#include "common/zip_extract.h"
+#include "support/test_server.h"
+#include "support/test_support.h"
+#include "support/zip_maker.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include <sys/stat.h>
+
+using namespace vantor;
+using vantor::test::TempDir;
+using vantor::test::ZipEntry;
+
+namespace {
+
+struct Extracted {
+    int result;
+    std::string outPath;
+};
+
+Extracted extract(const std::string& archive)
+{
+    std::string out;
+    const int rc = ExtractFirstEntry(archive, out);
+    return {rc, out};
+}
+
+} // namespace
+
+TEST(ZipExtract, StoredAndDeflatedEntriesAroundThePieceSize)
+{
+    TempDir dir;
+    for (bool deflate : {false, true}) {
+        for (std::size_t size : {0u, 1u, 10240u, 10241u, 300000u}) {
+            const std::string data = test::PatternBytes(size);
+            const std::string archive = dir / "a.zip";
+            ASSERT_TRUE(test::MakeZip(archive, {{.name = "entry.bin", .data = data, .deflate = deflate}}));
+            const Extracted e = extract(archive);
+            EXPECT_EQ(e.result, 0) << size << (deflate ? " deflated" : " stored");
+            EXPECT_EQ(e.outPath, dir / "entry.bin");
+            EXPECT_EQ(test::ReadFile(dir / "entry.bin"), data) << size;
+        }
+    }
+}
+
+TEST(ZipExtract, OnlyTheFirstEntryAndItOverwrites)
+{
+    TempDir dir;
+    test::WriteFile(dir / "first.txt", "an older, longer file");
+    ASSERT_TRUE(test::MakeZip(dir / "two.zip", {{.name = "first.txt", .data = "one"}, {.name = "second.txt", .data = "two"}}));
+    EXPECT_EQ(extract(dir / "two.zip").result, 0);
+    EXPECT_EQ(test::ReadFile(dir / "first.txt"), "one");
+    EXPECT_FALSE(test::Exists(dir / "second.txt"));
+}
+
+TEST(ZipExtract, ReadOnlyEntryEndsUpWritableWithTheArchivedTime)
+{
+    TempDir dir;
+    ZipEntry dosReadOnly {.name = "ro.txt", .data = "r", .externalAttributes = 0x01};
+    ZipEntry unixReadOnly {.name = "ux.txt", .data = "u", .externalAttributes = 0100444u << 16, .madeByUnix = true};
+    ZipEntry unixProgram {.name = "prog", .data = "#!/bin/sh\n", .externalAttributes = 0100555u << 16, .madeByUnix = true};
+    for (const auto& entry : {dosReadOnly, unixReadOnly, unixProgram}) {
+        ASSERT_TRUE(test::MakeZip(dir / "a.zip", {entry}));
+        ASSERT_EQ(extract(dir / "a.zip").result, 0) << entry.name;
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / entry.name).c_str(), &st), 0);
+        EXPECT_TRUE(st.st_mode & S_IWUSR) << entry.name << " is writable";
+        EXPECT_EQ((st.st_mode & S_IXUSR) != 0, entry.name == "prog") << entry.name;
+        std::tm tm {};
+        tm.tm_year = 2011 - 1900;
+        tm.tm_mon = 2;
+        tm.tm_mday = 4;
+        tm.tm_hour = 5;
+        tm.tm_min = 6;
+        tm.tm_sec = 8;
+        tm.tm_isdst = -1;
+        EXPECT_EQ(st.st_mtime, std::mktime(&tm)) << entry.name;
+    }
+}
+
+TEST(ZipExtract, DamagedOrHostileArchivesFail)
+{
+    TempDir dir;
+    const std::string data = test::PatternBytes(50000);
+    ASSERT_TRUE(test::MakeZip(dir / "good.zip", {{.name = "g.bin", .data = data, .deflate = false}}));
+    std::string bytes = test::ReadFile(dir / "good.zip");
+    bytes[30 + 5 + 1000] ^= 0x55; // inside the stored data: the CRC no longer matches
+    test::WriteFile(dir / "crc.zip", bytes);
+    const Extracted crc = extract(dir / "crc.zip");
+    EXPECT_EQ(crc.result, 1);
+    EXPECT_EQ(crc.outPath, dir / "g.bin") << "the output was created before the check";
+    std::string digest;
+    FileDigest(crc.outPath, digest);
+    EXPECT_NE(digest, CMd5::HexOf(data.data(), data.size())) << "a digest check rejects what was written";
+
+    test::WriteFile(dir / "junk.zip", "this is not a zip archive at all");
+    EXPECT_EQ(extract(dir / "junk.zip").result, 1);
+    EXPECT_EQ(extract(dir / "missing.zip").result, 1);
+
+    for (const char* name : {"../escape.txt", "/tmp/abs.txt", "a/../../b.txt", "..\\win.txt", "C:\\x.txt"}) {
+        ASSERT_TRUE(test::MakeZip(dir / "evil.zip", {{.name = name, .data = "x"}}));
+        const Extracted e = extract(dir / "evil.zip");
+        EXPECT_EQ(e.result, 1) << name;
+        EXPECT_EQ(e.outPath, "") << name;
+    }
+}
+
+TEST(ZipExtract, EntryNamesInsideTheFolderAreSafe)
+{
+    for (const char* name : {"a.txt", "sub/a.txt", "a..b", "..a", "sub\\a"})
+        EXPECT_TRUE(IsSafeEntryName(name)) << name;
+    for (const char* name : {"", "..", "../a", "a/..", "/a", "\\a", "D:a"})
+        EXPECT_FALSE(IsSafeEntryName(name)) << name;
+}

@@ -1,0 +1,128 @@
+#include "common/md5.h"
+#include "net/transfer.h"
+#include "support/test_server.h"
+#include "support/test_support.h"
+#include "support/zip_maker.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace vantor;
+using vantor::test::TempDir;
+using vantor::test::TestServer;
+
+namespace {
+
+// An installation folder made current, with data/.
+class TransferTest : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directory(dir / "data"); }
+
+    std::shared_ptr<TransferState> run(int mode, const std::string& url, const std::string& digest = {},
+                                       const std::string& destination = {})
+    {
+        auto s = std::make_shared<TransferState>();
+        s->startMode = mode;
+        s->mode = mode;
+        s->url = url;
+        s->expectedDigest = digest;
+        s->destination = destination;
+        TransferWorker(*s);
+        return s;
+    }
+
+    TempDir dir;
+    test::ScopedCurrentFolder here {dir.Path()};
+    TestServer server;
+};
+
+std::string md5Of(const std::string& data) { return CMd5::HexOf(data.data(), data.size()); }
+
+} // namespace
+
+TEST(BusyLine, CyclesThroughOneToSixDots)
+{
+    int counter = 0;
+    std::string dots;
+    std::vector<std::string> seen;
+    for (int i = 0; i < 13; ++i) {
+        BusyLineStep(counter, dots);
+        seen.push_back(dots);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string> {".", "..", "...", "....", ".....", "......", ".", "..", "...", "....",
+                                                ".....", "......", "."}));
+}
+
+TEST_F(TransferTest, TextModesFetchTheBody)
+{
+    for (int mode : {kModeText, kModeTextAlt}) {
+        const auto s = run(mode, server.Url("/hello"));
+        EXPECT_TRUE(s->finished);
+        EXPECT_EQ(s->text, "hello world");
+        EXPECT_EQ(s->mode, mode);
+    }
+}
+
+TEST_F(TransferTest, ArchiveModeInstallsACheckedEntry)
+{
+    const std::string payload = test::PatternBytes(30000);
+    ASSERT_TRUE(test::MakeZip(dir / "pkg.zip", {{.name = "game.exe", .data = payload}}));
+    server.PutFile("pkg.zip", test::ReadFile(dir / "pkg.zip"));
+
+    // The archives are numbered per program run; find where this run's count is.
+    const std::string first = NextArchiveName();
+    const int base = std::stoi(first.substr(first.find('_') + 1));
+
+    const auto right = run(kModeArchive, server.Url("/files/pkg.zip"), md5Of(payload), "data/game_1/game.exe");
+    EXPECT_EQ(right->mode, kModeArchiveDone) << "the game_1 folder does not exist yet";
+    std::filesystem::create_directory(dir / "data/game_1");
+    const auto again = run(kModeArchive, server.Url("/files/pkg.zip"), md5Of(payload), "data/game_1/game.exe");
+    EXPECT_EQ(again->mode, kModeArchiveDone);
+    EXPECT_EQ(test::ReadFile(dir / "data/game_1/game.exe"), payload);
+    EXPECT_FALSE(test::Exists(dir / "data/game.exe")) << "the extracted file is deleted";
+    EXPECT_TRUE(test::Exists(dir / ("data/test_" + std::to_string(base + 1) + ".zip")));
+    EXPECT_TRUE(test::Exists(dir / ("data/test_" + std::to_string(base + 2) + ".zip"))) << "each transfer counts on";
+
+    test::WriteFile(dir / "data/keep.exe", "previous");
+    const auto wrong = run(kModeArchive, server.Url("/files/pkg.zip"), md5Of("other"), "data/keep.exe");
+    EXPECT_EQ(wrong->mode, kModeArchiveDone) << "it ran to its end";
+    EXPECT_EQ(test::ReadFile(dir / "data/keep.exe"), "previous") << "but installed nothing";
+
+    const auto missing = run(kModeArchive, server.Url("/files/none.zip"), md5Of(payload), "data/new.exe");
+    EXPECT_EQ(missing->mode, kModeArchive) << "an error page is no archive";
+    EXPECT_FALSE(test::Exists(dir / "data/new.exe"));
+}
+
+TEST_F(TransferTest, FileModeReplacesTheDestinationOnlyWhenWhole)
+{
+    std::filesystem::create_directory(dir / "data/game");
+    test::WriteFile(dir / "data/game/g.swf", "old game");
+    const auto ok = run(kModeFile, server.Url("/bytes/50000"), {}, "data/game/g.swf");
+    EXPECT_EQ(ok->downloadResult, kDownloadOk);
+    EXPECT_EQ(test::ReadFile(dir / "data/game/g.swf"), test::PatternBytes(50000));
+
+    for (const char* path : {"/cut", "/missing"}) {
+        test::WriteFile(dir / "data/game/g.swf", "old game");
+        const auto failed = run(kModeFile, server.Url(path), {}, "data/game/g.swf");
+        EXPECT_EQ(failed->downloadResult, kIncomplete) << path;
+        EXPECT_EQ(test::ReadFile(dir / "data/game/g.swf"), "old game") << path;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "data/game"), {}), 1)
+        << "no temporary file is left behind";
+}
+
+TEST_F(TransferTest, AStoppedWorkerLeavesTheResultsAlone)
+{
+    auto s = std::make_shared<TransferState>();
+    s->startMode = kModeText;
+    s->url = server.Url("/slow");
+    StartTransferWorker(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    s->Stop();
+    for (int i = 0; i < 200 && s.use_count() > 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(s.use_count(), 1) << "the worker ended soon after the stop";
+    EXPECT_FALSE(s->finished);
+    EXPECT_EQ(s->text, "");
+}

@@ -1,0 +1,132 @@
+#include "support/test_server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vantor::test {
+
+std::string PatternBytes(std::size_t n)
+{
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+    return s;
+}
+
+TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
+{
+    auto& s = *m_server;
+    s.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+        const std::lock_guard lock(m_mutex);
+        m_requests.push_back({req.path, req.get_header_value("User-Agent"), req.get_header_value("Cache-Control")});
+    });
+    s.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("hello world", "text/plain");
+    });
+    s.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [](std::size_t offset, httplib::DataSink& sink) {
+            if (offset < 3000)
+                sink.write(std::string(1000, 'c').data(), 1000);
+            else
+                sink.done();
+            return true;
+        });
+    });
+    s.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        const std::size_t n = std::stoull(req.matches[1].str());
+        res.set_content_provider(n, "application/octet-stream",
+                                 [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     const std::size_t piece = std::min<std::size_t>(length, 1 << 20);
+                                     std::string data(piece, '\0');
+                                     for (std::size_t i = 0; i < piece; ++i)
+                                         data[i] = static_cast<char>(((offset + i) * 7 + 3) & 0xFF);
+                                     return sink.write(data.data(), piece);
+                                 });
+    });
+    s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("not found page", "text/html");
+    });
+    s.Get("/zero", [](const httplib::Request&, httplib::Response& res) {
+        std::string body(20000, 'z');
+        body[5] = '\0';
+        body[12000] = '\0';
+        res.set_content(body, "application/octet-stream");
+    });
+    s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [this](std::size_t offset, httplib::DataSink& sink) {
+            if (m_stopping || offset >= 400 * 100) {
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return sink.write(std::string(100, 's').data(), 100);
+        });
+    });
+    s.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(100000, "application/octet-stream",
+                                 [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (offset >= 30000)
+                                         return false; // the connection drops
+                                     return sink.write(std::string(10000, 'k').data(), 10000);
+                                 });
+    });
+    s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+    s.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::lock_guard lock(m_mutex);
+        const auto it = m_files.find(req.matches[1].str());
+        if (it == m_files.end()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(it->second, "application/octet-stream");
+    });
+    m_port = s.bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TestServer::~TestServer()
+{
+    m_stopping = true;
+    m_server->stop();
+    m_thread.join();
+}
+
+std::string TestServer::Url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+void TestServer::PutFile(const std::string& name, std::string bytes)
+{
+    const std::lock_guard lock(m_mutex);
+    m_files[name] = std::move(bytes);
+}
+
+std::vector<TestServer::Request> TestServer::Requests() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+int TestServer::ClosedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+} // namespace vantor::test

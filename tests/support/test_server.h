@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace vantor::test {
+
+// An HTTP server on 127.0.0.1 inside the test process, with the answers the
+// download tests need:
+//   /hello          a short body with Content-Length
+//   /chunked        a body without Content-Length
+//   /bytes/N        N bytes of a known pattern (PatternBytes) with Content-Length
+//   /missing        404 with a body
+//   /zero           a 20000-byte body with zero bytes at 5 and 12000
+//   /slow           a body trickling out for up to 20 seconds
+//   /cut            declares 100000 bytes and closes after 30000
+//   /redirect       302 to /hello
+//   /files/NAME     a file put with PutFile
+class TestServer {
+public:
+    TestServer();
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    int Port() const { return m_port; }
+    std::string Url(const std::string& path) const;
+    void PutFile(const std::string& name, std::string bytes);
+
+    struct Request {
+        std::string path;
+        std::string userAgent;
+        std::string cacheControl;
+    };
+    std::vector<Request> Requests() const;
+
+    // A port on which nothing listens.
+    static int ClosedPort();
+
+private:
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::string> m_files;
+    std::vector<Request> m_requests;
+    std::atomic<bool> m_stopping {false};
+};
+
+// Byte i of the pattern is (i * 7 + 3) mod 256.
+std::string PatternBytes(std::size_t n);
+
+} // namespace vantor::test
