@@ -21,9 +21,11 @@ std::string PatternBytes(std::size_t n)
 TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
 {
     auto& s = *m_server;
-    s.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+    // Recorded before the answer goes out, so a client that has its answer sees the record.
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         const std::lock_guard lock(m_mutex);
         m_requests.push_back({req.path, req.get_header_value("User-Agent"), req.get_header_value("Cache-Control")});
+        return httplib::Server::HandlerResponse::Unhandled;
     });
     s.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("hello world", "text/plain");
