@@ -199,7 +199,7 @@ int CWebDownloader::perform(Transfer& t, const std::string& url)
     headers = curl_slist_append(headers, "Pragma: no-cache");
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
     if (t.file != nullptr) {
-        curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, static_cast<long>(kFileChunk));
+        curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, static_cast<long>(kFileBuffer));
         curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, kFileTimeoutMs);
         // No byte for 200 seconds ends the transfer.
         curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -47,7 +47,9 @@ enum DownloadResult : int {
 class CWebDownloader {
 public:
     static constexpr std::size_t kTextChunk = 10240;
-    static constexpr std::size_t kFileChunk = 15360;
+    // File bodies are read in large pieces (one progress update each): few
+    // system calls keep a loopback download at the speed of the standard tools.
+    static constexpr std::size_t kFileBuffer = 512 * 1024;
     static constexpr long kFileTimeoutMs = 200000;
 
     CWebDownloader();

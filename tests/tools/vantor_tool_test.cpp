@@ -1,6 +1,8 @@
 #include "common/md5.h"
 #include "core/section_file.h"
+#include "support/test_server.h"
 #include "support/test_support.h"
+#include "support/zip_maker.h"
 #include "vantor_tool/commands.h"
 
 #include <gtest/gtest.h>
@@ -120,4 +122,42 @@ TEST(Tool, BadInputGetsOneClearLineAndItsCode)
         else
             EXPECT_TRUE(first.starts_with("vantor-tool: cannot read ")) << first;
     }
+}
+
+TEST(Tool, GetDownloadsToAFileOrStandardOutput)
+{
+    TempDir dir;
+    test::TestServer server;
+    const Result toFile = run({"get", server.Url("/bytes/30000"), dir / "got.bin"});
+    EXPECT_EQ(toFile.code, 0);
+    EXPECT_EQ(test::ReadFile(dir / "got.bin"), test::PatternBytes(30000));
+    EXPECT_NE(toFile.err.find("30000 / 30000 \xE5\xAD\x97\xE8\x8A\x82(100%)"), std::string::npos) << toFile.err;
+
+    const Result toOut = run({"get", server.Url("/hello")});
+    EXPECT_EQ(toOut.code, 0);
+    EXPECT_EQ(toOut.out, "hello world");
+
+    const Result missing = run({"get", server.Url("/missing"), dir / "missing.html"});
+    EXPECT_EQ(missing.code, 204);
+    EXPECT_FALSE(test::Exists(dir / "missing.html")) << "no error page is left as the file";
+    EXPECT_NE(missing.err.find("HTTP status 404"), std::string::npos);
+
+    const Result down = run({"get", "http://127.0.0.1:" + std::to_string(test::TestServer::ClosedPort()) + "/"});
+    EXPECT_EQ(down.code, 201);
+    EXPECT_EQ(down.out, "");
+}
+
+TEST(Tool, UnzipFirstExtractsBesideTheArchive)
+{
+    TempDir dir;
+    ASSERT_TRUE(test::MakeZip(dir / "a.zip", {{.name = "inside.txt", .data = "content"}, {.name = "b", .data = "b"}}));
+    const Result r = run({"unzip-first", dir / "a.zip"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, dir / "inside.txt" + "\n");
+    EXPECT_EQ(test::ReadFile(dir / "inside.txt"), "content");
+    EXPECT_FALSE(test::Exists(dir / "b"));
+
+    test::WriteFile(dir / "bad.zip", "garbage");
+    EXPECT_EQ(run({"unzip-first", dir / "bad.zip"}).code, 1);
+    EXPECT_EQ(run({"unzip-first"}).code, 2);
 }

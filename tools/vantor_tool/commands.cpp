@@ -2,6 +2,8 @@
 
 #include "common/file_io.h"
 #include "common/md5.h"
+#include "common/web_downloader.h"
+#include "common/zip_extract.h"
 #include "core/charsets.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
@@ -20,7 +22,9 @@ using Args = std::vector<std::string>;
 constexpr const char* kUsageText = "usage: vantor-tool digest FILE...\n"
                                    "       vantor-tool section get FILE MARKER\n"
                                    "       vantor-tool section list FILE BEGIN END [MAX]\n"
-                                   "       vantor-tool xor KEY IN OUT\n";
+                                   "       vantor-tool xor KEY IN OUT\n"
+    "       vantor-tool get URL [FILE]\n"
+    "       vantor-tool unzip-first ARCHIVE\n";
 
 // Text from the command line is the terminal's (UTF-8); the files speak GBK.
 std::string argText(const std::string& arg) { return Utf8ToGbk(arg); }
@@ -106,6 +110,76 @@ int xorFile(const Args& a, std::ostream&, std::ostream& err)
     return kOk;
 }
 
+// Shows a download's byte counter on one terminal line.
+class TerminalProgress final : public IDownloadProgress {
+public:
+    explicit TerminalProgress(std::ostream& err) : m_err(err) {}
+    ~TerminalProgress() override
+    {
+        if (m_shown)
+            m_err << "\n";
+    }
+    bool BarAlive() const override { return true; }
+    bool LabelAlive() const override { return true; }
+    void SetBarRange(std::int64_t) override {}
+    void SetBarPosition(std::int64_t) override {}
+    void SetLabel(const std::string& gbkText) override
+    {
+        m_err << "\r" << GbkToUtf8(gbkText) << std::flush;
+        m_shown = true;
+    }
+
+private:
+    std::ostream& m_err;
+    bool m_shown = false;
+};
+
+int get(const Args& a, std::ostream& out, std::ostream& err)
+{
+    if (a.empty() || a.size() > 2)
+        return usage(err, "get takes URL [FILE]");
+    CWebDownloader client;
+    int rc = kOk;
+    {
+        TerminalProgress progress(err);
+        if (a.size() == 2) {
+            rc = client.DownloadToPath(a[0], FromNativePath(a[1]), &progress);
+            if (rc != kDownloadOk)
+                std::remove(a[1].c_str()); // no partial file is left to be mistaken for the real one
+        } else {
+            // The body goes to standard output through a temporary file, so that
+            // the stream stays the caller's.
+            std::FILE* temp = std::tmpfile();
+            if (temp == nullptr) {
+                err << "vantor-tool: cannot create a temporary file\n";
+                return kFailure;
+            }
+            rc = client.DownloadToFile(a[0], temp, &progress);
+            std::rewind(temp);
+            char chunk[65536];
+            for (std::size_t n; rc == kDownloadOk && (n = std::fread(chunk, 1, sizeof chunk, temp)) > 0;)
+                out.write(chunk, static_cast<std::streamsize>(n));
+            std::fclose(temp);
+        }
+    }
+    if (rc != kDownloadOk)
+        err << "vantor-tool: download failed with result " << rc << " (HTTP status " << client.HttpStatus() << ")\n";
+    return rc;
+}
+
+int unzipFirst(const Args& a, std::ostream& out, std::ostream& err)
+{
+    if (a.size() != 1)
+        return usage(err, "unzip-first takes ARCHIVE");
+    std::string extracted;
+    if (ExtractFirstEntry(FromNativePath(a[0]), extracted) != 0) {
+        err << "vantor-tool: cannot extract the first entry of " << a[0] << "\n";
+        return kFailure;
+    }
+    out << ToNativePath(extracted) << "\n";
+    return kOk;
+}
+
 } // namespace
 
 int RunTool(const Args& args, std::ostream& out, std::ostream& err)
@@ -115,6 +189,8 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err)
         {"digest", digest},
         {"section", section},
         {"xor", xorFile},
+        {"get", get},
+        {"unzip-first", unzipFirst},
     };
     if (args.empty())
         return usage(err, "no command given");
