@@ -117,6 +117,10 @@ void TransferDialogTest::archiveModeInstallsOnlyWithTheRightDigest()
         QCOMPARE(dialog.Mode(), int(kModeArchiveDone));
         QCOMPARE(test::ReadFile(*m_dir / "data/target.bin"), digest == right ? payload : std::string("old"));
     }
+    // The first two archives of this program run, left in data/.
+    QVERIFY(test::Exists(*m_dir / "data/test_0.zip"));
+    QVERIFY(test::Exists(*m_dir / "data/test_1.zip"));
+    QVERIFY(!test::Exists(*m_dir / "data/prog.bin"));
 }
 
 void TransferDialogTest::fileModeShowsTheByteCounter()
