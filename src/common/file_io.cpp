@@ -109,12 +109,45 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned n
 
 bool CopyFileAtomic(const std::string& from, const std::string& to)
 {
+    struct stat st {};
+    if (::stat(ToNativePath(from).c_str(), &st) != 0)
+        return false;
+    return CopyFileAtomic(from, to, st.st_mode & 07777);
+}
+
+unsigned InstallMode(const std::string& source, const std::string& target)
+{
+    struct stat st {};
+    mode_t mode = ::stat(ToNativePath(target).c_str(), &st) == 0 ? (st.st_mode & 07777) : (0644 & ~currentUmask());
+    const FileMagic magic = ReadFileMagic(source);
+    if (magic == FileMagic::Elf || magic == FileMagic::Script)
+        mode |= (0111 & ~currentUmask()) | S_IXUSR;
+    return mode;
+}
+
+FileMagic ReadFileMagic(const std::string& path)
+{
+    char head[4] = {};
+    const int fd = ::open(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FileMagic::Other;
+    const ssize_t got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (got == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0)
+        return FileMagic::Elf;
+    if (got >= 2 && head[0] == '#' && head[1] == '!')
+        return FileMagic::Script;
+    if (got >= 2 && head[0] == 'M' && head[1] == 'Z')
+        return FileMagic::WindowsProgram;
+    return FileMagic::Other;
+}
+
+bool CopyFileAtomic(const std::string& from, const std::string& to, unsigned mode)
+{
     const int in = ::open(ToNativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    struct stat st {};
-    bool ok = ::fstat(in, &st) == 0;
-    ok = ok && replaceAtomically(ToNativePath(to), st.st_mode & 07777, [&](int fd) {
+    const bool ok = replaceAtomically(ToNativePath(to), static_cast<mode_t>(mode), [&](int fd) {
         char chunk[64 * 1024];
         for (;;) {
             const ssize_t got = ::read(in, chunk, sizeof chunk);

@@ -24,5 +24,16 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned n
 
 // Copies `from` over `to` atomically; `to` gets the permission bits of `from`.
 bool CopyFileAtomic(const std::string& from, const std::string& to);
+// The same, with the given permission bits.
+bool CopyFileAtomic(const std::string& from, const std::string& to, unsigned mode);
+
+// What a file's first bytes say it is.
+enum class FileMagic { Elf, Script, WindowsProgram, Other };
+FileMagic ReadFileMagic(const std::string& path);
+
+// Permission bits for a file about to be installed at `target`: those of the
+// file it replaces (or rw-r--r-- less the umask), with the executable bits
+// added when `source` is a program (an ELF file or a script).
+unsigned InstallMode(const std::string& source, const std::string& target);
 
 } // namespace vantor

@@ -36,7 +36,7 @@ mode_t currentUmask()
 
 } // namespace
 
-bool IsSafeEntryName(const std::string& name)
+bool IsSafeRelativePath(const std::string& name)
 {
     if (name.empty() || name.front() == '/' || name.front() == '\\')
         return false;
@@ -56,6 +56,13 @@ bool IsSafeEntryName(const std::string& name)
 
 int ExtractFirstEntry(const std::string& archivePath, std::string& outPath)
 {
+    const std::size_t slash = archivePath.find_last_of("/\\");
+    return ExtractFirstEntryTo(archivePath, slash == std::string::npos ? std::string() : archivePath.substr(0, slash + 1),
+                               outPath);
+}
+
+int ExtractFirstEntryTo(const std::string& archivePath, const std::string& folder, std::string& outPath)
+{
     const std::string nativeArchive = ToNativePath(archivePath);
     const std::unique_ptr<void, ArchiveCloser> zip(unzOpen64(nativeArchive.c_str()));
     if (!zip || unzGoToFirstFile(zip.get()) != UNZ_OK)
@@ -68,11 +75,10 @@ int ExtractFirstEntry(const std::string& archivePath, std::string& outPath)
                                 nullptr, 0)
         != UNZ_OK)
         return 1;
-    if (!IsSafeEntryName(name))
+    if (!IsSafeRelativePath(name))
         return 1;
 
-    const std::size_t slash = archivePath.find_last_of("/\\");
-    const std::string target = (slash == std::string::npos ? std::string() : archivePath.substr(0, slash + 1)) + name;
+    const std::string target = folder + name;
     const std::string nativeTarget = ToNativePath(target);
     std::unique_ptr<std::FILE, FileCloser> out(std::fopen(nativeTarget.c_str(), "wb"));
     if (!out)

@@ -14,7 +14,11 @@ namespace vantor {
 // On failure the output file may exist in part.
 int ExtractFirstEntry(const std::string& archivePath, std::string& outPath);
 
-// True when an archive entry name stays inside the folder it is extracted to.
-bool IsSafeEntryName(const std::string& name);
+// The same, into `folder` (ending with a separator) instead of the archive's folder.
+int ExtractFirstEntryTo(const std::string& archivePath, const std::string& folder, std::string& outPath);
+
+// True when a relative name (an archive entry, a manifest path) stays inside
+// the folder it is taken relative to: not absolute, no drive, no ".." part.
+bool IsSafeRelativePath(const std::string& name);
 
 } // namespace vantor

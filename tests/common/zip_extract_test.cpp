@@ -111,7 +111,7 @@ TEST(ZipExtract, DamagedOrHostileArchivesFail)
 TEST(ZipExtract, EntryNamesInsideTheFolderAreSafe)
 {
     for (const char* name : {"a.txt", "sub/a.txt", "a..b", "..a", "sub\\a"})
-        EXPECT_TRUE(IsSafeEntryName(name)) << name;
+        EXPECT_TRUE(IsSafeRelativePath(name)) << name;
     for (const char* name : {"", "..", "../a", "a/..", "/a", "\\a", "D:a"})
-        EXPECT_FALSE(IsSafeEntryName(name)) << name;
+        EXPECT_FALSE(IsSafeRelativePath(name)) << name;
 }

@@ -24,7 +24,8 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
     // Recorded before the answer goes out, so a client that has its answer sees the record.
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         const std::lock_guard lock(m_mutex);
-        m_requests.push_back({req.path, req.get_header_value("User-Agent"), req.get_header_value("Cache-Control")});
+        m_requests.push_back(
+            {req.path, req.target, req.get_header_value("User-Agent"), req.get_header_value("Cache-Control")});
         return httplib::Server::HandlerResponse::Unhandled;
     });
     s.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
@@ -79,6 +80,10 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
                                  });
     });
     s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+    s.Get("/vantor/main.asp", [this](const httplib::Request&, httplib::Response& res) {
+        const std::lock_guard lock(m_mutex);
+        res.set_content(m_manifest, "text/html");
+    });
     s.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
         const std::lock_guard lock(m_mutex);
         const auto it = m_files.find(req.matches[1].str());
@@ -110,6 +115,12 @@ void TestServer::PutFile(const std::string& name, std::string bytes)
 {
     const std::lock_guard lock(m_mutex);
     m_files[name] = std::move(bytes);
+}
+
+void TestServer::SetManifest(std::string bytes)
+{
+    const std::lock_guard lock(m_mutex);
+    m_manifest = std::move(bytes);
 }
 
 std::vector<TestServer::Request> TestServer::Requests() const

@@ -25,6 +25,7 @@ namespace vantor::test {
 //   /cut            declares 100000 bytes and closes after 30000
 //   /redirect       302 to /hello
 //   /files/NAME     a file put with PutFile
+//   /vantor/main.asp  the manifest set with SetManifest, whatever the query
 class TestServer {
 public:
     TestServer();
@@ -35,9 +36,11 @@ public:
     int Port() const { return m_port; }
     std::string Url(const std::string& path) const;
     void PutFile(const std::string& name, std::string bytes);
+    void SetManifest(std::string bytes);
 
     struct Request {
         std::string path;
+        std::string target; // path and query
         std::string userAgent;
         std::string cacheControl;
     };
@@ -52,6 +55,7 @@ private:
     int m_port = 0;
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_files;
+    std::string m_manifest;
     std::vector<Request> m_requests;
     std::atomic<bool> m_stopping {false};
 };

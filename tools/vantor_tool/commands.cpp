@@ -1,5 +1,7 @@
 #include "vantor_tool/commands.h"
 
+#include "vantor_tool/site.h"
+
 #include "common/file_io.h"
 #include "common/md5.h"
 #include "common/web_downloader.h"
@@ -24,7 +26,9 @@ constexpr const char* kUsageText = "usage: vantor-tool digest FILE...\n"
                                    "       vantor-tool section list FILE BEGIN END [MAX]\n"
                                    "       vantor-tool xor KEY IN OUT\n"
     "       vantor-tool get URL [FILE]\n"
-    "       vantor-tool unzip-first ARCHIVE\n";
+    "       vantor-tool unzip-first ARCHIVE\n"
+    "       vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES]\n"
+    "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n";
 
 // Text from the command line is the terminal's (UTF-8); the files speak GBK.
 std::string argText(const std::string& arg) { return Utf8ToGbk(arg); }
@@ -191,6 +195,7 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err)
         {"xor", xorFile},
         {"get", get},
         {"unzip-first", unzipFirst},
+        {"site", Site},
     };
     if (args.empty())
         return usage(err, "no command given");

@@ -1,6 +1,7 @@
 #include "net/ui/transfer_dialog.h"
 
 #include "core/charsets.h"
+#include "gui/progress_bar.h"
 #include "gui/qt_text.h"
 
 #include <QLabel>
@@ -9,7 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <climits>
 
 namespace vantor {
 
@@ -85,12 +85,8 @@ void CTransferDialog::pollWorker()
     if (!m_state)
         return;
     const TransferState::Progress p = m_state->TakeProgress();
-    if (p.started) {
-        // A bar holds ints: sizes beyond them are shown scaled down.
-        m_barScale = p.total / INT_MAX + 1;
-        m_bar->setRange(0, static_cast<int>(p.total / m_barScale));
-        m_bar->setValue(static_cast<int>(std::min(p.done, p.total) / m_barScale));
-    }
+    if (p.started)
+        ShowProgress(*m_bar, p.total, p.done);
     if (!p.label.empty())
         m_counter->setText(FromGbk(p.label));
     if (!m_state->finished.load())

@@ -64,7 +64,6 @@ private:
     std::shared_ptr<TransferState> m_state;
     int m_animation = 0;
     std::string m_dots;
-    std::int64_t m_barScale = 1;
 
     QLabel* m_busyLine;
     QProgressBar* m_bar;

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <fstream>
 
 #include <unistd.h>
 
@@ -72,16 +71,15 @@ std::string SystemRegistryPath()
 
 ProgramKind ClassifyProgramFile(const std::string& nativePath)
 {
-    char head[4] = {};
-    std::ifstream in(nativePath, std::ios::binary);
-    in.read(head, sizeof head);
-    const auto got = in.gcount();
-    if (got >= 2 && head[0] == 'M' && head[1] == 'Z')
+    switch (ReadFileMagic(FromNativePath(nativePath))) {
+    case FileMagic::WindowsProgram:
         return ProgramKind::Windows;
-    const bool elf = got == 4 && head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
-    const bool script = got >= 2 && head[0] == '#' && head[1] == '!';
-    if ((elf || script) && ::access(nativePath.c_str(), X_OK) == 0)
-        return ProgramKind::Native;
+    case FileMagic::Elf:
+    case FileMagic::Script:
+        return ::access(nativePath.c_str(), X_OK) == 0 ? ProgramKind::Native : ProgramKind::Document;
+    case FileMagic::Other:
+        break;
+    }
     return ProgramKind::Document;
 }
 

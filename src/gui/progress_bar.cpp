@@ -1,0 +1,17 @@
+#include "gui/progress_bar.h"
+
+#include <QProgressBar>
+
+#include <algorithm>
+#include <climits>
+
+namespace vantor {
+
+void ShowProgress(QProgressBar& bar, std::int64_t total, std::int64_t done)
+{
+    const std::int64_t scale = std::max<std::int64_t>(total, 0) / INT_MAX + 1;
+    bar.setRange(0, static_cast<int>(std::max<std::int64_t>(total, 0) / scale));
+    bar.setValue(static_cast<int>(std::clamp<std::int64_t>(done, 0, std::max<std::int64_t>(total, 0)) / scale));
+}
+
+} // namespace vantor

@@ -1,0 +1,18 @@
+#include "gui/message_prompter.h"
+#include "launcher/ui/splash_dialog.h"
+#include "platform/system_platform.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vantorgo"));
+    auto platform = vantor::CreateSystemPlatform();
+    vantor::MessageBoxPrompter prompter(QStringLiteral("Vantor"));
+    vantor::CSplashDialog splash(
+        [&](vantor::IUpdateView& view, vantor::IPrompter& ask) { vantor::UpdateWorker(view, *platform, ask); },
+        prompter);
+    splash.exec();
+    return 0;
+}

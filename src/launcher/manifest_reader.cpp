@@ -1,0 +1,103 @@
+#include "launcher/manifest_reader.h"
+
+#include "common/file_io.h"
+#include "common/zip_extract.h"
+
+namespace vantor {
+
+namespace {
+
+inline bool isBreak(char c) { return c == '\r' || c == '\n'; }
+inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+} // namespace
+
+int CManifestReader::Open(const std::string& path)
+{
+    m_buffer.clear();
+    m_cursor = 0;
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
+        return 1;
+    SetText(std::move(bytes));
+    return 0;
+}
+
+void CManifestReader::SetText(std::string text)
+{
+    // Like the zero byte that ends the buffer, a zero byte inside ends the text.
+    const std::size_t zero = text.find('\0');
+    if (zero != std::string::npos)
+        text.resize(zero);
+    m_buffer = std::move(text);
+    m_cursor = 0;
+}
+
+int CManifestReader::NextLine(std::string& out)
+{
+    if (m_cursor >= m_buffer.size())
+        return 1;
+    std::size_t end = m_cursor;
+    while (end < m_buffer.size() && !isBreak(m_buffer[end]))
+        ++end;
+    out.assign(m_buffer, m_cursor, end - m_cursor);
+    while (end < m_buffer.size() && isBreak(m_buffer[end]))
+        ++end;
+    m_cursor = end;
+    return 0;
+}
+
+int CManifestReader::NextEntryLine(std::string& out)
+{
+    while (NextLine(out) == 0)
+        if (!out.starts_with("//"))
+            return 0;
+    return 1;
+}
+
+int CManifestReader::SkipToPrefix(std::string_view prefix, std::string& out)
+{
+    while (NextLine(out) == 0) {
+        if (out.size() < prefix.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < prefix.size() && same; ++i)
+            same = lower(out[i]) == lower(prefix[i]);
+        if (same)
+            return 0;
+    }
+    return 1;
+}
+
+bool ManifestEntry::IsArchive() const
+{
+    return url.find(".zip") != std::string::npos || url.find("dv1") != std::string::npos;
+}
+
+std::optional<ManifestEntry> ParseEntryLine(std::string_view line)
+{
+    if (line.size() > ManifestEntry::kMaxLine)
+        return std::nullopt;
+    std::string fields[3];
+    std::size_t i = 0;
+    for (auto& field : fields) {
+        while (i < line.size() && isSpace(line[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !isSpace(line[i]))
+            ++i;
+        if (i == start)
+            return std::nullopt; // fewer than three fields
+        field.assign(line.substr(start, i - start));
+    }
+    ManifestEntry entry {std::move(fields[0]), std::move(fields[1]), std::move(fields[2])};
+    if (entry.digest.size() > ManifestEntry::kMaxDigest || entry.path.size() > ManifestEntry::kMaxField
+        || entry.url.size() > ManifestEntry::kMaxField)
+        return std::nullopt;
+    if (!IsSafeRelativePath(entry.path))
+        return std::nullopt; // never write outside the installation folder
+    return entry;
+}
+
+} // namespace vantor

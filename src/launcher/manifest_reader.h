@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantor {
+
+// The launcher's line reader over the manifest: lines are not trimmed and
+// markers are matched by prefix.
+class CManifestReader {
+public:
+    CManifestReader() = default;
+    virtual ~CManifestReader() = default;
+    CManifestReader(const CManifestReader&) = delete;
+    CManifestReader& operator=(const CManifestReader&) = delete;
+
+    // 0 on success, 1 when the file cannot be opened, 3 when reading fails.
+    int Open(const std::string& path);
+    void SetText(std::string text);
+    // The next line up to CR, LF or the end (the following run of breaks is
+    // skipped): 0, or 1 at the end.
+    int NextLine(std::string& out);
+    // The next line that does not start with "//".
+    int NextEntryLine(std::string& out);
+    // Reads lines until one starts with `prefix`, ignoring ASCII case: 0 with
+    // the cursor behind it, or 1 at the end.
+    int SkipToPrefix(std::string_view prefix, std::string& out);
+
+private:
+    std::string m_buffer; // the text up to its first zero byte
+    std::size_t m_cursor = 0;
+};
+
+// One file of the manifest's file list.
+struct ManifestEntry {
+    static constexpr std::size_t kMaxLine = 255;
+    static constexpr std::size_t kMaxDigest = 51;
+    static constexpr std::size_t kMaxField = 255;
+
+    std::string digest;
+    std::string path;
+    std::string url;
+
+    // Archives are named by ".zip" or "dv1" anywhere in the address.
+    bool IsArchive() const;
+    bool operator==(const ManifestEntry&) const = default;
+};
+
+// Splits an entry line into its three white-space separated fields. Lines
+// longer than 255 bytes, fields over their limits, lines with fewer than three
+// fields and paths that leave the installation folder give nothing: such an
+// entry is skipped.
+std::optional<ManifestEntry> ParseEntryLine(std::string_view line);
+
+} // namespace vantor

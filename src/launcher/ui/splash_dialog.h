@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/platform.h"
+#include "launcher/update_run.h"
+
+#include <QDialog>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class QLabel;
+class QProgressBar;
+
+namespace vantor {
+
+// The launcher's window: a picture, a status line and a progress bar, driven
+// by the update worker. Only the worker closes it.
+class CSplashDialog final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CSplashDialog)
+
+public:
+    static constexpr QSize kSize {400, 300};
+
+    // The work runs on a thread of its own once the window shows; it reports
+    // through the view and asks the user through the prompter it is given.
+    using Work = std::function<void(IUpdateView& view, IPrompter& prompter)>;
+
+    CSplashDialog(Work work, IPrompter& prompter, QWidget* parent = nullptr);
+    ~CSplashDialog() override;
+
+    QString StatusText() const;
+    void ShowAbout();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    class View;
+    void placeControls();
+    void finish();
+
+    Work m_work;
+    IPrompter& m_prompter;
+    QLabel* m_picture;
+    QLabel* m_status;
+    QProgressBar* m_bar;
+    std::unique_ptr<View> m_view;
+    std::thread m_worker;
+    bool m_workerDone = false;
+};
+
+} // namespace vantor

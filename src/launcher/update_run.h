@@ -1,0 +1,44 @@
+#pragma once
+
+#include "common/web_downloader.h"
+#include "core/platform.h"
+
+#include <string>
+
+namespace vantor {
+
+// What the update worker shows: the splash window's status line, and its bar
+// and label for a download (through IDownloadProgress). Called on the worker's
+// thread.
+class IUpdateView : public IDownloadProgress {
+public:
+    virtual void SetStatus(const std::string& gbkText) = 0;
+};
+
+// The manifest's address on an update server ("http://host:port", no slash at the end).
+std::string ManifestUrl(const std::string& updateServer);
+
+// What one update run did, for the caller and for tests.
+struct UpdateReport {
+    bool manifestWritten = false; // data/main.htm was replaced by a fresh reply
+    int installed = 0;            // files replaced
+    int current = 0;              // files whose digest matched already
+    int failed = 0;               // downloads that failed or did not match
+    int skipped = 0;              // entry lines that are not entries
+};
+
+// Brings the installation in the current folder up to date: fetches the
+// manifest, writes data/main.htm, and replaces every listed file whose digest
+// differs. Installed files are replaced atomically; nothing is replaced by a
+// failed, partial or mismatching download.
+UpdateReport RunUpdate(const std::string& programFolder, const std::string& updateServer, IUpdateView& view);
+
+// Starts the main program with "run", or tells the user it is missing.
+// Returns true when it was started.
+bool StartMainProgram(const std::string& programFolder, const std::string& website, IPlatform& platform,
+                      IPrompter& prompter);
+
+// The worker's whole job: enter the program folder, update, start the main program.
+void UpdateWorker(IUpdateView& view, IPlatform& platform, IPrompter& prompter);
+
+} // namespace vantor

@@ -1,0 +1,60 @@
+// The real launcher in a scratch installation, against a site built and served
+// by vantor-tool, with a recorder standing in for the main program.
+#include "common/md5.h"
+#include "support/child_process.h"
+#include "support/test_server.h"
+#include "support/test_support.h"
+#include "vantor_tool/site.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+
+using namespace vantor;
+using vantor::test::TempDir;
+
+namespace fs = std::filesystem;
+
+TEST(LauncherProcess, UpdatesAFreshInstallationAndStartsTheMainProgram)
+{
+    TempDir work;
+    const std::string release = work / "release";
+    fs::create_directories(release + "/files/data/game");
+    fs::create_directories(release + "/www/pages");
+    test::WriteFile(release + "/main.htm", "<html>\r\n[MAIN_URL_V3]\r\n{BASE}/pages/home.html\r\n");
+    test::WriteFile(release + "/www/pages/home.html", "<html>home</html>");
+    fs::copy_file(RECORD_ARGS_BIN, release + "/files/vantorhub");
+    test::WriteFile(release + "/files/data/readme.txt", "read me\r\n");
+    test::WriteFile(release + "/files/data/game/big.bin", test::PatternBytes(300000));
+
+    const int port = test::TestServer::ClosedPort();
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    std::string error;
+    ASSERT_EQ(tool::BuildSite({release, work / "site", base, 100000}, error), 3) << error;
+    test::ChildProcess server({VANTOR_TOOL_BIN, "site", "serve", work / "site", "--port", std::to_string(port),
+                               "--port-file", work / "port"});
+    ASSERT_TRUE(test::WaitFor([&] { return test::Exists(work / "port"); }));
+
+    const std::string install = work / "install/";
+    fs::create_directories(install);
+    fs::copy_file(VANTORGO_BIN, install + "vantorgo");
+    test::WriteFile(install + "vantor.ini", "[UPDATE_SERVER]\r\n" + base + "\r\n[WEBSITE]\r\n" + base + "/site\r\n");
+
+    test::ChildProcess launcher({install + "vantorgo"},
+                                {"QT_QPA_PLATFORM=offscreen", "RECORD_ARGS_FILE=" + work / "started.txt"}, "/");
+    ASSERT_TRUE(launcher.Started());
+    EXPECT_EQ(launcher.Wait(std::chrono::seconds(60)), 0);
+
+    ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(work / "started.txt") == "run\n--\n"; }))
+        << test::ReadFile(work / "started.txt");
+    EXPECT_EQ(test::ReadFile(install + "data/main.htm"), test::ReadFile(work / "site/vantor/main.asp"));
+    EXPECT_EQ(test::ReadFile(install + "vantorhub"), test::ReadFile(RECORD_ARGS_BIN));
+    EXPECT_EQ(test::ReadFile(install + "data/readme.txt"), "read me\r\n");
+    EXPECT_EQ(test::ReadFile(install + "data/game/big.bin"), test::PatternBytes(300000)) << "delivered zipped";
+    EXPECT_FALSE(test::Exists(install + "data/data_tmp.dat"));
+    struct stat st {};
+    ::stat((install + "vantorhub").c_str(), &st);
+    EXPECT_TRUE(st.st_mode & S_IXUSR);
+}

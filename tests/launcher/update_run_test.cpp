@@ -1,0 +1,224 @@
+#include "common/md5.h"
+#include "core/charsets.h"
+#include "launcher/update_run.h"
+#include "support/fakes.h"
+#include "support/test_server.h"
+#include "support/test_support.h"
+#include "support/zip_maker.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+
+using namespace vantor;
+using vantor::test::TempDir;
+using vantor::test::TestServer;
+
+namespace {
+
+class RecordingView final : public IUpdateView {
+public:
+    bool BarAlive() const override { return true; }
+    bool LabelAlive() const override { return true; }
+    void SetBarRange(std::int64_t total) override { ranges.push_back(total); }
+    void SetBarPosition(std::int64_t) override {}
+    void SetLabel(const std::string& text) override { labels.push_back(text); }
+    void SetStatus(const std::string& text) override { statuses.push_back(text); }
+
+    std::vector<std::int64_t> ranges;
+    std::vector<std::string> labels;
+    std::vector<std::string> statuses;
+};
+
+std::string md5Of(const std::string& data) { return CMd5::HexOf(data.data(), data.size()); }
+
+// An installation folder, made current, and an update server.
+class UpdateRunTest : public ::testing::Test {
+protected:
+    UpdateReport update(const std::string& manifest)
+    {
+        server.SetManifest(manifest);
+        return RunUpdate(dir.Path(), "http://127.0.0.1:" + std::to_string(server.Port()), view);
+    }
+    std::string entry(const std::string& data, const std::string& path, const std::string& file)
+    {
+        server.PutFile(file, data);
+        return md5Of(data) + " " + path + " " + server.Url("/files/" + file) + "\r\n";
+    }
+    static std::string listed(const std::string& entries)
+    {
+        return "<html>\r\n[FILE_LIST_BEGIN]\r\n" + entries + "[FILE_LIST_END]\r\n[HTML_END]\r\n";
+    }
+    bool leftovers() const
+    {
+        return test::Exists(dir / "data/data_tmp.dat")
+            || (test::IsDirectory(dir / "data/update_tmp")
+                && !std::filesystem::is_empty(dir / "data/update_tmp"));
+    }
+
+    TempDir dir;
+    test::ScopedCurrentFolder here {dir.Path()};
+    TestServer server;
+    RecordingView view;
+};
+
+} // namespace
+
+TEST_F(UpdateRunTest, BringsAFreshInstallationUpToDate)
+{
+    const std::string a = "alpha\r\n";
+    const std::string b = test::PatternBytes(70000);
+    const std::string manifest = listed(entry(a, "data\\a.txt", "a.txt") + "// a comment line\r\n"
+                                        + entry(b, "data\\new\\deep\\b.bin", "b.bin"));
+    const UpdateReport r = update(manifest);
+    EXPECT_TRUE(r.manifestWritten);
+    EXPECT_EQ(r.installed, 2);
+    EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), manifest) << "the reply is kept byte for byte";
+    EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), a);
+    EXPECT_EQ(test::ReadFile(dir / "data/new/deep/b.bin"), b) << "missing folders are created";
+    EXPECT_FALSE(leftovers());
+    EXPECT_EQ(server.Requests().front().target, "/vantor/main.asp?Ver=201");
+    EXPECT_EQ(view.statuses.front(), Gbk("更新文件:") + "data\\a.txt ....");
+    EXPECT_EQ(view.ranges, (std::vector<std::int64_t> {7, 70000}));
+
+    // The next start finds everything current and downloads nothing.
+    const auto before = server.Requests().size();
+    const UpdateReport again = update(manifest);
+    EXPECT_EQ(again.current, 2);
+    EXPECT_EQ(again.installed, 0);
+    EXPECT_EQ(server.Requests().size(), before + 1) << "only the manifest";
+}
+
+TEST_F(UpdateRunTest, RepliesThatAreNotAManifestChangeNothing)
+{
+    std::filesystem::create_directory(dir / "data");
+    const std::string old = "[OLD]\r\nkept\r\n";
+    struct Case {
+        const char* name;
+        std::string reply;
+    };
+    const std::string entries = entry("new", "data\\x.txt", "x.txt");
+    const Case cases[] = {
+        {"empty reply", ""},
+        {"no end marker", "<html>[FILE_LIST_BEGIN]\r\n" + entries + "[FILE_LIST_END]\r\n"},
+        {"end marker only at the start", "[HTML_END]\r\n[FILE_LIST_BEGIN]\r\n" + entries + "[FILE_LIST_END]\r\n"},
+    };
+    for (const auto& c : cases) {
+        test::WriteFile(dir / "data/main.htm", old);
+        const UpdateReport r = update(c.reply);
+        EXPECT_FALSE(r.manifestWritten) << c.name;
+        EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), old) << c.name;
+        EXPECT_FALSE(test::Exists(dir / "data/x.txt")) << c.name;
+    }
+
+    test::WriteFile(dir / "data/main.htm", old);
+    const int closed = TestServer::ClosedPort();
+    const UpdateReport down = RunUpdate(dir.Path(), "http://127.0.0.1:" + std::to_string(closed), view);
+    EXPECT_FALSE(down.manifestWritten);
+    EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), old) << "server down";
+
+    const UpdateReport noList = update("<html>no list</html>[HTML_END]");
+    EXPECT_TRUE(noList.manifestWritten);
+    EXPECT_EQ(noList.installed + noList.failed + noList.current, 0);
+}
+
+TEST_F(UpdateRunTest, BadDownloadsNeverReplaceTheInstalledFile)
+{
+    std::filesystem::create_directory(dir / "data");
+    test::WriteFile(dir / "data/keep.txt", "installed");
+    const std::string good = "good content";
+    server.PutFile("good.txt", good);
+    const std::string url = server.Url("/files/good.txt");
+    std::string upper = md5Of(good);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string cases[] = {
+        md5Of("something else") + " data\\keep.txt " + url,                  // wrong digest
+        upper + " data\\keep.txt " + url,                                     // digest in capitals never matches
+        md5Of(test::PatternBytes(100000)) + " data\\keep.txt " + server.Url("/cut"), // cut short
+        md5Of("not found page") + " data\\keep.txt " + server.Url("/missing"),       // an error page
+        md5Of(good) + " data\\keep.txt http://127.0.0.1:" + std::to_string(TestServer::ClosedPort()) + "/x",
+    };
+    for (const auto& line : cases) {
+        const UpdateReport r = update(listed(line + "\r\n"));
+        EXPECT_EQ(r.failed, 1) << line;
+        EXPECT_EQ(test::ReadFile(dir / "data/keep.txt"), "installed") << line;
+        EXPECT_FALSE(leftovers()) << line;
+    }
+}
+
+TEST_F(UpdateRunTest, ArchiveEntriesInstallTheirFirstFile)
+{
+    std::filesystem::create_directory(dir / "data");
+    const std::string payload = test::PatternBytes(50000);
+    // The entry is named like an installed file in data/: unpacking must not touch it.
+    test::WriteFile(dir / "data/gamelist.dat", "installed list");
+    ASSERT_TRUE(test::MakeZip(dir / "pkg.zip", {{.name = "gamelist.dat", .data = payload}}));
+    server.PutFile("pkg.zip", test::ReadFile(dir / "pkg.zip"));
+    server.PutFile("pkgdv1", test::ReadFile(dir / "pkg.zip"));
+
+    const UpdateReport wrong = update(listed(md5Of("x") + " data\\gamelist.dat " + server.Url("/files/pkg.zip") + "\r\n"));
+    EXPECT_EQ(wrong.failed, 1);
+    EXPECT_EQ(test::ReadFile(dir / "data/gamelist.dat"), "installed list");
+
+    const UpdateReport r = update(listed(md5Of(payload) + " data\\gamelist.dat " + server.Url("/files/pkg.zip")
+                                         + "\r\n" + md5Of(payload) + " data\\other.dat "
+                                         + server.Url("/files/pkgdv1") + "\r\n"));
+    EXPECT_EQ(r.installed, 2);
+    EXPECT_EQ(test::ReadFile(dir / "data/gamelist.dat"), payload);
+    EXPECT_EQ(test::ReadFile(dir / "data/other.dat"), payload) << "\"dv1\" in the address marks an archive too";
+    EXPECT_FALSE(leftovers());
+}
+
+TEST_F(UpdateRunTest, ListMarkersAndHostilePaths)
+{
+    const std::string a = "a";
+    // Lower-case begin marker with text after it opens the list; an end marker
+    // followed by a blank is no end marker.
+    const std::string manifest = "x\r\n[file_list_begin] v2\r\n" + entry(a, "data\\a.txt", "a") + "[FILE_LIST_END] \r\n"
+        + entry(a, "data\\b.txt", "b") + entry(a, "..\\escape.txt", "e") + entry(a, "/tmp/abs.txt", "f")
+        + "[FILE_LIST_END]\r\n" + entry(a, "data\\after.txt", "c") + "[HTML_END]";
+    const UpdateReport r = update(manifest);
+    EXPECT_EQ(r.installed, 2);
+    EXPECT_EQ(r.skipped, 3);
+    EXPECT_TRUE(test::Exists(dir / "data/a.txt"));
+    EXPECT_TRUE(test::Exists(dir / "data/b.txt"));
+    EXPECT_FALSE(test::Exists(dir / "data/after.txt"));
+    EXPECT_FALSE(test::Exists(dir / "../escape.txt"));
+}
+
+TEST_F(UpdateRunTest, ProgramsStayRunnableAndPermissionsAreKept)
+{
+    std::filesystem::create_directory(dir / "data");
+    const std::string script = "#!/bin/sh\necho v2\n";
+    test::WriteFile(dir / "data/notes.txt", "old");
+    ::chmod((dir / "data/notes.txt").c_str(), 0600);
+    const UpdateReport r = update(listed(entry(script, "vantorhub", "hub") + entry("new", "data\\notes.txt", "n")));
+    EXPECT_EQ(r.installed, 2);
+    struct stat st {};
+    ::stat((dir / "vantorhub").c_str(), &st);
+    EXPECT_TRUE(st.st_mode & S_IXUSR) << "a program arrives runnable";
+    ::stat((dir / "data/notes.txt").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "a replaced file keeps its permissions";
+}
+
+TEST(StartMainProgram, StartsWithRunOrTellsTheUser)
+{
+    TempDir dir;
+    test::RecordingPlatform platform(dir / "registry.ini");
+    test::RecordingPrompter prompter;
+    EXPECT_FALSE(StartMainProgram(dir.Path(), "http://127.0.0.1/site", platform, prompter));
+    EXPECT_TRUE(platform.started.empty());
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0],
+              Gbk("执行文件未找到,请从官网下载最新版本软件,谢谢 \r\n官网 ") + "http://127.0.0.1/site");
+
+    test::WriteFile(dir / "vantorhub", "#!/bin/sh\n");
+    EXPECT_TRUE(StartMainProgram(dir.Path(), "http://127.0.0.1/site", platform, prompter));
+    ASSERT_EQ(platform.started.size(), 1u);
+    EXPECT_EQ(platform.started[0].program, dir / "vantorhub");
+    EXPECT_EQ(platform.started[0].args, std::vector<std::string> {"run"});
+    EXPECT_EQ(prompter.messages.size(), 1u);
+}

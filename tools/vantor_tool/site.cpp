@@ -1,0 +1,264 @@
+#include "vantor_tool/site.h"
+
+#include "common/file_io.h"
+#include "common/md5.h"
+#include "core/text_utils.h"
+
+#include <httplib.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <thread>
+
+#include <pthread.h>
+
+namespace vantor::tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Percent-encodes a path for a URL, keeping the separators.
+std::string urlPath(const std::string& relative)
+{
+    std::string out;
+    for (const unsigned char c : relative) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            out += {'%', hex[c >> 4], hex[c & 15]};
+        }
+    }
+    return out;
+}
+
+bool writeZip(const fs::path& archive, const std::string& entryName, const std::string& data)
+{
+    zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
+    if (zip == nullptr)
+        return false;
+    zip_fileinfo info {};
+    const bool ok = zipOpenNewFileInZip64(zip, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                          Z_DEFAULT_COMPRESSION, 1)
+            == ZIP_OK
+        && zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK
+        && zipCloseFileInZip(zip) == ZIP_OK;
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+bool hasBlank(const std::string& s)
+{
+    return std::any_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+std::vector<fs::path> regularFiles(const fs::path& root)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(root, ec))
+        return files;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_regular_file() && !it->is_symlink())
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+} // namespace
+
+int BuildSite(const SiteOptions& o, std::string& error)
+{
+    const fs::path release(o.release);
+    const fs::path site(o.site);
+    std::string manifest;
+    if (!ReadFileBytes(FromNativePath((release / "main.htm").string()), manifest)) {
+        error = "cannot read " + (release / "main.htm").string();
+        return -1;
+    }
+    manifest = ReplaceAll(std::move(manifest), "{BASE}", o.base);
+    if (!manifest.empty() && manifest.back() != '\n')
+        manifest += "\r\n";
+
+    std::error_code ec;
+    fs::remove_all(site / "files", ec);
+    fs::create_directories(site / "vantor", ec);
+    fs::create_directories(site / "files", ec);
+
+    std::string list = "[FILE_LIST_BEGIN]\r\n";
+    int count = 0;
+    for (const fs::path& file : regularFiles(release / "files")) {
+        const std::string relative = fs::relative(file, release / "files").generic_string();
+        if (hasBlank(relative)) {
+            error = "a file list path cannot hold white space: " + relative;
+            return -1;
+        }
+        std::string data;
+        ReadFileBytes(FromNativePath(file.string()), data);
+        const std::string digest = CMd5::HexOf(data.data(), data.size());
+        const fs::path served = site / "files" / relative;
+        fs::create_directories(served.parent_path(), ec);
+        std::string url = o.base + "/files/" + urlPath(relative);
+        const bool zipped = o.zipOver >= 0 && static_cast<long long>(data.size()) > o.zipOver;
+        if (zipped) {
+            url += ".zip";
+            if (!writeZip(served.string() + ".zip", file.filename().string(), data)) {
+                error = "cannot write " + served.string() + ".zip";
+                return -1;
+            }
+        } else if (!WriteFileAtomic(FromNativePath(served.string()), data)) {
+            error = "cannot write " + served.string();
+            return -1;
+        }
+        // Paths in the list are written for every platform: GBK, backslashes.
+        std::string listed = FromNativePath(relative);
+        std::replace(listed.begin(), listed.end(), '/', '\\');
+        list += digest + " " + listed + " " + url + "\r\n";
+        ++count;
+    }
+    list += "[FILE_LIST_END]\r\n[HTML_END]\r\n";
+
+    for (const fs::path& file : regularFiles(release / "www")) {
+        const fs::path target = site / fs::relative(file, release / "www");
+        fs::create_directories(target.parent_path(), ec);
+        fs::copy_file(file, target, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            error = "cannot write " + target.string();
+            return -1;
+        }
+    }
+    if (!WriteFileAtomic(FromNativePath((site / "vantor/main.asp").string()), manifest + list)) {
+        error = "cannot write " + (site / "vantor/main.asp").string();
+        return -1;
+    }
+    return count;
+}
+
+namespace {
+
+int usage(std::ostream& err, const std::string& why)
+{
+    err << "vantor-tool: " << why << "\n"
+        << "usage: vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES]\n"
+        << "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n";
+    return 2;
+}
+
+// Options after the positional arguments: --name value pairs.
+bool readOptions(const std::vector<std::string>& a, std::size_t from, std::map<std::string, std::string>& options,
+                 const std::vector<std::string>& known)
+{
+    for (std::size_t i = from; i < a.size(); i += 2) {
+        if (i + 1 >= a.size() || std::find(known.begin(), known.end(), a[i]) == known.end())
+            return false;
+        options[a[i]] = a[i + 1];
+    }
+    return true;
+}
+
+bool wholeNumber(const std::string& text, long long max, long long& value)
+{
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && value >= 0 && value <= max;
+}
+
+int build(const std::vector<std::string>& a, std::ostream& out, std::ostream& err)
+{
+    std::map<std::string, std::string> options;
+    if (a.size() < 3 || !readOptions(a, 3, options, {"--base", "--zip-over"}) || !options.count("--base"))
+        return usage(err, "site build takes RELEASE SITE --base URL [--zip-over BYTES]");
+    SiteOptions o {a[1], a[2], options["--base"], -1};
+    while (!o.base.empty() && o.base.back() == '/')
+        o.base.pop_back();
+    if (options.count("--zip-over") && !wholeNumber(options["--zip-over"], 1LL << 40, o.zipOver))
+        return usage(err, "--zip-over takes a number of bytes");
+    std::string error;
+    const int count = BuildSite(o, error);
+    if (count < 0) {
+        err << "vantor-tool: " << error << "\n";
+        return 1;
+    }
+    out << "site: " << count << " files listed in " << (fs::path(o.site) / "vantor/main.asp").string() << "\n";
+    return 0;
+}
+
+int serve(const std::vector<std::string>& a, std::ostream& out, std::ostream& err)
+{
+    std::map<std::string, std::string> options;
+    if (a.size() < 2 || !readOptions(a, 2, options, {"--host", "--port", "--port-file"}))
+        return usage(err, "site serve takes SITE [--host HOST] [--port N] [--port-file FILE]");
+    const fs::path site(a[1]);
+    const std::string host = options.count("--host") ? options["--host"] : "127.0.0.1";
+    long long port = 0;
+    if (options.count("--port") && !wholeNumber(options["--port"], 65535, port))
+        return usage(err, "--port takes a number from 0 to 65535");
+    std::error_code ec;
+    if (!fs::is_regular_file(site / "vantor/main.asp", ec)) {
+        err << "vantor-tool: no built site in " << site.string() << "\n";
+        return 1;
+    }
+
+    httplib::Server server;
+    server.set_file_extension_and_mimetype_mapping("swf", "application/x-shockwave-flash");
+    server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+    server.set_file_extension_and_mimetype_mapping("asp", "text/html");
+    // The manifest answers whatever the query.
+    server.Get("/vantor/main.asp", [&](const httplib::Request&, httplib::Response& res) {
+        std::string body;
+        ReadFileBytes(FromNativePath((site / "vantor/main.asp").string()), body);
+        res.set_content(body, "text/html; charset=gb2312");
+    });
+    server.set_mount_point("/", site.string());
+    server.set_logger([&err](const httplib::Request& req, const httplib::Response& res) {
+        err << req.method << " " << req.target << " " << res.status << std::endl;
+    });
+
+    const int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, static_cast<int>(port)) ? static_cast<int>(port) : -1);
+    if (bound <= 0) {
+        err << "vantor-tool: cannot listen on " << host << ":" << port << "\n";
+        return 1;
+    }
+    if (options.count("--port-file") && !WriteFileAtomic(FromNativePath(options["--port-file"]), std::to_string(bound) + "\n")) {
+        err << "vantor-tool: cannot write " << options["--port-file"] << "\n";
+        return 1;
+    }
+    out << "serving " << site.string() << " at http://" << host << ":" << bound << "/" << std::endl;
+
+    // SIGINT and SIGTERM end the server; a thread of its own waits for them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread waiter([&] {
+        int sig = 0;
+        sigwait(&signals, &sig);
+        server.stop();
+    });
+    server.listen_after_bind();
+    // The server may also stop without a signal; wake the waiter then.
+    if (waiter.joinable()) {
+        pthread_kill(waiter.native_handle(), SIGTERM);
+        waiter.join();
+    }
+    return 0;
+}
+
+} // namespace
+
+int Site(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (!args.empty() && args[0] == "build")
+        return build(args, out, err);
+    if (!args.empty() && args[0] == "serve")
+        return serve(args, out, err);
+    return usage(err, "site takes 'build' or 'serve'");
+}
+
+} // namespace vantor::tool

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace vantor::tool {
+
+// vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES]
+// vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]
+int Site(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+struct SiteOptions {
+    std::string release;    // main.htm, files/, optionally www/
+    std::string site;       // output folder
+    std::string base;       // the address the site is served at
+    long long zipOver = -1; // files larger than this are delivered as ZIP archives; -1: none
+};
+
+// Writes the static site of a release: vantor/main.asp (the release's main.htm
+// with {BASE} replaced, then the generated file list and "[HTML_END]"), the
+// files under files/, and www/ copied to the site's root. Returns the number of
+// listed files, or -1 with a reason in `error`.
+int BuildSite(const SiteOptions& options, std::string& error);
+
+} // namespace vantor::tool
