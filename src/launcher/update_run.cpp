@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace vantor {
 
 namespace {
@@ -43,6 +45,8 @@ bool updateEntry(const ManifestEntry& entry, const std::string& programFolder, I
             installed = CopyFileAtomic(candidate, target, InstallMode(candidate, target));
         if (!candidate.empty())
             removeFile(candidate);
+        if (entry.IsArchive())
+            ::rmdir(ToNativePath(programFolder + kUnpackFolder).c_str());
     }
     removeFile(kTempFile);
     return installed;
