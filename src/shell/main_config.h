@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/settings.h"
+
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+// The keys of data/main.htm that the main window reads, each read afresh at
+// every use, with its default. Addresses on the maker's sites take their
+// hosts from the installation's settings.
+class MainConfig {
+public:
+    explicit MainConfig(Settings settings, std::string path = "data/main.htm")
+        : m_settings(std::move(settings)), m_path(std::move(path)) {}
+
+    std::string AddressPrompt() const;      // [MAIN_URL_rv3]
+    std::string MainPageFirstAddress() const; // [BUTTON_MAIN_WND]
+    std::string MainPageAddress() const;    // [MAIN_URL_V3]
+    int HomePanelBrowserWidth() const;      // [MAIN_WND_WIDTH_V2]
+    int HomeButtonWidth() const;            // [MAIN_WND_BUTTON_WIDTH]
+    int HomeButtonHeight() const;           // [MAIN_WND_BUTTON_HEIGHT]
+    std::vector<std::string> ListedPageLines() const; // [NEW_URL_BEGIN]..[NEW_URL_END], at most 100
+    // [DEFAULT_NULL_URL] with every LOCAL_EXE_PATH replaced by the program folder.
+    std::string DefaultPageAddress(const std::string& programFolder) const;
+    int PlanEditorBrowserWidth() const;     // [MODIFY_WND_WIDTH]
+    std::string PlanEditorAddress() const;  // [MODIFY_URL]
+    std::string OnlineGamesAddress() const; // [BUTTON_ZX_URL_V2]
+    std::string DirectoryAddress() const;   // [BUTTON_WZ_URL_V2]
+    std::string FavouritesAddress() const;  // [BUTTON_SC_URL_V2]
+    int FavouritesBrowserWidth() const;     // [BUTTON_SC_WIDTH_V2]
+    std::string FavouritesTitle() const;    // [BUTTON_SC_TITLE_V2]
+    std::string ShoppingAddress() const;    // [BUTTON_BUY_URL_V2]
+    std::string PicturesAddress() const;    // [BUTTON_TK_URL_V2]
+    std::string SuggestionAddress() const;  // [BUTTON_JY_URL_V2]
+
+    const Settings& InstallationSettings() const { return m_settings; }
+
+private:
+    std::string value(const char* marker) const;
+    std::string valueOr(const char* marker, const std::string& fallback) const;
+    int widthOr(const char* marker, int fallback) const;
+
+    Settings m_settings;
+    std::string m_path;
+};
+
+} // namespace vantor

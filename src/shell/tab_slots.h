@@ -1,0 +1,124 @@
+#pragma once
+
+#include "shell/geometry.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+// A page as the tab strip sees it.
+class ITabPage {
+public:
+    virtual ~ITabPage() = default;
+    // Whether the page may close; with `tell`, a refusal is explained to the user.
+    virtual bool CanClose(bool tell) = 0;
+    virtual bool WindowExists() const = 0;
+    // Destroys the page's window and everything it hosts.
+    virtual void DestroyWindow() = 0;
+};
+
+// What the strip asks of its owner, the main frame.
+class ITabOwner {
+public:
+    virtual ~ITabOwner() = default;
+    virtual void OpenDefaultPage() = 0;
+    virtual void OnTabChanged() = 0;
+};
+
+// Where the slot buttons are drawn: the strip's widget side.
+class ITabButtons {
+public:
+    virtual ~ITabButtons() = default;
+    virtual void SetButtonText(int slot, const std::string& caption) = 0;
+    virtual void RepaintButton(int slot) = 0;
+    // Places a slot button; a dragged tab is raised above the others.
+    virtual void PlaceButton(int slot, const Rect& rect, bool visible, bool raised) = 0;
+};
+
+enum TabKind : int { kNewPageButton = 1, kMenuButton = 2, kTabListButton = 3, kPageTab = 4 };
+
+struct TabSlot {
+    int kind = 0;
+    std::string caption;
+    ITabPage* page = nullptr;
+    int selected = 0;
+    int hover = 0;
+    int closeHover = 0;
+    // The pointer's drag of this slot's button.
+    bool dragging = false;
+    int dragOffset = 0;
+};
+
+struct TabListItem {
+    std::string text;
+    int command;
+    bool checked;
+};
+
+// The tab strip's model: 203 fixed slots (200 page tabs, then the new-page,
+// menu and tab-list buttons), the tab operations and the slot geometry. Owns
+// the pages of its tabs.
+class TabSlots {
+public:
+    static constexpr int kMaxTabs = 200;
+    static constexpr int kSlotCount = 203;
+    static constexpr int kNewPageSlot = 200;
+    static constexpr int kMenuSlot = 201;
+    static constexpr int kTabListSlot = 202;
+    static constexpr int kTabWidth = 170;
+    static constexpr int kFirstTabCommand = 1124;
+    static constexpr int kCloseCurrentCommand = 32789;
+    static constexpr int kCloseAllCommand = 32790;
+
+    TabSlots(ITabOwner& owner, ITabButtons& buttons);
+    ~TabSlots();
+    TabSlots(const TabSlots&) = delete;
+    TabSlots& operator=(const TabSlots&) = delete;
+
+    // 0 when added, 1 when all 200 slots are in use (the page is then not taken).
+    int AddTab(const std::string& caption, int position, bool activate, ITabPage* page);
+    int SelectTab(int index);
+    int CloseTab(int index, bool all);
+    int CloseAllTabs();
+    // The index of the tab whose slot is `slot` after closing it, or -1.
+    int CloseTabOfSlot(int slot);
+    void SetTabText(int index, const std::string& caption);
+    // Places every slot button in a strip whose client rectangle is `client`.
+    void LayoutTabs(const Rect& client);
+    // Re-lays out in the last client rectangle.
+    void LayoutTabs() { LayoutTabs(m_client); }
+    // Drops a dragged tab at strip x: 1 when two tabs swapped places.
+    int DropTab(int slot, int x);
+    // The items of the tab list after its two fixed items and separator.
+    std::vector<TabListItem> TabListItems() const;
+
+    int Count() const { return m_count; }
+    int Current() const { return m_current; }
+    ITabPage* PageAt(int index) const;
+    int IndexOfPage(const ITabPage* page) const;
+    const TabSlot& Slot(int slot) const { return m_slots[static_cast<std::size_t>(slot)]; }
+    TabSlot& Slot(int slot) { return m_slots[static_cast<std::size_t>(slot)]; }
+    // The rectangle a slot button got at the last layout.
+    const Rect& SlotRect(int slot) const { return m_rects[static_cast<std::size_t>(slot)]; }
+
+private:
+    void copySlot(int from, int to);
+    void destroyPage(ITabPage* page);
+
+    ITabOwner& m_owner;
+    ITabButtons& m_buttons;
+    std::array<TabSlot, kSlotCount> m_slots;
+    std::array<Rect, kSlotCount> m_rects {};
+    std::array<bool, kSlotCount> m_placed {};
+    int m_count = 0;
+    int m_current = -1;
+    Rect m_client;
+    bool m_locked = false;
+};
+
+// Tab caption budget in bytes and the text a tab of width `w` shows.
+std::string TabCaptionText(const std::string& caption, int width, bool selected);
+
+} // namespace vantor
