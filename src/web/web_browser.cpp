@@ -1,0 +1,81 @@
+#include "web/web_browser.h"
+
+#include "gui/qt_text.h"
+
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+
+namespace vantor {
+
+QString ExternalObjectScript()
+{
+    return QStringLiteral(R"JS((function () {
+  var host = new Proxy({}, {
+    get: function (target, name) {
+      if (typeof name !== 'string') return undefined;
+      if (name.length >= 2 && name.charAt(0) === 'x' && name.charAt(1) === 'x') return 'Wibble';
+      throw new ReferenceError("Unknown name: " + name);
+    },
+    has: function (target, name) {
+      return typeof name === 'string' && name.length >= 2 && name.charAt(0) === 'x' && name.charAt(1) === 'x';
+    }
+  });
+  try {
+    Object.defineProperty(window, 'external', { value: host, configurable: true, writable: false });
+  } catch (e) {}
+})();)JS");
+}
+
+QWebEngineProfile* SharedBrowserProfile()
+{
+    static QWebEngineProfile* profile = [] {
+        auto* p = new QWebEngineProfile(QStringLiteral("vantor"));
+        p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        p->setHttpUserAgent(p->httpUserAgent());
+        QWebEngineScript external;
+        external.setName(QStringLiteral("vantor-external"));
+        external.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        external.setWorldId(QWebEngineScript::MainWorld);
+        external.setRunsOnSubFrames(true);
+        external.setSourceCode(ExternalObjectScript());
+        p->scripts()->insert(external);
+        p->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+        p->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+        p->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
+        return p;
+    }();
+    return profile;
+}
+
+WebPage::WebPage(QObject* parent) : QWebEnginePage(SharedBrowserProfile(), parent) {}
+
+QWebEnginePage* WebPage::createWindow(WebWindowType)
+{
+    return m_newWindow ? m_newWindow() : nullptr;
+}
+
+CWebBrowser2::CWebBrowser2(QWidget* parent) : QWebEngineView(parent), m_page(new WebPage(this))
+{
+    setPage(m_page);
+    connect(m_page, &QWebEnginePage::titleChanged, this,
+            [this](const QString& title) { Q_EMIT TitleChange(ToGbk(title)); });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) { Q_EMIT DocumentComplete(); });
+}
+
+void CWebBrowser2::Navigate(const std::string& address)
+{
+    const QString text = FromGbk(address);
+    if (text.startsWith(QLatin1String("about:")) && text != QLatin1String("about:blank")) {
+        // about:TEXT shows TEXT as the document; its title is the address.
+        const QString body = text.mid(6);
+        const QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>") + text.toHtmlEscaped()
+            + QStringLiteral("</title></head><body>") + body + QStringLiteral("</body></html>");
+        m_page->setHtml(html, QUrl(QStringLiteral("about:blank")));
+        return;
+    }
+    m_page->load(QUrl::fromUserInput(text));
+}
+
+} // namespace vantor
