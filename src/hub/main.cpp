@@ -8,8 +8,15 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <unistd.h>
+
 int main(int argc, char* argv[])
 {
+    // The embedded browser's engine refuses its sandbox to root; a root
+    // session gets the engine without it.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantorhub"));
     vantor::QuitOnTerminationSignals();

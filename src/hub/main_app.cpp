@@ -1,14 +1,15 @@
 #include "hub/main_app.h"
 
 #include "common/program_folder.h"
-#include "hub/plain_main_window.h"
+#include "shell/main_config.h"
+#include "shell/ui/main_frame.h"
 
 #include <QWidget>
 
 namespace vantor {
 
 CMainApp::CMainApp(IPlatform& platform, IPrompter& prompter, std::string programFolder)
-    : m_platform(platform), m_programFolder(std::move(programFolder)), m_startup(platform, prompter)
+    : m_platform(platform), m_prompter(prompter), m_programFolder(std::move(programFolder)), m_startup(platform, prompter)
 {
 }
 
@@ -20,10 +21,12 @@ bool CMainApp::Start(const std::vector<std::string>& args, QSize screen)
     m_placement = WindowPlacement::Default(screen.width(), screen.height());
     if (m_startup.Run(args, m_programFolder) != StartupSequence::Outcome::Proceed)
         return false;
-    auto window = std::make_unique<PlainMainWindow>(m_placement);
-    window->setFont(m_fonts->defaultFont);
-    window->show();
-    m_mainWindow = std::move(window);
+    auto frame = std::make_unique<CMainFrame>(m_placement, MainConfig(Settings::ForInstallation(m_programFolder)),
+                                              m_platform, m_prompter, m_programFolder);
+    frame->setFont(m_fonts->defaultFont);
+    frame->OpenInitialPages();
+    frame->show();
+    m_mainWindow = std::move(frame);
     return true;
 }
 

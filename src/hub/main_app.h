@@ -36,6 +36,7 @@ public:
 
 private:
     IPlatform& m_platform;
+    IPrompter& m_prompter;
     std::string m_programFolder;
     StartupSequence m_startup;
     std::unique_ptr<SharedFonts> m_fonts;

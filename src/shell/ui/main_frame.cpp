@@ -1,0 +1,371 @@
+#include "shell/ui/main_frame.h"
+
+#include "common/program_folder.h"
+#include "core/charsets.h"
+#include "core/theme.h"
+#include "gui/qt_text.h"
+#include "gui/theme_fonts.h"
+#include "shell/frame_layout.h"
+#include "shell/ui/skin_button.h"
+#include "shell/ui/tab_strip.h"
+#include "shell/ui/web_page.h"
+#include "web/web_browser.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vantor {
+
+namespace {
+
+CMainFrame* g_frame = nullptr;
+
+const QColor kBarColour(226, 239, 243);
+const QColor kRimColour(136, 171, 194);
+
+QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+} // namespace
+
+CMainFrame* CMainFrame::Instance() { return g_frame; }
+
+CMainFrame::CMainFrame(WindowPlacement& placement, MainConfig config, IPlatform& platform, IPrompter& prompter,
+                       std::string programFolder, QWidget* parent)
+    : QWidget(parent)
+    , m_placement(placement)
+    , m_config(std::move(config))
+    , m_platform(platform)
+    , m_prompter(prompter)
+    , m_programFolder(std::move(programFolder))
+    , m_bar(new QWidget(this))
+    , m_view(new CSimpleWebView(this))
+{
+    g_frame = this;
+    setWindowIcon(QIcon(QStringLiteral(":/images/app_icon.png")));
+    createBar();
+    m_ready = true;
+    m_address->setText(FromGbk(m_config.AddressPrompt()));
+    setGeometry(placement.left, placement.top, placement.right - placement.left, placement.bottom - placement.top);
+    RecalcLayout();
+    QTimer::singleShot(kListedPagesDelayMs, this, &CMainFrame::OpenListedPages);
+}
+
+CMainFrame::~CMainFrame()
+{
+    destroyPages();
+    if (g_frame == this)
+        g_frame = nullptr;
+}
+
+void CMainFrame::createBar()
+{
+    QPalette pal = m_bar->palette();
+    pal.setColor(QPalette::Window, kBarColour);
+    m_bar->setPalette(pal);
+    m_bar->setAutoFillBackground(true);
+    for (std::size_t k = 0; k < kToolButtons.size(); ++k) {
+        const ToolButton& t = kToolButtons[k];
+        auto* button = new CSkinButton(QString::fromUtf8(t.captionUtf8), m_bar);
+        button->SetPicturesWithCaption(31, 31, t.bitmap, t.hoverBitmap, t.hoverBitmap, QString::fromUtf8(t.tooltipUtf8));
+        connect(button, &QAbstractButton::clicked, this, [this, id = t.command] { OnCommand(id); });
+        m_toolButtons[k] = button;
+    }
+    m_separator = new CSkinButton(QStringLiteral("L"), m_bar);
+    m_separator->SetPictures(6, 31, 170, 170, 170, QString::fromUtf8("输入网址,打开网页"));
+    m_topRim = new CSkinButton(QStringLiteral("T"), m_bar);
+    m_topRim->SetRim(CSkinButton::kUpperRim, kRimColour);
+    m_bottomRim = new CSkinButton(QStringLiteral("B"), m_bar);
+    m_bottomRim->SetRim(CSkinButton::kLowerRim, kRimColour);
+    m_address = new QLineEdit(m_bar);
+    m_address->setFont(MakeFont(theme::kLargeFont));
+    m_address->setFrame(false);
+    m_address->installEventFilter(this);
+    m_go = new CSkinButton(QStringLiteral("GO"), m_bar);
+    m_go->SetPictures(21, 31, 230, 229, 229, QString::fromUtf8("打开网页"));
+    connect(m_go, &QAbstractButton::clicked, this, [this] { OnCommand(1003); });
+    m_strip = new CTabStrip(*this, m_bar);
+    m_strip->SetMenuHandler([this] { ShowMainMenu(); });
+    m_strip->SetCommandHandler([this](int id) { OnCommand(id); });
+}
+
+CWebPage* CMainFrame::PageAt(int index) const { return static_cast<CWebPage*>(m_strip->Tabs().PageAt(index)); }
+
+CWebPage* CMainFrame::CurrentPage() const { return PageAt(m_strip->Tabs().Current()); }
+
+CWebPage* CMainFrame::OpenPage(const std::string& address, bool activate)
+{
+    TabSlots& tabs = m_strip->Tabs();
+    // No free slot: no page is made, so none is left without a tab.
+    if (m_closed || tabs.Count() >= TabSlots::kMaxTabs)
+        return nullptr;
+    auto* page = new CWebPage(*this, m_view);
+    page->show();
+    page->Browser().Navigate(address);
+    const int current = tabs.Current();
+    tabs.AddTab(address, current >= 0 ? current + 1 : -1, activate, page);
+    RecalcLayout();
+    return page;
+}
+
+CWebPage* CMainFrame::OpenBlankPage()
+{
+    TabSlots& tabs = m_strip->Tabs();
+    if (m_closed || tabs.Count() >= TabSlots::kMaxTabs)
+        return nullptr;
+    auto* page = new CWebPage(*this, m_view);
+    page->show();
+    const int current = tabs.Current();
+    tabs.AddTab("about:blank", current >= 0 ? current + 1 : -1, true, page);
+    RecalcLayout();
+    return page;
+}
+
+void CMainFrame::OpenDefaultPage() { OpenDefaultPageAndReturn(); }
+
+CWebPage* CMainFrame::OpenDefaultPageAndReturn()
+{
+    return OpenPage(m_config.DefaultPageAddress(m_programFolder), true);
+}
+
+void CMainFrame::OpenAddressBoxUrl() { OpenPage(ToGbk(m_address->text()), true); }
+
+void CMainFrame::ShowMainPage()
+{
+    TabSlots& tabs = m_strip->Tabs();
+    for (int i = 0; i < tabs.Count(); ++i) {
+        if (PageAt(i) != nullptr && PageAt(i)->IsMain()) {
+            tabs.SelectTab(i);
+            RecalcLayout();
+            UpdateTitle();
+            return;
+        }
+    }
+}
+
+void CMainFrame::RecalcLayout()
+{
+    if (!m_ready)
+        return;
+    const int w = width();
+    m_bar->setGeometry(0, 0, w, kBarHeight);
+    const BarLayout l = ComputeBarLayout(w, {0, 0, w, kBarHeight});
+    for (std::size_t k = 0; k < m_toolButtons.size(); ++k)
+        m_toolButtons[k]->setGeometry(toQRect(l.toolButtons[k]));
+    m_separator->setGeometry(toQRect(l.separator));
+    m_topRim->setGeometry(toQRect(l.topRim));
+    m_address->setGeometry(toQRect(l.addressBox));
+    m_bottomRim->setGeometry(toQRect(l.bottomRim));
+    m_go->setGeometry(toQRect(l.goButton));
+    const QRect strip = toQRect(l.tabStrip);
+    if (m_strip->geometry() != strip)
+        m_strip->setGeometry(strip);
+    m_strip->Tabs().LayoutTabs({0, 0, strip.width(), strip.height()});
+
+    m_view->setGeometry(0, kBarHeight, w, std::max(height() - kBarHeight, 0));
+    TabSlots& tabs = m_strip->Tabs();
+    if (tabs.Current() < 0 || CurrentPage() == nullptr)
+        return;
+    const Rect pageRect = PageRectInView({0, 0, m_view->width(), m_view->height()});
+    for (int i = 0; i < tabs.Count(); ++i) {
+        CWebPage* page = PageAt(i);
+        if (page == nullptr)
+            continue;
+        if (i == tabs.Current()) {
+            page->setGeometry(toQRect(pageRect));
+            page->LayoutPage();
+            page->show();
+        } else {
+            page->setGeometry(0, 0, 1, 1);
+            page->hide();
+        }
+    }
+}
+
+void CMainFrame::OnTabChanged()
+{
+    RecalcLayout();
+    UpdateTitle();
+}
+
+void CMainFrame::UpdateTitle()
+{
+    const TabSlots& tabs = m_strip->Tabs();
+    CWebPage* page = CurrentPage();
+    if (tabs.Current() < 0 || page == nullptr)
+        return;
+    const std::string title = page->GetDisplayTitle();
+    m_strip->Tabs().SetTabText(tabs.Current(), title);
+    setWindowTitle(FromGbk(WindowCaption(title)));
+}
+
+int CMainFrame::OpenInitialPages()
+{
+    CWebPage* page = OpenPage(m_config.MainPageFirstAddress(), true);
+    if (page == nullptr)
+        return 1;
+    page->MakeMainPage();
+    UpdateTitle();
+    return 0;
+}
+
+void CMainFrame::OpenListedPages()
+{
+    for (const std::string& line : m_config.ListedPageLines()) {
+        ListedPage listed;
+        if (!ParseListedPage(line, listed))
+            continue;
+        CWebPage* page = OpenPage(listed.address, false);
+        if (page != nullptr && !listed.title.empty()) {
+            page->SetFixedTitle(listed.title);
+            m_strip->Tabs().SetTabText(m_strip->Tabs().IndexOfPage(page), listed.title);
+        }
+    }
+    m_strip->update();
+    UpdateTitle();
+}
+
+void CMainFrame::OnCommand(int id)
+{
+    switch (id) {
+    case 32771: ShowMainPage(); break;
+    case 32785: OpenPage(m_config.DirectoryAddress(), true); break;
+    case 32782: OpenPage(m_config.OnlineGamesAddress(), true); break;
+    case 32791: OpenPage(m_config.PicturesAddress(), true); break;
+    case 32788: OpenPage(m_config.ShoppingAddress(), true); break;
+    case 32784: OpenPage(m_config.SuggestionAddress(), true); break;
+    case 32786: // the favourites page comes with the game centre
+    case 32787: // the novel reader comes with the companion programs
+        break;
+    case 32775: ShowAboutDialog(); break;
+    case TabSlots::kCloseCurrentCommand: m_strip->Tabs().CloseTab(m_strip->Tabs().Current(), false); break;
+    case TabSlots::kCloseAllCommand: m_strip->Tabs().CloseAllTabs(); break;
+    case 1003: OpenAddressBoxUrl(); break;
+    default: break;
+    }
+}
+
+void CMainFrame::ShowMainMenu()
+{
+    delete m_mainMenu;
+    m_mainMenu = new QMenu(this);
+    const std::pair<const char*, int> items[] = {
+        {"主窗口", 32771}, {"网址导航", 32785}, {"在线游戏", 32782}, {"图说天下", 32791}, {"搞笑视频", 32786},
+        {"购物精选", 32788}, {"小说阅读", 32787}, {nullptr, 0}, {"意见建议", 32784}, {"关于软件", 32775},
+    };
+    for (const auto& [text, command] : items) {
+        if (text == nullptr) {
+            m_mainMenu->addSeparator();
+            continue;
+        }
+        m_mainMenu->addAction(QString::fromUtf8(text))->setData(command);
+    }
+    const QAction* chosen = m_mainMenu->exec(m_strip->MenuAnchor(m_mainMenu->sizeHint().width()));
+    if (chosen != nullptr)
+        OnCommand(chosen->data().toInt());
+}
+
+void CMainFrame::ShowAboutDialog()
+{
+    QDialog about(this);
+    about.setWindowTitle(QString::fromUtf8("关于  Vantor"));
+    about.setFont(QFont(QString::fromUtf8("宋体"), 9));
+    auto* icon = new QLabel(&about);
+    icon->setPixmap(QPixmap(QStringLiteral(":/images/app_icon.png")).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    auto* version = new QLabel(QStringLiteral("Vantor Ver1.06") + QString::fromUtf8(" 正式版"), &about);
+    version->setObjectName(QStringLiteral("version"));
+    auto* path = new QPlainTextEdit(&about);
+    path->setObjectName(QStringLiteral("path"));
+    path->setReadOnly(true);
+    path->setPlainText(FromGbk(GetProgramFolder() + ExecutableName("vantorhub")));
+    path->setMaximumHeight(48);
+    auto* notices = new QLabel(QString::fromUtf8("Vantor 小游戏盒，免费网页小游戏随点随玩。\n"
+                                                 "游戏版权归各游戏作者所有。\n"
+                                                 "意见和建议请在“建议”页告诉我们。"),
+                               &about);
+    auto* ok = new QPushButton(QString::fromUtf8("确定"), &about);
+    auto* home = new QPushButton(QString::fromUtf8("软件主页"), &about);
+    connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
+    // The home page opens in a tab behind the dialog, which stays open.
+    connect(home, &QPushButton::clicked, this,
+            [this] { OpenPage(m_config.InstallationSettings().Get(settings::Website), true); });
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(version);
+    texts->addWidget(path);
+    texts->addWidget(notices);
+    top->addLayout(texts, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(home);
+    buttons->addWidget(ok);
+    auto* layout = new QVBoxLayout(&about);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+    about.resize(477, 290);
+    about.exec();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    RecalcLayout();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_address && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            OpenAddressBoxUrl();
+            return true;
+        }
+        if (key->modifiers() & Qt::ControlModifier) {
+            switch (key->key()) {
+            case Qt::Key_A: m_address->selectAll(); return true;
+            case Qt::Key_C: m_address->copy(); return true;
+            case Qt::Key_V: m_address->paste(); return true;
+            case Qt::Key_X: m_address->cut(); return true;
+            default: break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CMainFrame::destroyPages()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    TabSlots& tabs = m_strip->Tabs();
+    for (int i = 0; i < tabs.Count(); ++i)
+        if (PageAt(i) != nullptr && PageAt(i)->WindowExists())
+            PageAt(i)->DestroyWindow();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        destroyPages();
+        const QRect frame = frameGeometry();
+        m_placement.left = frame.left();
+        m_placement.top = frame.top();
+        m_placement.right = frame.left() + frame.width();
+        m_placement.bottom = frame.top() + frame.height();
+        WritePlacementRecord(m_placement, "data/gconfig.dat");
+    }
+    event->accept();
+}
+
+} // namespace vantor

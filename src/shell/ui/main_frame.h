@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/placement.h"
+#include "core/platform.h"
+#include "shell/main_config.h"
+#include "shell/tab_slots.h"
+
+#include <QWidget>
+
+#include <array>
+#include <string>
+
+class QLineEdit;
+class QMenu;
+
+namespace vantor {
+
+class CSkinButton;
+class CTabStrip;
+class CWebPage;
+
+// The view below the bar: the parent of every page; it draws nothing itself.
+class CSimpleWebView final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CSimpleWebView)
+
+public:
+    explicit CSimpleWebView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+// The main window: a bar with eight tool buttons, the address box, the GO
+// button and the tab strip, and below it the current tab's page.
+class CMainFrame final : public QWidget, public ITabOwner {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CMainFrame)
+
+public:
+    static constexpr int kBarHeight = 75;
+    static constexpr int kListedPagesDelayMs = 100;
+
+    CMainFrame(WindowPlacement& placement, MainConfig config, IPlatform& platform, IPrompter& prompter,
+               std::string programFolder, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // The process-wide frame, while one exists.
+    static CMainFrame* Instance();
+
+    CWebPage* OpenPage(const std::string& address, bool activate);
+    CWebPage* OpenBlankPage();
+    void OpenDefaultPage() override;
+    CWebPage* OpenDefaultPageAndReturn();
+    void OpenAddressBoxUrl();
+    void ShowMainPage();
+    void RecalcLayout();
+    void OnTabChanged() override;
+    void UpdateTitle();
+    int OpenInitialPages();
+    void OpenListedPages();
+    // Runs a command of the tool buttons, the menus and the GO button.
+    void OnCommand(int id);
+    void ShowAboutDialog();
+    void ShowMainMenu();
+
+    CTabStrip& Strip() const { return *m_strip; }
+    QLineEdit& AddressBox() const { return *m_address; }
+    CSimpleWebView& View() const { return *m_view; }
+    CWebPage* PageAt(int index) const;
+    CWebPage* CurrentPage() const;
+    const MainConfig& Config() const { return m_config; }
+    IPrompter& Prompter() const { return m_prompter; }
+    // The menu behind the menu button, as last shown (for tests).
+    QMenu* MainMenu() const { return m_mainMenu; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createBar();
+    void destroyPages();
+
+    WindowPlacement& m_placement;
+    MainConfig m_config;
+    IPlatform& m_platform;
+    IPrompter& m_prompter;
+    std::string m_programFolder;
+    QWidget* m_bar;
+    std::array<CSkinButton*, 8> m_toolButtons {};
+    CSkinButton* m_separator = nullptr;
+    CSkinButton* m_topRim = nullptr;
+    CSkinButton* m_bottomRim = nullptr;
+    CSkinButton* m_go = nullptr;
+    QLineEdit* m_address = nullptr;
+    CTabStrip* m_strip = nullptr;
+    CSimpleWebView* m_view;
+    QMenu* m_mainMenu = nullptr;
+    bool m_ready = false;
+    bool m_closed = false;
+};
+
+} // namespace vantor

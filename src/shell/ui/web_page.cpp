@@ -1,0 +1,114 @@
+#include "shell/ui/web_page.h"
+
+#include "core/charsets.h"
+#include "shell/frame_layout.h"
+#include "shell/ui/main_frame.h"
+#include "shell/ui/tab_strip.h"
+#include "web/web_browser.h"
+
+#include <QKeyEvent>
+
+namespace vantor {
+
+CWebPage::CWebPage(CMainFrame& frame, QWidget* parent) : QWidget(parent), m_frame(frame), m_browser(new CWebBrowser2(this))
+{
+    connect(m_browser, &CWebBrowser2::TitleChange, this, &CWebPage::onTitleChange);
+    connect(m_browser, &CWebBrowser2::DocumentComplete, this, [this] { m_frame.RecalcLayout(); });
+    m_browser->Page()->SetNewWindowHandler([this]() -> QWebEnginePage* {
+        CWebPage* page = m_frame.OpenBlankPage();
+        return page != nullptr ? page->Browser().page() : nullptr;
+    });
+}
+
+CWebPage::~CWebPage()
+{
+    for (IPagePanel* panel : m_panels)
+        delete panel;
+}
+
+void CWebPage::MakeMainPage()
+{
+    m_closable = false;
+    m_isMain = true;
+    // The home panel joins here once the game centre is in place.
+    m_browser->Navigate(m_frame.Config().MainPageAddress());
+    m_fixedTitle = Gbk("主窗口");
+    LayoutPage();
+}
+
+void CWebPage::AddPanel(IPagePanel* panel)
+{
+    m_panels.push_back(panel);
+    panel->Widget()->setParent(this);
+    panel->Widget()->show();
+    LayoutPage();
+}
+
+std::string CWebPage::GetDisplayTitle() const
+{
+    if (!m_fixedTitle.empty())
+        return m_fixedTitle;
+    for (const IPagePanel* panel : m_panels)
+        if (!panel->Title().empty())
+            return panel->Title();
+    return m_documentTitle;
+}
+
+void CWebPage::LayoutPage()
+{
+    std::vector<int> widths;
+    for (const IPagePanel* panel : m_panels)
+        widths.push_back(panel->BrowserWidth());
+    const PageLayout l = ComputePageLayout({0, 0, width(), height()}, widths);
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        const Rect& r = l.panels[i];
+        m_panels[i]->Widget()->setGeometry(r.left, r.top, r.Width(), r.Height());
+    }
+    m_browser->setGeometry(l.browser.left, l.browser.top, l.browser.Width(), l.browser.Height());
+}
+
+bool CWebPage::CanClose(bool tell)
+{
+    if (m_isMain) {
+        if (tell)
+            m_frame.Prompter().ShowMessage(Gbk("主窗口不能关闭"));
+        return false;
+    }
+    return m_closable;
+}
+
+void CWebPage::DestroyWindow()
+{
+    m_destroyed = true;
+    hide();
+    for (IPagePanel* panel : m_panels)
+        delete panel;
+    m_panels.clear();
+}
+
+void CWebPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutPage();
+}
+
+void CWebPage::keyPressEvent(QKeyEvent* event)
+{
+    // Enter and Escape belong to the browser; they never close the page.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CWebPage::onTitleChange(const std::string& title)
+{
+    m_documentTitle = title;
+    const int index = m_frame.Strip().Tabs().IndexOfPage(this);
+    if (index >= 0)
+        m_frame.Strip().Tabs().SetTabText(index, GetDisplayTitle());
+    m_frame.UpdateTitle();
+}
+
+} // namespace vantor

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "shell/tab_slots.h"
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+class CMainFrame;
+class CWebBrowser2;
+
+// A panel a page hosts at its left; it leaves `BrowserWidth` pixels at the
+// right of the page to the browser.
+class IPagePanel {
+public:
+    virtual ~IPagePanel() = default;
+    virtual QWidget* Widget() = 0;
+    virtual int BrowserWidth() const = 0;
+    // A title that names the page, or empty.
+    virtual std::string Title() const { return {}; }
+};
+
+// One tab's page: a browser, optionally with panels at its left.
+class CWebPage final : public QWidget, public ITabPage {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CWebPage)
+
+public:
+    CWebPage(CMainFrame& frame, QWidget* parent);
+    ~CWebPage() override;
+
+    CWebBrowser2& Browser() const { return *m_browser; }
+
+    void MakeMainPage();
+    // Hosts a panel; the page owns it from then on.
+    void AddPanel(IPagePanel* panel);
+    std::string GetDisplayTitle() const;
+    void LayoutPage();
+
+    bool IsMain() const { return m_isMain; }
+    void SetFixedTitle(const std::string& title) { m_fixedTitle = title; }
+    const std::string& DocumentTitle() const { return m_documentTitle; }
+
+    // ITabPage
+    bool CanClose(bool tell) override;
+    bool WindowExists() const override { return !m_destroyed; }
+    void DestroyWindow() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void onTitleChange(const std::string& title);
+
+    CMainFrame& m_frame;
+    CWebBrowser2* m_browser;
+    std::vector<IPagePanel*> m_panels;
+    bool m_closable = true;
+    bool m_isMain = false;
+    bool m_destroyed = false;
+    std::string m_fixedTitle;
+    std::string m_documentTitle = "about:blank";
+};
+
+} // namespace vantor
