@@ -91,7 +91,8 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
             res.status = 404;
             return;
         }
-        res.set_content(it->second, "application/octet-stream");
+        const bool html = it->first.ends_with(".html") || it->first.ends_with(".htm");
+        res.set_content(it->second, html ? "text/html; charset=utf-8" : "application/octet-stream");
     });
     m_port = s.bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });

@@ -1,0 +1,248 @@
+// The main window with the real browser engine.
+#include "core/charsets.h"
+#include "shell/ui/main_frame.h"
+#include "shell/ui/skin_button.h"
+#include "shell/ui/tab_strip.h"
+#include "shell/ui/web_page.h"
+#include "support/fakes.h"
+#include "support/test_server.h"
+#include "support/test_support.h"
+#include "web/web_browser.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace vantor;
+
+namespace {
+
+// Runs a script in a page and waits for its result.
+QVariant runScript(CWebPage& page, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    page.Browser().page()->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("a page script did not answer");
+    return result;
+}
+
+std::vector<std::string> captions(CMainFrame& frame)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < frame.Strip().Tabs().Count(); ++i)
+        out.push_back(frame.Strip().Tabs().Slot(i).caption);
+    return out;
+}
+
+} // namespace
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void mainPageAndListedPagesInReverseOrder();
+    void newWindowsOpenAsCurrentTabs();
+    void backgroundTitleChangesStayInTheirTab();
+    void pageScriptsSeeTheExternalObject();
+    void aboutAddressesShowTheirText();
+    void theMainPageCannotBeClosed();
+    void tabListShowsEveryTab();
+    void addressBoxKeys();
+    void closingWritesThePlacementRecord();
+    void styleOneButtonIsCutFromItsBitmap();
+
+private:
+    std::unique_ptr<CMainFrame> makeFrame(const std::string& mainHtm);
+
+    std::unique_ptr<test::TempDir> m_dir;
+    std::unique_ptr<test::ScopedCurrentFolder> m_here;
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<test::RecordingPlatform> m_platform;
+    test::RecordingPrompter m_prompter;
+    WindowPlacement m_placement = WindowPlacement::Default(1280, 800);
+};
+
+void MainFrameTest::init()
+{
+    m_dir = std::make_unique<test::TempDir>();
+    std::filesystem::create_directory(*m_dir / "data");
+    m_here = std::make_unique<test::ScopedCurrentFolder>(m_dir->Path());
+    m_server = std::make_unique<test::TestServer>();
+    m_platform = std::make_unique<test::RecordingPlatform>(*m_dir / "registry.ini");
+    m_prompter.messages.clear();
+    m_server->PutFile("titled.html", "<html><head><title>Titled page</title></head><body>t</body></html>");
+    m_server->PutFile("opener.html", "<html><head><title>Opener</title></head><body>o</body></html>");
+}
+
+void MainFrameTest::cleanup()
+{
+    m_server.reset();
+    m_here.reset();
+    m_dir.reset();
+}
+
+std::unique_ptr<CMainFrame> MainFrameTest::makeFrame(const std::string& mainHtm)
+{
+    test::WriteFile(*m_dir / "data/main.htm", mainHtm);
+    test::WriteFile(*m_dir / "vantor.ini", "[WEBSITE]\r\n" + m_server->Url("/site") + "\r\n");
+    auto frame = std::make_unique<CMainFrame>(m_placement, MainConfig(Settings(*m_dir / "vantor.ini")), *m_platform,
+                                              m_prompter, m_dir->Path());
+    frame->OpenInitialPages();
+    frame->show();
+    return frame;
+}
+
+void MainFrameTest::mainPageAndListedPagesInReverseOrder()
+{
+    const std::string lines = "One*" + m_server->Url("/files/titled.html") + "*\r\nNONE*" + m_server->Url("/hello")
+        + "*\r\n*skipped*\r\nTwo*no second star\r\nThree*   *\r\n";
+    auto frame = makeFrame("[MAIN_URL_V3]\r\n" + m_server->Url("/files/opener.html") + "\r\n[NEW_URL_BEGIN]\r\n" + lines
+                           + "[NEW_URL_END]\r\n");
+    QTRY_COMPARE(frame->Strip().Tabs().Count(), 3);
+    const std::vector<std::string> expected {Gbk("主窗口"), m_server->Url("/hello"), "One"};
+    QCOMPARE(captions(*frame), expected);
+    QCOMPARE(frame->Strip().Tabs().Current(), 0);
+    QCOMPARE(frame->windowTitle(), QString::fromUtf8("Vantor(主窗口)"));
+    QVERIFY(frame->PageAt(0)->IsMain());
+    QTRY_COMPARE(frame->PageAt(0)->DocumentTitle(), std::string("Opener"));
+    QCOMPARE(frame->Strip().Tabs().Slot(0).caption, Gbk("主窗口")); // "the fixed title wins"
+    QTRY_COMPARE(frame->PageAt(2)->DocumentTitle(), std::string("Titled page"));
+    QCOMPARE(frame->Strip().Tabs().Slot(2).caption, std::string("One"));
+}
+
+void MainFrameTest::newWindowsOpenAsCurrentTabs()
+{
+    auto frame = makeFrame("");
+    CWebPage* opener = frame->OpenPage(m_server->Url("/files/opener.html"), true);
+    QTRY_COMPARE(opener->DocumentTitle(), std::string("Opener"));
+    runScript(*opener, QStringLiteral("window.open('%1'); true;").arg(QString::fromStdString(m_server->Url("/files/titled.html"))));
+    QTRY_COMPARE(frame->Strip().Tabs().Count(), 3);
+    QCOMPARE(frame->Strip().Tabs().Current(), 2);
+    QTRY_COMPARE(frame->Strip().Tabs().Slot(2).caption, std::string("Titled page"));
+    QCOMPARE(frame->windowTitle(), QStringLiteral("Titled page - Vantor"));
+}
+
+void MainFrameTest::backgroundTitleChangesStayInTheirTab()
+{
+    auto frame = makeFrame("");
+    CWebPage* background = frame->OpenPage(m_server->Url("/files/opener.html"), false);
+    QTRY_COMPARE(background->DocumentTitle(), std::string("Opener"));
+    runScript(*background, QStringLiteral("document.title = 'Changed'; true;"));
+    QTRY_COMPARE(frame->Strip().Tabs().Slot(1).caption, std::string("Changed"));
+    QCOMPARE(frame->windowTitle(), QString::fromUtf8("Vantor(主窗口)"));
+}
+
+void MainFrameTest::pageScriptsSeeTheExternalObject()
+{
+    auto frame = makeFrame("");
+    CWebPage* page = frame->OpenPage(m_server->Url("/files/opener.html"), true);
+    QTRY_COMPARE(page->DocumentTitle(), std::string("Opener"));
+    QCOMPARE(runScript(*page, QStringLiteral("window.external.xxTest")).toString(), QStringLiteral("Wibble"));
+    QCOMPARE(runScript(*page, QStringLiteral("window.external.xxyyzz")).toString(), QStringLiteral("Wibble"));
+    QCOMPARE(runScript(*page, QStringLiteral("try { window.external.abc; 'no error' } catch (e) { e.name }")).toString(),
+             QStringLiteral("ReferenceError"));
+    // A script error shows no dialog; the page goes on.
+    runScript(*page, QStringLiteral("setTimeout(function () { undefinedFunction(); }, 0); true;"));
+    QCOMPARE(runScript(*page, QStringLiteral("1 + 1")).toInt(), 2);
+}
+
+void MainFrameTest::aboutAddressesShowTheirText()
+{
+    auto frame = makeFrame("");
+    CWebPage* page = frame->OpenPage(Gbk("about:我的游戏收藏"), true);
+    QTRY_COMPARE(runScript(*page, QStringLiteral("document.body ? document.body.innerText : ''")).toString(),
+                 QString::fromUtf8("我的游戏收藏"));
+    QTRY_COMPARE(frame->Strip().Tabs().Slot(1).caption, Gbk("about:我的游戏收藏"));
+    CWebPage* blank = frame->OpenPage("about:blank", true);
+    QCOMPARE(runScript(*blank, QStringLiteral("document.body ? document.body.innerText : ''")).toString(), QString());
+}
+
+void MainFrameTest::theMainPageCannotBeClosed()
+{
+    auto frame = makeFrame("");
+    TabSlots& tabs = frame->Strip().Tabs();
+    QCOMPARE(tabs.CloseTab(0, false), 1);
+    QCOMPARE(m_prompter.messages, std::vector<std::string> {Gbk("主窗口不能关闭")});
+    frame->OnCommand(TabSlots::kCloseCurrentCommand);
+    QCOMPARE(m_prompter.messages.size(), std::size_t(2));
+    for (int i = 0; i < 3; ++i)
+        frame->OpenPage("about:blank", true);
+    QCOMPARE(tabs.Count(), 4);
+    frame->OnCommand(TabSlots::kCloseAllCommand);
+    QCOMPARE(tabs.Count(), 1);
+    QVERIFY(frame->PageAt(0)->IsMain());
+    QCOMPARE(tabs.Current(), 0);
+    QCOMPARE(m_prompter.messages.size(), std::size_t(2)); // "closing all says nothing"
+}
+
+void MainFrameTest::tabListShowsEveryTab()
+{
+    auto frame = makeFrame("");
+    frame->OpenPage("about:blank", true);
+    frame->OpenPage("about:blank", true);
+    frame->Strip().Tabs().SelectTab(1);
+    QStringList seen;
+    QTimer::singleShot(300, this, [&] {
+        QMenu* menu = frame->Strip().TabListMenu();
+        for (QAction* a : menu->actions())
+            seen << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isChecked() ? QStringLiteral("*") : QString()));
+        QAction* third = menu->actions().value(5);
+        menu->setActiveAction(third);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    frame->Strip().ShowTabList();
+    QCOMPARE(seen.size(), 6);
+    QCOMPARE(seen.mid(0, 3), (QStringList {QString::fromUtf8("关闭当前页"), QString::fromUtf8("关闭所有页"), QStringLiteral("-")}));
+    QVERIFY(seen[4].endsWith(u'*'));
+    QCOMPARE(frame->Strip().Tabs().Current(), 2); // "choosing the third item selects tab 2"
+}
+
+void MainFrameTest::addressBoxKeys()
+{
+    auto frame = makeFrame("");
+    QLineEdit& box = frame->AddressBox();
+    QCOMPARE(box.text(), QString::fromUtf8("http://打开网址"));
+    box.setText(QStringLiteral("about:blank"));
+    box.setCursorPosition(0);
+    QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(box.selectedText(), QStringLiteral("about:blank"));
+    QTest::keyClick(&box, Qt::Key_Return);
+    QCOMPARE(frame->Strip().Tabs().Count(), 2);
+    QCOMPARE(frame->Strip().Tabs().Current(), 1);
+    QCOMPARE(frame->Strip().Tabs().Slot(1).caption, std::string("about:blank"));
+}
+
+void MainFrameTest::closingWritesThePlacementRecord()
+{
+    auto frame = makeFrame("");
+    frame->move(100, 50);
+    frame->close();
+    const std::string record = test::ReadFile(*m_dir / "data/gconfig.dat");
+    QCOMPARE(record.size(), std::size_t(516));
+    QCOMPARE(std::string(record.data() + 16, 3), std::string("C:\\"));
+}
+
+void MainFrameTest::styleOneButtonIsCutFromItsBitmap()
+{
+    CSkinButton button(QStringLiteral("ok"));
+    button.resize(80, 30);
+    const QImage shot = button.grab().toImage();
+    const QImage band(QStringLiteral(":/images/bitmaps/224.png"));
+    QVERIFY(!band.isNull());
+    QCOMPARE(shot.pixelColor(0, 2), QColor(240, 240, 240)); // "above the band"
+    QCOMPARE(shot.pixelColor(0, 4 + 11), band.pixelColor(0, 11)); // "the left end"
+    QCOMPARE(shot.pixelColor(79, 4 + 11), band.pixelColor(299, 11)); // "the right end"
+    QCOMPARE(shot.pixelColor(45, 4 + 1), band.pixelColor(265, 1));
+}
+
+QTEST_MAIN(MainFrameTest)
+#include "main_frame_test.moc"
