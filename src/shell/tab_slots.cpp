@@ -75,8 +75,12 @@ int TabSlots::SelectTab(int index)
         return 0;
     m_current = index;
     for (int i = 0; i < m_count; ++i) {
-        Slot(i).selected = i == index ? 1 : 0;
-        m_buttons.RepaintButton(i);
+        // Only a tab whose look changes is painted again.
+        const int selected = i == index ? 1 : 0;
+        if (Slot(i).selected != selected) {
+            Slot(i).selected = selected;
+            m_buttons.RepaintButton(i);
+        }
     }
     return 1;
 }

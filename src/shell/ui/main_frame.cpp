@@ -184,7 +184,7 @@ void CMainFrame::RecalcLayout()
             page->setGeometry(toQRect(pageRect));
             page->LayoutPage();
             page->show();
-        } else {
+        } else if (page->isVisible() || page->geometry() != QRect(0, 0, 1, 1)) {
             page->setGeometry(0, 0, 1, 1);
             page->hide();
         }
