@@ -9,7 +9,12 @@
 #include "support/test_support.h"
 #include "web/web_browser.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QtTest>
 
@@ -59,6 +64,8 @@ private Q_SLOTS:
     void addressBoxKeys();
     void closingWritesThePlacementRecord();
     void styleOneButtonIsCutFromItsBitmap();
+    void menuAndAboutDialog();
+    void toolButtonsOpenTheirPages();
 
 private:
     std::unique_ptr<CMainFrame> makeFrame(const std::string& mainHtm);
@@ -242,6 +249,55 @@ void MainFrameTest::styleOneButtonIsCutFromItsBitmap()
     QCOMPARE(shot.pixelColor(0, 4 + 11), band.pixelColor(0, 11)); // "the left end"
     QCOMPARE(shot.pixelColor(79, 4 + 11), band.pixelColor(299, 11)); // "the right end"
     QCOMPARE(shot.pixelColor(45, 4 + 1), band.pixelColor(265, 1));
+}
+
+void MainFrameTest::menuAndAboutDialog()
+{
+    auto frame = makeFrame("");
+    QStringList items;
+    QTimer::singleShot(300, this, [&] {
+        for (QAction* a : frame->MainMenu()->actions())
+            items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        frame->MainMenu()->close();
+    });
+    frame->Strip().ClickSlot(TabSlots::kMenuSlot);
+    QCOMPARE(items, (QStringList {QString::fromUtf8("主窗口"), QString::fromUtf8("网址导航"), QString::fromUtf8("在线游戏"),
+                                  QString::fromUtf8("图说天下"), QString::fromUtf8("搞笑视频"), QString::fromUtf8("购物精选"),
+                                  QString::fromUtf8("小说阅读"), QStringLiteral("-"), QString::fromUtf8("意见建议"),
+                                  QString::fromUtf8("关于软件")}));
+
+    QString version;
+    QString path;
+    QTimer::singleShot(300, this, [&] {
+        auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(about != nullptr);
+        QCOMPARE(about->windowTitle(), QString::fromUtf8("关于  Vantor"));
+        version = about->findChild<QLabel*>(QStringLiteral("version"))->text();
+        path = about->findChild<QPlainTextEdit*>(QStringLiteral("path"))->toPlainText();
+        for (QPushButton* b : about->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8("软件主页"))
+                b->click();
+        QVERIFY(about->isVisible()); // the home page opens behind the dialog
+        about->accept();
+    });
+    frame->OnCommand(32775);
+    QCOMPARE(version, QString::fromUtf8("Vantor Ver1.06 正式版"));
+    QVERIFY(path.endsWith(QStringLiteral("/vantorhub")));
+    QCOMPARE(frame->Strip().Tabs().Count(), 2);
+    QCOMPARE(frame->Strip().Tabs().Slot(1).caption, m_server->Url("/site"));
+}
+
+void MainFrameTest::toolButtonsOpenTheirPages()
+{
+    test::WriteFile(*m_dir / "local.html", "<html><head><title>Local</title></head><body>l</body></html>");
+    auto frame = makeFrame("[BUTTON_WZ_URL_V2]\r\n" + *m_dir / "local.html" + "\r\n");
+    frame->OnCommand(32785);
+    QCOMPARE(frame->Strip().Tabs().Current(), 1);
+    QTRY_COMPARE(frame->Strip().Tabs().Slot(1).caption, std::string("Local"));
+    frame->OnCommand(32771);
+    QCOMPARE(frame->Strip().Tabs().Current(), 0);
+    frame->OnCommand(32771);
+    QCOMPARE(frame->Strip().Tabs().Count(), 2);
 }
 
 QTEST_MAIN(MainFrameTest)
