@@ -43,6 +43,12 @@ public:
     int LineCount() const;
 
     const std::string& Text() const { return m_text; }
+    // Hands the text over; the reader is then empty.
+    std::string TakeText()
+    {
+        m_cursor = 0;
+        return std::move(m_text);
+    }
     std::size_t Cursor() const { return m_cursor; }
 
     // The repeating-key XOR used on load; the same call scrambles and unscrambles.

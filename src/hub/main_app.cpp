@@ -11,6 +11,8 @@ namespace vantor {
 CMainApp::CMainApp(IPlatform& platform, IPrompter& prompter, std::string programFolder)
     : m_platform(platform), m_prompter(prompter), m_programFolder(std::move(programFolder)), m_startup(platform, prompter)
 {
+    m_startup.AddLoader([this] { m_games.LoadCatalogue(Settings::ForInstallation(m_programFolder)); });
+    m_startup.AddLoader([this] { m_games.LoadPersonalLists(); });
 }
 
 CMainApp::~CMainApp() = default;

@@ -3,6 +3,7 @@
 #include "core/placement.h"
 #include "core/platform.h"
 #include "core/startup.h"
+#include "games/game_centre.h"
 #include "gui/theme_fonts.h"
 
 #include <QSize>
@@ -33,12 +34,14 @@ public:
     const WindowPlacement& Placement() const { return m_placement; }
     const SharedFonts& Fonts() const { return *m_fonts; }
     StartupSequence& Startup() { return m_startup; }
+    const GameCentreData& GameCentre() const { return m_games; }
 
 private:
     IPlatform& m_platform;
     IPrompter& m_prompter;
     std::string m_programFolder;
     StartupSequence m_startup;
+    GameCentreData m_games;
     std::unique_ptr<SharedFonts> m_fonts;
     WindowPlacement m_placement;
     std::unique_ptr<QWidget> m_mainWindow;

@@ -143,3 +143,19 @@ void StartTransferWorker(std::shared_ptr<TransferState> state)
 }
 
 } // namespace vantor
+
+namespace vantor {
+
+TransferOutcome HeadlessTransferRunner::Run(const TransferRequest& request)
+{
+    TransferState state;
+    state.startMode = request.mode;
+    state.mode = request.mode;
+    state.url = request.url;
+    state.expectedDigest = request.expectedDigest;
+    state.destination = request.destination;
+    TransferWorker(state);
+    return {{}, state.mode.load(), state.text, state.downloadResult};
+}
+
+} // namespace vantor

@@ -77,6 +77,34 @@ private:
     Progress m_progress;
 };
 
+// One transfer as a caller asks for it, and what it gets back.
+struct TransferRequest {
+    std::string caption; // GBK
+    int mode = kModeText;
+    std::string url;
+    std::string expectedDigest;
+    std::string destination;
+};
+struct TransferOutcome {
+    std::string status; // "stop" when the user stopped it
+    int mode = kModeText;
+    std::string text;
+    int downloadResult = kDownloadOk;
+};
+
+// Runs transfers for the game centre and the companion installs: in a window
+// with a stop button, or (tools and tests) straight on the calling thread.
+class ITransferRunner {
+public:
+    virtual ~ITransferRunner() = default;
+    virtual TransferOutcome Run(const TransferRequest& request) = 0;
+};
+
+class HeadlessTransferRunner final : public ITransferRunner {
+public:
+    TransferOutcome Run(const TransferRequest& request) override;
+};
+
 // The worker's whole job for one transfer; runs on its own thread.
 void TransferWorker(TransferState& state);
 

@@ -94,6 +94,15 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
         const bool html = it->first.ends_with(".html") || it->first.ends_with(".htm");
         res.set_content(it->second, html ? "text/html; charset=utf-8" : "application/octet-stream");
     });
+    s.Get(R"(/.+)", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::lock_guard lock(m_mutex);
+        const auto it = m_pages.find(req.path);
+        if (it == m_pages.end()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(it->second, "text/html");
+    });
     m_port = s.bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running())
@@ -116,6 +125,12 @@ void TestServer::PutFile(const std::string& name, std::string bytes)
 {
     const std::lock_guard lock(m_mutex);
     m_files[name] = std::move(bytes);
+}
+
+void TestServer::PutPage(const std::string& path, std::string bytes)
+{
+    const std::lock_guard lock(m_mutex);
+    m_pages[path] = std::move(bytes);
 }
 
 void TestServer::SetManifest(std::string bytes)

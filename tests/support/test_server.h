@@ -37,6 +37,8 @@ public:
     std::string Url(const std::string& path) const;
     void PutFile(const std::string& name, std::string bytes);
     void SetManifest(std::string bytes);
+    // Serves `bytes` at exactly `path` (any path the fixed routes do not take).
+    void PutPage(const std::string& path, std::string bytes);
 
     struct Request {
         std::string path;
@@ -56,6 +58,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_files;
     std::string m_manifest;
+    std::map<std::string, std::string> m_pages;
     std::vector<Request> m_requests;
     std::atomic<bool> m_stopping {false};
 };

@@ -8,9 +8,13 @@
 #include "common/zip_extract.h"
 #include "core/charsets.h"
 #include "core/section_file.h"
+#include "core/settings.h"
 #include "core/text_utils.h"
+#include "games/game_centre.h"
+#include "games/search.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -27,6 +31,8 @@ constexpr const char* kUsageText = "usage: vantor-tool digest FILE...\n"
                                    "       vantor-tool xor KEY IN OUT\n"
     "       vantor-tool get URL [FILE]\n"
     "       vantor-tool unzip-first ARCHIVE\n"
+    "       vantor-tool catalogue scramble|unscramble KEY IN OUT\n"
+    "       vantor-tool search INSTALL_DIR KEYWORD CATEGORY\n"
     "       vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES]\n"
     "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n";
 
@@ -184,6 +190,45 @@ int unzipFirst(const Args& a, std::ostream& out, std::ostream& err)
     return kOk;
 }
 
+int catalogue(const Args& a, std::ostream& out, std::ostream& err)
+{
+    if (a.size() != 4 || (a[0] != "scramble" && a[0] != "unscramble"))
+        return usage(err, "catalogue takes scramble|unscramble KEY IN OUT");
+    // The repeating-key XOR is its own inverse.
+    return xorFile(Args(a.begin() + 1, a.end()), out, err);
+}
+
+int search(const Args& a, std::ostream& out, std::ostream& err)
+{
+    if (a.size() != 3)
+        return usage(err, "search takes INSTALL_DIR KEYWORD CATEGORY");
+    std::string folder = FromNativePath(a[0]);
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    // The list descriptors name their files relative to the installation folder,
+    // which the main program makes current; the tool does the same while loading.
+    const Settings settings = Settings::ForInstallation(folder);
+    GameCentreData games;
+    const std::string previous = FromNativePath(std::filesystem::current_path().string());
+    std::error_code ec;
+    std::filesystem::current_path(ToNativePath(folder), ec);
+    if (ec) {
+        err << "vantor-tool: cannot enter " << a[0] << "\n";
+        return kFailure;
+    }
+    games.LoadCatalogue(settings);
+    std::filesystem::current_path(ToNativePath(previous), ec);
+    const SearchResult result = SearchGames(games.catalogue, argText(a[1]), argText(a[2]));
+    out << result.title << "\n";
+    for (const GameRecord* row : result.rows)
+        out << row->category << "\t" << row->name << "\t" << row->pageUrl << "\n";
+    if (result.notFound) {
+        err << GbkToUtf8(NotFoundMessage()) << "\n";
+        return 3;
+    }
+    return kOk;
+}
+
 } // namespace
 
 int RunTool(const Args& args, std::ostream& out, std::ostream& err)
@@ -196,6 +241,8 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err)
         {"get", get},
         {"unzip-first", unzipFirst},
         {"site", Site},
+        {"catalogue", catalogue},
+        {"search", search},
     };
     if (args.empty())
         return usage(err, "no command given");

@@ -119,4 +119,18 @@ void CTransferDialog::reject()
     Stop();
 }
 
+TransferOutcome DialogTransferRunner::Run(const TransferRequest& request)
+{
+    CTransferDialog dialog(m_parent);
+    std::string text;
+    dialog.SetCaption(request.caption);
+    dialog.SetMode(request.mode);
+    dialog.SetUrl(request.url);
+    dialog.SetTextResult(&text);
+    dialog.SetExpectedDigest(request.expectedDigest);
+    dialog.SetDestination(request.destination);
+    dialog.exec();
+    return {dialog.Status(), dialog.Mode(), text, dialog.DownloadResult()};
+}
+
 } // namespace vantor

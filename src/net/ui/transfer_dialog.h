@@ -73,4 +73,14 @@ private:
     QTimer* m_pollTimer;
 };
 
+// Runs each transfer in a transfer dialog.
+class DialogTransferRunner final : public ITransferRunner {
+public:
+    explicit DialogTransferRunner(QWidget* parent = nullptr) : m_parent(parent) {}
+    TransferOutcome Run(const TransferRequest& request) override;
+
+private:
+    QWidget* m_parent;
+};
+
 } // namespace vantor

@@ -1,0 +1,81 @@
+#include "games/personal_list.h"
+
+#include "common/file_io.h"
+#include "core/section_file.h"
+#include "core/text_utils.h"
+
+namespace vantor {
+
+int CPersonalGameList::LoadGames(const std::string& path)
+{
+    m_path = path;
+    m_entries.clear();
+    CTextReader reader;
+    reader.LoadFile(path, {});
+    m_entries.reserve(static_cast<std::size_t>(reader.LineCount() + kStep));
+    std::string line;
+    CFieldArray fields;
+    while (reader.ReadLine(line) == 0) {
+        if (line.empty())
+            continue;
+        fields.SplitKeepEmpty(line, '\t');
+        m_entries.push_back({AtoiLike(fields[0]), fields[1], fields[2], fields[3]});
+    }
+    return Count();
+}
+
+const PersonalGameEntry& CPersonalGameList::AddGame(const std::string& pageUrl, const std::string& name,
+                                                    const std::string& category)
+{
+    for (const auto& e : m_entries)
+        if (e.pageUrl == pageUrl)
+            return e;
+    if (m_entries.size() == m_entries.capacity())
+        m_entries.reserve(m_entries.capacity() + kStep);
+    m_entries.push_back({0, pageUrl, name, category});
+    return m_entries.back();
+}
+
+int CPersonalGameList::RemoveGame(const std::string& pageUrl)
+{
+    for (auto& e : m_entries) {
+        if (e.pageUrl == pageUrl) {
+            e = PersonalGameEntry {};
+            return 0;
+        }
+    }
+    return 1;
+}
+
+std::string CPersonalGameList::Serialize() const
+{
+    std::string text;
+    for (const auto& e : m_entries)
+        if (!e.IsBlank())
+            text += std::to_string(e.mark) + "\t" + e.pageUrl + "\t" + e.name + "\t" + e.category + "\t\r\n";
+    return text;
+}
+
+int CPersonalGameList::SaveGames() const
+{
+    WriteFileAtomic(m_path, Serialize());
+    return 0;
+}
+
+void CPersonalGameList::MoveToEnd(const std::string& pageUrl, const std::string& name, const std::string& category)
+{
+    RemoveGame(pageUrl);
+    AddGame(pageUrl, name, category);
+    SaveGames();
+}
+
+std::vector<const PersonalGameEntry*> CPersonalGameList::Listing() const
+{
+    std::vector<const PersonalGameEntry*> out;
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+        if (!it->IsBlank())
+            out.push_back(&*it);
+    return out;
+}
+
+} // namespace vantor

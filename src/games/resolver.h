@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/platform.h"
+#include "core/settings.h"
+#include "net/transfer.h"
+
+#include <string>
+
+namespace vantor {
+
+// The four game portals the resolver knows: their domain markers and the
+// file servers of portals A and D.
+struct PortalSettings {
+    std::string markerA, markerB, markerC, markerD;
+    std::string fileServerA, fileServerD;
+
+    static PortalSettings From(const Settings& settings);
+};
+
+// Finds a catalogue game's file on its portal, downloads it into data/game/
+// and remembers it in the game's data file; clears that data; downloads and
+// starts program games.
+class GameResolver {
+public:
+    GameResolver(PortalSettings portals, std::string programFolder, ITransferRunner& transfers, IPrompter& prompter,
+                 IPlatform& platform);
+
+    // 0 when the game is resolved (already or now), 1 after a reported failure.
+    int ResolveGame(const std::string& name, const std::string& pageUrl);
+    // The game file's address scraped from a portal page; `readme` gets the
+    // game's instructions on portal A, else "NONE".
+    std::string ExtractFlashUrl(const std::string& text, const std::string& pageUrl, std::string& readme) const;
+    // The page address after the portals' rewrites, as it is fetched.
+    std::string RewritePageUrl(const std::string& pageUrl) const;
+    // Deletes a game's file and data file; returns the notice to show (GBK).
+    std::string ClearGameData(const std::string& pageUrl) const;
+    // 0 when the program was started, 1 after a reported failure.
+    int RunProgramGame(const std::string& title, const std::string& id, const std::string& archiveUrl,
+                       const std::string& md5);
+
+    static std::string GameDataPath(const std::string& pageUrl);
+    std::string GameFilePath(const std::string& flashUrl) const;
+    std::string ProgramGamePath(const std::string& id) const;
+
+private:
+    PortalSettings m_portals;
+    std::string m_programFolder;
+    ITransferRunner& m_transfers;
+    IPrompter& m_prompter;
+    IPlatform& m_platform;
+};
+
+// Where a marker occurs in a text at a position greater than 0.
+bool OccursPastStart(const std::string& text, const std::string& marker);
+
+} // namespace vantor

@@ -1,0 +1,162 @@
+#include "games/search.h"
+
+#include "core/charsets.h"
+#include "core/text_utils.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vantor {
+
+namespace {
+
+inline bool isLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// Whether byte offset `at` of `text` starts a character.
+bool onBoundary(std::string_view text, std::size_t at)
+{
+    std::size_t i = 0;
+    while (i < at)
+        i += (isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+    return i == at;
+}
+
+// The records of one list whose names hold every word: found by scanning the
+// list's name text once per word (memmem is far faster than a record-by-record
+// walk) and checking each hit's character boundary.
+std::vector<char> namesHoldingAll(const CGameList& list, const std::vector<std::string>& words)
+{
+    const std::size_t n = static_cast<std::size_t>(list.Count());
+    std::vector<char> keep(n, 1);
+    const std::string& names = list.NameText();
+    const auto& starts = list.NameStarts();
+    for (const std::string& word : words) {
+        if (word.empty())
+            continue;
+        std::vector<char> hit(n, 0);
+        const char* base = names.data();
+        std::size_t from = 0;
+        while (from < names.size()) {
+            const void* found = memmem(base + from, names.size() - from, word.data(), word.size());
+            if (found == nullptr)
+                break;
+            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - base);
+            // The record this byte belongs to, and whether the word stays inside its name.
+            const std::size_t r = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+            const std::size_t nameStart = starts[r];
+            const std::size_t nameEnd = starts[r + 1] - 1; // before the LF
+            if (at + word.size() <= nameEnd && !hit[r]
+                && onBoundary(std::string_view(base + nameStart, nameEnd - nameStart), at - nameStart)) {
+                hit[r] = 1;
+                from = nameEnd + 1; // one hit per record is enough
+                continue;
+            }
+            from = at + 1;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            keep[i] = static_cast<char>(keep[i] && hit[i]);
+    }
+    return keep;
+}
+
+} // namespace
+
+bool GbkContains(std::string_view text, std::string_view word)
+{
+    if (word.empty())
+        return true;
+    std::size_t from = 0;
+    while (from + word.size() <= text.size()) {
+        const std::size_t at = text.find(word, from);
+        if (at == std::string_view::npos)
+            return false;
+        if (onBoundary(text, at))
+            return true;
+        from = at + 1;
+    }
+    return false;
+}
+
+std::string SearchHint() { return Gbk("输入关键字(多条件用空格分开:美女)"); }
+std::string NotFoundMessage() { return Gbk("未找到满足条件的结果,请重新输入搜索关键字"); }
+
+SearchResult SearchGames(const GameCatalogue& catalogue, std::string keyword, std::string category)
+{
+    static const std::string all = Gbk("所有");
+    static const std::string tagPrefix = Gbk("标签:");
+    if (keyword == SearchHint())
+        keyword = Gbk("美女");
+    if (keyword == "search_key_none")
+        keyword.clear();
+    if (category == Gbk("所有游戏"))
+        category = all;
+
+    SearchResult result;
+    result.keyword = keyword;
+    result.category = category;
+    const CGameListSet& extra = catalogue.extraLists;
+    const CGameList& main = catalogue.mainCatalogue;
+
+    if (keyword.starts_with(tagPrefix)) {
+        const std::string tag = keyword.substr(tagPrefix.size());
+        result.title = Gbk("游戏标签:") + tag;
+        for (int l = 0; l < extra.Count(); ++l) {
+            const CGameList& list = extra.List(l);
+            const std::vector<char> named = namesHoldingAll(list, {tag});
+            for (int i = list.Count() - 1; i >= 0; --i)
+                if (list.Record(i).tag == tag || named[static_cast<std::size_t>(i)])
+                    result.rows.push_back(&list.Record(i));
+        }
+        const std::vector<char> named = namesHoldingAll(main, {tag});
+        for (int i = 0; i < main.Count(); ++i)
+            if (named[static_cast<std::size_t>(i)])
+                result.rows.push_back(&main.Record(i));
+        return result;
+    }
+
+    std::vector<std::string> words;
+    if (!keyword.empty()) {
+        CFieldArray fields;
+        const int n = fields.SplitSkipEmpty(keyword, ' ');
+        for (int i = 0; i < n; ++i)
+            words.push_back(fields[i]);
+    }
+
+    for (int l = 0; l < extra.Count(); ++l) {
+        const CGameList& list = extra.List(l);
+        if (keyword.empty()) {
+            const bool every = category.empty() || category == all;
+            for (int i = list.Count() - 1; i >= 0; --i)
+                if (every || list.Record(i).category == category)
+                    result.rows.push_back(&list.Record(i));
+            continue;
+        }
+        const std::vector<char> named = namesHoldingAll(list, words);
+        const bool every = category == all;
+        for (int i = list.Count() - 1; i >= 0; --i)
+            if (named[static_cast<std::size_t>(i)] && (every || list.Record(i).category == category))
+                result.rows.push_back(&list.Record(i));
+    }
+
+    if (!keyword.empty()) {
+        result.title = Gbk("游戏搜索:") + category + "|" + keyword;
+        const bool every = category.find(all) != std::string::npos;
+        const std::vector<char> named = namesHoldingAll(main, words);
+        for (int i = 0; i < main.Count(); ++i)
+            if (named[static_cast<std::size_t>(i)] && (every || main.Record(i).category == category))
+                result.rows.push_back(&main.Record(i));
+    } else if (!category.empty() && category != all) {
+        result.title = category + Gbk("游戏列表");
+        for (int i = 0; i < main.Count(); ++i)
+            if (main.Record(i).category == category)
+                result.rows.push_back(&main.Record(i));
+    } else {
+        result.title = Gbk("所有游戏列表");
+        for (int i = 0; i < main.Count(); ++i)
+            result.rows.push_back(&main.Record(i));
+    }
+    result.notFound = result.rows.empty();
+    return result;
+}
+
+} // namespace vantor
