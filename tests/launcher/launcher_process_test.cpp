@@ -32,7 +32,7 @@ TEST(LauncherProcess, UpdatesAFreshInstallationAndStartsTheMainProgram)
     const int port = test::TestServer::ClosedPort();
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     std::string error;
-    ASSERT_EQ(tool::BuildSite({release, work / "site", base, 100000}, error), 3) << error;
+    ASSERT_EQ(tool::BuildSite({release, work / "site", base, 100000, {}}, error), 3) << error;
     test::ChildProcess server({VANTOR_TOOL_BIN, "site", "serve", work / "site", "--port", std::to_string(port),
                                "--port-file", work / "port"});
     ASSERT_TRUE(test::WaitFor([&] { return test::Exists(work / "port"); }));

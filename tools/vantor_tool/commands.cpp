@@ -33,7 +33,7 @@ constexpr const char* kUsageText = "usage: vantor-tool digest FILE...\n"
     "       vantor-tool unzip-first ARCHIVE\n"
     "       vantor-tool catalogue scramble|unscramble KEY IN OUT\n"
     "       vantor-tool search INSTALL_DIR KEYWORD CATEGORY\n"
-    "       vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES]\n"
+    "       vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]...\n"
     "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n";
 
 // Text from the command line is the terminal's (UTF-8); the files speak GBK.

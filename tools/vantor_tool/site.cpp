@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/md5.h"
+#include "core/section_file.h"
 #include "core/text_utils.h"
 
 #include <httplib.h>
@@ -72,6 +73,14 @@ std::vector<fs::path> regularFiles(const fs::path& root)
 
 } // namespace
 
+bool IsTemplateText(const std::string& path)
+{
+    for (const char* ext : {".htm", ".html", ".dat", ".ini", ".txt", ".asp"})
+        if (path.ends_with(ext))
+            return true;
+    return false;
+}
+
 int BuildSite(const SiteOptions& o, std::string& error)
 {
     const fs::path release(o.release);
@@ -100,6 +109,11 @@ int BuildSite(const SiteOptions& o, std::string& error)
         }
         std::string data;
         ReadFileBytes(FromNativePath(file.string()), data);
+        if (IsTemplateText(relative))
+            data = ReplaceAll(std::move(data), "{BASE}", o.base);
+        for (const auto& [path, key] : o.scramble)
+            if (path == relative)
+                CTextReader::XorWithKey(data.data(), data.size(), key);
         const std::string digest = CMd5::HexOf(data.data(), data.size());
         const fs::path served = site / "files" / relative;
         fs::create_directories(served.parent_path(), ec);
@@ -126,8 +140,11 @@ int BuildSite(const SiteOptions& o, std::string& error)
     for (const fs::path& file : regularFiles(release / "www")) {
         const fs::path target = site / fs::relative(file, release / "www");
         fs::create_directories(target.parent_path(), ec);
-        fs::copy_file(file, target, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
+        std::string data;
+        ReadFileBytes(FromNativePath(file.string()), data);
+        if (IsTemplateText(file.string()))
+            data = ReplaceAll(std::move(data), "{BASE}", o.base);
+        if (!WriteFileAtomic(FromNativePath(target.string()), data)) {
             error = "cannot write " + target.string();
             return -1;
         }
@@ -144,7 +161,7 @@ namespace {
 int usage(std::ostream& err, const std::string& why)
 {
     err << "vantor-tool: " << why << "\n"
-        << "usage: vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES]\n"
+        << "usage: vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]...\n"
         << "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n";
     return 2;
 }
@@ -171,9 +188,23 @@ bool wholeNumber(const std::string& text, long long max, long long& value)
 int build(const std::vector<std::string>& a, std::ostream& out, std::ostream& err)
 {
     std::map<std::string, std::string> options;
-    if (a.size() < 3 || !readOptions(a, 3, options, {"--base", "--zip-over"}) || !options.count("--base"))
-        return usage(err, "site build takes RELEASE SITE --base URL [--zip-over BYTES]");
-    SiteOptions o {a[1], a[2], options["--base"], -1};
+    // --scramble PATH=KEY may be given several times.
+    std::vector<std::pair<std::string, std::string>> scramble;
+    std::vector<std::string> rest(a.begin(), a.begin() + std::min<std::size_t>(a.size(), 3));
+    for (std::size_t i = 3; i < a.size(); ++i) {
+        if (a[i] == "--scramble" && i + 1 < a.size()) {
+            const std::size_t eq = a[i + 1].find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == a[i + 1].size())
+                return usage(err, "--scramble takes PATH=KEY");
+            scramble.emplace_back(a[i + 1].substr(0, eq), a[i + 1].substr(eq + 1));
+            ++i;
+            continue;
+        }
+        rest.push_back(a[i]);
+    }
+    if (rest.size() < 3 || !readOptions(rest, 3, options, {"--base", "--zip-over"}) || !options.count("--base"))
+        return usage(err, "site build takes RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]...");
+    SiteOptions o {a[1], a[2], options["--base"], -1, scramble};
     while (!o.base.empty() && o.base.back() == '/')
         o.base.pop_back();
     if (options.count("--zip-over") && !wholeNumber(options["--zip-over"], 1LL << 40, o.zipOver))

@@ -15,11 +15,18 @@ struct SiteOptions {
     std::string site;       // output folder
     std::string base;       // the address the site is served at
     long long zipOver = -1; // files larger than this are delivered as ZIP archives; -1: none
+    // Files of files/ scrambled with a repeating-key XOR as they are published:
+    // path relative to files/ (with '/'), and the key.
+    std::vector<std::pair<std::string, std::string>> scramble;
 };
+
+// Text files of a release (by extension) in which {BASE} stands for the site's address.
+bool IsTemplateText(const std::string& path);
 
 // Writes the static site of a release: vantor/main.asp (the release's main.htm
 // with {BASE} replaced, then the generated file list and "[HTML_END]"), the
-// files under files/, and www/ copied to the site's root. Returns the number of
+// files under files/, and www/ copied to the site's root. In text files
+// ({BASE} templates) the address is filled in before digests are taken. Returns the number of
 // listed files, or -1 with a reason in `error`.
 int BuildSite(const SiteOptions& options, std::string& error);
 

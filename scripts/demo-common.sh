@@ -1,0 +1,49 @@
+# Shared by the demo and the screenshot script: a display, the demo's update
+# site on a free loopback port, and an installation's settings for it.
+# Expects: root, bin, and an array pids for what must be stopped at the end.
+
+# A display: the desktop's, or a virtual one of the given size.
+start_display() { # SIZE FOLDER
+  if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then return; fi
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$2/display" 2>/dev/null &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$2/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(cat "$2/display")"
+}
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Builds the demo site into FOLDER/site from demo/release plus this build's
+# programs and the generated games, and serves it on PORT (log in FOLDER/server.log).
+serve_demo_site() { # FOLDER PORT
+  local folder=$1 port=$2
+  rm -rf "$folder/release"
+  cp -r "$root/demo/release" "$folder/release"
+  cp "$bin/vantorhub" "$folder/release/files/vantorhub"
+  cp "$bin/vantorgo" "$folder/release/files/data/vantorgo"
+  mkdir -p "$folder/release/www/game"
+  "$bin/make_demo_games" "$folder/release/www/game" 40
+  # The demo's lists are scrambled with the keys every installation has by default.
+  "$bin/vantor-tool" site build "$folder/release" "$folder/site" --base "http://127.0.0.1:$port" \
+    --zip-over 1000000 \
+    --scramble data/gamelist.dat=k3v9q2m7x1p8w4z6 \
+    --scramble data/list_p1.dat=r5t8y2u6i1o9p3a7s4d0f
+  "$bin/vantor-tool" site serve "$folder/site" --port "$port" 2>"$folder/server.log" >/dev/null &
+  pids+=($!)
+}
+
+# The settings of an installation that uses the demo site for everything.
+write_demo_settings() { # INSTALL_FOLDER PORT
+  local base="http://127.0.0.1:$2"
+  printf '%s\r\n' \
+    '[UPDATE_SERVER]' "$base" \
+    '[WEBSITE]' "$base/pages/main.html" \
+    '[PORTAL_A_MARKER]' 'porta.example' \
+    '[PORTAL_B_MARKER]' 'portb.example' \
+    '[PORTAL_C_MARKER]' 'portc.example/' \
+    '[PORTAL_D_MARKER]' 'portd.example/' \
+    '[PORTAL_A_FILE_SERVER]' "$base/filesa" \
+    '[PORTAL_D_FILE_SERVER]' "$base" >"$1/vantor.ini"
+}
