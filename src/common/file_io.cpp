@@ -83,18 +83,23 @@ bool ReadFileBytes(const std::string& path, std::string& out)
     const int fd = ::open(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    // Straight into the result, sized from the file; a file that grows or
+    // shrinks meanwhile is read to its real end.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        out.reserve(static_cast<std::size_t>(st.st_size));
-    char chunk[64 * 1024];
+    std::size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    out.resize(size + 1);
+    std::size_t have = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (have == out.size())
+            out.resize(out.size() * 2 + 65536);
+        const ssize_t got = ::read(fd, out.data() + have, out.size() - have);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
-        out.append(chunk, static_cast<std::size_t>(got));
+        have += static_cast<std::size_t>(got);
     }
+    out.resize(have);
     ::close(fd);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "common/file_io.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vantor {
@@ -63,18 +64,25 @@ void CTextReader::XorWithKey(char* data, std::size_t size, std::string_view key)
     const std::size_t k = key.size();
     if (k == 0 || size == 0)
         return;
-    // XOR whole runs of a repeated-key pattern: the inner loop has a fixed
-    // stride the compiler can vectorise, unlike a per-byte modulo.
+    // XOR eight bytes at a time against a repeated-key pattern whose length is
+    // a multiple of both the key and the word, instead of a byte-wise modulo.
     constexpr std::size_t kRepeats = 64;
     std::string pattern;
     pattern.reserve(k * kRepeats);
     for (std::size_t r = 0; r < kRepeats; ++r)
         pattern.append(key);
-    const std::size_t run = pattern.size();
+    const std::size_t run = pattern.size(); // k * 64: a multiple of 8
     std::size_t i = 0;
-    for (; i + run <= size; i += run)
-        for (std::size_t t = 0; t < run; ++t)
-            data[i + t] = static_cast<char>(data[i + t] ^ pattern[t]);
+    for (; i + run <= size; i += run) {
+        for (std::size_t t = 0; t < run; t += 8) {
+            std::uint64_t a;
+            std::uint64_t b;
+            std::memcpy(&a, data + i + t, 8);
+            std::memcpy(&b, pattern.data() + t, 8);
+            a ^= b;
+            std::memcpy(data + i + t, &a, 8);
+        }
+    }
     for (std::size_t t = 0; i < size; ++i, ++t)
         data[i] = static_cast<char>(data[i] ^ pattern[t]);
 }

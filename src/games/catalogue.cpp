@@ -12,7 +12,7 @@ void CNameCounter::AddName(std::string_view name)
     ++m_total;
     if (name.empty() || Size() >= kMaxNames)
         return;
-    const auto it = m_index.find(std::string(name));
+    const auto it = m_index.find(name);
     if (it != m_index.end()) {
         ++m_entries[static_cast<std::size_t>(it->second)].occurrences;
         return;
@@ -53,9 +53,10 @@ int CGameList::LoadFile(const std::string& path, std::string_view key, Layout la
     const char* end = p + m_text.size();
     while (p < end) {
         // A line: up to the next CR or LF; runs of breaks are skipped.
-        const char* lineEnd = p;
-        while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n')
-            ++lineEnd;
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* lineEnd = lf != nullptr ? lf : end;
+        if (const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(lineEnd - p)))
+            lineEnd = static_cast<const char*>(cr);
         if (lineEnd > p) {
             std::string_view fields[4];
             int count = 0;

@@ -38,7 +38,12 @@ public:
 private:
     int m_total = 0;
     std::vector<Entry> m_entries;
-    std::unordered_map<std::string, int> m_index;
+    // Looked up by string_view without making a string for each record.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
+    };
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> m_index;
 };
 
 // One loaded list of games, in file order; duplicates are kept.

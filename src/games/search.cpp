@@ -21,40 +21,45 @@ bool onBoundary(std::string_view text, std::size_t at)
     return i == at;
 }
 
-// The records of one list whose names hold every word: found by scanning the
-// list's name text once per word (memmem is far faster than a record-by-record
-// walk) and checking each hit's character boundary.
+// The records of one list whose names hold every word. The first word is
+// found by scanning the list's name text once (memmem is far faster than a
+// record-by-record walk), each hit checked for its character boundary; the
+// other words are then looked for only in the names that hold the first.
 std::vector<char> namesHoldingAll(const CGameList& list, const std::vector<std::string>& words)
 {
     const std::size_t n = static_cast<std::size_t>(list.Count());
-    std::vector<char> keep(n, 1);
+    std::vector<std::string_view> needed;
+    for (const std::string& word : words)
+        if (!word.empty())
+            needed.push_back(word);
+    if (needed.empty())
+        return std::vector<char>(n, 1);
+    std::vector<char> keep(n, 0);
     const std::string& names = list.NameText();
     const auto& starts = list.NameStarts();
-    for (const std::string& word : words) {
-        if (word.empty())
-            continue;
-        std::vector<char> hit(n, 0);
-        const char* base = names.data();
-        std::size_t from = 0;
-        while (from < names.size()) {
-            const void* found = memmem(base + from, names.size() - from, word.data(), word.size());
-            if (found == nullptr)
-                break;
-            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - base);
-            // The record this byte belongs to, and whether the word stays inside its name.
-            const std::size_t r = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
-            const std::size_t nameStart = starts[r];
-            const std::size_t nameEnd = starts[r + 1] - 1; // before the LF
-            if (at + word.size() <= nameEnd && !hit[r]
-                && onBoundary(std::string_view(base + nameStart, nameEnd - nameStart), at - nameStart)) {
-                hit[r] = 1;
-                from = nameEnd + 1; // one hit per record is enough
-                continue;
-            }
+    const std::string_view first = needed.front();
+    const char* base = names.data();
+    std::size_t from = 0;
+    std::size_t r = 0; // hits come in increasing order, so the record only moves forward
+    while (from < names.size()) {
+        const void* found = memmem(base + from, names.size() - from, first.data(), first.size());
+        if (found == nullptr)
+            break;
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - base);
+        while (starts[r + 1] <= at)
+            ++r;
+        const std::size_t nameStart = starts[r];
+        const std::size_t nameEnd = starts[r + 1] - 1; // before the LF
+        const std::string_view name(base + nameStart, nameEnd - nameStart);
+        if (at + first.size() > nameEnd || !onBoundary(name, at - nameStart)) {
             from = at + 1;
+            continue;
         }
-        for (std::size_t i = 0; i < n; ++i)
-            keep[i] = static_cast<char>(keep[i] && hit[i]);
+        bool all = true;
+        for (std::size_t w = 1; w < needed.size() && all; ++w)
+            all = GbkContains(name, needed[w]);
+        keep[r] = static_cast<char>(all);
+        from = nameEnd + 1; // one look per record is enough
     }
     return keep;
 }
