@@ -32,4 +32,8 @@ private:
     QLabel* m_text;
 };
 
+// Confirms an action of the game centre with a short notice (GBK text); the
+// caller does not wait.
+inline void ShowNotice(QWidget* owner, const std::string& gbkText) { CNoticePopup::Show(owner, gbkText); }
+
 } // namespace vantor
