@@ -23,6 +23,10 @@ serve_demo_site() { # FOLDER PORT
   cp -r "$root/demo/release" "$folder/release"
   cp "$bin/vantorhub" "$folder/release/files/vantorhub"
   cp "$bin/vantorgo" "$folder/release/files/data/vantorgo"
+  # The Flash player goes to every installation beside the programs (no source maps).
+  mkdir -p "$folder/release/files/player"
+  cp -r "$bin/player/ruffle" "$folder/release/files/player/"
+  rm -f "$folder/release/files/player/ruffle/"*.map
   mkdir -p "$folder/release/www/game"
   "$bin/make_demo_games" "$folder/release/www/game" 40
   # The demo's lists are scrambled with the keys every installation has by default.
