@@ -2,6 +2,7 @@
 
 #include "common/program_folder.h"
 #include "shell/main_config.h"
+#include "games/ui/game_centre.h"
 #include "shell/ui/main_frame.h"
 
 #include <QWidget>
@@ -26,6 +27,8 @@ bool CMainApp::Start(const std::vector<std::string>& args, QSize screen)
     auto frame = std::make_unique<CMainFrame>(m_placement, MainConfig(Settings::ForInstallation(m_programFolder)),
                                               m_platform, m_prompter, m_programFolder);
     frame->setFont(m_fonts->defaultFont);
+    m_gameCentre = std::make_unique<GameCentre>(m_games, *frame, m_platform, m_prompter, m_programFolder);
+    m_gameCentre->Install();
     frame->OpenInitialPages();
     frame->show();
     m_mainWindow = std::move(frame);
@@ -38,6 +41,7 @@ void CMainApp::Exit()
     if (m_mainWindow)
         m_mainWindow->close();
     m_mainWindow.reset();
+    m_gameCentre.reset();
     RefreshLauncher(ExecutableName("vantorgo"));
 }
 

@@ -15,6 +15,10 @@
 class QWidget;
 
 namespace vantor {
+class GameCentre;
+}
+
+namespace vantor {
 
 // The main program as a process: what happens before the main window is shown
 // and after it is gone.
@@ -34,7 +38,7 @@ public:
     const WindowPlacement& Placement() const { return m_placement; }
     const SharedFonts& Fonts() const { return *m_fonts; }
     StartupSequence& Startup() { return m_startup; }
-    const GameCentreData& GameCentre() const { return m_games; }
+    const GameCentreData& GameData() const { return m_games; }
 
 private:
     IPlatform& m_platform;
@@ -45,6 +49,7 @@ private:
     std::unique_ptr<SharedFonts> m_fonts;
     WindowPlacement m_placement;
     std::unique_ptr<QWidget> m_mainWindow;
+    std::unique_ptr<GameCentre> m_gameCentre;
 };
 
 } // namespace vantor

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -349,6 +350,39 @@ QImage slotButton(int w, int h, bool hover, int symbol)
     return img;
 }
 
+// The home panel's item icons (32 x 32) and the game centre's logo.
+QImage itemIcon(int kind)
+{
+    QImage img = canvas(32, 32, QColor(240, 255, 240));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor colours[] = {QColor(90, 170, 230), QColor(240, 120, 160), QColor(250, 170, 60), QColor(110, 190, 110),
+                              QColor(150, 120, 220), QColor(120, 140, 160)};
+    p.setPen(Qt::NoPen);
+    p.setBrush(colours[kind]);
+    p.drawRoundedRect(QRectF(2, 2, 28, 28), 7, 7);
+    p.save();
+    p.translate(0.5, 0.5);
+    drawSymbol(p, std::array {3, 6, 4, 2, 1, 0}[static_cast<std::size_t>(kind)], Qt::white);
+    p.restore();
+    return img;
+}
+
+QImage logo()
+{
+    QImage img = canvas(166, 50, QColor(240, 240, 240));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawPad(p, QRectF(4, 10, 52, 30), kDeep);
+    p.setPen(kDeep);
+    p.setFont(cjkFont(20, true));
+    p.drawText(QRectF(62, 2, 104, 26), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Vantor"));
+    p.setPen(QColor(18, 22, 26));
+    p.setFont(cjkFont(13));
+    p.drawText(QRectF(62, 26, 104, 20), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("游戏中心"));
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -384,6 +418,14 @@ int main(int argc, char* argv[])
         {"bitmaps/219.png", [] { return slotButton(60, 29, false, 1); }},
         {"bitmaps/146.png", [] { return slotButton(25, 25, false, 2); }},
         {"bitmaps/147.png", [] { return slotButton(25, 25, true, 2); }},
+        {"bitmaps/138.png", [] { return itemIcon(0); }},
+        {"bitmaps/139.png", [] { return itemIcon(1); }},
+        {"bitmaps/136.png", [] { return itemIcon(2); }},
+        {"bitmaps/137.png", [] { return itemIcon(3); }},
+        {"bitmaps/141.png", [] { return itemIcon(4); }},
+        {"bitmaps/227.png", [] { return itemIcon(5); }},
+        {"bitmaps/140.png", [] { return itemIcon(5); }},
+        {"bitmaps/176.png", logo},
     };
     // The tool buttons' pictures: normal and hover id for each symbol.
     const int tools[8][2] = {{148, 149}, {233, 232}, {237, 236}, {235, 234}, {163, 160}, {239, 238}, {143, 144}, {166, 228}};

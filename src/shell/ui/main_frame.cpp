@@ -243,7 +243,10 @@ void CMainFrame::OnCommand(int id)
     case 32791: OpenPage(m_config.PicturesAddress(), true); break;
     case 32788: OpenPage(m_config.ShoppingAddress(), true); break;
     case 32784: OpenPage(m_config.SuggestionAddress(), true); break;
-    case 32786: // the favourites page comes with the game centre
+    case 32786:
+        if (m_favourites)
+            m_favourites();
+        break;
     case 32787: // the novel reader comes with the companion programs
         break;
     case 32775: ShowAboutDialog(); break;

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <string>
 
 class QLineEdit;
@@ -18,6 +19,7 @@ namespace vantor {
 class CSkinButton;
 class CTabStrip;
 class CWebPage;
+class IPagePanel;
 
 // The view below the bar: the parent of every page; it draws nothing itself.
 class CSimpleWebView final : public QWidget {
@@ -74,6 +76,14 @@ public:
     // The menu behind the menu button, as last shown (for tests).
     QMenu* MainMenu() const { return m_mainMenu; }
 
+    // What other subsystems put into the shell: the main page's panel and the
+    // favourites command. Without them the main page is all browser and the
+    // command does nothing.
+    using PanelFactory = std::function<IPagePanel*(CWebPage& page)>;
+    void SetHomePanelFactory(PanelFactory factory) { m_homePanelFactory = std::move(factory); }
+    void SetFavouritesCommand(std::function<void()> command) { m_favourites = std::move(command); }
+    IPagePanel* MakeHomePanel(CWebPage& page) { return m_homePanelFactory ? m_homePanelFactory(page) : nullptr; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -98,6 +108,8 @@ private:
     CTabStrip* m_strip = nullptr;
     CSimpleWebView* m_view;
     QMenu* m_mainMenu = nullptr;
+    PanelFactory m_homePanelFactory;
+    std::function<void()> m_favourites;
     bool m_ready = false;
     bool m_closed = false;
 };

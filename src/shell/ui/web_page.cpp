@@ -30,8 +30,10 @@ void CWebPage::MakeMainPage()
 {
     m_closable = false;
     m_isMain = true;
-    // The home panel joins here once the game centre is in place.
+    IPagePanel* home = m_frame.MakeHomePanel(*this);
     m_browser->Navigate(m_frame.Config().MainPageAddress());
+    if (home != nullptr)
+        AddPanel(home);
     m_fixedTitle = Gbk("主窗口");
     LayoutPage();
 }
@@ -46,6 +48,9 @@ void CWebPage::AddPanel(IPagePanel* panel)
 
 std::string CWebPage::GetDisplayTitle() const
 {
+    for (const IPagePanel* panel : m_panels)
+        if (panel->TitleBeforeFixed())
+            return panel->Title();
     if (!m_fixedTitle.empty())
         return m_fixedTitle;
     for (const IPagePanel* panel : m_panels)

@@ -21,6 +21,8 @@ public:
     virtual int BrowserWidth() const = 0;
     // A title that names the page, or empty.
     virtual std::string Title() const { return {}; }
+    // Whether the title wins over the page's fixed title (a search panel's does).
+    virtual bool TitleBeforeFixed() const { return false; }
 };
 
 // One tab's page: a browser, optionally with panels at its left.
@@ -37,6 +39,16 @@ public:
     void MakeMainPage();
     // Hosts a panel; the page owns it from then on.
     void AddPanel(IPagePanel* panel);
+    const std::vector<IPagePanel*>& Panels() const { return m_panels; }
+    // The first hosted panel of a type, or null.
+    template <typename T>
+    T* PanelOf() const
+    {
+        for (IPagePanel* p : m_panels)
+            if (auto* t = dynamic_cast<T*>(p))
+                return t;
+        return nullptr;
+    }
     std::string GetDisplayTitle() const;
     void LayoutPage();
 

@@ -1,0 +1,337 @@
+#include "games/ui/panels.h"
+
+#include "core/charsets.h"
+#include "core/section_file.h"
+#include "core/text_utils.h"
+#include "core/theme.h"
+#include "games/search.h"
+#include "games/ui/game_centre.h"
+#include "games/ui/styled_list.h"
+#include "gui/qt_text.h"
+#include "gui/theme_fonts.h"
+#include "net/ui/notice_popup.h"
+#include "shell/ui/bitmaps.h"
+#include "shell/ui/main_frame.h"
+#include "shell/ui/skin_button.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
+
+namespace vantor {
+
+namespace {
+
+const QColor kPanelColour(240, 240, 240);
+
+void paintPanelBackground(QWidget* w)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, kPanelColour);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+QLabel* makeLogo(QWidget* parent)
+{
+    auto* logo = new QLabel(parent);
+    logo->setPixmap(LoadBitmap(176));
+    return logo;
+}
+
+QComboBox* makeCategoryChoice(GameCentre& centre, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->addItem(QString::fromUtf8("所有游戏"));
+    const CNameCounter& categories = centre.Data().catalogue.categories;
+    for (int i = 0; i < categories.Size(); ++i)
+        combo->addItem(FromGbk(categories.At(i).name));
+    combo->setFont(MakeFont(theme::kLargeFont));
+    combo->setCurrentIndex(0);
+    return combo;
+}
+
+// The search box's right edge: E, with the box at most 320 pixels wide.
+int searchBoxRight(int left, int e) { return e - (left + 282) > 320 ? left + 602 : e; }
+
+std::string trimmedText(const QLineEdit& edit) { return std::string(TrimBlanks(ToGbk(edit.text()))); }
+
+} // namespace
+
+CGameItemButton::CGameItemButton(GameItem item, QWidget* parent)
+    : QAbstractButton(parent), m_item(std::move(item)), m_timer(new QTimer(this))
+{
+    setText(FromGbk(m_item.title));
+    setMouseTracking(true);
+    m_timer->setInterval(100);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (!rect().contains(mapFromGlobal(QCursor::pos()))) {
+            m_timer->stop();
+            m_hot = false;
+            update();
+        }
+    });
+}
+
+void CGameItemButton::enterEvent(QEnterEvent* event)
+{
+    QAbstractButton::enterEvent(event);
+    if (!m_hot) {
+        m_hot = true;
+        update();
+        m_timer->start();
+    }
+}
+
+void CGameItemButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, m_hot ? QColor(160, 160, 160) : QColor(240, 255, 240));
+    p.setPen(m_hot ? QColor(160, 160, 160) : QColor(160, 175, 160));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.drawPixmap(2, (r.height() - 32) / 2, LoadBitmap(m_item.icon));
+    p.setFont(MakeFont(theme::kDefaultFont));
+    p.setPen(m_hot ? QColor(16, 16, 16) : QColor(32, 32, 32));
+    p.drawText(r.adjusted(37, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+}
+
+CGameHomePanel::CGameHomePanel(GameCentre& centre, int browserWidth, int itemWidth, int itemHeight)
+    : m_centre(centre)
+    , m_browserWidth(browserWidth)
+    , m_itemWidth(itemWidth)
+    , m_itemHeight(itemHeight)
+    , m_logo(makeLogo(this))
+    , m_categories(makeCategoryChoice(centre, this))
+    , m_search(new QLineEdit(this))
+    , m_searchButton(new CSkinButton(QString::fromUtf8("搜索游戏"), this))
+    , m_tags(new QComboBox(this))
+{
+    paintPanelBackground(this);
+    CSectionFile config;
+    config.Load("data/main.htm");
+    std::string rightUrl = config.GetValue("[FLASH_RIGHT_URL]");
+    if (rightUrl.empty())
+        rightUrl = "about:***CLASS_ID***<!--***CLASS_U_ID***-->";
+    int rightWidth = AtoiLike(config.GetValue("[FLASH_RIGHT_WIDTH]"));
+    if (rightWidth < 0)
+        rightWidth = 100;
+    std::vector<std::string> serverLines;
+    config.GetList("[GAME_LIST_BEGIN]", "[GAME_LIST_END]", serverLines, 100);
+    for (const GameItem& item : HomeItems(centre.Data().catalogue.categories, rightUrl, rightWidth, serverLines)) {
+        auto* button = new CGameItemButton(item, this);
+        connect(button, &QAbstractButton::clicked, this, [this, button] { m_centre.RunItem(button->Item()); });
+        m_items.push_back(button);
+    }
+    m_tags->addItem(QString::fromUtf8("热门标签"));
+    const CNameCounter& tags = centre.Data().catalogue.tags;
+    for (int i = 0; i < tags.Size(); ++i)
+        m_tags->addItem(FromGbk(tags.At(i).name));
+    m_tags->setCurrentIndex(0);
+    connect(m_tags, &QComboBox::activated, this, [this](int index) {
+        if (index <= 0)
+            return;
+        m_search->setText(QString::fromUtf8("标签:") + m_tags->itemText(index));
+        Search();
+    });
+    m_search->setFont(MakeFont(theme::kLargeFont));
+    m_search->setText(FromGbk(SearchHint()));
+    connect(m_searchButton, &QAbstractButton::clicked, this, &CGameHomePanel::Search);
+    connect(m_search, &QLineEdit::returnPressed, this, &CGameHomePanel::Search);
+    // The hint is selected so the first key press replaces it.
+    QTimer::singleShot(100, this, [this] {
+        m_search->selectAll();
+        m_search->setFocus();
+    });
+    layoutPanel();
+}
+
+void CGameHomePanel::Search()
+{
+    m_centre.OpenSearchPage(trimmedText(*m_search), ToGbk(m_categories->currentText()));
+}
+
+void CGameHomePanel::layoutPanel()
+{
+    const int left = 0;
+    const int right = width();
+    m_logo->setGeometry(left + 6, 2, 166, 50);
+    m_categories->setGeometry(left + 177, 14, 100, 26);
+    const int e = searchBoxRight(left, right - 266);
+    m_search->setGeometry(left + 282, 14, std::max(e - (left + 282), 0), 26);
+    m_searchButton->setGeometry(e + 5, 16, 80, 22);
+    m_tags->setGeometry(e + 90, 16, 150, 24);
+    std::vector<GameItem> items;
+    for (const auto* b : m_items)
+        items.push_back(b->Item());
+    const auto places = LayoutItems(items, right - left, m_itemWidth, m_itemHeight);
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        m_items[i]->setVisible(places[i].visible);
+        if (places[i].visible)
+            m_items[i]->setGeometry(places[i].x, places[i].y, places[i].width, places[i].height);
+    }
+}
+
+void CGameHomePanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutPanel();
+}
+
+void CGameHomePanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+        event->accept(); // swallowed
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+CGameSearchPanel::CGameSearchPanel(GameCentre& centre, int browserWidth)
+    : m_centre(centre)
+    , m_browserWidth(browserWidth)
+    , m_title(Gbk("搜索游戏"))
+    , m_logo(makeLogo(this))
+    , m_categories(makeCategoryChoice(centre, this))
+    , m_search(new QLineEdit(this))
+    , m_searchButton(new CSkinButton(QString::fromUtf8("搜索游戏"), this))
+    , m_list(new CStyledList({QString::fromUtf8("游戏分类"), QString::fromUtf8("游戏名称"), QString::fromUtf8("打开游戏"),
+                              QString::fromUtf8("加入收藏"), QString::fromUtf8("清除数据")},
+                             QString::fromUtf8("收藏"), this))
+{
+    paintPanelBackground(this);
+    m_search->setFont(MakeFont(theme::kLargeFont));
+    m_search->setText(FromGbk(SearchHint()));
+    const auto search = [this] {
+        RunSearch(trimmedText(*m_search), ToGbk(m_categories->currentText()));
+        m_centre.Frame().UpdateTitle();
+    };
+    connect(m_searchButton, &QAbstractButton::clicked, this, search);
+    connect(m_search, &QLineEdit::returnPressed, this, search);
+    connect(m_list, &CStyledList::CellChosen, this, &CGameSearchPanel::onCell);
+    connect(m_list, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { m_centre.PlayGame(m_list->Name(row), m_list->PageUrl(row)); });
+}
+
+void CGameSearchPanel::RunSearch(const std::string& keyword, const std::string& category)
+{
+    m_list->setRowCount(0);
+    SearchResult result = SearchGames(m_centre.Data().catalogue, keyword, category);
+    m_categories->setCurrentIndex(0);
+    const int match = m_categories->findText(FromGbk(result.category), Qt::MatchExactly);
+    if (match >= 0)
+        m_categories->setCurrentIndex(match);
+    m_search->setText(FromGbk(result.keyword));
+    for (const GameRecord* row : result.rows)
+        m_list->AddRow(std::string(row->category), std::string(row->name), std::string(row->pageUrl));
+    m_title = result.title;
+    if (result.notFound)
+        m_centre.Prompter().ShowMessage(NotFoundMessage());
+}
+
+void CGameSearchPanel::onCell(int row, int column)
+{
+    if (row < 0)
+        return;
+    const std::string url = m_list->PageUrl(row);
+    switch (column) {
+    case 2: m_centre.PlayGame(m_list->Name(row), url); break;
+    case 3: m_centre.AddToFavourites(this, url, m_list->Name(row), m_list->Category(row)); break;
+    case 4: m_centre.ClearData(this, url); break;
+    default: break;
+    }
+}
+
+void CGameSearchPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int right = width();
+    m_logo->setGeometry(6, 2, 166, 50);
+    m_categories->setGeometry(177, 14, 100, 26);
+    const int e = searchBoxRight(0, right - 111);
+    m_search->setGeometry(282, 14, std::max(e - 282, 0), 26);
+    m_searchButton->setGeometry(e + 5, 16, 80, 22);
+    m_list->setGeometry(6, 57, std::max(right - 12, 0), std::max(height() - 59, 0));
+}
+
+void CGameSearchPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+CMyGamesPanel::CMyGamesPanel(GameCentre& centre, int browserWidth)
+    : m_centre(centre)
+    , m_browserWidth(browserWidth)
+    , m_list(new CStyledList({QString::fromUtf8("游戏分类"), QString::fromUtf8("游戏名称"), QString::fromUtf8("打开游戏"),
+                              QString::fromUtf8("删除收藏"), QString::fromUtf8("清除数据")},
+                             QString::fromUtf8("删除"), this))
+{
+    paintPanelBackground(this);
+    connect(m_list, &CStyledList::CellChosen, this, &CMyGamesPanel::onCell);
+    connect(m_list, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { m_centre.PlayGame(m_list->Name(row), m_list->PageUrl(row)); });
+}
+
+CPersonalGameList* CMyGamesPanel::shownList() const
+{
+    if (m_listName == Gbk("收藏游戏"))
+        return &m_centre.Data().favourites;
+    if (m_listName == Gbk("最近玩过"))
+        return &m_centre.Data().recentlyPlayed;
+    return nullptr;
+}
+
+void CMyGamesPanel::Fill(const std::string&, const std::string& listName)
+{
+    m_listName = listName;
+    m_list->setRowCount(0);
+    if (CPersonalGameList* list = shownList())
+        for (const PersonalGameEntry* e : list->Listing())
+            m_list->AddRow(e->category, e->name, e->pageUrl);
+}
+
+void CMyGamesPanel::onCell(int row, int column)
+{
+    if (row < 0)
+        return;
+    const std::string url = m_list->PageUrl(row);
+    switch (column) {
+    case 2: m_centre.PlayGame(m_list->Name(row), url); break;
+    case 3: {
+        CPersonalGameList* list = shownList();
+        if (list != nullptr && list->RemoveGame(url) == 0) {
+            list->SaveGames();
+            m_list->removeRow(row);
+        }
+        ShowNotice(this, Gbk("成功清除数据."));
+        break;
+    }
+    case 4: m_centre.ClearData(this, url); break;
+    default: break;
+    }
+}
+
+void CMyGamesPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_list->setGeometry(5, 5, std::max(width() - 10, 0), std::max(height() - 10, 0));
+}
+
+void CMyGamesPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace vantor

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "games/centre_logic.h"
+#include "shell/ui/web_page.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTimer;
+
+namespace vantor {
+
+class CSkinButton;
+class CStyledList;
+class GameCentre;
+
+// One item of the home panel: an icon and a title on a light green button.
+class CGameItemButton final : public QAbstractButton {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CGameItemButton)
+
+public:
+    CGameItemButton(GameItem item, QWidget* parent);
+    const GameItem& Item() const { return m_item; }
+    bool Hot() const { return m_hot; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+
+private:
+    GameItem m_item;
+    bool m_hot = false;
+    QTimer* m_timer;
+};
+
+// The main page's panel: categories and server items as buttons, a category
+// choice, a tag choice and a search box.
+class CGameHomePanel final : public QWidget, public IPagePanel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CGameHomePanel)
+
+public:
+    CGameHomePanel(GameCentre& centre, int browserWidth, int itemWidth, int itemHeight);
+
+    QWidget* Widget() override { return this; }
+    int BrowserWidth() const override { return m_browserWidth; }
+
+    const std::vector<CGameItemButton*>& Items() const { return m_items; }
+    QLineEdit& SearchBox() const { return *m_search; }
+    QComboBox& Categories() const { return *m_categories; }
+    QComboBox& Tags() const { return *m_tags; }
+    void Search();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void layoutPanel();
+
+    GameCentre& m_centre;
+    int m_browserWidth;
+    int m_itemWidth;
+    int m_itemHeight;
+    QLabel* m_logo;
+    QComboBox* m_categories;
+    QLineEdit* m_search;
+    CSkinButton* m_searchButton;
+    QComboBox* m_tags;
+    std::vector<CGameItemButton*> m_items;
+};
+
+// A search page's panel: the search box and the list of games found.
+class CGameSearchPanel final : public QWidget, public IPagePanel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CGameSearchPanel)
+
+public:
+    CGameSearchPanel(GameCentre& centre, int browserWidth);
+
+    QWidget* Widget() override { return this; }
+    int BrowserWidth() const override { return m_browserWidth; }
+    std::string Title() const override { return m_title; }
+    bool TitleBeforeFixed() const override { return true; }
+
+    void RunSearch(const std::string& keyword, const std::string& category);
+    CStyledList& List() const { return *m_list; }
+    QLineEdit& SearchBox() const { return *m_search; }
+    QComboBox& Categories() const { return *m_categories; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void onCell(int row, int column);
+
+    GameCentre& m_centre;
+    int m_browserWidth;
+    std::string m_title;
+    QLabel* m_logo;
+    QComboBox* m_categories;
+    QLineEdit* m_search;
+    CSkinButton* m_searchButton;
+    CStyledList* m_list;
+};
+
+// The favourites or the recently played games of a game page.
+class CMyGamesPanel final : public QWidget, public IPagePanel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CMyGamesPanel)
+
+public:
+    CMyGamesPanel(GameCentre& centre, int browserWidth);
+
+    QWidget* Widget() override { return this; }
+    int BrowserWidth() const override { return m_browserWidth; }
+
+    void Fill(const std::string& keyword, const std::string& listName);
+    CStyledList& List() const { return *m_list; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void onCell(int row, int column);
+    class CPersonalGameList* shownList() const;
+
+    GameCentre& m_centre;
+    int m_browserWidth;
+    std::string m_listName;
+    CStyledList* m_list;
+};
+
+} // namespace vantor

@@ -1,0 +1,199 @@
+#include "games/ui/play_window.h"
+
+#include "common/file_io.h"
+#include "core/charsets.h"
+#include "core/section_file.h"
+#include "core/text_utils.h"
+#include "games/resolver.h"
+#include "games/ui/game_centre.h"
+#include "gui/qt_text.h"
+#include "net/ui/notice_popup.h"
+#include "shell/ui/skin_button.h"
+#include "web/web_browser.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vantor {
+
+CGamePlayDlg::CGamePlayDlg(GameCentre& centre)
+    : QWidget(nullptr, Qt::Window)
+    , m_centre(centre)
+    , m_topmost(new CSkinButton(QString::fromUtf8("窗口置顶"), this))
+    , m_favourite(new CSkinButton(QString::fromUtf8("加入收藏"), this))
+    , m_readme(new CSkinButton(QString::fromUtf8("操作说明"), this))
+    , m_info(new CWebBrowser2(this))
+    , m_game(new CWebBrowser2(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromUtf8("游戏启动中,请等待...."));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(240, 240, 240));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    connect(m_topmost, &QAbstractButton::clicked, this, &CGamePlayDlg::ToggleTopmost);
+    connect(m_favourite, &QAbstractButton::clicked, this, &CGamePlayDlg::AddToFavourites);
+    connect(m_readme, &QAbstractButton::clicked, this, &CGamePlayDlg::ShowReadme);
+}
+
+CGamePlayDlg::~CGamePlayDlg() { savePlacement(); }
+
+int CGamePlayDlg::OpenGame(const std::string& name, const std::string& pageUrl)
+{
+    setWindowTitle(FromGbk(name));
+    m_name = name;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen != nullptr ? screen->size() : QSize(1024, 768);
+    const std::string dataPath = GameResolver::GameDataPath(pageUrl);
+    m_data = GameDataFile::Load(dataPath);
+    const std::string gameFile = m_centre.Resolver().GameFilePath(m_data.flashUrl);
+    if (m_data.flashUrl.empty() || !FileExists(gameFile)) {
+        m_centre.Prompter().ShowMessage(Gbk("加载出错,请稍候再试"));
+        QTimer::singleShot(100, this, &QWidget::close);
+        return 1;
+    }
+    CheckPlacement(m_data, size.width(), size.height());
+    m_pageUrl = pageUrl;
+    setGeometry(m_data.left, m_data.top, m_data.width, m_data.height);
+    show();
+    // Outer rectangle: where the window manager adds a frame, it is placed around this.
+    move(m_data.left, m_data.top);
+    resize(m_data.width, m_data.height);
+    WriteFileAtomic(dataPath, m_data.Serialize());
+
+    if (ShowsAsWebPage(m_data.flashUrl)) {
+        m_game->Navigate(m_data.flashUrl);
+    } else {
+        // The downloaded file plays in the player page, which loads exactly that file.
+        const std::string fileName = gameFile.substr(gameFile.find_last_of('/') + 1);
+        m_game->Navigate(m_centre.Player().PlayPageUrl(fileName));
+    }
+    layoutWindow();
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    show();
+    m_topmost->setText(QString::fromUtf8("取消置顶"));
+    if (const GameRecord* record = m_centre.Data().catalogue.FindGame(pageUrl)) {
+        m_category = std::string(record->category);
+        m_centre.Data().recentlyPlayed.MoveToEnd(pageUrl, std::string(record->name), m_category);
+    }
+    QTimer::singleShot(100, this, &CGamePlayDlg::loadInfoStrip);
+    return 0;
+}
+
+void CGamePlayDlg::loadInfoStrip()
+{
+    CSectionFile config;
+    config.Load("data/main.htm");
+    std::string templ = config.GetValue("[PLAY_GAME_URL]");
+    if (templ.empty())
+        templ = DefaultPlayPageTemplate(m_centre.Config().InstallationSettings().Get(settings::PlayPageHost));
+    m_info->Navigate(InfoStripUrl(templ, m_name, m_category, m_data.flashUrl, m_pageUrl));
+}
+
+void CGamePlayDlg::layoutWindow()
+{
+    const int w = width();
+    const int h = height();
+    m_topmost->setGeometry(2, 2, 80, 22);
+    m_favourite->setGeometry(84, 2, 80, 22);
+    m_readme->setGeometry(166, 2, 80, 22);
+    m_info->setGeometry(248, 2, std::max(w - 1 - 248, 0), 22);
+    m_game->setGeometry(0, 26, w, std::max(h - 26, 0));
+}
+
+void CGamePlayDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutWindow();
+}
+
+void CGamePlayDlg::ToggleTopmost()
+{
+    const bool wasTopmost = m_topmost->text() == QString::fromUtf8("取消置顶");
+    const QRect geometry = this->geometry();
+    setWindowFlag(Qt::WindowStaysOnTopHint, !wasTopmost);
+    setGeometry(geometry);
+    show();
+    if (wasTopmost)
+        lower(); // to the bottom, then back among the normal windows
+    raise();
+    m_topmost->setText(QString::fromUtf8(wasTopmost ? "窗口置顶" : "取消置顶"));
+}
+
+void CGamePlayDlg::AddToFavourites()
+{
+    const GameRecord* record = m_centre.Data().catalogue.FindGame(m_pageUrl);
+    if (record == nullptr) {
+        ShowNotice(this, Gbk("加入收藏失败!"));
+        return;
+    }
+    m_centre.Data().favourites.MoveToEnd(m_pageUrl, std::string(record->name), std::string(record->category));
+    ShowNotice(this, Gbk("加入收藏成功."));
+}
+
+void CGamePlayDlg::ShowReadme()
+{
+    CSectionFile config;
+    config.Load("data/main.htm");
+    std::vector<std::string> replacements;
+    config.GetList("[README_R_BEGIN]", "[README_R_END]", replacements, 50);
+    CGameReadmeDlg dialog(m_data.readme, replacements, this);
+    dialog.exec();
+}
+
+void CGamePlayDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept(); // never closes the window; the game page gets its own keys
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CGamePlayDlg::savePlacement()
+{
+    if (m_saved || m_pageUrl.empty())
+        return;
+    m_saved = true;
+    const QRect frame = frameGeometry();
+    m_data.left = frame.left();
+    m_data.top = frame.top();
+    m_data.width = frame.width();
+    m_data.height = frame.height();
+    WriteFileAtomic(GameResolver::GameDataPath(m_pageUrl), m_data.Serialize());
+}
+
+void CGamePlayDlg::closeEvent(QCloseEvent* event)
+{
+    savePlacement();
+    event->accept();
+}
+
+CGameReadmeDlg::CGameReadmeDlg(const std::string& readme, const std::vector<std::string>& replacements,
+                               QWidget* parent)
+    : QDialog(parent), m_text(new QLabel(this))
+{
+    setWindowTitle(QString::fromUtf8("游戏操作说明"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    std::string text = NormalizeReadme(readme, replacements);
+    text = ReplaceAll(std::move(text), "\r\n", "\n");
+    m_text->setText(FromGbk(text));
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* close = new CSkinButton(QString::fromUtf8("关闭"), this);
+    close->setFixedSize(80, 22);
+    connect(close, &QAbstractButton::clicked, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(close, 0, Qt::AlignHCenter);
+    resize(357, 245);
+}
+
+QString CGameReadmeDlg::Text() const { return m_text->text(); }
+
+} // namespace vantor

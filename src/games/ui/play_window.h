@@ -1,0 +1,77 @@
+#pragma once
+
+#include "games/centre_logic.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <string>
+
+class QLabel;
+
+namespace vantor {
+
+class CSkinButton;
+class CWebBrowser2;
+class GameCentre;
+
+// A resolved game in a window of its own: the game, a strip with the play
+// page, and buttons to stay on top, add to the favourites and read the
+// instructions. It remembers its placement in the game's data file and owns
+// itself.
+class CGamePlayDlg final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CGamePlayDlg)
+
+public:
+    explicit CGamePlayDlg(GameCentre& centre);
+    ~CGamePlayDlg() override;
+
+    // 0 when the game is shown; 1 when it failed (the window then goes away by itself).
+    int OpenGame(const std::string& name, const std::string& pageUrl);
+    void ToggleTopmost();
+    void AddToFavourites();
+    void ShowReadme();
+
+    CWebBrowser2& GamePage() const { return *m_game; }
+    CWebBrowser2& InfoStrip() const { return *m_info; }
+    CSkinButton& TopmostButton() const { return *m_topmost; }
+    const std::string& Category() const { return m_category; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void layoutWindow();
+    void loadInfoStrip();
+    void savePlacement();
+
+    GameCentre& m_centre;
+    GameDataFile m_data;
+    std::string m_name;
+    std::string m_pageUrl;
+    std::string m_category;
+    CSkinButton* m_topmost;
+    CSkinButton* m_favourite;
+    CSkinButton* m_readme;
+    CWebBrowser2* m_info;
+    CWebBrowser2* m_game;
+    bool m_saved = false;
+};
+
+// The game's instructions, normalised, in a small modal dialog.
+class CGameReadmeDlg final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CGameReadmeDlg)
+
+public:
+    CGameReadmeDlg(const std::string& readme, const std::vector<std::string>& replacements, QWidget* parent);
+    QString Text() const;
+
+private:
+    QLabel* m_text;
+};
+
+} // namespace vantor
