@@ -1,0 +1,310 @@
+// The game centre's windows with the real browser engine and Flash player.
+#include "common/file_io.h"
+#include "core/charsets.h"
+#include "core/section_file.h"
+#include "core/text_utils.h"
+#include "games/resolver.h"
+#include "games/ui/game_centre.h"
+#include "games/ui/panels.h"
+#include "games/ui/play_window.h"
+#include "games/ui/styled_list.h"
+#include "net/ui/notice_popup.h"
+#include "shell/ui/main_frame.h"
+#include "shell/ui/skin_button.h"
+#include "shell/ui/tab_strip.h"
+#include "shell/ui/web_page.h"
+#include "support/fakes.h"
+#include "support/test_server.h"
+#include "support/test_support.h"
+#include "swf/swf_writer.h"
+#include "web/web_browser.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace vantor;
+
+namespace {
+
+CGamePlayDlg* playWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* play = qobject_cast<CGamePlayDlg*>(w); play != nullptr && play->isVisible())
+            return play;
+    return nullptr;
+}
+
+QStringList noticeTexts()
+{
+    QStringList texts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* n = qobject_cast<CNoticePopup*>(w))
+            texts << n->Text();
+    return texts;
+}
+
+} // namespace
+
+class GameWindowsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void firstPlayOpensCentredAndIsRemembered();
+    void savedPlacementIsReusedOrReplaced();
+    void thePlayerRendersTheGame();
+    void aWebPageGameIsNavigatedAsAPage();
+    void favouritesButtonAndTopmostToggle();
+    void homeItemsOpenTheirPages();
+    void searchPanelShowsTheNormalisedSearch();
+    void myGamesPanelRemovesFromItsList();
+
+private:
+    void prepareGame(const std::string& pageUrl, const std::string& flashUrl, const std::string& extraKeys = {});
+
+    std::unique_ptr<test::TempDir> m_dir;
+    std::unique_ptr<test::ScopedCurrentFolder> m_here;
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<test::RecordingPlatform> m_platform;
+    test::RecordingPrompter m_prompter;
+    WindowPlacement m_placement = WindowPlacement::Default(1280, 800);
+    GameCentreData m_data;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<GameCentre> m_centre;
+    std::string m_pageUrl;
+};
+
+void GameWindowsTest::init()
+{
+    m_dir = std::make_unique<test::TempDir>();
+    std::filesystem::create_directories(*m_dir / "data/game");
+    m_here = std::make_unique<test::ScopedCurrentFolder>(m_dir->Path());
+    m_server = std::make_unique<test::TestServer>();
+    m_platform = std::make_unique<test::RecordingPlatform>(*m_dir / "registry.ini");
+    m_prompter.messages.clear();
+    m_pageUrl = m_server->Url("/portc.example/c1.htm");
+    std::string catalogue = Gbk("赛车\t极品赛车\t") + m_pageUrl + "\r\n" + Gbk("休闲\t泡泡龙\thttp://127.0.0.1:9/b.htm\r\n");
+    CTextReader::XorWithKey(catalogue.data(), catalogue.size(), settings::CatalogueKey.defaultValue);
+    test::WriteFile(*m_dir / "data/gamelist.dat", catalogue);
+    test::WriteFile(*m_dir / "data/main.htm",
+                    "[PLAY_GAME_URL]\r\n" + m_server->Url("/play?n=***NAME***&c=***CLASS***") + "\r\n"
+                        + "[GAME_LIST_BEGIN]\r\nv2,News,url,5,," + m_server->Url("/files/news.html")
+                        + ",,\r\nv2,Race,flash_search,2," + Gbk("赛车") + "|" + Gbk("极品") + ",about:r,150,Races\r\n"
+                        + "[GAME_LIST_END]\r\n");
+    test::WriteFile(*m_dir / "vantor.ini", "[WEBSITE]\r\n" + m_server->Url("/site") + "\r\n");
+    m_server->PutFile("news.html", "<html><head><title>News</title></head><body>n</body></html>");
+    m_data = GameCentreData();
+    m_data.LoadCatalogue(Settings(*m_dir / "vantor.ini"), "");
+    m_data.LoadPersonalLists();
+    m_frame = std::make_unique<CMainFrame>(m_placement, MainConfig(Settings(*m_dir / "vantor.ini")), *m_platform,
+                                           m_prompter, m_dir->Path());
+    m_centre = std::make_unique<GameCentre>(m_data, *m_frame, *m_platform, m_prompter, m_dir->Path());
+    m_centre->Install();
+    m_frame->OpenInitialPages();
+    m_frame->show();
+}
+
+void GameWindowsTest::cleanup()
+{
+    // Deleting a window deletes its notices too: keep guarded pointers.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<CGamePlayDlg*>(w) != nullptr)
+            windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
+    m_frame.reset();
+    m_centre.reset();
+    m_server.reset();
+    m_here.reset();
+    m_dir.reset();
+}
+
+void GameWindowsTest::prepareGame(const std::string& pageUrl, const std::string& flashUrl, const std::string& extraKeys)
+{
+    swf::Movie movie;
+    movie.background = {200, 30, 160};
+    movie.boxes = {{{250, 220, 40}, 60, 60, 10, 10, 300, 200}};
+    test::WriteFile(ToNativePath(m_centre->Resolver().GameFilePath(flashUrl)), swf::WriteSwf(movie));
+    test::WriteFile(*m_dir / GameResolver::GameDataPath(pageUrl),
+                    "[FLASH_URL]\r\n" + flashUrl + "\r\n" + extraKeys + "[FLASH_README]\r\nMove***BR***Jump\r\n");
+}
+
+void GameWindowsTest::firstPlayOpensCentredAndIsRemembered()
+{
+    prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf");
+    m_centre->PlayGame(Gbk("极品赛车"), m_pageUrl);
+    CGamePlayDlg* play = playWindow();
+    QVERIFY(play != nullptr);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const int left = (screen.width() - 780) / 2;
+    const int top = (screen.height() - 500) / 2;
+    QCOMPARE(play->windowTitle(), QString::fromUtf8("极品赛车"));
+    QCOMPARE(test::ReadFile(*m_dir / GameResolver::GameDataPath(m_pageUrl)),
+             "[FLASH_URL]\r\nhttp://127.0.0.1:9/g1.swf\r\n[WIDTH]\r\n780\r\n[HEIGHT]\r\n500\r\n[LEFT]\r\n"
+                 + std::to_string(left) + "\r\n[TOP]\r\n" + std::to_string(top) + "\r\n[FLASH_README]\r\nMove***BR***Jump\r\n");
+    // Recently played: the game is the newest entry, and the file says so.
+    QCOMPARE(m_data.recentlyPlayed.Listing().front()->pageUrl, m_pageUrl);
+    QVERIFY(test::ReadFile(*m_dir / "data/lstplay.ini").find(m_pageUrl) != std::string::npos);
+    QCOMPARE(play->Category(), Gbk("赛车"));
+    // The info strip gets the play page with the name and category filled in.
+    QTRY_VERIFY(play->InfoStrip().url().toString().contains(QStringLiteral("/play?n=%")));
+    QVERIFY(play->InfoStrip().url().toString().contains(QStringLiteral("c=%C8%FC%B3%B5")));
+
+    play->move(left + 40, top + 30);
+    play->close();
+    const GameDataFile saved = GameDataFile::Load(*m_dir / GameResolver::GameDataPath(m_pageUrl));
+    QCOMPARE(saved.left, play->frameGeometry().left());
+    QCOMPARE(saved.top, play->frameGeometry().top());
+    QCOMPARE(saved.readme, std::string("Move***BR***Jump"));
+}
+
+void GameWindowsTest::savedPlacementIsReusedOrReplaced()
+{
+    prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf", "[WIDTH]\r\n640\r\n[HEIGHT]\r\n400\r\n[LEFT]\r\n20\r\n[TOP]\r\n30\r\n");
+    m_centre->PlayGame("n", m_pageUrl);
+    CGamePlayDlg* play = playWindow();
+    QVERIFY(play != nullptr);
+    QCOMPARE(play->size(), QSize(640, 400));
+    QCOMPARE(play->pos(), QPoint(20, 30));
+    play->close();
+
+    prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf", "[WIDTH]\r\n640\r\n[HEIGHT]\r\n400\r\n[LEFT]\r\n-11\r\n[TOP]\r\n30\r\n");
+    m_centre->PlayGame("n", m_pageUrl);
+    play = playWindow();
+    QVERIFY(play != nullptr);
+    QCOMPARE(play->size(), QSize(780, 500));
+
+    // A game whose file is gone: the message, and no window.
+    play->close();
+    std::filesystem::remove(ToNativePath(m_centre->Resolver().GameFilePath("http://127.0.0.1:9/g1.swf")));
+    m_centre->PlayGame("n", m_pageUrl);
+    QCOMPARE(m_prompter.messages.back(), Gbk("加载出错,请稍候再试"));
+    QTest::qWait(300);
+    QVERIFY(playWindow() == nullptr);
+}
+
+void GameWindowsTest::thePlayerRendersTheGame()
+{
+    prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf");
+    m_centre->PlayGame("n", m_pageUrl);
+    CGamePlayDlg* play = playWindow();
+    QVERIFY(play != nullptr);
+    const auto share = [&] {
+        const QImage shot = play->GamePage().grab().toImage();
+        int hits = 0;
+        int total = 0;
+        for (int y = 0; y < shot.height(); y += 10)
+            for (int x = 0; x < shot.width(); x += 10) {
+                const QColor c = shot.pixelColor(x, y);
+                hits += std::abs(c.red() - 200) < 12 && std::abs(c.green() - 30) < 12 && std::abs(c.blue() - 160) < 12;
+                ++total;
+            }
+        return double(hits) / std::max(total, 1);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(share() > 0.3, 60000);
+}
+
+void GameWindowsTest::aWebPageGameIsNavigatedAsAPage()
+{
+    m_server->PutFile("game.htm", "<html><head><title>Web game</title></head><body>w</body></html>");
+    const std::string flash = m_server->Url("/files/game.htm");
+    prepareGame(m_pageUrl, flash);
+    m_centre->PlayGame("n", m_pageUrl);
+    CGamePlayDlg* play = playWindow();
+    QVERIFY(play != nullptr);
+    QTRY_COMPARE(play->GamePage().url().toString(), QString::fromStdString(flash));
+}
+
+void GameWindowsTest::favouritesButtonAndTopmostToggle()
+{
+    prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf");
+    m_centre->PlayGame("n", m_pageUrl);
+    CGamePlayDlg* play = playWindow();
+    QVERIFY(play != nullptr);
+    QCOMPARE(play->TopmostButton().text(), QString::fromUtf8("取消置顶"));
+    play->ToggleTopmost();
+    QCOMPARE(play->TopmostButton().text(), QString::fromUtf8("窗口置顶"));
+    QVERIFY(!(play->windowFlags() & Qt::WindowStaysOnTopHint));
+    play->ToggleTopmost();
+    QCOMPARE(play->TopmostButton().text(), QString::fromUtf8("取消置顶"));
+
+    play->AddToFavourites();
+    QVERIFY(noticeTexts().contains(QString::fromUtf8("加入收藏成功.")));
+    QCOMPARE(m_data.favourites.Listing().front()->name, Gbk("极品赛车"));
+    play->close();
+
+    const std::string unknown = m_server->Url("/nowhere.htm");
+    prepareGame(unknown, "http://127.0.0.1:9/g2.swf");
+    m_centre->PlayGame("n", unknown);
+    play = playWindow();
+    QVERIFY(play != nullptr);
+    play->AddToFavourites();
+    QVERIFY(noticeTexts().contains(QString::fromUtf8("加入收藏失败!")));
+}
+
+void GameWindowsTest::homeItemsOpenTheirPages()
+{
+    auto* home = m_frame->PageAt(0)->PanelOf<CGameHomePanel>();
+    QVERIFY(home != nullptr);
+    // All games, two categories, then the two server items.
+    QCOMPARE(home->Items().size(), std::size_t(5));
+    QCOMPARE(home->Items()[0]->text(), QString::fromUtf8("所有游戏(2款)"));
+    QCOMPARE(home->SearchBox().text(), QString::fromUtf8("输入关键字(多条件用空格分开:美女)"));
+
+    home->Items()[3]->click(); // url
+    QCOMPARE(m_frame->Strip().Tabs().Count(), 2);
+    QTRY_COMPARE(m_frame->Strip().Tabs().Slot(1).caption, std::string("News"));
+
+    home->Items()[1]->click(); // the 赛车 category (first in the catalogue)
+    CWebPage* page = m_frame->CurrentPage();
+    auto* search = page->PanelOf<CGameSearchPanel>();
+    QVERIFY(search != nullptr);
+    QCOMPARE(search->List().rowCount(), 1);
+    QCOMPARE(page->GetDisplayTitle(), Gbk("赛车游戏列表"));
+    QCOMPARE(page->Browser().width(), 0); // no right-hand width configured
+
+    home->Items()[4]->click(); // flash_search 赛车|极品
+    search = m_frame->CurrentPage()->PanelOf<CGameSearchPanel>();
+    QCOMPARE(search->SearchBox().text(), QString::fromUtf8("极品"));
+    QCOMPARE(search->Categories().currentText(), QString::fromUtf8("赛车"));
+    QCOMPARE(m_frame->CurrentPage()->Browser().width(), 150);
+}
+
+void GameWindowsTest::searchPanelShowsTheNormalisedSearch()
+{
+    auto* home = m_frame->PageAt(0)->PanelOf<CGameHomePanel>();
+    home->Search(); // the box still holds the hint
+    auto* search = m_frame->CurrentPage()->PanelOf<CGameSearchPanel>();
+    QVERIFY(search != nullptr);
+    QCOMPARE(search->SearchBox().text(), QString::fromUtf8("美女"));
+    QCOMPARE(search->Categories().currentText(), QString::fromUtf8("所有游戏"));
+    QCOMPARE(m_prompter.messages.back(), Gbk("未找到满足条件的结果,请重新输入搜索关键字"));
+}
+
+void GameWindowsTest::myGamesPanelRemovesFromItsList()
+{
+    m_data.favourites.MoveToEnd(m_pageUrl, Gbk("极品赛车"), Gbk("赛车"));
+    m_data.recentlyPlayed.MoveToEnd(m_pageUrl, Gbk("极品赛车"), Gbk("赛车"));
+    m_frame->OnCommand(32786);
+    CWebPage* page = m_frame->CurrentPage();
+    auto* mine = page->PanelOf<CMyGamesPanel>();
+    QVERIFY(mine != nullptr);
+    QCOMPARE(page->GetDisplayTitle(), Gbk("我的游戏收藏"));
+    QCOMPARE(mine->List().rowCount(), 1);
+    Q_EMIT mine->List().CellChosen(0, 3);
+    QCOMPARE(mine->List().rowCount(), 0);
+    QVERIFY(m_data.favourites.Listing().empty());
+    QCOMPARE(m_data.recentlyPlayed.Listing().size(), std::size_t(1)); // the other list is untouched
+    QVERIFY(noticeTexts().contains(QString::fromUtf8("成功清除数据.")));
+}
+
+QTEST_MAIN(GameWindowsTest)
+#include "game_windows_test.moc"
