@@ -7,6 +7,7 @@
 #include "games/search.h"
 #include "games/ui/game_centre.h"
 #include "games/ui/styled_list.h"
+#include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
 #include "gui/theme_fonts.h"
 #include "net/ui/notice_popup.h"
@@ -184,10 +185,8 @@ void CGameHomePanel::resizeEvent(QResizeEvent* event)
 
 void CGameHomePanel::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
-        event->accept(); // swallowed
+    if (SwallowEnterAndEscape(event))
         return;
-    }
     QWidget::keyPressEvent(event);
 }
 
@@ -260,10 +259,8 @@ void CGameSearchPanel::resizeEvent(QResizeEvent* event)
 
 void CGameSearchPanel::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
-        event->accept();
+    if (SwallowEnterAndEscape(event))
         return;
-    }
     QWidget::keyPressEvent(event);
 }
 
@@ -327,10 +324,8 @@ void CMyGamesPanel::resizeEvent(QResizeEvent* event)
 
 void CMyGamesPanel::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
-        event->accept();
+    if (SwallowEnterAndEscape(event))
         return;
-    }
     QWidget::keyPressEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include "core/text_utils.h"
 #include "games/resolver.h"
 #include "games/ui/game_centre.h"
+#include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
 #include "net/ui/notice_popup.h"
 #include "shell/ui/skin_button.h"
@@ -148,10 +149,9 @@ void CGamePlayDlg::ShowReadme()
 
 void CGamePlayDlg::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept(); // never closes the window; the game page gets its own keys
+    // Never closes the window; the game page gets its own keys.
+    if (SwallowEnterAndEscape(event))
         return;
-    }
     QWidget::keyPressEvent(event);
 }
 

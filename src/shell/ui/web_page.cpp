@@ -1,6 +1,7 @@
 #include "shell/ui/web_page.h"
 
 #include "core/charsets.h"
+#include "gui/dialog_keys.h"
 #include "shell/frame_layout.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/tab_strip.h"
@@ -100,10 +101,8 @@ void CWebPage::resizeEvent(QResizeEvent* event)
 void CWebPage::keyPressEvent(QKeyEvent* event)
 {
     // Enter and Escape belong to the browser; they never close the page.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
-        event->accept();
+    if (SwallowEnterAndEscape(event))
         return;
-    }
     QWidget::keyPressEvent(event);
 }
 
