@@ -7,7 +7,7 @@
 
 namespace vantor {
 
-QFont MakeFont(const theme::FontSpec& spec);
+QFont MakeFont(const theme::FontSpec& style);
 inline QColor MakeColor(theme::Rgb rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
 
 // The fonts every window shares, made once at start.
