@@ -26,7 +26,7 @@ double seconds(const std::function<void()>& f)
 void report(const char* what, double ours, double theirs, const char* tool, double goal)
 {
     std::printf("%s\n  %-22s %8.2f ms\n  %-22s %8.2f ms\n  time ratio (vantor / %s): %.3f (goal <= %.2f)\n", what, tool,
-                theirs * 1000, "vantor", ours * 1000, tool, ours / theirs, goal);
+        theirs * 1000, "vantor", ours * 1000, tool, ours / theirs, goal);
 }
 
 } // namespace
@@ -40,15 +40,16 @@ int main(int argc, char* argv[])
 
     // Names from a vocabulary of Chinese words, long page addresses: about 100 bytes a game.
     const char* words[] = {"美女", "赛车", "射击", "公主", "换装", "冒险", "小鸟", "坦克", "足球", "消除", "连连看",
-                           "僵尸", "忍者", "飞机", "宝石", "跑酷", "钓鱼", "篮球", "拼图", "迷宫"};
+        "僵尸", "忍者", "飞机", "宝石", "跑酷", "钓鱼", "篮球", "拼图", "迷宫"};
     const char* categories[] = {"休闲", "益智", "动作", "射击", "体育", "赛车", "女生", "经典"};
     std::mt19937 gen(11);
     std::string plain;
     plain.reserve(static_cast<std::size_t>(games) * 110);
     for (int i = 0; i < games; ++i) {
         std::string name = std::string(words[gen() % 20]) + words[gen() % 20] + words[gen() % 20] + std::to_string(i);
-        plain += vantor::Gbk(categories[gen() % 8]) + "\t" + vantor::Gbk(name) + "\thttp://www.portc.example/games/2026/"
-            + std::to_string(gen() % 100000) + "/play-" + std::to_string(i) + ".htm\r\n";
+        plain += vantor::Gbk(categories[gen() % 8]) + "\t" + vantor::Gbk(name)
+            + "\thttp://www.portc.example/games/2026/" + std::to_string(gen() % 100000) + "/play-" + std::to_string(i)
+            + ".htm\r\n";
     }
     std::string scrambled = plain;
     vantor::CTextReader::XorWithKey(scrambled.data(), scrambled.size(), key);
@@ -79,7 +80,7 @@ int main(int argc, char* argv[])
         }));
     }
     std::printf("catalogue of %d games, %.1f MB; the search found %zu rows\n", catalogue.mainCatalogue.Count(),
-                double(plain.size()) / 1e6, rows);
+        double(plain.size()) / 1e6, rows);
     report("loading the scrambled catalogue", load, wcTime, "wc -l", 3.0);
     report("SearchGames, two words", search, grepTime, "grep -c", 0.5);
     std::filesystem::remove_all(dir);

@@ -62,8 +62,8 @@ int main(int argc, char* argv[])
     NoPlatform platform;
     NoPrompter prompter;
     vantor::WindowPlacement placement = vantor::WindowPlacement::Default(1280, 800);
-    auto frame = std::make_unique<vantor::CMainFrame>(placement, vantor::MainConfig(vantor::Settings(dir / "vantor.ini")),
-                                                      platform, prompter, dir.string() + "/");
+    auto frame = std::make_unique<vantor::CMainFrame>(
+        placement, vantor::MainConfig(vantor::Settings(dir / "vantor.ini")), platform, prompter, dir.string() + "/");
     frame->OpenInitialPages();
     frame->show();
     QCoreApplication::processEvents();
@@ -98,7 +98,7 @@ int main(int argc, char* argv[])
     std::printf("  switch, 100 tabs:    %8.2f ms per switch\n", hundredSwitch);
     std::printf("  close all 99:        %8.2f ms\n", closeMs);
     std::printf("  peak memory:         %8.1f MiB (this process; pages render in the engine's own process)\n",
-                double(usage.ru_maxrss) / 1024.0);
+        double(usage.ru_maxrss) / 1024.0);
     frame->close();
     frame.reset();
     std::filesystem::current_path("/");

@@ -63,12 +63,12 @@ void benchDownload(const std::filesystem::path& dir, std::size_t mib)
         c = static_cast<char>(gen());
     httplib::Server server;
     server.Get("/big", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(size, "application/octet-stream",
-                                 [&](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                     const std::size_t at = offset % block.size();
-                                     const std::size_t n = std::min(length, block.size() - at);
-                                     return sink.write(block.data() + at, n);
-                                 });
+        res.set_content_provider(
+            size, "application/octet-stream", [&](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                const std::size_t at = offset % block.size();
+                const std::size_t n = std::min(length, block.size() - at);
+                return sink.write(block.data() + at, n);
+            });
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });
@@ -90,15 +90,15 @@ void benchDownload(const std::filesystem::path& dir, std::size_t mib)
     thread.join();
     std::filesystem::remove(out);
     report(("DownloadToFile, " + std::to_string(mib) + " MiB over loopback").c_str(), double(size), ours, theirs,
-           "curl -o", 0.9);
+        "curl -o", 0.9);
 }
 
 void benchUnzip(const std::filesystem::path& dir, std::size_t mb)
 {
     // Text-like data: words from a small vocabulary, so deflate has real work.
     const std::size_t size = mb * 1000 * 1000;
-    static const char* words[] = {"flash ", "game ", "vantor ", "update ", "catalogue ", "portal ", "tab ",
-                                  "play ", "window ", "\xD3\xCE\xCF\xB7 ", "\xCA\xFD\xBE\xDD\r\n", "12345 "};
+    static const char* words[] = {"flash ", "game ", "vantor ", "update ", "catalogue ", "portal ", "tab ", "play ",
+        "window ", "\xD3\xCE\xCF\xB7 ", "\xCA\xFD\xBE\xDD\r\n", "12345 "};
     std::string data;
     data.reserve(size + 16);
     std::mt19937 gen(7);
@@ -127,7 +127,7 @@ void benchUnzip(const std::filesystem::path& dir, std::size_t mb)
             return std::system(command.c_str()) == 0 && std::filesystem::file_size(extracted) == size;
         });
     report(("ExtractFirstEntry, deflated " + std::to_string(mb) + " MB entry").c_str(), double(size), ours, theirs,
-           "unzip", 0.9);
+        "unzip", 0.9);
 }
 
 } // namespace

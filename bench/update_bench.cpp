@@ -60,9 +60,8 @@ int main(int argc, char* argv[])
     manifest += "[FILE_LIST_END]\r\n[HTML_END]\r\n";
 
     httplib::Server server;
-    server.Get("/vantor/main.asp", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(manifest, "text/html");
-    });
+    server.Get("/vantor/main.asp",
+        [&](const httplib::Request&, httplib::Response& res) { res.set_content(manifest, "text/html"); });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });
     while (!server.is_running())

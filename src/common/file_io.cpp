@@ -138,7 +138,12 @@ FileMagic ReadFileMagic(const std::string& path)
         return FileMagic::Other;
     const ssize_t got = ::read(fd, head, sizeof head);
     ::close(fd);
-    if (got == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0)
+    if (got == 4
+        && std::memcmp(head,
+               "\x7f"
+               "ELF",
+               4)
+            == 0)
         return FileMagic::Elf;
     if (got >= 2 && head[0] == '#' && head[1] == '!')
         return FileMagic::Script;

@@ -31,8 +31,8 @@ std::int64_t ProgressPercent(std::int64_t done, std::int64_t total);
 // Result codes of the download client.
 enum DownloadResult : int {
     kDownloadOk = 0,
-    kNoConnection = 201,  // the client could not be set up; for files also: the URL could not be opened
-    kUrlNotOpened = 202,  // text: bad address, no answer, refused
+    kNoConnection = 201, // the client could not be set up; for files also: the URL could not be opened
+    kUrlNotOpened = 202, // text: bad address, no answer, refused
     kReadException = 203, // text: the reading loop failed (out of memory)
     // Files only: the body did not arrive whole (cut short, a failed read), the
     // server answered with an HTTP status other than 2xx, or the file could not

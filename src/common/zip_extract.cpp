@@ -57,8 +57,8 @@ bool IsSafeRelativePath(const std::string& name)
 int ExtractFirstEntry(const std::string& archivePath, std::string& outPath)
 {
     const std::size_t slash = archivePath.find_last_of("/\\");
-    return ExtractFirstEntryTo(archivePath, slash == std::string::npos ? std::string() : archivePath.substr(0, slash + 1),
-                               outPath);
+    return ExtractFirstEntryTo(
+        archivePath, slash == std::string::npos ? std::string() : archivePath.substr(0, slash + 1), outPath);
 }
 
 int ExtractFirstEntryTo(const std::string& archivePath, const std::string& folder, std::string& outPath)
@@ -71,8 +71,8 @@ int ExtractFirstEntryTo(const std::string& archivePath, const std::string& folde
     if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return 1;
     std::string name(info.size_filename, '\0');
-    if (unzGetCurrentFileInfo64(zip.get(), &info, name.data(), static_cast<uLong>(name.size() + 1), nullptr, 0,
-                                nullptr, 0)
+    if (unzGetCurrentFileInfo64(
+            zip.get(), &info, name.data(), static_cast<uLong>(name.size() + 1), nullptr, 0, nullptr, 0)
         != UNZ_OK)
         return 1;
     if (!IsSafeRelativePath(name))

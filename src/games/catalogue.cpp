@@ -37,8 +37,8 @@ void CGameList::Clear()
     m_nameStarts.clear();
 }
 
-int CGameList::LoadFile(const std::string& path, std::string_view key, Layout layout, CNameCounter& categories,
-                        CNameCounter* tags)
+int CGameList::LoadFile(
+    const std::string& path, std::string_view key, Layout layout, CNameCounter& categories, CNameCounter* tags)
 {
     m_records.clear();
     m_names.clear();
@@ -95,8 +95,8 @@ int CGameList::LoadFile(const std::string& path, std::string_view key, Layout la
     return 0;
 }
 
-int CGameList::LoadExtraList(const std::string& descriptor, std::string_view extraKey, CNameCounter& categories,
-                             CNameCounter& tags)
+int CGameList::LoadExtraList(
+    const std::string& descriptor, std::string_view extraKey, CNameCounter& categories, CNameCounter& tags)
 {
     Clear();
     m_descriptor = descriptor;
@@ -119,8 +119,8 @@ const GameRecord* CGameList::FindByPageUrl(std::string_view pageUrl) const
     return nullptr;
 }
 
-int CGameListSet::LoadExtraLists(const std::string& mainHtm, std::string_view extraKey, CNameCounter& categories,
-                                 CNameCounter& tags)
+int CGameListSet::LoadExtraLists(
+    const std::string& mainHtm, std::string_view extraKey, CNameCounter& categories, CNameCounter& tags)
 {
     for (auto& list : m_lists)
         list.Clear();
@@ -129,8 +129,8 @@ int CGameListSet::LoadExtraLists(const std::string& mainHtm, std::string_view ex
     std::vector<std::string> lines;
     m_count = file.GetList("[GAME_D_LIST_BEGIN]", "[GAME_D_LIST_END]", lines, kMaxLists);
     for (int i = 0; i < m_count; ++i)
-        m_lists[static_cast<std::size_t>(i)].LoadExtraList(lines[static_cast<std::size_t>(i)], extraKey, categories,
-                                                           tags);
+        m_lists[static_cast<std::size_t>(i)].LoadExtraList(
+            lines[static_cast<std::size_t>(i)], extraKey, categories, tags);
     return 0;
 }
 
@@ -140,7 +140,7 @@ int GameCatalogue::LoadMainCatalogue(const std::string& path, std::string_view k
 }
 
 void GameCatalogue::Load(const std::string& mainHtm, const std::string& catalogueFile, std::string_view catalogueKey,
-                         std::string_view extraKey)
+    std::string_view extraKey)
 {
     categories.Clear();
     tags.Clear();

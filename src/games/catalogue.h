@@ -53,11 +53,11 @@ public:
 
     // Loads a list file: `key` unscrambles it (empty: plain text). A file that
     // cannot be read gives an empty list. Names go to the counters.
-    int LoadFile(const std::string& path, std::string_view key, Layout layout, CNameCounter& categories,
-                 CNameCounter* tags);
+    int LoadFile(
+        const std::string& path, std::string_view key, Layout layout, CNameCounter& categories, CNameCounter* tags);
     // An extra list from its descriptor line "v2,path,...".
-    int LoadExtraList(const std::string& descriptor, std::string_view extraKey, CNameCounter& categories,
-                      CNameCounter& tags);
+    int LoadExtraList(
+        const std::string& descriptor, std::string_view extraKey, CNameCounter& categories, CNameCounter& tags);
     void Clear();
 
     const GameRecord* FindByPageUrl(std::string_view pageUrl) const;
@@ -86,8 +86,8 @@ public:
     static constexpr int kMaxLists = 20;
 
     // Reads the descriptor lines of [GAME_D_LIST_BEGIN] in `mainHtm` and loads each list.
-    int LoadExtraLists(const std::string& mainHtm, std::string_view extraKey, CNameCounter& categories,
-                       CNameCounter& tags);
+    int LoadExtraLists(
+        const std::string& mainHtm, std::string_view extraKey, CNameCounter& categories, CNameCounter& tags);
 
     int Count() const { return m_count; }
     const CGameList& List(int i) const { return m_lists[static_cast<std::size_t>(i)]; }
@@ -106,7 +106,7 @@ struct GameCatalogue {
 
     // Loads in the start order: the extra lists, then data/gamelist.dat.
     void Load(const std::string& mainHtm, const std::string& catalogueFile, std::string_view catalogueKey,
-              std::string_view extraKey);
+        std::string_view extraKey);
     int LoadMainCatalogue(const std::string& path, std::string_view key);
 
     // The extra lists first (each from its last record back), then the main catalogue.

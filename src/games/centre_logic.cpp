@@ -51,7 +51,7 @@ std::string DefaultPlayPageTemplate(const std::string& playHost)
 }
 
 std::string InfoStripUrl(std::string u, const std::string& name, const std::string& category,
-                         const std::string& flashUrl, const std::string& pageUrl)
+    const std::string& flashUrl, const std::string& pageUrl)
 {
     u = ReplaceAll(std::move(u), "***CLASS***", UrlEncodeStrict(category));
     u = ReplaceAll(std::move(u), "***NAME***", UrlEncodeStrict(name));
@@ -94,7 +94,7 @@ bool ParseItemLine(const std::string& line, GameItem& item)
 }
 
 std::vector<GameItem> HomeItems(const CNameCounter& categories, const std::string& rightUrl, int rightWidth,
-                                const std::vector<std::string>& serverLines, std::size_t limit)
+    const std::vector<std::string>& serverLines, std::size_t limit)
 {
     std::vector<GameItem> items;
     const auto add = [&](const std::string& name, int count) {

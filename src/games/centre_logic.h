@@ -31,7 +31,7 @@ bool ShowsAsWebPage(const std::string& flashUrl);
 
 // The info strip's address: the template with its four markers filled in.
 std::string InfoStripUrl(std::string templ, const std::string& name, const std::string& category,
-                         const std::string& flashUrl, const std::string& pageUrl);
+    const std::string& flashUrl, const std::string& pageUrl);
 std::string DefaultPlayPageTemplate(const std::string& playHost);
 
 // The instructions as the readme dialog shows them (GBK, CR LF line ends).
@@ -43,7 +43,7 @@ std::string NormalizeReadme(std::string readme, const std::vector<std::string>& 
 struct GameItem {
     std::string title;
     std::string kind; // "url", "exe", "flash" or "flash_search"
-    int icon = 227;   // the bitmap of the item's icon
+    int icon = 227; // the bitmap of the item's icon
     std::string param1, param2, param3, param4;
 
     bool IsLineBreak() const { return title.find("crlf") != std::string::npos; }
@@ -55,7 +55,7 @@ bool ParseItemLine(const std::string& line, GameItem& item);
 // The home panel's items: all games, one per category, then the server's
 // lines, at most `limit`.
 std::vector<GameItem> HomeItems(const CNameCounter& categories, const std::string& rightUrl, int rightWidth,
-                                const std::vector<std::string>& serverLines, std::size_t limit = 100);
+    const std::vector<std::string>& serverLines, std::size_t limit = 100);
 
 // Where each item goes in a panel `panelWidth` wide (client from 0); line
 // breaks get an empty rectangle.

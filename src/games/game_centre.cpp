@@ -5,7 +5,7 @@ namespace vantor {
 void GameCentreData::LoadCatalogue(const Settings& settings, const std::string& folder)
 {
     catalogue.Load(folder + "data/main.htm", folder + "data/gamelist.dat", settings.Get(settings::CatalogueKey),
-                   settings.Get(settings::ExtraListKey));
+        settings.Get(settings::ExtraListKey));
 }
 
 void GameCentreData::LoadPersonalLists()

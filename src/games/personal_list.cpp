@@ -24,8 +24,8 @@ int CPersonalGameList::LoadGames(const std::string& path)
     return Count();
 }
 
-const PersonalGameEntry& CPersonalGameList::AddGame(const std::string& pageUrl, const std::string& name,
-                                                    const std::string& category)
+const PersonalGameEntry& CPersonalGameList::AddGame(
+    const std::string& pageUrl, const std::string& name, const std::string& category)
 {
     for (const auto& e : m_entries)
         if (e.pageUrl == pageUrl)

@@ -67,17 +67,17 @@ bool OccursPastStart(const std::string& text, const std::string& marker)
 
 PortalSettings PortalSettings::From(const Settings& s)
 {
-    return {s.Get(settings::PortalAMarker), s.Get(settings::PortalBMarker),    s.Get(settings::PortalCMarker),
-            s.Get(settings::PortalDMarker), s.Get(settings::PortalAFileServer), s.Get(settings::PortalDFileServer)};
+    return {s.Get(settings::PortalAMarker), s.Get(settings::PortalBMarker), s.Get(settings::PortalCMarker),
+        s.Get(settings::PortalDMarker), s.Get(settings::PortalAFileServer), s.Get(settings::PortalDFileServer)};
 }
 
 GameResolver::GameResolver(PortalSettings portals, std::string programFolder, ITransferRunner& transfers,
-                           IPrompter& prompter, IPlatform& platform)
-    : m_portals(std::move(portals))
-    , m_programFolder(std::move(programFolder))
-    , m_transfers(transfers)
-    , m_prompter(prompter)
-    , m_platform(platform)
+    IPrompter& prompter, IPlatform& platform)
+    : m_portals(std::move(portals)),
+      m_programFolder(std::move(programFolder)),
+      m_transfers(transfers),
+      m_prompter(prompter),
+      m_platform(platform)
 {
 }
 
@@ -107,8 +107,8 @@ std::string GameResolver::RewritePageUrl(const std::string& pageUrl) const
     return p;
 }
 
-std::string GameResolver::ExtractFlashUrl(const std::string& text, const std::string& pageUrl,
-                                          std::string& readme) const
+std::string GameResolver::ExtractFlashUrl(
+    const std::string& text, const std::string& pageUrl, std::string& readme) const
 {
     readme = "NONE";
     std::string value;
@@ -185,8 +185,8 @@ std::string GameResolver::ClearGameData(const std::string& pageUrl) const
     return notice;
 }
 
-int GameResolver::RunProgramGame(const std::string& title, const std::string& id, const std::string& archiveUrl,
-                                 const std::string& md5)
+int GameResolver::RunProgramGame(
+    const std::string& title, const std::string& id, const std::string& archiveUrl, const std::string& md5)
 {
     const std::string exe = ProgramGamePath(id);
     std::string digest;

@@ -23,7 +23,7 @@ struct PortalSettings {
 class GameResolver {
 public:
     GameResolver(PortalSettings portals, std::string programFolder, ITransferRunner& transfers, IPrompter& prompter,
-                 IPlatform& platform);
+        IPlatform& platform);
 
     // 0 when the game is resolved (already or now), 1 after a reported failure.
     int ResolveGame(const std::string& name, const std::string& pageUrl);
@@ -35,8 +35,8 @@ public:
     // Deletes a game's file and data file; returns the notice to show (GBK).
     std::string ClearGameData(const std::string& pageUrl) const;
     // 0 when the program was started, 1 after a reported failure.
-    int RunProgramGame(const std::string& title, const std::string& id, const std::string& archiveUrl,
-                       const std::string& md5);
+    int RunProgramGame(
+        const std::string& title, const std::string& id, const std::string& archiveUrl, const std::string& md5);
 
     static std::string GameDataPath(const std::string& pageUrl);
     std::string GameFilePath(const std::string& flashUrl) const;

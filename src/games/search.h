@@ -13,7 +13,7 @@ namespace vantor {
 bool GbkContains(std::string_view text, std::string_view word);
 
 struct SearchResult {
-    std::string keyword;  // as normalised: the hint becomes 美女, search_key_none nothing
+    std::string keyword; // as normalised: the hint becomes 美女, search_key_none nothing
     std::string category; // as normalised: 所有游戏 becomes 所有
     std::string title;
     std::vector<const GameRecord*> rows;

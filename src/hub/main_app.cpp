@@ -1,8 +1,8 @@
 #include "hub/main_app.h"
 
 #include "common/program_folder.h"
-#include "shell/main_config.h"
 #include "games/ui/game_centre.h"
+#include "shell/main_config.h"
 #include "shell/ui/main_frame.h"
 
 #include <QWidget>
@@ -10,7 +10,10 @@
 namespace vantor {
 
 CMainApp::CMainApp(IPlatform& platform, IPrompter& prompter, std::string programFolder)
-    : m_platform(platform), m_prompter(prompter), m_programFolder(std::move(programFolder)), m_startup(platform, prompter)
+    : m_platform(platform),
+      m_prompter(prompter),
+      m_programFolder(std::move(programFolder)),
+      m_startup(platform, prompter)
 {
     m_startup.AddLoader([this] { m_games.LoadCatalogue(Settings::ForInstallation(m_programFolder)); });
     m_startup.AddLoader([this] { m_games.LoadPersonalLists(); });
@@ -24,8 +27,8 @@ bool CMainApp::Start(const std::vector<std::string>& args, QSize screen)
     m_placement = WindowPlacement::Default(screen.width(), screen.height());
     if (m_startup.Run(args, m_programFolder) != StartupSequence::Outcome::Proceed)
         return false;
-    auto frame = std::make_unique<CMainFrame>(m_placement, MainConfig(Settings::ForInstallation(m_programFolder)),
-                                              m_platform, m_prompter, m_programFolder);
+    auto frame = std::make_unique<CMainFrame>(
+        m_placement, MainConfig(Settings::ForInstallation(m_programFolder)), m_platform, m_prompter, m_programFolder);
     frame->setFont(m_fonts->defaultFont);
     m_gameCentre = std::make_unique<GameCentre>(m_games, *frame, m_platform, m_prompter, m_programFolder);
     m_gameCentre->Install();

@@ -99,8 +99,8 @@ UpdateReport RunUpdate(const std::string& programFolder, const std::string& upda
     return report;
 }
 
-bool StartMainProgram(const std::string& programFolder, const std::string& website, IPlatform& platform,
-                      IPrompter& prompter)
+bool StartMainProgram(
+    const std::string& programFolder, const std::string& website, IPlatform& platform, IPrompter& prompter)
 {
     const std::string exe = programFolder + ExecutableName("vantorhub");
     if (FileExists(exe) && platform.StartProgram(exe, {"run"}, {}))

@@ -21,10 +21,10 @@ std::string ManifestUrl(const std::string& updateServer);
 // What one update run did, for the caller and for tests.
 struct UpdateReport {
     bool manifestWritten = false; // data/main.htm was replaced by a fresh reply
-    int installed = 0;            // files replaced
-    int current = 0;              // files whose digest matched already
-    int failed = 0;               // downloads that failed or did not match
-    int skipped = 0;              // entry lines that are not entries
+    int installed = 0; // files replaced
+    int current = 0; // files whose digest matched already
+    int failed = 0; // downloads that failed or did not match
+    int skipped = 0; // entry lines that are not entries
 };
 
 // Brings the installation in the current folder up to date: fetches the
@@ -35,8 +35,8 @@ UpdateReport RunUpdate(const std::string& programFolder, const std::string& upda
 
 // Starts the main program with "run", or tells the user it is missing.
 // Returns true when it was started.
-bool StartMainProgram(const std::string& programFolder, const std::string& website, IPlatform& platform,
-                      IPrompter& prompter);
+bool StartMainProgram(
+    const std::string& programFolder, const std::string& website, IPlatform& platform, IPrompter& prompter);
 
 // The worker's whole job: enter the program folder, update, start the main program.
 void UpdateWorker(IUpdateView& view, IPlatform& platform, IPrompter& prompter);

@@ -88,8 +88,7 @@ int CPageText::DetectCharset()
     for (const std::string_view name : kCharsetNames) {
         const std::size_t m = head.find(name);
         // A name before "charset" counts as well (m - l is then negative).
-        if (m == std::string::npos || m == 0
-            || static_cast<long long>(m) - static_cast<long long>(*l) >= 30)
+        if (m == std::string::npos || m == 0 || static_cast<long long>(m) - static_cast<long long>(*l) >= 30)
             continue;
         if (name == "gb2312")
             return kGb2312;

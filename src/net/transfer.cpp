@@ -131,8 +131,7 @@ void TransferWorker(TransferState& s)
         if (s.windowOpen.load())
             s.downloadResult = downloadIntoPlace(s);
         break;
-    default:
-        break;
+    default: break;
     }
     s.finished.store(true);
 }

@@ -12,10 +12,10 @@ namespace vantor {
 
 // Transfer modes of the transfer dialog.
 enum TransferMode : int {
-    kModeText = 0,        // download as text
-    kModeTextAlt = 3,     // the same
-    kModeArchive = 2,     // download a ZIP, check its first entry's digest, install it
-    kModeFile = 5,        // download into the destination file
+    kModeText = 0, // download as text
+    kModeTextAlt = 3, // the same
+    kModeArchive = 2, // download a ZIP, check its first entry's digest, install it
+    kModeFile = 5, // download into the destination file
     kModeArchiveDone = 100, // set by the worker: a mode-2 transfer ran to its end
 };
 
@@ -35,7 +35,7 @@ public:
     int startMode = kModeText;
     std::string url;
     std::string expectedDigest; // mode 2
-    std::string destination;    // modes 2 and 5
+    std::string destination; // modes 2 and 5
 
     // Results, read by the window on its own thread after `finished`.
     std::atomic<int> mode {kModeText};

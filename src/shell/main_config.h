@@ -13,27 +13,29 @@ namespace vantor {
 class MainConfig {
 public:
     explicit MainConfig(Settings settings, std::string path = "data/main.htm")
-        : m_settings(std::move(settings)), m_path(std::move(path)) {}
+        : m_settings(std::move(settings)), m_path(std::move(path))
+    {
+    }
 
-    std::string AddressPrompt() const;      // [MAIN_URL_rv3]
+    std::string AddressPrompt() const; // [MAIN_URL_rv3]
     std::string MainPageFirstAddress() const; // [BUTTON_MAIN_WND]
-    std::string MainPageAddress() const;    // [MAIN_URL_V3]
-    int HomePanelBrowserWidth() const;      // [MAIN_WND_WIDTH_V2]
-    int HomeButtonWidth() const;            // [MAIN_WND_BUTTON_WIDTH]
-    int HomeButtonHeight() const;           // [MAIN_WND_BUTTON_HEIGHT]
+    std::string MainPageAddress() const; // [MAIN_URL_V3]
+    int HomePanelBrowserWidth() const; // [MAIN_WND_WIDTH_V2]
+    int HomeButtonWidth() const; // [MAIN_WND_BUTTON_WIDTH]
+    int HomeButtonHeight() const; // [MAIN_WND_BUTTON_HEIGHT]
     std::vector<std::string> ListedPageLines() const; // [NEW_URL_BEGIN]..[NEW_URL_END], at most 100
     // [DEFAULT_NULL_URL] with every LOCAL_EXE_PATH replaced by the program folder.
     std::string DefaultPageAddress(const std::string& programFolder) const;
-    int PlanEditorBrowserWidth() const;     // [MODIFY_WND_WIDTH]
-    std::string PlanEditorAddress() const;  // [MODIFY_URL]
+    int PlanEditorBrowserWidth() const; // [MODIFY_WND_WIDTH]
+    std::string PlanEditorAddress() const; // [MODIFY_URL]
     std::string OnlineGamesAddress() const; // [BUTTON_ZX_URL_V2]
-    std::string DirectoryAddress() const;   // [BUTTON_WZ_URL_V2]
-    std::string FavouritesAddress() const;  // [BUTTON_SC_URL_V2]
-    int FavouritesBrowserWidth() const;     // [BUTTON_SC_WIDTH_V2]
-    std::string FavouritesTitle() const;    // [BUTTON_SC_TITLE_V2]
-    std::string ShoppingAddress() const;    // [BUTTON_BUY_URL_V2]
-    std::string PicturesAddress() const;    // [BUTTON_TK_URL_V2]
-    std::string SuggestionAddress() const;  // [BUTTON_JY_URL_V2]
+    std::string DirectoryAddress() const; // [BUTTON_WZ_URL_V2]
+    std::string FavouritesAddress() const; // [BUTTON_SC_URL_V2]
+    int FavouritesBrowserWidth() const; // [BUTTON_SC_WIDTH_V2]
+    std::string FavouritesTitle() const; // [BUTTON_SC_TITLE_V2]
+    std::string ShoppingAddress() const; // [BUTTON_BUY_URL_V2]
+    std::string PicturesAddress() const; // [BUTTON_TK_URL_V2]
+    std::string SuggestionAddress() const; // [BUTTON_JY_URL_V2]
 
     const Settings& InstallationSettings() const { return m_settings; }
 

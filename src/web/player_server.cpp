@@ -28,7 +28,8 @@ bool isPlainFileName(const std::string& name)
     if (name.empty() || name.size() > 255)
         return false;
     for (const char c : name)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '_' || c == '-'))
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '_'
+                || c == '-'))
             return false;
     return name.find("..") == std::string::npos;
 }

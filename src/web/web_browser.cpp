@@ -51,16 +51,13 @@ QWebEngineProfile* SharedBrowserProfile()
 
 WebPage::WebPage(QObject* parent) : QWebEnginePage(SharedBrowserProfile(), parent) {}
 
-QWebEnginePage* WebPage::createWindow(WebWindowType)
-{
-    return m_newWindow ? m_newWindow() : nullptr;
-}
+QWebEnginePage* WebPage::createWindow(WebWindowType) { return m_newWindow ? m_newWindow() : nullptr; }
 
 CWebBrowser2::CWebBrowser2(QWidget* parent) : QWebEngineView(parent), m_page(new WebPage(this))
 {
     setPage(m_page);
     connect(m_page, &QWebEnginePage::titleChanged, this,
-            [this](const QString& title) { Q_EMIT TitleChange(ToGbk(title)); });
+        [this](const QString& title) { Q_EMIT TitleChange(ToGbk(title)); });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool) { Q_EMIT DocumentComplete(); });
 }
 

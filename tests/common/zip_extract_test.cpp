@@ -50,7 +50,8 @@ TEST(ZipExtract, OnlyTheFirstEntryAndItOverwrites)
 {
     TempDir dir;
     test::WriteFile(dir / "first.txt", "an older, longer file");
-    ASSERT_TRUE(test::MakeZip(dir / "two.zip", {{.name = "first.txt", .data = "one"}, {.name = "second.txt", .data = "two"}}));
+    ASSERT_TRUE(
+        test::MakeZip(dir / "two.zip", {{.name = "first.txt", .data = "one"}, {.name = "second.txt", .data = "two"}}));
     EXPECT_EQ(extract(dir / "two.zip").result, 0);
     EXPECT_EQ(test::ReadFile(dir / "first.txt"), "one");
     EXPECT_FALSE(test::Exists(dir / "second.txt"));
@@ -61,7 +62,8 @@ TEST(ZipExtract, ReadOnlyEntryEndsUpWritableWithTheArchivedTime)
     TempDir dir;
     ZipEntry dosReadOnly {.name = "ro.txt", .data = "r", .externalAttributes = 0x01};
     ZipEntry unixReadOnly {.name = "ux.txt", .data = "u", .externalAttributes = 0100444u << 16, .madeByUnix = true};
-    ZipEntry unixProgram {.name = "prog", .data = "#!/bin/sh\n", .externalAttributes = 0100555u << 16, .madeByUnix = true};
+    ZipEntry unixProgram {
+        .name = "prog", .data = "#!/bin/sh\n", .externalAttributes = 0100555u << 16, .madeByUnix = true};
     for (const auto& entry : {dosReadOnly, unixReadOnly, unixProgram}) {
         ASSERT_TRUE(test::MakeZip(dir / "a.zip", {entry}));
         ASSERT_EQ(extract(dir / "a.zip").result, 0) << entry.name;

@@ -55,7 +55,7 @@ TEST_F(CatalogueTest, MainCatalogueFieldsAndSkippedLines)
 {
     load("", "A\tG\tU\tfourth\r\nA\tG2\t\r\n\tNoCat\tU3\n\n\rX\tY\tZ\rshort\r\n");
     EXPECT_EQ(records(games.mainCatalogue),
-              (std::vector<Rec> {{"G", "U", "A", ""}, {"NoCat", "U3", "", ""}, {"Y", "Z", "X", ""}}));
+        (std::vector<Rec> {{"G", "U", "A", ""}, {"NoCat", "U3", "", ""}, {"Y", "Z", "X", ""}}));
     EXPECT_EQ(games.categories.Total(), 3) << "the empty category counts in the total";
     EXPECT_EQ(games.categories.Size(), 2);
     EXPECT_EQ(games.categories.At(0).name, "A");
@@ -77,10 +77,9 @@ TEST_F(CatalogueTest, ExtraListsInDescriptorOrderWithTheirKeys)
     test::WriteFile(dir / "data/plain.dat", "P\tU3\tC\tT2\r\n");
     load("[GAME_D_LIST_BEGIN]\r\nv2,data/list_p1.dat,more\r\nV2,data/plain.dat\r\nv2,data/plain.dat\r\n"
          "v1,data/plain.dat\r\n[GAME_D_LIST_END]\r\n",
-         "M\tmain\tU9\r\n");
+        "M\tmain\tU9\r\n");
     ASSERT_EQ(games.extraLists.Count(), 4);
-    EXPECT_EQ(records(games.extraLists.List(0)),
-              (std::vector<Rec> {{"G", "U1", "B", "T1"}, {"H", "U2", "B", ""}}));
+    EXPECT_EQ(records(games.extraLists.List(0)), (std::vector<Rec> {{"G", "U1", "B", "T1"}, {"H", "U2", "B", ""}}));
     EXPECT_EQ(games.extraLists.List(0).Descriptor(), "v2,data/list_p1.dat,more");
     EXPECT_EQ(games.extraLists.List(1).Count(), 0) << "V2 is not v2";
     EXPECT_EQ(records(games.extraLists.List(2)), (std::vector<Rec> {{"P", "U3", "C", "T2"}}));
@@ -98,7 +97,7 @@ TEST_F(CatalogueTest, FindGamePrecedence)
     test::WriteFile(dir / "data/one.dat", "first\tU\tc\r\nsecond\tU\tc\r\nonlyExtra\tE\tc\r\n");
     test::WriteFile(dir / "data/two.dat", "other\tU\tc\r\n");
     load("[GAME_D_LIST_BEGIN]\r\nv2,data/one.dat\r\nv2,data/two.dat\r\n[GAME_D_LIST_END]\r\n",
-         "c\tmainFirst\tM\r\nc\tmainSecond\tM\r\nc\tmainU\tU\r\n");
+        "c\tmainFirst\tM\r\nc\tmainSecond\tM\r\nc\tmainU\tU\r\n");
     EXPECT_EQ(games.FindGame("U")->name, "second") << "later in its list, earlier list";
     EXPECT_EQ(games.FindGame("M")->name, "mainFirst");
     EXPECT_EQ(games.mainCatalogue.FindByPageUrl("M")->name, "mainFirst");

@@ -13,8 +13,8 @@ TEST(PlayWindow, PlacementCheck)
         bool kept;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, false},             // first play: nothing stored
-        {1936, 1096, -8, -8, true},      // maximised on 1920 x 1080
+        {0, 0, 0, 0, false}, // first play: nothing stored
+        {1936, 1096, -8, -8, true}, // maximised on 1920 x 1080
         {800, 600, -11, 0, false},
         {800, 600, 0, -11, false},
         {99, 600, 0, 0, false},
@@ -44,8 +44,9 @@ TEST(PlayWindow, GameDataFileRoundTrip)
     d.height = 500;
     d.left = -3;
     d.top = 7;
-    EXPECT_EQ(d.Serialize(), "[FLASH_URL]\r\nhttp://127.0.0.1/g.swf\r\n[WIDTH]\r\n780\r\n[HEIGHT]\r\n500\r\n[LEFT]\r\n-3\r\n"
-                             "[TOP]\r\n7\r\n[FLASH_README]\r\nNONE\r\n");
+    EXPECT_EQ(d.Serialize(),
+        "[FLASH_URL]\r\nhttp://127.0.0.1/g.swf\r\n[WIDTH]\r\n780\r\n[HEIGHT]\r\n500\r\n[LEFT]\r\n-3\r\n"
+        "[TOP]\r\n7\r\n[FLASH_README]\r\nNONE\r\n");
     test::WriteFile(dir / "g.ini", d.Serialize());
     const GameDataFile back = GameDataFile::Load(dir / "g.ini");
     EXPECT_EQ(back.Serialize(), d.Serialize());
@@ -59,9 +60,9 @@ TEST(PlayWindow, WebPagesAndInfoStrip)
     EXPECT_FALSE(ShowsAsWebPage(".htm"));
     EXPECT_FALSE(ShowsAsWebPage("http://h/game.swf"));
     EXPECT_EQ(InfoStripUrl("x?n=***NAME***&c=***CLASS***&u=***FLASH***&u=***GAME***", "a b", Gbk("赛车"), "f/1", "p:2"),
-              "x?n=a%20b&c=%C8%FC%B3%B5&u=f%2F1&u=p%3A2");
+        "x?n=a%20b&c=%C8%FC%B3%B5&u=f%2F1&u=p%3A2");
     EXPECT_EQ(DefaultPlayPageTemplate("http://127.0.0.1:5"),
-              "http://127.0.0.1:5/gamecenter/playgame.asp?n=***NAME***&c=***CLASS***&u=***FLASH***&u=***GAME***");
+        "http://127.0.0.1:5/gamecenter/playgame.asp?n=***NAME***&c=***CLASS***&u=***FLASH***&u=***GAME***");
 }
 
 TEST(PlayWindow, ReadmeNormalisation)
@@ -80,8 +81,8 @@ TEST(HomePanel, ItemsFromCategoriesAndServerLines)
     for (int i = 0; i < 50; ++i)
         categories.AddName("B");
     const auto items = HomeItems(categories, "about:***CLASS_ID***<!--***CLASS_U_ID***-->", 0,
-                                 {"v2,News,url,5,,http://127.0.0.1/n,,", "v3,skipped,url,1,,,,", "v1,crlf,url,-1,,,,",
-                                  "v2,Race,flash_search,2,A|race,http://127.0.0.1/r,150,Races"});
+        {"v2,News,url,5,,http://127.0.0.1/n,,", "v3,skipped,url,1,,,,", "v1,crlf,url,-1,,,,",
+            "v2,Race,flash_search,2,A|race,http://127.0.0.1/r,150,Races"});
     ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(items[0].title, Gbk("所有游戏(120款)"));
     EXPECT_EQ(items[0].param1, Gbk("所有"));

@@ -90,21 +90,22 @@ void GameWindowsTest::init()
     m_platform = std::make_unique<test::RecordingPlatform>(*m_dir / "registry.ini");
     m_prompter.messages.clear();
     m_pageUrl = m_server->Url("/portc.example/c1.htm");
-    std::string catalogue = Gbk("赛车\t极品赛车\t") + m_pageUrl + "\r\n" + Gbk("休闲\t泡泡龙\thttp://127.0.0.1:9/b.htm\r\n");
+    std::string catalogue
+        = Gbk("赛车\t极品赛车\t") + m_pageUrl + "\r\n" + Gbk("休闲\t泡泡龙\thttp://127.0.0.1:9/b.htm\r\n");
     CTextReader::XorWithKey(catalogue.data(), catalogue.size(), settings::CatalogueKey.defaultValue);
     test::WriteFile(*m_dir / "data/gamelist.dat", catalogue);
     test::WriteFile(*m_dir / "data/main.htm",
-                    "[PLAY_GAME_URL]\r\n" + m_server->Url("/play?n=***NAME***&c=***CLASS***") + "\r\n"
-                        + "[GAME_LIST_BEGIN]\r\nv2,News,url,5,," + m_server->Url("/files/news.html")
-                        + ",,\r\nv2,Race,flash_search,2," + Gbk("赛车") + "|" + Gbk("极品") + ",about:r,150,Races\r\n"
-                        + "[GAME_LIST_END]\r\n");
+        "[PLAY_GAME_URL]\r\n" + m_server->Url("/play?n=***NAME***&c=***CLASS***") + "\r\n"
+            + "[GAME_LIST_BEGIN]\r\nv2,News,url,5,," + m_server->Url("/files/news.html")
+            + ",,\r\nv2,Race,flash_search,2," + Gbk("赛车") + "|" + Gbk("极品") + ",about:r,150,Races\r\n"
+            + "[GAME_LIST_END]\r\n");
     test::WriteFile(*m_dir / "vantor.ini", "[WEBSITE]\r\n" + m_server->Url("/site") + "\r\n");
     m_server->PutFile("news.html", "<html><head><title>News</title></head><body>n</body></html>");
     m_data = GameCentreData();
     m_data.LoadCatalogue(Settings(*m_dir / "vantor.ini"), "");
     m_data.LoadPersonalLists();
-    m_frame = std::make_unique<CMainFrame>(m_placement, MainConfig(Settings(*m_dir / "vantor.ini")), *m_platform,
-                                           m_prompter, m_dir->Path());
+    m_frame = std::make_unique<CMainFrame>(
+        m_placement, MainConfig(Settings(*m_dir / "vantor.ini")), *m_platform, m_prompter, m_dir->Path());
     m_centre = std::make_unique<GameCentre>(m_data, *m_frame, *m_platform, m_prompter, m_dir->Path());
     m_centre->Install();
     m_frame->OpenInitialPages();
@@ -134,7 +135,7 @@ void GameWindowsTest::prepareGame(const std::string& pageUrl, const std::string&
     movie.boxes = {{{250, 220, 40}, 60, 60, 10, 10, 300, 200}};
     test::WriteFile(ToNativePath(m_centre->Resolver().GameFilePath(flashUrl)), swf::WriteSwf(movie));
     test::WriteFile(*m_dir / GameResolver::GameDataPath(pageUrl),
-                    "[FLASH_URL]\r\n" + flashUrl + "\r\n" + extraKeys + "[FLASH_README]\r\nMove***BR***Jump\r\n");
+        "[FLASH_URL]\r\n" + flashUrl + "\r\n" + extraKeys + "[FLASH_README]\r\nMove***BR***Jump\r\n");
 }
 
 void GameWindowsTest::firstPlayOpensCentredAndIsRemembered()
@@ -148,8 +149,9 @@ void GameWindowsTest::firstPlayOpensCentredAndIsRemembered()
     const int top = (screen.height() - 500) / 2;
     QCOMPARE(play->windowTitle(), QString::fromUtf8("极品赛车"));
     QCOMPARE(test::ReadFile(*m_dir / GameResolver::GameDataPath(m_pageUrl)),
-             "[FLASH_URL]\r\nhttp://127.0.0.1:9/g1.swf\r\n[WIDTH]\r\n780\r\n[HEIGHT]\r\n500\r\n[LEFT]\r\n"
-                 + std::to_string(left) + "\r\n[TOP]\r\n" + std::to_string(top) + "\r\n[FLASH_README]\r\nMove***BR***Jump\r\n");
+        "[FLASH_URL]\r\nhttp://127.0.0.1:9/g1.swf\r\n[WIDTH]\r\n780\r\n[HEIGHT]\r\n500\r\n[LEFT]\r\n"
+            + std::to_string(left) + "\r\n[TOP]\r\n" + std::to_string(top)
+            + "\r\n[FLASH_README]\r\nMove***BR***Jump\r\n");
     // Recently played: the game is the newest entry, and the file says so.
     QCOMPARE(m_data.recentlyPlayed.Listing().front()->pageUrl, m_pageUrl);
     QVERIFY(test::ReadFile(*m_dir / "data/lstplay.ini").find(m_pageUrl) != std::string::npos);
@@ -168,7 +170,8 @@ void GameWindowsTest::firstPlayOpensCentredAndIsRemembered()
 
 void GameWindowsTest::savedPlacementIsReusedOrReplaced()
 {
-    prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf", "[WIDTH]\r\n640\r\n[HEIGHT]\r\n400\r\n[LEFT]\r\n20\r\n[TOP]\r\n30\r\n");
+    prepareGame(
+        m_pageUrl, "http://127.0.0.1:9/g1.swf", "[WIDTH]\r\n640\r\n[HEIGHT]\r\n400\r\n[LEFT]\r\n20\r\n[TOP]\r\n30\r\n");
     m_centre->PlayGame("n", m_pageUrl);
     CGamePlayDlg* play = playWindow();
     QVERIFY(play != nullptr);
@@ -176,7 +179,8 @@ void GameWindowsTest::savedPlacementIsReusedOrReplaced()
     QCOMPARE(play->pos(), QPoint(20, 30));
     play->close();
 
-    prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf", "[WIDTH]\r\n640\r\n[HEIGHT]\r\n400\r\n[LEFT]\r\n-11\r\n[TOP]\r\n30\r\n");
+    prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf",
+        "[WIDTH]\r\n640\r\n[HEIGHT]\r\n400\r\n[LEFT]\r\n-11\r\n[TOP]\r\n30\r\n");
     m_centre->PlayGame("n", m_pageUrl);
     play = playWindow();
     QVERIFY(play != nullptr);

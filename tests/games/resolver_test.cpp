@@ -42,8 +42,8 @@ protected:
     {
         std::filesystem::create_directories(dir / "data/game");
         const std::string base = server.Url("");
-        portals = {"porta.example", "portb.example", "portc.example/", "portd.example/", base + "/filesa",
-                   base + "/filesd"};
+        portals = {
+            "porta.example", "portb.example", "portc.example/", "portd.example/", base + "/filesa", base + "/filesd"};
         server.PutPage("/game/a.swf", "FWS-a-game");
         server.PutPage("/game/c.swf", "FWS-c-game");
         server.PutPage("/filesd/d/d1.swf", "FWS-d-game");
@@ -71,8 +71,9 @@ protected:
 TEST_F(ResolverTest, PortalAPageWithReadme)
 {
     server.PutPage("/porta.example/swf/g1.htm",
-                   "<html><ol class=\"play-step\"><li>Move\twith arrows</li>\r\n<li><b>Jump</b> with space</li>"
-                   "</ol><!-- box-bd --><script>var _gamepath = \"" + server.Url("/game/a.swf") + "\";</script>");
+        "<html><ol class=\"play-step\"><li>Move\twith arrows</li>\r\n<li><b>Jump</b> with space</li>"
+        "</ol><!-- box-bd --><script>var _gamepath = \""
+            + server.Url("/game/a.swf") + "\";</script>");
     const std::string page = server.Url("/porta.example/flash/g1.htm");
     GameResolver r = resolver();
     ASSERT_EQ(r.ResolveGame("n", page), 0);
@@ -80,8 +81,9 @@ TEST_F(ResolverTest, PortalAPageWithReadme)
     EXPECT_EQ(transfers.requests[0].caption, Gbk("获取游戏信息..."));
     EXPECT_EQ(transfers.requests[1].caption, Gbk("首次使用,加载游戏数据..."));
     EXPECT_EQ(test::ReadFile(dir / ("data/game/" + HexName(page) + ".ini")),
-              "[FLASH_URL]\r\n" + server.Url("/game/a.swf") + "\r\n[FLASH_README]\r\n"
-                  "Move with arrows***BR***  Jump with space***BR***\r\n");
+        "[FLASH_URL]\r\n" + server.Url("/game/a.swf")
+            + "\r\n[FLASH_README]\r\n"
+              "Move with arrows***BR***  Jump with space***BR***\r\n");
     EXPECT_EQ(test::ReadFile(r.GameFilePath(server.Url("/game/a.swf"))), "FWS-a-game");
 
     // Resolved: nothing is fetched again.
@@ -91,7 +93,8 @@ TEST_F(ResolverTest, PortalAPageWithReadme)
 
 TEST_F(ResolverTest, PortalsCAndDAndTheDirectFileServer)
 {
-    server.PutPage("/portc.example/c1_play.htm", "<p>x</p><script>var game_filename='" + server.Url("/game/c.swf") + "';</script>");
+    server.PutPage("/portc.example/c1_play.htm",
+        "<p>x</p><script>var game_filename='" + server.Url("/game/c.swf") + "';</script>");
     server.PutPage("/portd.example/d1_play.htm", "<p>x</p><script>var game_filename='/d/d1.swf';</script>");
     GameResolver r = resolver();
     ASSERT_EQ(r.ResolveGame("c", server.Url("/portc.example/c1.htm")), 0);

@@ -54,20 +54,22 @@ void RoadOfOneGameTest::fromTheHomePanelToAPlayingGame()
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     std::string error;
     QVERIFY(tool::BuildSite({work / "release", work / "site", base, -1,
-                             {{"data/gamelist.dat", std::string(settings::CatalogueKey.defaultValue)},
-                              {"data/list_p1.dat", std::string(settings::ExtraListKey.defaultValue)}}},
-                            error)
-            > 0);
+                                {{"data/gamelist.dat", std::string(settings::CatalogueKey.defaultValue)},
+                                    {"data/list_p1.dat", std::string(settings::ExtraListKey.defaultValue)}}},
+                error)
+        > 0);
     test::ChildProcess server({VANTOR_TOOL_BIN, "site", "serve", work / "site", "--port", std::to_string(port),
-                               "--port-file", work / "port"});
+        "--port-file", work / "port"});
     QVERIFY(test::WaitFor([&] { return test::Exists(work / "port"); }));
 
     // An installation as the launcher leaves it.
     const std::string install = work / "install/";
     fs::create_directories(install + "data/game");
-    fs::copy(work / "site/files/data", install + "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(
+        work / "site/files/data", install + "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::copy_file(work / "site/vantor/main.asp", install + "data/main.htm");
-    test::WriteFile(install + "vantor.ini", "[PORTAL_D_FILE_SERVER]\r\n" + base + "\r\n[WEBSITE]\r\n" + base + "/site\r\n");
+    test::WriteFile(
+        install + "vantor.ini", "[PORTAL_D_FILE_SERVER]\r\n" + base + "\r\n[WEBSITE]\r\n" + base + "/site\r\n");
     const test::ScopedCurrentFolder here(install);
 
     test::RecordingPlatform platform(install + "registry.ini");

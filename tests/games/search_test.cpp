@@ -16,10 +16,10 @@ protected:
     {
         std::filesystem::create_directory(dir / "data");
         test::WriteFile(dir / "data/extra.dat",
-                        Gbk("美女换装\tE1\t换装\t女生\r\n赛车高手\tE2\t赛车\t男生\r\n美女赛车\tE3\t赛车\t\r\n"));
+            Gbk("美女换装\tE1\t换装\t女生\r\n赛车高手\tE2\t赛车\t男生\r\n美女赛车\tE3\t赛车\t\r\n"));
         test::WriteFile(dir / "data/main.htm", "[GAME_D_LIST_BEGIN]\r\nv2,data/extra.dat\r\n[GAME_D_LIST_END]\r\n");
         test::WriteFile(dir / "data/gamelist.dat",
-                        Gbk("换装\t公主换装\tM1\r\n赛车\t极品赛车\tM2\r\n\t无类游戏\tM3\r\n所有的游戏\t美女派对\tM4\r\n"));
+            Gbk("换装\t公主换装\tM1\r\n赛车\t极品赛车\tM2\r\n\t无类游戏\tM3\r\n所有的游戏\t美女派对\tM4\r\n"));
         games.Load("data/main.htm", "data/gamelist.dat", "", "");
     }
     std::vector<std::string> urls(const SearchResult& r) const
@@ -51,15 +51,17 @@ TEST_F(SearchTest, Table)
     };
     const Case cases[] = {
         {"all games: extra lists backwards, then the catalogue", "", Gbk("所有游戏"), Gbk("所有游戏列表"),
-         {"E3", "E2", "E1", "M1", "M2", "M3", "M4"}, false},
+            {"E3", "E2", "E1", "M1", "M2", "M3", "M4"}, false},
         {"search_key_none is no keyword", "search_key_none", "", Gbk("所有游戏列表"),
-         {"E3", "E2", "E1", "M1", "M2", "M3", "M4"}, false},
+            {"E3", "E2", "E1", "M1", "M2", "M3", "M4"}, false},
         {"one category", "", Gbk("赛车"), Gbk("赛车游戏列表"), {"E3", "E2", "M2"}, false},
-        {"two words, three spaces, any order", Gbk("赛车   美女"), Gbk("所有"), Gbk("游戏搜索:所有|赛车   美女"), {"E3"}, false},
+        {"two words, three spaces, any order", Gbk("赛车   美女"), Gbk("所有"), Gbk("游戏搜索:所有|赛车   美女"),
+            {"E3"}, false},
         {"the hint searches 美女", SearchHint(), Gbk("所有"), Gbk("游戏搜索:所有|美女"), {"E3", "E1", "M4"}, false},
-        {"keyword with an empty category: only games without one", Gbk("无类"), "", Gbk("游戏搜索:|无类"), {"M3"}, false},
+        {"keyword with an empty category: only games without one", Gbk("无类"), "", Gbk("游戏搜索:|无类"), {"M3"},
+            false},
         {"a category holding 所有: the catalogue takes all, the lists the exact name", Gbk("美女"), Gbk("所有的游戏"),
-         Gbk("游戏搜索:所有的游戏|美女"), {"M4"}, false},
+            Gbk("游戏搜索:所有的游戏|美女"), {"M4"}, false},
         {"nothing found", Gbk("不存在"), Gbk("所有"), Gbk("游戏搜索:所有|不存在"), {}, true},
         {"tag search ignores the category", Gbk("标签:女生"), Gbk("赛车"), Gbk("游戏标签:女生"), {"E1"}, false},
         {"tag search finds names too", Gbk("标签:赛车"), "", Gbk("游戏标签:赛车"), {"E3", "E2", "M2"}, false},

@@ -34,7 +34,7 @@ TEST(LauncherProcess, UpdatesAFreshInstallationAndStartsTheMainProgram)
     std::string error;
     ASSERT_EQ(tool::BuildSite({release, work / "site", base, 100000, {}}, error), 3) << error;
     test::ChildProcess server({VANTOR_TOOL_BIN, "site", "serve", work / "site", "--port", std::to_string(port),
-                               "--port-file", work / "port"});
+        "--port-file", work / "port"});
     ASSERT_TRUE(test::WaitFor([&] { return test::Exists(work / "port"); }));
 
     const std::string install = work / "install/";
@@ -42,8 +42,8 @@ TEST(LauncherProcess, UpdatesAFreshInstallationAndStartsTheMainProgram)
     fs::copy_file(VANTORGO_BIN, install + "vantorgo");
     test::WriteFile(install + "vantor.ini", "[UPDATE_SERVER]\r\n" + base + "\r\n[WEBSITE]\r\n" + base + "/site\r\n");
 
-    test::ChildProcess launcher({install + "vantorgo"},
-                                {"QT_QPA_PLATFORM=offscreen", "RECORD_ARGS_FILE=" + work / "started.txt"}, "/");
+    test::ChildProcess launcher(
+        {install + "vantorgo"}, {"QT_QPA_PLATFORM=offscreen", "RECORD_ARGS_FILE=" + work / "started.txt"}, "/");
     ASSERT_TRUE(launcher.Started());
     EXPECT_EQ(launcher.Wait(std::chrono::seconds(60)), 0);
 

@@ -47,15 +47,10 @@ TEST(ManifestReader, EntryLines)
     };
     const Case cases[] = {
         {digest + " data\\a.txt http://127.0.0.1/a.txt", true},
-        {"  " + digest + "\tdata\\a.txt \t http://127.0.0.1/a.txt extra", true},
-        {digest + " data\\a.txt", false},
-        {"[FILE_LIST_END] ", false},
-        {"", false},
-        {digest + " ..\\outside.txt http://127.0.0.1/x", false},
-        {digest + " data\\..\\..\\x http://127.0.0.1/x", false},
-        {digest + " /etc/passwd http://127.0.0.1/x", false},
-        {std::string(52, 'a') + " p u", false},
-        {std::string(51, 'a') + " p u", true},
+        {"  " + digest + "\tdata\\a.txt \t http://127.0.0.1/a.txt extra", true}, {digest + " data\\a.txt", false},
+        {"[FILE_LIST_END] ", false}, {"", false}, {digest + " ..\\outside.txt http://127.0.0.1/x", false},
+        {digest + " data\\..\\..\\x http://127.0.0.1/x", false}, {digest + " /etc/passwd http://127.0.0.1/x", false},
+        {std::string(52, 'a') + " p u", false}, {std::string(51, 'a') + " p u", true},
         {digest + " p http://127.0.0.1/" + std::string(200, 'u'), true},
         {digest + " p http://127.0.0.1/" + std::string(240, 'u'), false}, // the line is over 255 bytes
     };
@@ -70,8 +65,11 @@ TEST(ManifestReader, EntryLines)
 TEST(ManifestReader, ArchivesAreNamedByTheirAddress)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"http://h/a.zip", true}, {"http://h/a.zip?x=1", true}, {"http://h/dv1/a", true},
-        {"http://h/a.ZIP", false}, {"http://h/a.bin", false},
+        {"http://h/a.zip", true},
+        {"http://h/a.zip?x=1", true},
+        {"http://h/dv1/a", true},
+        {"http://h/a.ZIP", false},
+        {"http://h/a.bin", false},
     };
     for (const auto& [url, archive] : cases)
         EXPECT_EQ((ManifestEntry {"d", "p", url}.IsArchive()), archive) << url;

@@ -54,8 +54,7 @@ protected:
     bool leftovers() const
     {
         return test::Exists(dir / "data/data_tmp.dat")
-            || (test::IsDirectory(dir / "data/update_tmp")
-                && !std::filesystem::is_empty(dir / "data/update_tmp"));
+            || (test::IsDirectory(dir / "data/update_tmp") && !std::filesystem::is_empty(dir / "data/update_tmp"));
     }
 
     TempDir dir;
@@ -70,8 +69,8 @@ TEST_F(UpdateRunTest, BringsAFreshInstallationUpToDate)
 {
     const std::string a = "alpha\r\n";
     const std::string b = test::PatternBytes(70000);
-    const std::string manifest = listed(entry(a, "data\\a.txt", "a.txt") + "// a comment line\r\n"
-                                        + entry(b, "data\\new\\deep\\b.bin", "b.bin"));
+    const std::string manifest = listed(
+        entry(a, "data\\a.txt", "a.txt") + "// a comment line\r\n" + entry(b, "data\\new\\deep\\b.bin", "b.bin"));
     const UpdateReport r = update(manifest);
     EXPECT_TRUE(r.manifestWritten);
     EXPECT_EQ(r.installed, 2);
@@ -135,10 +134,10 @@ TEST_F(UpdateRunTest, BadDownloadsNeverReplaceTheInstalledFile)
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string cases[] = {
-        md5Of("something else") + " data\\keep.txt " + url,                  // wrong digest
-        upper + " data\\keep.txt " + url,                                     // digest in capitals never matches
+        md5Of("something else") + " data\\keep.txt " + url, // wrong digest
+        upper + " data\\keep.txt " + url, // digest in capitals never matches
         md5Of(test::PatternBytes(100000)) + " data\\keep.txt " + server.Url("/cut"), // cut short
-        md5Of("not found page") + " data\\keep.txt " + server.Url("/missing"),       // an error page
+        md5Of("not found page") + " data\\keep.txt " + server.Url("/missing"), // an error page
         md5Of(good) + " data\\keep.txt http://127.0.0.1:" + std::to_string(TestServer::ClosedPort()) + "/x",
     };
     for (const auto& line : cases) {
@@ -159,13 +158,13 @@ TEST_F(UpdateRunTest, ArchiveEntriesInstallTheirFirstFile)
     server.PutFile("pkg.zip", test::ReadFile(dir / "pkg.zip"));
     server.PutFile("pkgdv1", test::ReadFile(dir / "pkg.zip"));
 
-    const UpdateReport wrong = update(listed(md5Of("x") + " data\\gamelist.dat " + server.Url("/files/pkg.zip") + "\r\n"));
+    const UpdateReport wrong
+        = update(listed(md5Of("x") + " data\\gamelist.dat " + server.Url("/files/pkg.zip") + "\r\n"));
     EXPECT_EQ(wrong.failed, 1);
     EXPECT_EQ(test::ReadFile(dir / "data/gamelist.dat"), "installed list");
 
-    const UpdateReport r = update(listed(md5Of(payload) + " data\\gamelist.dat " + server.Url("/files/pkg.zip")
-                                         + "\r\n" + md5Of(payload) + " data\\other.dat "
-                                         + server.Url("/files/pkgdv1") + "\r\n"));
+    const UpdateReport r = update(listed(md5Of(payload) + " data\\gamelist.dat " + server.Url("/files/pkg.zip") + "\r\n"
+        + md5Of(payload) + " data\\other.dat " + server.Url("/files/pkgdv1") + "\r\n"));
     EXPECT_EQ(r.installed, 2);
     EXPECT_EQ(test::ReadFile(dir / "data/gamelist.dat"), payload);
     EXPECT_EQ(test::ReadFile(dir / "data/other.dat"), payload) << "\"dv1\" in the address marks an archive too";
@@ -212,8 +211,8 @@ TEST(StartMainProgram, StartsWithRunOrTellsTheUser)
     EXPECT_FALSE(StartMainProgram(dir.Path(), "http://127.0.0.1/site", platform, prompter));
     EXPECT_TRUE(platform.started.empty());
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0],
-              Gbk("执行文件未找到,请从官网下载最新版本软件,谢谢 \r\n官网 ") + "http://127.0.0.1/site");
+    EXPECT_EQ(
+        prompter.messages[0], Gbk("执行文件未找到,请从官网下载最新版本软件,谢谢 \r\n官网 ") + "http://127.0.0.1/site");
 
     test::WriteFile(dir / "vantorhub", "#!/bin/sh\n");
     EXPECT_TRUE(StartMainProgram(dir.Path(), "http://127.0.0.1/site", platform, prompter));

@@ -33,17 +33,21 @@ TEST(PageText, DeclaredCharsetsAreConvertedInPlace)
     };
     const Case cases[] = {
         {"UTF-8 before the title",
-         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><title>\xE4\xB8\xAD\xE6\x96\x87\xE6\xB8\xB8\xE6\x88\x8F</title>",
-         1, "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"><title>" + gbkWords + "</title>"},
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+            "charset=utf-8\"><title>\xE4\xB8\xAD\xE6\x96\x87\xE6\xB8\xB8\xE6\x88\x8F</title>",
+            1,
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"><title>" + gbkWords
+                + "</title>"},
         {"utf8 spelled without the dash", "<meta charset=UTF8><title>\xE4\xB8\xAD</title>", 1,
-         "<meta charset=gb2312><title>" + Gbk("中") + "</title>"},
+            "<meta charset=gb2312><title>" + Gbk("中") + "</title>"},
         {"Big5 becomes simplified GBK", "<meta charset=big5><title>\xB4\xFA\xB8\xD5</title>", 1,
-         "<meta charset=gb2312><title>" + Gbk("测试") + "</title>"},
+            "<meta charset=gb2312><title>" + Gbk("测试") + "</title>"},
         {"declared gb2312 stays", "<meta charset=gb2312><title>" + gbkWords + "</title>", 1,
-         "<meta charset=gb2312><title>" + gbkWords + "</title>"},
-        {"declared gbk is not recognised", "<meta charset=gbk><title>x</title>", 0, "<meta charset=gbk><title>x</title>"},
+            "<meta charset=gb2312><title>" + gbkWords + "</title>"},
+        {"declared gbk is not recognised", "<meta charset=gbk><title>x</title>", 0,
+            "<meta charset=gbk><title>x</title>"},
         {"charset anywhere in a page without a title", "<html><meta charset=utf-8><body>\xE4\xB8\xAD</body>", 1,
-         "<html><meta charset=gb2312><body>" + Gbk("中") + "</body>"},
+            "<html><meta charset=gb2312><body>" + Gbk("中") + "</body>"},
         {"no declaration and no marker", "<html><title>plain</title></html>", 0, "<html><title>plain</title></html>"},
     };
     for (const auto& c : cases) {

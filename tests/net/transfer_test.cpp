@@ -19,8 +19,8 @@ class TransferTest : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directory(dir / "data"); }
 
-    std::shared_ptr<TransferState> run(int mode, const std::string& url, const std::string& digest = {},
-                                       const std::string& destination = {})
+    std::shared_ptr<TransferState> run(
+        int mode, const std::string& url, const std::string& digest = {}, const std::string& destination = {})
     {
         auto s = std::make_shared<TransferState>();
         s->startMode = mode;
@@ -50,8 +50,9 @@ TEST(BusyLine, CyclesThroughOneToSixDots)
         BusyLineStep(counter, dots);
         seen.push_back(dots);
     }
-    EXPECT_EQ(seen, (std::vector<std::string> {".", "..", "...", "....", ".....", "......", ".", "..", "...", "....",
-                                                ".....", "......", "."}));
+    EXPECT_EQ(seen,
+        (std::vector<std::string> {
+            ".", "..", "...", "....", ".....", "......", ".", "..", "...", "....", ".....", "......", "."}));
 }
 
 TEST_F(TransferTest, TextModesFetchTheBody)

@@ -91,10 +91,11 @@ TEST(MainConfig, DefaultsAndNumberRules)
         int favourites;
     };
     for (const Case& c : {Case {"0", 620, 0}, Case {"-5", 620, 200}, Case {"800px", 800, 800}, Case {"150", 150, 150},
-                          Case {"-1", 620, 200}}) {
-        test::WriteFile(dir / "main.htm", std::string("[MAIN_WND_WIDTH_V2]\r\n") + c.value + "\r\n[button_sc_width_v2]\r\n"
-                                              + c.value + "\r\n[MAIN_URL_V3]\r\nhttp://127.0.0.1/m\r\n"
-                                              + "[DEFAULT_NULL_URL]\r\nfile:///LOCAL_EXE_PATHdata/new.htm\r\n");
+             Case {"-1", 620, 200}}) {
+        test::WriteFile(dir / "main.htm",
+            std::string("[MAIN_WND_WIDTH_V2]\r\n") + c.value + "\r\n[button_sc_width_v2]\r\n" + c.value
+                + "\r\n[MAIN_URL_V3]\r\nhttp://127.0.0.1/m\r\n"
+                + "[DEFAULT_NULL_URL]\r\nfile:///LOCAL_EXE_PATHdata/new.htm\r\n");
         const MainConfig config(Settings(dir / "s.ini"), dir / "main.htm");
         EXPECT_EQ(config.HomePanelBrowserWidth(), c.home) << c.value;
         EXPECT_EQ(config.FavouritesBrowserWidth(), c.favourites) << c.value;

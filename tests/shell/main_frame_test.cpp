@@ -13,9 +13,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QMenu>
 #include <QtTest>
 
 #include <filesystem>
@@ -101,8 +101,8 @@ std::unique_ptr<CMainFrame> MainFrameTest::makeFrame(const std::string& mainHtm)
 {
     test::WriteFile(*m_dir / "data/main.htm", mainHtm);
     test::WriteFile(*m_dir / "vantor.ini", "[WEBSITE]\r\n" + m_server->Url("/site") + "\r\n");
-    auto frame = std::make_unique<CMainFrame>(m_placement, MainConfig(Settings(*m_dir / "vantor.ini")), *m_platform,
-                                              m_prompter, m_dir->Path());
+    auto frame = std::make_unique<CMainFrame>(
+        m_placement, MainConfig(Settings(*m_dir / "vantor.ini")), *m_platform, m_prompter, m_dir->Path());
     frame->OpenInitialPages();
     frame->show();
     return frame;
@@ -113,7 +113,7 @@ void MainFrameTest::mainPageAndListedPagesInReverseOrder()
     const std::string lines = "One*" + m_server->Url("/files/titled.html") + "*\r\nNONE*" + m_server->Url("/hello")
         + "*\r\n*skipped*\r\nTwo*no second star\r\nThree*   *\r\n";
     auto frame = makeFrame("[MAIN_URL_V3]\r\n" + m_server->Url("/files/opener.html") + "\r\n[NEW_URL_BEGIN]\r\n" + lines
-                           + "[NEW_URL_END]\r\n");
+        + "[NEW_URL_END]\r\n");
     QTRY_COMPARE(frame->Strip().Tabs().Count(), 3);
     const std::vector<std::string> expected {Gbk("主窗口"), m_server->Url("/hello"), "One"};
     QCOMPARE(captions(*frame), expected);
@@ -131,7 +131,8 @@ void MainFrameTest::newWindowsOpenAsCurrentTabs()
     auto frame = makeFrame("");
     CWebPage* opener = frame->OpenPage(m_server->Url("/files/opener.html"), true);
     QTRY_COMPARE(opener->DocumentTitle(), std::string("Opener"));
-    runScript(*opener, QStringLiteral("window.open('%1'); true;").arg(QString::fromStdString(m_server->Url("/files/titled.html"))));
+    runScript(*opener,
+        QStringLiteral("window.open('%1'); true;").arg(QString::fromStdString(m_server->Url("/files/titled.html"))));
     QTRY_COMPARE(frame->Strip().Tabs().Count(), 3);
     QCOMPARE(frame->Strip().Tabs().Current(), 2);
     QTRY_COMPARE(frame->Strip().Tabs().Slot(2).caption, std::string("Titled page"));
@@ -155,8 +156,9 @@ void MainFrameTest::pageScriptsSeeTheExternalObject()
     QTRY_COMPARE(page->DocumentTitle(), std::string("Opener"));
     QCOMPARE(runScript(*page, QStringLiteral("window.external.xxTest")).toString(), QStringLiteral("Wibble"));
     QCOMPARE(runScript(*page, QStringLiteral("window.external.xxyyzz")).toString(), QStringLiteral("Wibble"));
-    QCOMPARE(runScript(*page, QStringLiteral("try { window.external.abc; 'no error' } catch (e) { e.name }")).toString(),
-             QStringLiteral("ReferenceError"));
+    QCOMPARE(
+        runScript(*page, QStringLiteral("try { window.external.abc; 'no error' } catch (e) { e.name }")).toString(),
+        QStringLiteral("ReferenceError"));
     // A script error shows no dialog; the page goes on.
     runScript(*page, QStringLiteral("setTimeout(function () { undefinedFunction(); }, 0); true;"));
     QCOMPARE(runScript(*page, QStringLiteral("1 + 1")).toInt(), 2);
@@ -167,7 +169,7 @@ void MainFrameTest::aboutAddressesShowTheirText()
     auto frame = makeFrame("");
     CWebPage* page = frame->OpenPage(Gbk("about:我的游戏收藏"), true);
     QTRY_COMPARE(runScript(*page, QStringLiteral("document.body ? document.body.innerText : ''")).toString(),
-                 QString::fromUtf8("我的游戏收藏"));
+        QString::fromUtf8("我的游戏收藏"));
     QTRY_COMPARE(frame->Strip().Tabs().Slot(1).caption, Gbk("about:我的游戏收藏"));
     CWebPage* blank = frame->OpenPage("about:blank", true);
     QCOMPARE(runScript(*blank, QStringLiteral("document.body ? document.body.innerText : ''")).toString(), QString());
@@ -201,14 +203,16 @@ void MainFrameTest::tabListShowsEveryTab()
     QTimer::singleShot(300, this, [&] {
         QMenu* menu = frame->Strip().TabListMenu();
         for (QAction* a : menu->actions())
-            seen << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isChecked() ? QStringLiteral("*") : QString()));
+            seen << (a->isSeparator() ? QStringLiteral("-")
+                                      : a->text() + (a->isChecked() ? QStringLiteral("*") : QString()));
         QAction* third = menu->actions().value(5);
         menu->setActiveAction(third);
         QTest::keyClick(menu, Qt::Key_Return);
     });
     frame->Strip().ShowTabList();
     QCOMPARE(seen.size(), 6);
-    QCOMPARE(seen.mid(0, 3), (QStringList {QString::fromUtf8("关闭当前页"), QString::fromUtf8("关闭所有页"), QStringLiteral("-")}));
+    QCOMPARE(seen.mid(0, 3),
+        (QStringList {QString::fromUtf8("关闭当前页"), QString::fromUtf8("关闭所有页"), QStringLiteral("-")}));
     QVERIFY(seen[4].endsWith(u'*'));
     QCOMPARE(frame->Strip().Tabs().Current(), 2); // "choosing the third item selects tab 2"
 }
@@ -261,10 +265,11 @@ void MainFrameTest::menuAndAboutDialog()
         frame->MainMenu()->close();
     });
     frame->Strip().ClickSlot(TabSlots::kMenuSlot);
-    QCOMPARE(items, (QStringList {QString::fromUtf8("主窗口"), QString::fromUtf8("网址导航"), QString::fromUtf8("在线游戏"),
-                                  QString::fromUtf8("图说天下"), QString::fromUtf8("搞笑视频"), QString::fromUtf8("购物精选"),
-                                  QString::fromUtf8("小说阅读"), QStringLiteral("-"), QString::fromUtf8("意见建议"),
-                                  QString::fromUtf8("关于软件")}));
+    QCOMPARE(items,
+        (QStringList {QString::fromUtf8("主窗口"), QString::fromUtf8("网址导航"), QString::fromUtf8("在线游戏"),
+            QString::fromUtf8("图说天下"), QString::fromUtf8("搞笑视频"), QString::fromUtf8("购物精选"),
+            QString::fromUtf8("小说阅读"), QStringLiteral("-"), QString::fromUtf8("意见建议"),
+            QString::fromUtf8("关于软件")}));
 
     QString version;
     QString path;

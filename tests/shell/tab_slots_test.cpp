@@ -14,7 +14,10 @@ struct Log {
 
 class FakePage final : public ITabPage {
 public:
-    FakePage(Log& log, std::string name, bool closable = true) : m_log(log), m_name(std::move(name)), m_closable(closable) {}
+    FakePage(Log& log, std::string name, bool closable = true)
+        : m_log(log), m_name(std::move(name)), m_closable(closable)
+    {
+    }
     ~FakePage() override { m_log.events.push_back("delete " + m_name); }
     bool CanClose(bool tell) override
     {
@@ -63,8 +66,8 @@ protected:
     void add(const std::string& name, bool activate = true, bool closable = true)
     {
         ASSERT_EQ(slots.AddTab(name, slots.Current() >= 0 ? slots.Current() + 1 : -1, activate,
-                               new FakePage(log, name, closable)),
-                  0);
+                      new FakePage(log, name, closable)),
+            0);
     }
     std::vector<std::string> captions() const
     {
@@ -239,7 +242,7 @@ TEST_F(TabSlotsTest, TabListShowsTheTabsWithTheCurrentChecked)
 TEST(TabCaption, BudgetByWidthAndSelection)
 {
     const std::string longCaption(40, 'x');
-    EXPECT_EQ(TabCaptionText(longCaption, 170, true), std::string(17, 'x') + "..");  // 19 bytes
+    EXPECT_EQ(TabCaptionText(longCaption, 170, true), std::string(17, 'x') + ".."); // 19 bytes
     EXPECT_EQ(TabCaptionText(longCaption, 170, false), std::string(20, 'x') + ".."); // 22 bytes
     EXPECT_EQ(TabCaptionText(longCaption, 30, false), "...");
     EXPECT_EQ(TabCaptionText("short", 170, true), "short");

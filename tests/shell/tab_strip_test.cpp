@@ -95,15 +95,15 @@ void TabStripTest::dragAndDropSwapsWithoutSelectingOnTheFinalClick()
 {
     CTabButton* a = m_strip->Button(0);
     QTest::mousePress(a, Qt::LeftButton, {}, QPoint(20, 12));
-    QMouseEvent start(QEvent::MouseMove, QPointF(25, 12), a->mapToGlobal(QPointF(25, 12)), Qt::NoButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent start(QEvent::MouseMove, QPointF(25, 12), a->mapToGlobal(QPointF(25, 12)), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
     QCoreApplication::sendEvent(a, &start);
-    QMouseEvent small(QEvent::MouseMove, QPointF(33, 12), a->mapToGlobal(QPointF(33, 12)), Qt::NoButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent small(QEvent::MouseMove, QPointF(33, 12), a->mapToGlobal(QPointF(33, 12)), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
     QCoreApplication::sendEvent(a, &small);
     QCOMPARE(a->x(), 0); // within 10 pixels the tab stays put
-    QMouseEvent far(QEvent::MouseMove, QPointF(425, 12), a->mapToGlobal(QPointF(425, 12)), Qt::NoButton,
-                    Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent far(QEvent::MouseMove, QPointF(425, 12), a->mapToGlobal(QPointF(425, 12)), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
     QCoreApplication::sendEvent(a, &far);
     QCOMPARE(a->x(), 400);
     QTest::mouseRelease(a, Qt::LeftButton, {}, QPoint(425 - 400, 12));

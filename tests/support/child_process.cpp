@@ -12,8 +12,8 @@ extern char** environ;
 
 namespace vantor::test {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-                           const std::string& workingFolder)
+ChildProcess::ChildProcess(
+    const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, const std::string& workingFolder)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {

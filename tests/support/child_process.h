@@ -14,7 +14,7 @@ namespace vantor::test {
 class ChildProcess {
 public:
     ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
-                 const std::string& workingFolder = {});
+        const std::string& workingFolder = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -37,7 +37,9 @@ bool WaitFor(Condition condition, std::chrono::milliseconds timeout = std::chron
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        struct timespec ts {0, 20 * 1000 * 1000};
+        struct timespec ts {
+            0, 20 * 1000 * 1000
+        };
         nanosleep(&ts, nullptr);
     }
     return true;

@@ -28,9 +28,8 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
             {req.path, req.target, req.get_header_value("User-Agent"), req.get_header_value("Cache-Control")});
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    s.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("hello world", "text/plain");
-    });
+    s.Get("/hello",
+        [](const httplib::Request&, httplib::Response& res) { res.set_content("hello world", "text/plain"); });
     s.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider("text/plain", [](std::size_t offset, httplib::DataSink& sink) {
             if (offset < 3000)
@@ -42,14 +41,14 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
     });
     s.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
         const std::size_t n = std::stoull(req.matches[1].str());
-        res.set_content_provider(n, "application/octet-stream",
-                                 [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                     const std::size_t piece = std::min<std::size_t>(length, 1 << 20);
-                                     std::string data(piece, '\0');
-                                     for (std::size_t i = 0; i < piece; ++i)
-                                         data[i] = static_cast<char>(((offset + i) * 7 + 3) & 0xFF);
-                                     return sink.write(data.data(), piece);
-                                 });
+        res.set_content_provider(
+            n, "application/octet-stream", [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                const std::size_t piece = std::min<std::size_t>(length, 1 << 20);
+                std::string data(piece, '\0');
+                for (std::size_t i = 0; i < piece; ++i)
+                    data[i] = static_cast<char>(((offset + i) * 7 + 3) & 0xFF);
+                return sink.write(data.data(), piece);
+            });
     });
     s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
         res.status = 404;
@@ -72,12 +71,12 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
         });
     });
     s.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(100000, "application/octet-stream",
-                                 [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                     if (offset >= 30000)
-                                         return false; // the connection drops
-                                     return sink.write(std::string(10000, 'k').data(), 10000);
-                                 });
+        res.set_content_provider(
+            100000, "application/octet-stream", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset >= 30000)
+                    return false; // the connection drops
+                return sink.write(std::string(10000, 'k').data(), 10000);
+            });
     });
     s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
     s.Get("/vantor/main.asp", [this](const httplib::Request&, httplib::Response& res) {

@@ -60,10 +60,10 @@ TEST(SwfWriter, WritesAWellFormedMovie)
     bool clean = false;
     const auto counts = tagCounts(swf, clean);
     EXPECT_TRUE(clean) << "the End tag closes the file exactly";
-    EXPECT_EQ(counts.at(9), 1);   // SetBackgroundColor
-    EXPECT_EQ(counts.at(2), 2);   // DefineShape, one per box
-    EXPECT_EQ(counts.at(37), 1);  // DefineEditText
-    EXPECT_EQ(counts.at(1), 12);  // ShowFrame, one per frame
+    EXPECT_EQ(counts.at(9), 1); // SetBackgroundColor
+    EXPECT_EQ(counts.at(2), 2); // DefineShape, one per box
+    EXPECT_EQ(counts.at(37), 1); // DefineEditText
+    EXPECT_EQ(counts.at(1), 12); // ShowFrame, one per frame
     EXPECT_EQ(counts.at(26), 2 * 12 + 1); // PlaceObject2: each box every frame, the text once
     // The frame count in the header.
     const int nbits = static_cast<unsigned char>(swf[8]) >> 3;

@@ -17,10 +17,9 @@ TEST(DemoContent, CatalogueOfTheDemoSiteLoadsAndSearches)
 {
     test::TempDir dir;
     std::string error;
-    tool::SiteOptions options {std::string(VANTOR_SOURCE_DIR) + "/demo/release", dir / "site", "http://127.0.0.1:9",
-                               -1,
-                               {{"data/gamelist.dat", std::string(settings::CatalogueKey.defaultValue)},
-                                {"data/list_p1.dat", std::string(settings::ExtraListKey.defaultValue)}}};
+    tool::SiteOptions options {std::string(VANTOR_SOURCE_DIR) + "/demo/release", dir / "site", "http://127.0.0.1:9", -1,
+        {{"data/gamelist.dat", std::string(settings::CatalogueKey.defaultValue)},
+            {"data/list_p1.dat", std::string(settings::ExtraListKey.defaultValue)}}};
     ASSERT_GT(tool::BuildSite(options, error), 0) << error;
     std::filesystem::create_directories(dir / "install/data");
     std::filesystem::copy(dir / "site/files/data", dir / "install/data", std::filesystem::copy_options::recursive);

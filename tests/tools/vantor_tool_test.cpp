@@ -167,19 +167,25 @@ TEST(Tool, CatalogueScrambleAndSearch)
 {
     TempDir dir;
     std::filesystem::create_directories(dir / "install/data");
-    test::WriteFile(dir / "games.txt", "\xC8\xFC\xB3\xB5\tSpeed Racer\thttp://127.0.0.1/r1\r\n"
-                                       "\xC8\xFC\xB3\xB5\tRacer Two\thttp://127.0.0.1/r2\r\n"
-                                       "Puzzle\tBlocks\thttp://127.0.0.1/p1\r\n");
-    ASSERT_EQ(run({"catalogue", "scramble", "k3v9q2m7x1p8w4z6", dir / "games.txt", dir / "install/data/gamelist.dat"}).code, 0);
+    test::WriteFile(dir / "games.txt",
+        "\xC8\xFC\xB3\xB5\tSpeed Racer\thttp://127.0.0.1/r1\r\n"
+        "\xC8\xFC\xB3\xB5\tRacer Two\thttp://127.0.0.1/r2\r\n"
+        "Puzzle\tBlocks\thttp://127.0.0.1/p1\r\n");
+    ASSERT_EQ(
+        run({"catalogue", "scramble", "k3v9q2m7x1p8w4z6", dir / "games.txt", dir / "install/data/gamelist.dat"}).code,
+        0);
     EXPECT_NE(test::ReadFile(dir / "install/data/gamelist.dat"), test::ReadFile(dir / "games.txt"));
-    ASSERT_EQ(run({"catalogue", "unscramble", "k3v9q2m7x1p8w4z6", dir / "install/data/gamelist.dat", dir / "back.txt"}).code, 0);
+    ASSERT_EQ(
+        run({"catalogue", "unscramble", "k3v9q2m7x1p8w4z6", dir / "install/data/gamelist.dat", dir / "back.txt"}).code,
+        0);
     EXPECT_EQ(test::ReadFile(dir / "back.txt"), test::ReadFile(dir / "games.txt"));
 
     const Result found = run({"search", dir / "install", "Racer", "\xE6\x89\x80\xE6\x9C\x89"}); // 所有
     EXPECT_EQ(found.code, 0);
-    EXPECT_EQ(found.out, "\xD3\xCE\xCF\xB7\xCB\xD1\xCB\xF7:\xCB\xF9\xD3\xD0|Racer\n" // 游戏搜索:所有|Racer
-                         "\xC8\xFC\xB3\xB5\tSpeed Racer\thttp://127.0.0.1/r1\n"
-                         "\xC8\xFC\xB3\xB5\tRacer Two\thttp://127.0.0.1/r2\n");
+    EXPECT_EQ(found.out,
+        "\xD3\xCE\xCF\xB7\xCB\xD1\xCB\xF7:\xCB\xF9\xD3\xD0|Racer\n" // 游戏搜索:所有|Racer
+        "\xC8\xFC\xB3\xB5\tSpeed Racer\thttp://127.0.0.1/r1\n"
+        "\xC8\xFC\xB3\xB5\tRacer Two\thttp://127.0.0.1/r2\n");
     const Result none = run({"search", dir / "install", "Nothing", ""});
     EXPECT_EQ(none.code, 3);
     EXPECT_EQ(run({"search", dir / "install"}).code, 2);

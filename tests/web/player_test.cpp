@@ -50,7 +50,6 @@ void PlayerTest::playsAGeneratedGame()
         return double(hits) / total;
     };
     QTRY_VERIFY_WITH_TIMEOUT(backgroundShare() > 0.5, 60000);
-
 }
 
 void PlayerTest::servesOnlyThePlayerAndTheGames()
@@ -66,7 +65,8 @@ void PlayerTest::servesOnlyThePlayerAndTheGames()
     QCOMPARE(body, std::string("FWS"));
     QCOMPARE(client.DownloadToString(server.BaseUrl() + "/ruffle/ruffle.js", body), 0);
     QVERIFY(!body.empty());
-    const std::string wrongToken = "http://127.0.0.1:" + server.BaseUrl().substr(17, server.BaseUrl().find('/', 17) - 17)
+    const std::string wrongToken
+        = "http://127.0.0.1:" + server.BaseUrl().substr(17, server.BaseUrl().find('/', 17) - 17)
         + "/0123456789abcdef0123456789abcdef/game/g.swf";
     client.DownloadToString(wrongToken, body);
     QCOMPARE(client.HttpStatus(), 404L);

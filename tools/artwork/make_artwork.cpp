@@ -13,9 +13,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
-#include <functional>
 
 namespace {
 
@@ -153,8 +153,8 @@ void drawSymbol(QPainter& p, int kind, const QColor& ink)
         drawPad(p, QRectF(3, 9, 25, 15), ink);
         break;
     case 4: // cart
-        p.drawPolyline(QPolygonF({QPointF(4, 7), QPointF(8, 7), QPointF(11, 20), QPointF(24, 20), QPointF(26, 11),
-                                  QPointF(9.5, 11)}));
+        p.drawPolyline(QPolygonF(
+            {QPointF(4, 7), QPointF(8, 7), QPointF(11, 20), QPointF(24, 20), QPointF(26, 11), QPointF(9.5, 11)}));
         p.setBrush(ink);
         p.drawEllipse(QPointF(12, 25), 2, 2);
         p.drawEllipse(QPointF(22, 25), 2, 2);
@@ -345,7 +345,8 @@ QImage slotButton(int w, int h, bool hover, int symbol)
     } else { // tab list: a down arrow
         p.setBrush(kDeep);
         p.setPen(Qt::NoPen);
-        p.drawPolygon(QPolygonF({QPointF(w / 2.0 - 5, cy - 2), QPointF(w / 2.0 + 5, cy - 2), QPointF(w / 2.0, cy + 4)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(w / 2.0 - 5, cy - 2), QPointF(w / 2.0 + 5, cy - 2), QPointF(w / 2.0, cy + 4)}));
     }
     return img;
 }
@@ -357,7 +358,7 @@ QImage itemIcon(int kind)
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor colours[] = {QColor(90, 170, 230), QColor(240, 120, 160), QColor(250, 170, 60), QColor(110, 190, 110),
-                              QColor(150, 120, 220), QColor(120, 140, 160)};
+        QColor(150, 120, 220), QColor(120, 140, 160)};
     p.setPen(Qt::NoPen);
     p.setBrush(colours[kind]);
     p.drawRoundedRect(QRectF(2, 2, 28, 28), 7, 7);
@@ -428,7 +429,8 @@ int main(int argc, char* argv[])
         {"bitmaps/176.png", logo},
     };
     // The tool buttons' pictures: normal and hover id for each symbol.
-    const int tools[8][2] = {{148, 149}, {233, 232}, {237, 236}, {235, 234}, {163, 160}, {239, 238}, {143, 144}, {166, 228}};
+    const int tools[8][2]
+        = {{148, 149}, {233, 232}, {237, 236}, {235, 234}, {163, 160}, {239, 238}, {143, 144}, {166, 228}};
     for (int k = 0; k < 8; ++k) {
         images.push_back({"bitmaps/" + std::to_string(tools[k][0]) + ".png", [k] { return toolPicture(k, false); }});
         images.push_back({"bitmaps/" + std::to_string(tools[k][1]) + ".png", [k] { return toolPicture(k, true); }});

@@ -17,8 +17,8 @@ int main(int argc, char* argv[])
     for (int n = 1; n <= count; ++n) {
         using vantor::swf::Colour;
         vantor::swf::Movie m;
-        m.background = Colour {static_cast<std::uint8_t>(40 + (n * 53) % 180), static_cast<std::uint8_t>(60 + (n * 97) % 160),
-                               static_cast<std::uint8_t>(90 + (n * 31) % 150)};
+        m.background = Colour {static_cast<std::uint8_t>(40 + (n * 53) % 180),
+            static_cast<std::uint8_t>(60 + (n * 97) % 160), static_cast<std::uint8_t>(90 + (n * 31) % 150)};
         m.frames = 24 + n % 12;
         m.boxes.push_back({{250, 200, 40}, 80, 80, 20, 60 + (n * 17) % 200, 450, 200});
         m.boxes.push_back({{230, 70, 60}, 60, 60, 470, 300, 30 + (n * 29) % 300, 40});

@@ -19,7 +19,10 @@ public:
                 flush();
         }
     }
-    void SignedBits(std::int32_t value, int count) { Bits(static_cast<std::uint32_t>(value) & ((1u << count) - 1u), count); }
+    void SignedBits(std::int32_t value, int count)
+    {
+        Bits(static_cast<std::uint32_t>(value) & ((1u << count) - 1u), count);
+    }
     void Align()
     {
         if (m_used > 0) {
@@ -27,10 +30,26 @@ public:
             flush();
         }
     }
-    void U8(std::uint8_t v) { Align(); m_bytes.push_back(static_cast<char>(v)); }
-    void U16(std::uint16_t v) { U8(static_cast<std::uint8_t>(v)); U8(static_cast<std::uint8_t>(v >> 8)); }
-    void Append(const std::string& s) { Align(); m_bytes += s; }
-    std::string Take() { Align(); return std::move(m_bytes); }
+    void U8(std::uint8_t v)
+    {
+        Align();
+        m_bytes.push_back(static_cast<char>(v));
+    }
+    void U16(std::uint16_t v)
+    {
+        U8(static_cast<std::uint8_t>(v));
+        U8(static_cast<std::uint8_t>(v >> 8));
+    }
+    void Append(const std::string& s)
+    {
+        Align();
+        m_bytes += s;
+    }
+    std::string Take()
+    {
+        Align();
+        return std::move(m_bytes);
+    }
 
 private:
     void flush()
@@ -179,8 +198,9 @@ std::string WriteSwf(const Movie& m)
         head.U16(static_cast<std::uint16_t>(m.frames));
         body = head.Take();
     }
-    body += tag(9, std::string {static_cast<char>(m.background.r), static_cast<char>(m.background.g),
-                                static_cast<char>(m.background.b)});
+    body += tag(9,
+        std::string {
+            static_cast<char>(m.background.r), static_cast<char>(m.background.g), static_cast<char>(m.background.b)});
     int id = 1;
     for (const auto& box : m.boxes)
         body += defineBox(id++, box);

@@ -22,7 +22,7 @@ struct Movie {
         Colour colour;
         int width, height;
         int fromX, fromY; // position in the first frame
-        int toX, toY;     // position in the last frame
+        int toX, toY; // position in the last frame
     };
     std::vector<Box> boxes;
     std::string text; // UTF-8, shown at the top left in the device font

@@ -25,16 +25,17 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-constexpr const char* kUsageText = "usage: vantor-tool digest FILE...\n"
-                                   "       vantor-tool section get FILE MARKER\n"
-                                   "       vantor-tool section list FILE BEGIN END [MAX]\n"
-                                   "       vantor-tool xor KEY IN OUT\n"
-    "       vantor-tool get URL [FILE]\n"
-    "       vantor-tool unzip-first ARCHIVE\n"
-    "       vantor-tool catalogue scramble|unscramble KEY IN OUT\n"
-    "       vantor-tool search INSTALL_DIR KEYWORD CATEGORY\n"
-    "       vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]...\n"
-    "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n";
+constexpr const char* kUsageText
+    = "usage: vantor-tool digest FILE...\n"
+      "       vantor-tool section get FILE MARKER\n"
+      "       vantor-tool section list FILE BEGIN END [MAX]\n"
+      "       vantor-tool xor KEY IN OUT\n"
+      "       vantor-tool get URL [FILE]\n"
+      "       vantor-tool unzip-first ARCHIVE\n"
+      "       vantor-tool catalogue scramble|unscramble KEY IN OUT\n"
+      "       vantor-tool search INSTALL_DIR KEYWORD CATEGORY\n"
+      "       vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]...\n"
+      "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n";
 
 // Text from the command line is the terminal's (UTF-8); the files speak GBK.
 std::string argText(const std::string& arg) { return Utf8ToGbk(arg); }

@@ -46,7 +46,7 @@ bool writeZip(const fs::path& archive, const std::string& entryName, const std::
         return false;
     zip_fileinfo info {};
     const bool ok = zipOpenNewFileInZip64(zip, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                          Z_DEFAULT_COMPRESSION, 1)
+                        Z_DEFAULT_COMPRESSION, 1)
             == ZIP_OK
         && zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK
         && zipCloseFileInZip(zip) == ZIP_OK;
@@ -168,7 +168,7 @@ int usage(std::ostream& err, const std::string& why)
 
 // Options after the positional arguments: --name value pairs.
 bool readOptions(const std::vector<std::string>& a, std::size_t from, std::map<std::string, std::string>& options,
-                 const std::vector<std::string>& known)
+    const std::vector<std::string>& known)
 {
     for (std::size_t i = from; i < a.size(); i += 2) {
         if (i + 1 >= a.size() || std::find(known.begin(), known.end(), a[i]) == known.end())
@@ -250,12 +250,14 @@ int serve(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
         err << req.method << " " << req.target << " " << res.status << std::endl;
     });
 
-    const int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, static_cast<int>(port)) ? static_cast<int>(port) : -1);
+    const int bound = port == 0 ? server.bind_to_any_port(host)
+                                : (server.bind_to_port(host, static_cast<int>(port)) ? static_cast<int>(port) : -1);
     if (bound <= 0) {
         err << "vantor-tool: cannot listen on " << host << ":" << port << "\n";
         return 1;
     }
-    if (options.count("--port-file") && !WriteFileAtomic(FromNativePath(options["--port-file"]), std::to_string(bound) + "\n")) {
+    if (options.count("--port-file")
+        && !WriteFileAtomic(FromNativePath(options["--port-file"]), std::to_string(bound) + "\n")) {
         err << "vantor-tool: cannot write " << options["--port-file"] << "\n";
         return 1;
     }

@@ -11,9 +11,9 @@ namespace vantor::tool {
 int Site(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 struct SiteOptions {
-    std::string release;    // main.htm, files/, optionally www/
-    std::string site;       // output folder
-    std::string base;       // the address the site is served at
+    std::string release; // main.htm, files/, optionally www/
+    std::string site; // output folder
+    std::string base; // the address the site is served at
     long long zipOver = -1; // files larger than this are delivered as ZIP archives; -1: none
     // Files of files/ scrambled with a repeating-key XOR as they are published:
     // path relative to files/ (with '/'), and the key.

@@ -23,16 +23,16 @@ int widthOf(const std::string& value)
 
 } // namespace
 
-GameCentre::GameCentre(GameCentreData& data, CMainFrame& frame, IPlatform& platform, IPrompter& prompter,
-                       std::string programFolder)
-    : m_data(data)
-    , m_frame(frame)
-    , m_platform(platform)
-    , m_prompter(prompter)
-    , m_programFolder(std::move(programFolder))
-    , m_transfers(&frame)
-    , m_resolver(PortalSettings::From(frame.Config().InstallationSettings()), m_programFolder, m_transfers, prompter,
-                 platform)
+GameCentre::GameCentre(
+    GameCentreData& data, CMainFrame& frame, IPlatform& platform, IPrompter& prompter, std::string programFolder)
+    : m_data(data),
+      m_frame(frame),
+      m_platform(platform),
+      m_prompter(prompter),
+      m_programFolder(std::move(programFolder)),
+      m_transfers(&frame),
+      m_resolver(
+          PortalSettings::From(frame.Config().InstallationSettings()), m_programFolder, m_transfers, prompter, platform)
 {
     m_player.Start(DefaultPlayerFolder(), ToNativePath(m_programFolder + "data/game/"));
 }
@@ -59,7 +59,7 @@ void GameCentre::PlayGame(const std::string& name, const std::string& pageUrl)
 }
 
 void GameCentre::OpenGamePage(CWebPage& page, const std::string& urlTemplate, const std::string& keyword,
-                              const std::string& category, int width, const std::string& title)
+    const std::string& category, int width, const std::string& title)
 {
     page.Browser().Navigate(GamePageUrl(urlTemplate, keyword, category));
     if (category == Gbk("收藏游戏") || category == Gbk("最近玩过")) {
@@ -89,7 +89,7 @@ void GameCentre::OpenFavouritesPage()
         return;
     const MainConfig& c = m_frame.Config();
     OpenGamePage(*page, c.FavouritesAddress(), "search_key_none", Gbk("收藏游戏"), c.FavouritesBrowserWidth(),
-                 c.FavouritesTitle());
+        c.FavouritesTitle());
 }
 
 void GameCentre::OpenSearchPage(const std::string& keyword, const std::string& category)
@@ -122,8 +122,8 @@ void GameCentre::RunItem(const GameItem& item)
     }
 }
 
-void GameCentre::AddToFavourites(QWidget* owner, const std::string& pageUrl, const std::string& name,
-                                 const std::string& category)
+void GameCentre::AddToFavourites(
+    QWidget* owner, const std::string& pageUrl, const std::string& name, const std::string& category)
 {
     m_data.favourites.MoveToEnd(pageUrl, name, category);
     ShowNotice(owner, Gbk("加入收藏成功."));

@@ -21,8 +21,8 @@ class IPagePanel;
 // player server, the main window. Lives as long as the main window.
 class GameCentre {
 public:
-    GameCentre(GameCentreData& data, CMainFrame& frame, IPlatform& platform, IPrompter& prompter,
-               std::string programFolder);
+    GameCentre(
+        GameCentreData& data, CMainFrame& frame, IPlatform& platform, IPrompter& prompter, std::string programFolder);
     ~GameCentre();
     GameCentre(const GameCentre&) = delete;
     GameCentre& operator=(const GameCentre&) = delete;
@@ -34,7 +34,7 @@ public:
     void PlayGame(const std::string& name, const std::string& pageUrl);
     // Turns a freshly opened page into a game page.
     void OpenGamePage(CWebPage& page, const std::string& urlTemplate, const std::string& keyword,
-                      const std::string& category, int width, const std::string& title);
+        const std::string& category, int width, const std::string& title);
     void OpenFavouritesPage();
     // A search from the home panel: a new page that lists what was found.
     void OpenSearchPage(const std::string& keyword, const std::string& category);
@@ -42,8 +42,8 @@ public:
     void RunItem(const struct GameItem& item);
 
     // Operations of the game lists, with their notices (owner: the panel).
-    void AddToFavourites(QWidget* owner, const std::string& pageUrl, const std::string& name,
-                         const std::string& category);
+    void AddToFavourites(
+        QWidget* owner, const std::string& pageUrl, const std::string& name, const std::string& category);
     void ClearData(QWidget* owner, const std::string& pageUrl);
 
     GameCentreData& Data() { return m_data; }

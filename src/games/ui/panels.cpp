@@ -102,15 +102,15 @@ void CGameItemButton::paintEvent(QPaintEvent*)
 }
 
 CGameHomePanel::CGameHomePanel(GameCentre& centre, int browserWidth, int itemWidth, int itemHeight)
-    : m_centre(centre)
-    , m_browserWidth(browserWidth)
-    , m_itemWidth(itemWidth)
-    , m_itemHeight(itemHeight)
-    , m_logo(makeLogo(this))
-    , m_categories(makeCategoryChoice(centre, this))
-    , m_search(new QLineEdit(this))
-    , m_searchButton(new CSkinButton(QString::fromUtf8("搜索游戏"), this))
-    , m_tags(new QComboBox(this))
+    : m_centre(centre),
+      m_browserWidth(browserWidth),
+      m_itemWidth(itemWidth),
+      m_itemHeight(itemHeight),
+      m_logo(makeLogo(this)),
+      m_categories(makeCategoryChoice(centre, this)),
+      m_search(new QLineEdit(this)),
+      m_searchButton(new CSkinButton(QString::fromUtf8("搜索游戏"), this)),
+      m_tags(new QComboBox(this))
 {
     paintPanelBackground(this);
     CSectionFile config;
@@ -151,10 +151,7 @@ CGameHomePanel::CGameHomePanel(GameCentre& centre, int browserWidth, int itemWid
     layoutPanel();
 }
 
-void CGameHomePanel::Search()
-{
-    m_centre.OpenSearchPage(trimmedText(*m_search), ToGbk(m_categories->currentText()));
-}
+void CGameHomePanel::Search() { m_centre.OpenSearchPage(trimmedText(*m_search), ToGbk(m_categories->currentText())); }
 
 void CGameHomePanel::layoutPanel()
 {
@@ -191,16 +188,17 @@ void CGameHomePanel::keyPressEvent(QKeyEvent* event)
 }
 
 CGameSearchPanel::CGameSearchPanel(GameCentre& centre, int browserWidth)
-    : m_centre(centre)
-    , m_browserWidth(browserWidth)
-    , m_title(Gbk("搜索游戏"))
-    , m_logo(makeLogo(this))
-    , m_categories(makeCategoryChoice(centre, this))
-    , m_search(new QLineEdit(this))
-    , m_searchButton(new CSkinButton(QString::fromUtf8("搜索游戏"), this))
-    , m_list(new CStyledList({QString::fromUtf8("游戏分类"), QString::fromUtf8("游戏名称"), QString::fromUtf8("打开游戏"),
+    : m_centre(centre),
+      m_browserWidth(browserWidth),
+      m_title(Gbk("搜索游戏")),
+      m_logo(makeLogo(this)),
+      m_categories(makeCategoryChoice(centre, this)),
+      m_search(new QLineEdit(this)),
+      m_searchButton(new CSkinButton(QString::fromUtf8("搜索游戏"), this)),
+      m_list(
+          new CStyledList({QString::fromUtf8("游戏分类"), QString::fromUtf8("游戏名称"), QString::fromUtf8("打开游戏"),
                               QString::fromUtf8("加入收藏"), QString::fromUtf8("清除数据")},
-                             QString::fromUtf8("收藏"), this))
+              QString::fromUtf8("收藏"), this))
 {
     paintPanelBackground(this);
     m_search->setFont(MakeFont(theme::kLargeFont));
@@ -213,7 +211,7 @@ CGameSearchPanel::CGameSearchPanel(GameCentre& centre, int browserWidth)
     connect(m_search, &QLineEdit::returnPressed, this, search);
     connect(m_list, &CStyledList::CellChosen, this, &CGameSearchPanel::onCell);
     connect(m_list, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { m_centre.PlayGame(m_list->Name(row), m_list->PageUrl(row)); });
+        [this](int row, int) { m_centre.PlayGame(m_list->Name(row), m_list->PageUrl(row)); });
 }
 
 void CGameSearchPanel::RunSearch(const std::string& keyword, const std::string& category)
@@ -265,16 +263,17 @@ void CGameSearchPanel::keyPressEvent(QKeyEvent* event)
 }
 
 CMyGamesPanel::CMyGamesPanel(GameCentre& centre, int browserWidth)
-    : m_centre(centre)
-    , m_browserWidth(browserWidth)
-    , m_list(new CStyledList({QString::fromUtf8("游戏分类"), QString::fromUtf8("游戏名称"), QString::fromUtf8("打开游戏"),
+    : m_centre(centre),
+      m_browserWidth(browserWidth),
+      m_list(
+          new CStyledList({QString::fromUtf8("游戏分类"), QString::fromUtf8("游戏名称"), QString::fromUtf8("打开游戏"),
                               QString::fromUtf8("删除收藏"), QString::fromUtf8("清除数据")},
-                             QString::fromUtf8("删除"), this))
+              QString::fromUtf8("删除"), this))
 {
     paintPanelBackground(this);
     connect(m_list, &CStyledList::CellChosen, this, &CMyGamesPanel::onCell);
     connect(m_list, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { m_centre.PlayGame(m_list->Name(row), m_list->PageUrl(row)); });
+        [this](int row, int) { m_centre.PlayGame(m_list->Name(row), m_list->PageUrl(row)); });
 }
 
 CPersonalGameList* CMyGamesPanel::shownList() const

@@ -23,13 +23,13 @@
 namespace vantor {
 
 CGamePlayDlg::CGamePlayDlg(GameCentre& centre)
-    : QWidget(nullptr, Qt::Window)
-    , m_centre(centre)
-    , m_topmost(new CSkinButton(QString::fromUtf8("窗口置顶"), this))
-    , m_favourite(new CSkinButton(QString::fromUtf8("加入收藏"), this))
-    , m_readme(new CSkinButton(QString::fromUtf8("操作说明"), this))
-    , m_info(new CWebBrowser2(this))
-    , m_game(new CWebBrowser2(this))
+    : QWidget(nullptr, Qt::Window),
+      m_centre(centre),
+      m_topmost(new CSkinButton(QString::fromUtf8("窗口置顶"), this)),
+      m_favourite(new CSkinButton(QString::fromUtf8("加入收藏"), this)),
+      m_readme(new CSkinButton(QString::fromUtf8("操作说明"), this)),
+      m_info(new CWebBrowser2(this)),
+      m_game(new CWebBrowser2(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8("游戏启动中,请等待...."));
@@ -174,8 +174,7 @@ void CGamePlayDlg::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-CGameReadmeDlg::CGameReadmeDlg(const std::string& readme, const std::vector<std::string>& replacements,
-                               QWidget* parent)
+CGameReadmeDlg::CGameReadmeDlg(const std::string& readme, const std::vector<std::string>& replacements, QWidget* parent)
     : QDialog(parent), m_text(new QLabel(this))
 {
     setWindowTitle(QString::fromUtf8("游戏操作说明"));
@@ -192,6 +191,10 @@ CGameReadmeDlg::CGameReadmeDlg(const std::string& readme, const std::vector<std:
     layout->addWidget(m_text, 1);
     layout->addWidget(close, 0, Qt::AlignHCenter);
     resize(357, 245);
+    // Raised again and again, so it stays above its topmost play window.
+    auto* keepOnTop = new QTimer(this);
+    connect(keepOnTop, &QTimer::timeout, this, [this] { raise(); });
+    keepOnTop->start(100);
 }
 
 QString CGameReadmeDlg::Text() const { return m_text->text(); }

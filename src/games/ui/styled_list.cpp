@@ -33,7 +33,7 @@ public:
         p->setPen(selected ? QColor(0, 0, 255) : QColor(51, 102, 153));
         const QRect text = r.adjusted(action ? 12 : 2, 0, -2, 0);
         p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    p->fontMetrics().elidedText(index.data().toString(), Qt::ElideNone, text.width()));
+            p->fontMetrics().elidedText(index.data().toString(), Qt::ElideNone, text.width()));
     }
 };
 

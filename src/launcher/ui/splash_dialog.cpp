@@ -53,8 +53,7 @@ public:
     }
 
 private:
-    template <typename F>
-    void post(F&& f)
+    template <typename F> void post(F&& f)
     {
         QMetaObject::invokeMethod(&m_dialog, std::forward<F>(f), Qt::QueuedConnection);
     }
@@ -64,13 +63,13 @@ private:
 };
 
 CSplashDialog::CSplashDialog(Work work, IPrompter& prompter, QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint)
-    , m_work(std::move(work))
-    , m_prompter(prompter)
-    , m_picture(new QLabel(this))
-    , m_status(new QLabel(this))
-    , m_bar(new QProgressBar(this))
-    , m_view(std::make_unique<View>(*this))
+    : QDialog(parent, Qt::FramelessWindowHint),
+      m_work(std::move(work)),
+      m_prompter(prompter),
+      m_picture(new QLabel(this)),
+      m_status(new QLabel(this)),
+      m_bar(new QProgressBar(this)),
+      m_view(std::make_unique<View>(*this))
 {
     setWindowTitle(QStringLiteral("Vantor v1.01"));
     setWindowIcon(QIcon(QStringLiteral(":/images/app_icon.png")));
@@ -163,8 +162,8 @@ void CSplashDialog::ShowAbout()
     QDialog about(this);
     about.setWindowTitle(QString::fromUtf8("关于 Vantor"));
     auto* icon = new QLabel(&about);
-    icon->setPixmap(QPixmap(QStringLiteral(":/images/app_icon.png")).scaled(32, 32, Qt::KeepAspectRatio,
-                                                                            Qt::SmoothTransformation));
+    icon->setPixmap(
+        QPixmap(QStringLiteral(":/images/app_icon.png")).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto* text = new QLabel(QString::fromUtf8("Vantor 小游戏盒 1.05 版"), &about);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
     connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);

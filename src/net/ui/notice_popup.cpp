@@ -11,8 +11,8 @@
 namespace vantor {
 
 CNoticePopup::CNoticePopup(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , m_text(new QLabel(QString::fromUtf8("处理成功"), this))
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_text(new QLabel(QString::fromUtf8("处理成功"), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kSize);

@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-
 namespace vantor {
 
 namespace {
@@ -24,13 +23,13 @@ const QString& busyText()
 } // namespace
 
 CTransferDialog::CTransferDialog(QWidget* parent)
-    : QDialog(parent)
-    , m_busyLine(new QLabel(busyText(), this))
-    , m_bar(new QProgressBar(this))
-    , m_counter(new QLabel(busyText(), this))
-    , m_stopButton(new QPushButton(QString::fromUtf8("停止传送数据"), this))
-    , m_busyTimer(new QTimer(this))
-    , m_pollTimer(new QTimer(this))
+    : QDialog(parent),
+      m_busyLine(new QLabel(busyText(), this)),
+      m_bar(new QProgressBar(this)),
+      m_counter(new QLabel(busyText(), this)),
+      m_stopButton(new QPushButton(QString::fromUtf8("停止传送数据"), this)),
+      m_busyTimer(new QTimer(this)),
+      m_pollTimer(new QTimer(this))
 {
     setWindowTitle(QString::fromUtf8("数据处理中...."));
     setModal(true);

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-
 #include <unistd.h>
 
 namespace vantor {
@@ -72,13 +71,11 @@ std::string SystemRegistryPath()
 ProgramKind ClassifyProgramFile(const std::string& nativePath)
 {
     switch (ReadFileMagic(FromNativePath(nativePath))) {
-    case FileMagic::WindowsProgram:
-        return ProgramKind::Windows;
+    case FileMagic::WindowsProgram: return ProgramKind::Windows;
     case FileMagic::Elf:
     case FileMagic::Script:
         return ::access(nativePath.c_str(), X_OK) == 0 ? ProgramKind::Native : ProgramKind::Document;
-    case FileMagic::Other:
-        break;
+    case FileMagic::Other: break;
     }
     return ProgramKind::Document;
 }

@@ -40,15 +40,15 @@ QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()
 CMainFrame* CMainFrame::Instance() { return g_frame; }
 
 CMainFrame::CMainFrame(WindowPlacement& placement, MainConfig config, IPlatform& platform, IPrompter& prompter,
-                       std::string programFolder, QWidget* parent)
-    : QWidget(parent)
-    , m_placement(placement)
-    , m_config(std::move(config))
-    , m_platform(platform)
-    , m_prompter(prompter)
-    , m_programFolder(std::move(programFolder))
-    , m_bar(new QWidget(this))
-    , m_view(new CSimpleWebView(this))
+    std::string programFolder, QWidget* parent)
+    : QWidget(parent),
+      m_placement(placement),
+      m_config(std::move(config)),
+      m_platform(platform),
+      m_prompter(prompter),
+      m_programFolder(std::move(programFolder)),
+      m_bar(new QWidget(this)),
+      m_view(new CSimpleWebView(this))
 {
     g_frame = this;
     setWindowIcon(QIcon(QStringLiteral(":/images/app_icon.png")));
@@ -76,7 +76,8 @@ void CMainFrame::createBar()
     for (std::size_t k = 0; k < kToolButtons.size(); ++k) {
         const ToolButton& t = kToolButtons[k];
         auto* button = new CSkinButton(QString::fromUtf8(t.captionUtf8), m_bar);
-        button->SetPicturesWithCaption(31, 31, t.bitmap, t.hoverBitmap, t.hoverBitmap, QString::fromUtf8(t.tooltipUtf8));
+        button->SetPicturesWithCaption(
+            31, 31, t.bitmap, t.hoverBitmap, t.hoverBitmap, QString::fromUtf8(t.tooltipUtf8));
         connect(button, &QAbstractButton::clicked, this, [this, id = t.command] { OnCommand(id); });
         m_toolButtons[k] = button;
     }
@@ -262,8 +263,16 @@ void CMainFrame::ShowMainMenu()
     delete m_mainMenu;
     m_mainMenu = new QMenu(this);
     const std::pair<const char*, int> items[] = {
-        {"主窗口", 32771}, {"网址导航", 32785}, {"在线游戏", 32782}, {"图说天下", 32791}, {"搞笑视频", 32786},
-        {"购物精选", 32788}, {"小说阅读", 32787}, {nullptr, 0}, {"意见建议", 32784}, {"关于软件", 32775},
+        {"主窗口", 32771},
+        {"网址导航", 32785},
+        {"在线游戏", 32782},
+        {"图说天下", 32791},
+        {"搞笑视频", 32786},
+        {"购物精选", 32788},
+        {"小说阅读", 32787},
+        {nullptr, 0},
+        {"意见建议", 32784},
+        {"关于软件", 32775},
     };
     for (const auto& [text, command] : items) {
         if (text == nullptr) {
@@ -283,7 +292,8 @@ void CMainFrame::ShowAboutDialog()
     about.setWindowTitle(QString::fromUtf8("关于  Vantor"));
     about.setFont(QFont(QString::fromUtf8("宋体"), 9));
     auto* icon = new QLabel(&about);
-    icon->setPixmap(QPixmap(QStringLiteral(":/images/app_icon.png")).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setPixmap(
+        QPixmap(QStringLiteral(":/images/app_icon.png")).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto* version = new QLabel(QStringLiteral("Vantor Ver1.06") + QString::fromUtf8(" 正式版"), &about);
     version->setObjectName(QStringLiteral("version"));
     auto* path = new QPlainTextEdit(&about);
@@ -294,13 +304,13 @@ void CMainFrame::ShowAboutDialog()
     auto* notices = new QLabel(QString::fromUtf8("Vantor 小游戏盒，免费网页小游戏随点随玩。\n"
                                                  "游戏版权归各游戏作者所有。\n"
                                                  "意见和建议请在“建议”页告诉我们。"),
-                               &about);
+        &about);
     auto* ok = new QPushButton(QString::fromUtf8("确定"), &about);
     auto* home = new QPushButton(QString::fromUtf8("软件主页"), &about);
     connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
     // The home page opens in a tab behind the dialog, which stays open.
     connect(home, &QPushButton::clicked, this,
-            [this] { OpenPage(m_config.InstallationSettings().Get(settings::Website), true); });
+        [this] { OpenPage(m_config.InstallationSettings().Get(settings::Website), true); });
     auto* top = new QHBoxLayout;
     top->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;

@@ -44,7 +44,7 @@ public:
     static constexpr int kListedPagesDelayMs = 100;
 
     CMainFrame(WindowPlacement& placement, MainConfig config, IPlatform& platform, IPrompter& prompter,
-               std::string programFolder, QWidget* parent = nullptr);
+        std::string programFolder, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     // The process-wide frame, while one exists.

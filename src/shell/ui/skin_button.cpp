@@ -20,8 +20,8 @@ CSkinButton::CSkinButton(const QString& caption, QWidget* parent) : QAbstractBut
     connect(m_timer, &QTimer::timeout, this, &CSkinButton::checkPointer);
 }
 
-void CSkinButton::SetPictures(int pictureWidth, int pictureHeight, int normal, int hover, int disabled,
-                              const QString& tooltip)
+void CSkinButton::SetPictures(
+    int pictureWidth, int pictureHeight, int normal, int hover, int disabled, const QString& tooltip)
 {
     m_pictureWidth = pictureWidth;
     m_pictureHeight = pictureHeight;
@@ -33,8 +33,8 @@ void CSkinButton::SetPictures(int pictureWidth, int pictureHeight, int normal, i
     update();
 }
 
-void CSkinButton::SetPicturesWithCaption(int pictureWidth, int pictureHeight, int normal, int hover, int disabled,
-                                         const QString& tooltip)
+void CSkinButton::SetPicturesWithCaption(
+    int pictureWidth, int pictureHeight, int normal, int hover, int disabled, const QString& tooltip)
 {
     SetPictures(pictureWidth, pictureHeight, normal, hover, disabled, tooltip);
     m_style = kPictureWithCaption;
@@ -105,7 +105,8 @@ void CSkinButton::paintEvent(QPaintEvent*)
     case kBar: {
         p.fillRect(r, QColor(240, 240, 240));
         const int id = !isEnabled() ? 226 : (m_mouseState == 2 ? 225 : 224);
-        const QColor ink = !isEnabled() ? QColor(165, 165, 165) : (m_mouseState == 2 ? QColor(51, 51, 51) : QColor(16, 16, 16));
+        const QColor ink
+            = !isEnabled() ? QColor(165, 165, 165) : (m_mouseState == 2 ? QColor(51, 51, 51) : QColor(16, 16, 16));
         const QPixmap band = LoadBitmap(id);
         const int y = r.top() + (h - 22) / 2;
         const int half = w / 2;
@@ -149,8 +150,7 @@ void CSkinButton::paintEvent(QPaintEvent*)
         p.drawLine(r.left(), r.top(), r.right(), r.top());
         p.fillRect(QRect(r.left(), r.top() + 1, w, h - 1), background);
         break;
-    default:
-        p.fillRect(r, background);
+    default: p.fillRect(r, background);
     }
 }
 

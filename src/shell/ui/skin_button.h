@@ -22,8 +22,8 @@ public:
 
     // Pictures by bitmap number; a disabled picture of 0 means the hover picture.
     void SetPictures(int pictureWidth, int pictureHeight, int normal, int hover, int disabled, const QString& tooltip);
-    void SetPicturesWithCaption(int pictureWidth, int pictureHeight, int normal, int hover, int disabled,
-                                const QString& tooltip);
+    void SetPicturesWithCaption(
+        int pictureWidth, int pictureHeight, int normal, int hover, int disabled, const QString& tooltip);
     void SetRim(int style, const QColor& colour);
 
     int Style() const { return m_style; }

@@ -91,7 +91,7 @@ void CTabButton::Render(QPainter& p)
     static const int leftEdges[3] = {0, 4, 2};
     static const QColor inks[3] = {QColor(33, 33, 33), QColor(32, 32, 32), QColor(0, 0, 0)};
     p.drawPixmap(QRect(c.left() + 8, c.top(), std::max(w - 16, 0), 27), LoadBitmap(middles[look]),
-                 QRect(0, 0, std::max(w - 16, 0), 27));
+        QRect(0, 0, std::max(w - 16, 0), 27));
     const QPixmap& edges = tabEdges();
     p.drawPixmap(c.left(), c.top(), edges, leftEdges[look] * 8, 0, 8, 29);
     p.drawPixmap(c.right() + 1 - 8, c.top(), edges, (leftEdges[look] + 1) * 8, 0, 8, 29);
@@ -269,18 +269,13 @@ void CTabStrip::ClickSlot(int slot)
         if (m_tabs->SelectTab(slot) == 1)
             m_owner.OnTabChanged();
         break;
-    case kNewPageButton:
-        m_owner.OpenDefaultPage();
-        break;
+    case kNewPageButton: m_owner.OpenDefaultPage(); break;
     case kMenuButton:
         if (m_showMenu)
             m_showMenu();
         break;
-    case kTabListButton:
-        ShowTabList();
-        break;
-    default:
-        break;
+    case kTabListButton: ShowTabList(); break;
+    default: break;
     }
 }
 

@@ -11,7 +11,8 @@
 
 namespace vantor {
 
-CWebPage::CWebPage(CMainFrame& frame, QWidget* parent) : QWidget(parent), m_frame(frame), m_browser(new CWebBrowser2(this))
+CWebPage::CWebPage(CMainFrame& frame, QWidget* parent)
+    : QWidget(parent), m_frame(frame), m_browser(new CWebBrowser2(this))
 {
     connect(m_browser, &CWebBrowser2::TitleChange, this, &CWebPage::onTitleChange);
     connect(m_browser, &CWebBrowser2::DocumentComplete, this, [this] { m_frame.RecalcLayout(); });

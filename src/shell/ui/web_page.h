@@ -41,8 +41,7 @@ public:
     void AddPanel(IPagePanel* panel);
     const std::vector<IPagePanel*>& Panels() const { return m_panels; }
     // The first hosted panel of a type, or null.
-    template <typename T>
-    T* PanelOf() const
+    template <typename T> T* PanelOf() const
     {
         for (IPagePanel* p : m_panels)
             if (auto* t = dynamic_cast<T*>(p))
