@@ -47,14 +47,14 @@ template <typename Fill> bool replaceAtomically(const std::string& nativeTarget,
     return false;
 }
 
-mode_t currentUmask()
+} // namespace
+
+unsigned CurrentUmask()
 {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
 }
-
-} // namespace
 
 std::string ToNativePath(std::string_view path)
 {
@@ -108,7 +108,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned n
 {
     const std::string native = ToNativePath(path);
     struct stat st {};
-    const mode_t mode = ::stat(native.c_str(), &st) == 0 ? (st.st_mode & 07777) : (newMode & ~currentUmask());
+    const mode_t mode = ::stat(native.c_str(), &st) == 0 ? (st.st_mode & 07777) : (newMode & ~CurrentUmask());
     return replaceAtomically(native, mode, [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
 }
 
@@ -123,10 +123,10 @@ bool CopyFileAtomic(const std::string& from, const std::string& to)
 unsigned InstallMode(const std::string& source, const std::string& target)
 {
     struct stat st {};
-    mode_t mode = ::stat(ToNativePath(target).c_str(), &st) == 0 ? (st.st_mode & 07777) : (0644 & ~currentUmask());
+    mode_t mode = ::stat(ToNativePath(target).c_str(), &st) == 0 ? (st.st_mode & 07777) : (0644 & ~CurrentUmask());
     const FileMagic magic = ReadFileMagic(source);
     if (magic == FileMagic::Elf || magic == FileMagic::Script)
-        mode |= (0111 & ~currentUmask()) | S_IXUSR;
+        mode |= (0111 & ~CurrentUmask()) | S_IXUSR;
     return mode;
 }
 

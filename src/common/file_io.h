@@ -27,6 +27,9 @@ bool CopyFileAtomic(const std::string& from, const std::string& to);
 // The same, with the given permission bits.
 bool CopyFileAtomic(const std::string& from, const std::string& to, unsigned mode);
 
+// The process's file-creation mask.
+unsigned CurrentUmask();
+
 // What a file's first bytes say it is.
 enum class FileMagic { Elf, Script, WindowsProgram, Other };
 FileMagic ReadFileMagic(const std::string& path);

@@ -27,13 +27,6 @@ struct FileCloser {
 // Entries made on Unix carry the file mode in the high half of their attributes.
 constexpr unsigned kMadeByUnix = 3;
 
-mode_t currentUmask()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
 } // namespace
 
 bool IsSafeRelativePath(const std::string& name)
@@ -125,9 +118,9 @@ int ExtractFirstEntryTo(const std::string& archivePath, const std::string& folde
     ::utime(nativeTarget.c_str(), &times);
 
     // A normal file: writable by its owner; a Unix entry keeps its executable bits.
-    mode_t mode = 0666 & ~currentUmask();
+    mode_t mode = 0666 & ~static_cast<mode_t>(CurrentUmask());
     if ((info.version >> 8) == kMadeByUnix && (info.external_fa >> 16) != 0)
-        mode |= static_cast<mode_t>((info.external_fa >> 16) & 0111) & ~currentUmask();
+        mode |= static_cast<mode_t>((info.external_fa >> 16) & 0111) & ~static_cast<mode_t>(CurrentUmask());
     ::chmod(nativeTarget.c_str(), mode | S_IWUSR | S_IRUSR);
     return 0;
 }

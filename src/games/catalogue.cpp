@@ -107,7 +107,6 @@ int CGameList::LoadExtraList(
     const std::string& path = fields[1];
     const bool scrambled = path.find("_p") != std::string::npos;
     LoadFile(path, scrambled ? extraKey : std::string_view(), Layout::ExtraList, categories, &tags);
-    m_descriptor = descriptor;
     return 0;
 }
 

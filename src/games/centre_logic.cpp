@@ -45,11 +45,6 @@ bool ShowsAsWebPage(const std::string& flashUrl)
     return at != std::string::npos && at >= 1;
 }
 
-std::string DefaultPlayPageTemplate(const std::string& playHost)
-{
-    return playHost + "/gamecenter/playgame.asp?n=***NAME***&c=***CLASS***&u=***FLASH***&u=***GAME***";
-}
-
 std::string InfoStripUrl(std::string u, const std::string& name, const std::string& category,
     const std::string& flashUrl, const std::string& pageUrl)
 {

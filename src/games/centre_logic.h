@@ -32,7 +32,6 @@ bool ShowsAsWebPage(const std::string& flashUrl);
 // The info strip's address: the template with its four markers filled in.
 std::string InfoStripUrl(std::string templ, const std::string& name, const std::string& category,
     const std::string& flashUrl, const std::string& pageUrl);
-std::string DefaultPlayPageTemplate(const std::string& playHost);
 
 // The instructions as the readme dialog shows them (GBK, CR LF line ends).
 std::string NormalizeReadme(std::string readme, const std::vector<std::string>& replacements);

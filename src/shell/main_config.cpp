@@ -32,14 +32,22 @@ int MainConfig::HomePanelBrowserWidth() const { return widthOr("[MAIN_WND_WIDTH_
 int MainConfig::HomeButtonWidth() const { return widthOr("[MAIN_WND_BUTTON_WIDTH]", 140); }
 int MainConfig::HomeButtonHeight() const { return widthOr("[MAIN_WND_BUTTON_HEIGHT]", 30); }
 
-std::vector<std::string> MainConfig::ListedPageLines() const
+std::vector<std::string> MainConfig::list(const char* begin, const char* end, int max) const
 {
     CSectionFile file;
     file.Load(m_path);
     std::vector<std::string> lines;
-    file.GetList("[NEW_URL_BEGIN]", "[NEW_URL_END]", lines, 100);
+    file.GetList(begin, end, lines, max);
     return lines;
 }
+
+int MainConfig::widthOrZero(const char* marker, int negative) const
+{
+    const int n = AtoiLike(value(marker));
+    return n < 0 ? negative : n;
+}
+
+std::vector<std::string> MainConfig::ListedPageLines() const { return list("[NEW_URL_BEGIN]", "[NEW_URL_END]", 100); }
 
 std::string MainConfig::DefaultPageAddress(const std::string& programFolder) const
 {
@@ -60,11 +68,7 @@ std::string MainConfig::DirectoryAddress() const
 }
 std::string MainConfig::FavouritesAddress() const { return valueOr("[BUTTON_SC_URL_V2]", Gbk("about:我的游戏收藏")); }
 
-int MainConfig::FavouritesBrowserWidth() const
-{
-    const int n = AtoiLike(value("[BUTTON_SC_WIDTH_V2]"));
-    return n < 0 ? 200 : n;
-}
+int MainConfig::FavouritesBrowserWidth() const { return widthOrZero("[BUTTON_SC_WIDTH_V2]", 200); }
 
 std::string MainConfig::FavouritesTitle() const { return valueOr("[BUTTON_SC_TITLE_V2]", Gbk("我的游戏收藏")); }
 std::string MainConfig::ShoppingAddress() const
@@ -78,6 +82,27 @@ std::string MainConfig::PicturesAddress() const
 std::string MainConfig::SuggestionAddress() const
 {
     return valueOr("[BUTTON_JY_URL_V2]", m_settings.Get(settings::Website) + "/club/addjy.asp?soft=Vantor");
+}
+
+std::string MainConfig::CategoryPageTemplate() const
+{
+    return valueOr("[FLASH_RIGHT_URL]", "about:***CLASS_ID***<!--***CLASS_U_ID***-->");
+}
+int MainConfig::CategoryPageWidth() const { return widthOrZero("[FLASH_RIGHT_WIDTH]", 100); }
+std::string MainConfig::SearchPageTemplate() const { return valueOr("[SEARCH_URL]", "about:search"); }
+int MainConfig::SearchPageWidth() const { return widthOrZero("[SEARCH_WIDTH]", 100); }
+std::vector<std::string> MainConfig::HomeItemLines() const { return list("[GAME_LIST_BEGIN]", "[GAME_LIST_END]", 100); }
+
+std::string MainConfig::PlayPageTemplate() const
+{
+    return valueOr("[PLAY_GAME_URL]",
+        m_settings.Get(settings::PlayPageHost)
+            + "/gamecenter/playgame.asp?n=***NAME***&c=***CLASS***&u=***FLASH***&u=***GAME***");
+}
+
+std::vector<std::string> MainConfig::ReadmeReplacements() const
+{
+    return list("[README_R_BEGIN]", "[README_R_END]", 50);
 }
 
 } // namespace vantor

@@ -37,12 +37,24 @@ public:
     std::string PicturesAddress() const; // [BUTTON_TK_URL_V2]
     std::string SuggestionAddress() const; // [BUTTON_JY_URL_V2]
 
+    // The game centre's keys.
+    std::string CategoryPageTemplate() const; // [FLASH_RIGHT_URL]
+    int CategoryPageWidth() const; // [FLASH_RIGHT_WIDTH]
+    std::string SearchPageTemplate() const; // [SEARCH_URL]
+    int SearchPageWidth() const; // [SEARCH_WIDTH]
+    std::vector<std::string> HomeItemLines() const; // [GAME_LIST_BEGIN]..[GAME_LIST_END], at most 100
+    std::string PlayPageTemplate() const; // [PLAY_GAME_URL]
+    std::vector<std::string> ReadmeReplacements() const; // [README_R_BEGIN]..[README_R_END], at most 50
+
     const Settings& InstallationSettings() const { return m_settings; }
 
 private:
     std::string value(const char* marker) const;
     std::string valueOr(const char* marker, const std::string& fallback) const;
     int widthOr(const char* marker, int fallback) const;
+    // A width where an empty value gives 0 and a negative one `negative`.
+    int widthOrZero(const char* marker, int negative) const;
+    std::vector<std::string> list(const char* begin, const char* end, int max) const;
 
     Settings m_settings;
     std::string m_path;

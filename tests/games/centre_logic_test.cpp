@@ -61,8 +61,6 @@ TEST(PlayWindow, WebPagesAndInfoStrip)
     EXPECT_FALSE(ShowsAsWebPage("http://h/game.swf"));
     EXPECT_EQ(InfoStripUrl("x?n=***NAME***&c=***CLASS***&u=***FLASH***&u=***GAME***", "a b", Gbk("赛车"), "f/1", "p:2"),
         "x?n=a%20b&c=%C8%FC%B3%B5&u=f%2F1&u=p%3A2");
-    EXPECT_EQ(DefaultPlayPageTemplate("http://127.0.0.1:5"),
-        "http://127.0.0.1:5/gamecenter/playgame.asp?n=***NAME***&c=***CLASS***&u=***FLASH***&u=***GAME***");
 }
 
 TEST(PlayWindow, ReadmeNormalisation)

@@ -84,6 +84,13 @@ TEST(MainConfig, DefaultsAndNumberRules)
     EXPECT_EQ(missing.DirectoryAddress(), "http://127.0.0.1:2/?gc");
     EXPECT_EQ(missing.SuggestionAddress(), "http://127.0.0.1:1/club/addjy.asp?soft=Vantor");
     EXPECT_TRUE(missing.ListedPageLines().empty());
+    EXPECT_EQ(missing.CategoryPageTemplate(), "about:***CLASS_ID***<!--***CLASS_U_ID***-->");
+    EXPECT_EQ(missing.CategoryPageWidth(), 0);
+    EXPECT_EQ(missing.SearchPageTemplate(), "about:search");
+    EXPECT_EQ(missing.SearchPageWidth(), 0);
+    EXPECT_EQ(missing.PlayPageTemplate(),
+        std::string(settings::PlayPageHost.defaultValue)
+            + "/gamecenter/playgame.asp?n=***NAME***&c=***CLASS***&u=***FLASH***&u=***GAME***");
 
     struct Case {
         const char* value;

@@ -13,16 +13,6 @@
 
 namespace vantor {
 
-namespace {
-
-int widthOf(const std::string& value)
-{
-    const int n = AtoiLike(value);
-    return n < 0 ? 100 : n;
-}
-
-} // namespace
-
 GameCentre::GameCentre(
     GameCentreData& data, CMainFrame& frame, IPlatform& platform, IPrompter& prompter, std::string programFolder)
     : m_data(data),
@@ -97,12 +87,8 @@ void GameCentre::OpenSearchPage(const std::string& keyword, const std::string& c
     CWebPage* page = m_frame.OpenPage("about:blank", true);
     if (page == nullptr)
         return;
-    CSectionFile config;
-    config.Load("data/main.htm");
-    std::string url = config.GetValue("[SEARCH_URL]");
-    if (url.empty())
-        url = "about:search";
-    OpenGamePage(*page, url, keyword, category, widthOf(config.GetValue("[SEARCH_WIDTH]")), Gbk("游戏搜索"));
+    const MainConfig& c = m_frame.Config();
+    OpenGamePage(*page, c.SearchPageTemplate(), keyword, category, c.SearchPageWidth(), Gbk("游戏搜索"));
 }
 
 void GameCentre::RunItem(const GameItem& item)

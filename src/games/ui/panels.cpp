@@ -113,17 +113,9 @@ CGameHomePanel::CGameHomePanel(GameCentre& centre, int browserWidth, int itemWid
       m_tags(new QComboBox(this))
 {
     paintPanelBackground(this);
-    CSectionFile config;
-    config.Load("data/main.htm");
-    std::string rightUrl = config.GetValue("[FLASH_RIGHT_URL]");
-    if (rightUrl.empty())
-        rightUrl = "about:***CLASS_ID***<!--***CLASS_U_ID***-->";
-    int rightWidth = AtoiLike(config.GetValue("[FLASH_RIGHT_WIDTH]"));
-    if (rightWidth < 0)
-        rightWidth = 100;
-    std::vector<std::string> serverLines;
-    config.GetList("[GAME_LIST_BEGIN]", "[GAME_LIST_END]", serverLines, 100);
-    for (const GameItem& item : HomeItems(centre.Data().catalogue.categories, rightUrl, rightWidth, serverLines)) {
+    const MainConfig& config = centre.Config();
+    for (const GameItem& item : HomeItems(centre.Data().catalogue.categories, config.CategoryPageTemplate(),
+             config.CategoryPageWidth(), config.HomeItemLines())) {
         auto* button = new CGameItemButton(item, this);
         connect(button, &QAbstractButton::clicked, this, [this, button] { m_centre.RunItem(button->Item()); });
         m_items.push_back(button);

@@ -88,12 +88,8 @@ int CGamePlayDlg::OpenGame(const std::string& name, const std::string& pageUrl)
 
 void CGamePlayDlg::loadInfoStrip()
 {
-    CSectionFile config;
-    config.Load("data/main.htm");
-    std::string templ = config.GetValue("[PLAY_GAME_URL]");
-    if (templ.empty())
-        templ = DefaultPlayPageTemplate(m_centre.Config().InstallationSettings().Get(settings::PlayPageHost));
-    m_info->Navigate(InfoStripUrl(templ, m_name, m_category, m_data.flashUrl, m_pageUrl));
+    m_info->Navigate(
+        InfoStripUrl(m_centre.Config().PlayPageTemplate(), m_name, m_category, m_data.flashUrl, m_pageUrl));
 }
 
 void CGamePlayDlg::layoutWindow()
@@ -139,11 +135,7 @@ void CGamePlayDlg::AddToFavourites()
 
 void CGamePlayDlg::ShowReadme()
 {
-    CSectionFile config;
-    config.Load("data/main.htm");
-    std::vector<std::string> replacements;
-    config.GetList("[README_R_BEGIN]", "[README_R_END]", replacements, 50);
-    CGameReadmeDlg dialog(m_data.readme, replacements, this);
+    CGameReadmeDlg dialog(m_data.readme, m_centre.Config().ReadmeReplacements(), this);
     dialog.exec();
 }
 
