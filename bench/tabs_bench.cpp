@@ -57,13 +57,12 @@ int main(int argc, char* argv[])
     char pattern[] = "/tmp/vantor-tabs-bench-XXXXXX";
     const std::filesystem::path dir = ::mkdtemp(pattern);
     std::filesystem::create_directories(dir / "data");
-    std::filesystem::current_path(dir);
-
     NoPlatform platform;
     NoPrompter prompter;
     vantor::WindowPlacement placement = vantor::WindowPlacement::Default(1280, 800);
-    auto frame = std::make_unique<vantor::CMainFrame>(
-        placement, vantor::MainConfig(vantor::Settings(dir / "vantor.ini")), platform, prompter, dir.string() + "/");
+    auto frame = std::make_unique<vantor::CMainFrame>(placement,
+        vantor::MainConfig(vantor::Settings(dir / "vantor.ini"), vantor::InstallFolder(dir.string() + "/")), platform,
+        prompter);
     frame->OpenInitialPages();
     frame->show();
     QCoreApplication::processEvents();

@@ -68,7 +68,7 @@ int main(int argc, char* argv[])
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     std::filesystem::current_path(dir);
-    const std::string folder = dir.string() + "/";
+    const vantor::InstallFolder folder(dir.string() + "/");
     const std::string updateServer = "http://127.0.0.1:" + std::to_string(port);
     const std::string command = "md5sum" + names + " > /dev/null";
     NoView view;

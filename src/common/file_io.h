@@ -14,7 +14,8 @@ std::string FromNativePath(std::string_view nativePath);
 
 bool FileExists(const std::string& path);
 
-// Reads the whole file; false when it cannot be opened (out is then empty).
+// Reads the whole file; false when it cannot be opened or is not a regular
+// file (out is then empty).
 bool ReadFileBytes(const std::string& path, std::string& out);
 
 // Writes `bytes` to a temporary file in the target's folder and renames it over
@@ -29,6 +30,10 @@ bool CopyFileAtomic(const std::string& from, const std::string& to, unsigned mod
 
 // The process's file-creation mask.
 unsigned CurrentUmask();
+
+// Permission bits for a new version of `path`: those of the file it replaces,
+// or `newMode` less the umask.
+unsigned ReplacementMode(const std::string& path, unsigned newMode = 0666);
 
 // What a file's first bytes say it is.
 enum class FileMagic { Elf, Script, WindowsProgram, Other };

@@ -1,13 +1,11 @@
 #include "common/md5.h"
 
 #include "common/file_io.h"
+#include "common/file_system.h"
 
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vantor {
 
@@ -203,23 +201,20 @@ std::string CMd5::HexOf(const void* data, std::size_t length)
 
 int FileDigest(const std::string& path, std::string& buffer)
 {
-    const int fd = ::open(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    fs::InputFile file;
+    if (!file.Open(ToNativePath(path)))
         return -1;
     // The file is streamed in large chunks: memory use does not depend on its size,
     // and few system calls keep the digest close to the speed of the memory.
     constexpr std::size_t kChunk = 256 * 1024;
-    const std::unique_ptr<unsigned char[]> chunk(new unsigned char[kChunk]);
+    const std::unique_ptr<char[]> chunk(new char[kChunk]);
     CMd5 md5;
     for (;;) {
-        const ssize_t got = ::read(fd, chunk.get(), kChunk);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const std::int64_t got = file.Read(chunk.get(), kChunk);
         if (got <= 0)
             break; // end of file, or a read error that ends the input early
         md5.Update(chunk.get(), static_cast<std::size_t>(got));
     }
-    ::close(fd);
     md5.FinalHex(buffer);
     return 0;
 }

@@ -1,21 +1,15 @@
 #include "common/program_folder.h"
 
 #include "common/file_io.h"
-
-#include <climits>
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "common/file_system.h"
 
 namespace vantor {
 
 std::string GetProgramFolder()
 {
-    char buffer[PATH_MAX + 1];
-    const ssize_t len = ::readlink("/proc/self/exe", buffer, PATH_MAX);
-    if (len <= 0)
+    std::string path = fs::RunningProgramPath();
+    if (path.empty())
         return "./";
-    std::string path(buffer, static_cast<std::size_t>(len));
     path.erase(path.rfind('/') + 1);
     return FromNativePath(path);
 }
@@ -23,7 +17,7 @@ std::string GetProgramFolder()
 std::string EnterProgramFolder()
 {
     const std::string folder = GetProgramFolder();
-    [[maybe_unused]] const int rc = ::chdir(ToNativePath(folder).c_str());
+    fs::ChangeFolder(ToNativePath(folder));
     return folder;
 }
 
@@ -39,7 +33,7 @@ int CreateFolderPath(const std::string& path)
         return 1;
     for (std::size_t i = 1; i < collapsed.size(); ++i)
         if (collapsed[i] == '/')
-            ::mkdir(collapsed.substr(0, i + 1).c_str(), 0777);
+            fs::MakeFolder(collapsed.substr(0, i + 1), 0777);
     return 0;
 }
 

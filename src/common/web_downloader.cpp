@@ -1,6 +1,7 @@
 #include "common/web_downloader.h"
 
 #include "common/file_io.h"
+#include "common/file_system.h"
 
 #include <curl/curl.h>
 
@@ -57,7 +58,7 @@ struct CWebDownloader::Transfer {
     std::string* text = nullptr;
     std::string pending;
     // file downloads
-    std::FILE* file = nullptr;
+    IByteSink* sink = nullptr;
     IDownloadProgress* progress = nullptr;
     std::int64_t total = 0;
     std::int64_t done = 0;
@@ -111,7 +112,7 @@ struct CWebDownloader::Transfer {
                 }
                 startFile();
             }
-            if (std::fwrite(data, 1, size, file) != size) {
+            if (!sink->Write(data, size)) {
                 writeFailed = true;
                 return 0;
             }
@@ -198,7 +199,7 @@ int CWebDownloader::perform(Transfer& t, const std::string& url)
     curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
     headers = curl_slist_append(headers, "Pragma: no-cache");
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
-    if (t.file != nullptr) {
+    if (t.sink != nullptr) {
         curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, static_cast<long>(kFileBuffer));
         curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, kFileTimeoutMs);
         // No byte for 200 seconds ends the transfer.
@@ -235,10 +236,10 @@ int CWebDownloader::DownloadToString(const std::string& url, std::string& out)
     return kDownloadOk; // whole, stopped, or cut part-way: the caller checks the body
 }
 
-int CWebDownloader::DownloadToFile(const std::string& url, std::FILE* file, IDownloadProgress* progress)
+int CWebDownloader::DownloadToSink(const std::string& url, IByteSink& sink, IDownloadProgress* progress)
 {
     Transfer t(*this);
-    t.file = file;
+    t.sink = &sink;
     t.progress = progress;
     if (t.cancelled())
         return kDownloadOk; // stopped before it began: nothing is read
@@ -252,8 +253,6 @@ int CWebDownloader::DownloadToFile(const std::string& url, std::FILE* file, IDow
         else
             t.startFile();
     }
-    if (std::fflush(file) != 0)
-        t.writeFailed = true;
     CloseHandles();
     if (t.cancelled())
         return kDownloadOk;
@@ -266,15 +265,47 @@ int CWebDownloader::DownloadToFile(const std::string& url, std::FILE* file, IDow
     return kDownloadOk;
 }
 
+namespace {
+
+class StdioSink final : public IByteSink {
+public:
+    explicit StdioSink(std::FILE* file) : m_file(file) {}
+    bool Write(const char* data, std::size_t size) override { return std::fwrite(data, 1, size, m_file) == size; }
+
+private:
+    std::FILE* m_file;
+};
+
+class AtomicSink final : public IByteSink {
+public:
+    explicit AtomicSink(fs::AtomicFileWriter& writer) : m_writer(writer) {}
+    bool Write(const char* data, std::size_t size) override { return m_writer.Write(data, size); }
+
+private:
+    fs::AtomicFileWriter& m_writer;
+};
+
+} // namespace
+
+int CWebDownloader::DownloadToFile(const std::string& url, std::FILE* file, IDownloadProgress* progress)
+{
+    StdioSink sink(file);
+    int rc = DownloadToSink(url, sink, progress);
+    if (std::fflush(file) != 0 && rc == kDownloadOk && !IsCancelled())
+        rc = kNoConnection;
+    return rc;
+}
+
 int CWebDownloader::DownloadToPath(const std::string& url, const std::string& path, IDownloadProgress* progress)
 {
-    std::FILE* file = std::fopen(ToNativePath(path).c_str(), "wb");
-    if (file == nullptr)
+    fs::AtomicFileWriter writer(ToNativePath(path), ReplacementMode(path));
+    if (!writer.IsOpen())
         return kIncomplete;
-    const int rc = DownloadToFile(url, file, progress);
-    if (std::fclose(file) != 0 && rc == kDownloadOk)
-        return kIncomplete;
-    return rc;
+    AtomicSink sink(writer);
+    const int rc = DownloadToSink(url, sink, progress);
+    if (rc != kDownloadOk || IsCancelled())
+        return rc;
+    return writer.Commit() ? kDownloadOk : kIncomplete;
 }
 
 } // namespace vantor

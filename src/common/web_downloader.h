@@ -22,6 +22,13 @@ public:
     virtual void SetLabel(const std::string& gbkText) = 0;
 };
 
+// Where a file download writes the body.
+class IByteSink {
+public:
+    virtual ~IByteSink() = default;
+    virtual bool Write(const char* data, std::size_t size) = 0;
+};
+
 // "0 / %d 字节" and "%d / %d 字节(%d%%)" (GBK).
 std::string ProgressStartText(std::int64_t total);
 std::string ProgressText(std::int64_t done, std::int64_t total);
@@ -61,9 +68,13 @@ public:
     // of that chunk. Resets the cancel flag. An HTTP error page is a body like
     // any other; a transfer cut part-way keeps what arrived and returns 0.
     int DownloadToString(const std::string& url, std::string& out);
+    // Writes the body to a sink. Does not reset the cancel flag.
+    int DownloadToSink(const std::string& url, IByteSink& sink, IDownloadProgress* progress);
     // Writes the body to an open file. Does not reset the cancel flag.
     int DownloadToFile(const std::string& url, std::FILE* file, IDownloadProgress* progress);
-    // Creates or truncates `path` and downloads into it.
+    // Downloads into `path`: into a temporary sibling that replaces `path` only
+    // when the whole body arrived and no stop was asked for; otherwise `path`
+    // is left as it was.
     int DownloadToPath(const std::string& url, const std::string& path, IDownloadProgress* progress);
 
     // The Content-Length of the last response, or 0 when there was none.

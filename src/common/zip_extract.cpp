@@ -1,6 +1,7 @@
 #include "common/zip_extract.h"
 
 #include "common/file_io.h"
+#include "common/file_system.h"
 
 #include <unzip.h>
 
@@ -8,9 +9,6 @@
 #include <ctime>
 #include <memory>
 #include <vector>
-
-#include <sys/stat.h>
-#include <utime.h>
 
 namespace vantor {
 
@@ -114,14 +112,13 @@ int ExtractFirstEntryTo(const std::string& archivePath, const std::string& folde
     tm.tm_mon = static_cast<int>(info.tmu_date.tm_mon);
     tm.tm_year = static_cast<int>(info.tmu_date.tm_year) - 1900;
     tm.tm_isdst = -1;
-    const utimbuf times {std::time(nullptr), std::mktime(&tm)};
-    ::utime(nativeTarget.c_str(), &times);
+    fs::SetModifiedTime(nativeTarget, std::mktime(&tm));
 
     // A normal file: writable by its owner; a Unix entry keeps its executable bits.
-    mode_t mode = 0666 & ~static_cast<mode_t>(CurrentUmask());
+    unsigned mode = 0666 & ~CurrentUmask();
     if ((info.version >> 8) == kMadeByUnix && (info.external_fa >> 16) != 0)
-        mode |= static_cast<mode_t>((info.external_fa >> 16) & 0111) & ~static_cast<mode_t>(CurrentUmask());
-    ::chmod(nativeTarget.c_str(), mode | S_IWUSR | S_IRUSR);
+        mode |= static_cast<unsigned>((info.external_fa >> 16) & 0111) & ~CurrentUmask();
+    fs::SetPermissions(nativeTarget, mode | 0600);
     return 0;
 }
 

@@ -1,15 +1,11 @@
 #include "core/registry_store.h"
 
 #include "common/file_io.h"
+#include "common/file_system.h"
 #include "core/section_file.h"
 
 #include <algorithm>
 #include <cstdlib>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vantor {
 
@@ -102,33 +98,11 @@ Key* findKey(std::vector<Key>& keys, const std::string& fullPath)
     return nullptr;
 }
 
-// Holds an advisory lock on a sibling file for one read-modify-write.
-class StoreLock {
-public:
-    explicit StoreLock(const std::string& storePath)
-    {
-        const std::string lockPath = storePath + ".lock";
-        m_fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd >= 0)
-            ::flock(m_fd, LOCK_EX);
-    }
-    ~StoreLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
-
-private:
-    int m_fd = -1;
-};
-
 void makeParentFolders(const std::string& filePath)
 {
     for (std::size_t i = 1; i < filePath.size(); ++i)
         if (filePath[i] == '/')
-            ::mkdir(filePath.substr(0, i).c_str(), 0700);
+            fs::MakeFolder(filePath.substr(0, i), 0700);
 }
 
 } // namespace
@@ -171,7 +145,7 @@ bool RegistryStore::save(const std::vector<Key>& keys) const
 bool RegistryStore::CreateKey(RegistryRoot root, const std::string& path)
 {
     makeParentFolders(m_path);
-    const StoreLock lock(m_path);
+    const fs::FileLock lock(m_path + ".lock");
     std::vector<Key> keys = load();
     const std::string full = fullKeyPath(root, path);
     bool changed = false;
@@ -214,7 +188,7 @@ bool RegistryStore::SetValue(
     RegistryRoot root, const std::string& path, const std::string& name, const RegistryValue& value)
 {
     makeParentFolders(m_path);
-    const StoreLock lock(m_path);
+    const fs::FileLock lock(m_path + ".lock");
     std::vector<Key> keys = load();
     const std::string full = fullKeyPath(root, path);
     Key* key = findKey(keys, full);

@@ -7,11 +7,11 @@
 
 namespace vantor {
 
-Settings Settings::ForInstallation(const std::string& programFolder)
+Settings Settings::ForInstallation(const InstallFolder& folder)
 {
     if (const char* path = std::getenv(kPathVariable); path != nullptr && *path != '\0')
         return Settings(FromNativePath(path));
-    return Settings(programFolder + std::string(kFileName));
+    return Settings(folder.File(kFileName));
 }
 
 std::string Settings::Get(const SettingKey& key) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/install_folder.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -51,7 +53,7 @@ public:
     explicit Settings(std::string path) : m_path(std::move(path)) {}
 
     // `vantor.ini` in the installation folder, unless VANTOR_SETTINGS names another file.
-    static Settings ForInstallation(const std::string& programFolder);
+    static Settings ForInstallation(const InstallFolder& folder);
 
     std::string Get(const SettingKey& key) const;
     const std::string& Path() const { return m_path; }

@@ -1,11 +1,10 @@
 #include "core/startup.h"
 
 #include "common/file_io.h"
+#include "common/file_system.h"
 #include "common/md5.h"
 #include "common/program_folder.h"
 #include "core/charsets.h"
-
-#include <unistd.h>
 
 namespace vantor {
 
@@ -23,14 +22,16 @@ std::string MissingRunMessage(const std::string& website, const std::string& lau
         + launcherName;
 }
 
-StartupSequence::Outcome StartupSequence::Run(const std::vector<std::string>& args, const std::string& programFolder)
+StartupSequence::Outcome StartupSequence::Run(const std::vector<std::string>& args, const InstallFolder& folder)
 {
-    [[maybe_unused]] const int rc = ::chdir(ToNativePath(programFolder).c_str());
-    CreateFolderPath(programFolder + "data/game/");
+    // The folder is made current for what the system starts from here; the
+    // program itself names every file from `folder`.
+    fs::ChangeFolder(ToNativePath(folder.Root()));
+    CreateFolderPath(folder.GameData());
 
     m_argument = FirstPlainArgument(args);
     if (m_argument.find("run") == std::string::npos) {
-        const std::string website = Settings::ForInstallation(programFolder).Get(settings::Website);
+        const std::string website = Settings::ForInstallation(folder).Get(settings::Website);
         m_platform.OpenUrl(website);
         m_prompter.ShowMessage(MissingRunMessage(website, ExecutableName("vantorgo")));
         return Outcome::Refused;
@@ -40,18 +41,19 @@ StartupSequence::Outcome StartupSequence::Run(const std::vector<std::string>& ar
     return Outcome::Proceed;
 }
 
-bool RefreshLauncher(const std::string& launcherName)
+bool RefreshLauncher(const InstallFolder& folder, const std::string& launcherName)
 {
-    const std::string delivered = "data/" + launcherName;
+    const std::string delivered = folder.Data() + launcherName;
+    const std::string installed = folder.File(launcherName);
     if (!FileExists(delivered))
         return false;
     std::string newDigest;
     std::string oldDigest;
     FileDigest(delivered, newDigest);
-    FileDigest(launcherName, oldDigest);
+    FileDigest(installed, oldDigest);
     if (DigestsEqual(newDigest, oldDigest))
         return false;
-    return CopyFileAtomic(delivered, launcherName);
+    return CopyFileAtomic(delivered, installed);
 }
 
 } // namespace vantor

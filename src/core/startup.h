@@ -29,7 +29,7 @@ public:
     void AddLoader(std::function<void()> loader) { m_loaders.push_back(std::move(loader)); }
 
     // `args` are the command-line arguments after the program name (GBK).
-    Outcome Run(const std::vector<std::string>& args, const std::string& programFolder);
+    Outcome Run(const std::vector<std::string>& args, const InstallFolder& folder);
 
     const std::string& CommandArgument() const { return m_argument; }
 
@@ -41,8 +41,7 @@ private:
 };
 
 // At exit: installs a launcher delivered as data/<launcher> over <launcher>
-// when their digests differ. Paths are relative to the current folder.
-// Returns true when it copied.
-bool RefreshLauncher(const std::string& launcherName);
+// when their digests differ. Returns true when it copied.
+bool RefreshLauncher(const InstallFolder& folder, const std::string& launcherName);
 
 } // namespace vantor

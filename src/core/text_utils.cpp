@@ -1,11 +1,10 @@
 #include "core/text_utils.h"
 
 #include "common/file_io.h"
+#include "common/file_system.h"
 #include "core/section_file.h"
 
 #include <climits>
-
-#include <sys/stat.h>
 
 namespace vantor {
 
@@ -148,7 +147,7 @@ int CreateFolderChain(const std::string& path)
     const std::string native = ToNativePath(path);
     for (std::size_t i = 1; i < native.size(); ++i)
         if (native[i] == '/')
-            ::mkdir(native.substr(0, i + 1).c_str(), 0777);
+            fs::MakeFolder(native.substr(0, i + 1), 0777);
     return 0;
 }
 

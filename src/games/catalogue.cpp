@@ -95,8 +95,8 @@ int CGameList::LoadFile(
     return 0;
 }
 
-int CGameList::LoadExtraList(
-    const std::string& descriptor, std::string_view extraKey, CNameCounter& categories, CNameCounter& tags)
+int CGameList::LoadExtraList(const std::string& descriptor, const InstallFolder& folder, std::string_view extraKey,
+    CNameCounter& categories, CNameCounter& tags)
 {
     Clear();
     m_descriptor = descriptor;
@@ -106,7 +106,7 @@ int CGameList::LoadExtraList(
         return 0;
     const std::string& path = fields[1];
     const bool scrambled = path.find("_p") != std::string::npos;
-    LoadFile(path, scrambled ? extraKey : std::string_view(), Layout::ExtraList, categories, &tags);
+    LoadFile(folder.File(path), scrambled ? extraKey : std::string_view(), Layout::ExtraList, categories, &tags);
     return 0;
 }
 
@@ -118,8 +118,8 @@ const GameRecord* CGameList::FindByPageUrl(std::string_view pageUrl) const
     return nullptr;
 }
 
-int CGameListSet::LoadExtraLists(
-    const std::string& mainHtm, std::string_view extraKey, CNameCounter& categories, CNameCounter& tags)
+int CGameListSet::LoadExtraLists(const std::string& mainHtm, const InstallFolder& folder, std::string_view extraKey,
+    CNameCounter& categories, CNameCounter& tags)
 {
     for (auto& list : m_lists)
         list.Clear();
@@ -129,7 +129,7 @@ int CGameListSet::LoadExtraLists(
     m_count = file.GetList("[GAME_D_LIST_BEGIN]", "[GAME_D_LIST_END]", lines, kMaxLists);
     for (int i = 0; i < m_count; ++i)
         m_lists[static_cast<std::size_t>(i)].LoadExtraList(
-            lines[static_cast<std::size_t>(i)], extraKey, categories, tags);
+            lines[static_cast<std::size_t>(i)], folder, extraKey, categories, tags);
     return 0;
 }
 
@@ -138,13 +138,12 @@ int GameCatalogue::LoadMainCatalogue(const std::string& path, std::string_view k
     return mainCatalogue.LoadFile(path, key, CGameList::Layout::MainCatalogue, categories, nullptr);
 }
 
-void GameCatalogue::Load(const std::string& mainHtm, const std::string& catalogueFile, std::string_view catalogueKey,
-    std::string_view extraKey)
+void GameCatalogue::Load(const InstallFolder& folder, std::string_view catalogueKey, std::string_view extraKey)
 {
     categories.Clear();
     tags.Clear();
-    extraLists.LoadExtraLists(mainHtm, extraKey, categories, tags);
-    LoadMainCatalogue(catalogueFile, catalogueKey);
+    extraLists.LoadExtraLists(folder.File("data/main.htm"), folder, extraKey, categories, tags);
+    LoadMainCatalogue(folder.File("data/gamelist.dat"), catalogueKey);
 }
 
 const GameRecord* GameCatalogue::FindGame(std::string_view pageUrl) const

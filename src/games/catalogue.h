@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/install_folder.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -55,9 +57,9 @@ public:
     // cannot be read gives an empty list. Names go to the counters.
     int LoadFile(
         const std::string& path, std::string_view key, Layout layout, CNameCounter& categories, CNameCounter* tags);
-    // An extra list from its descriptor line "v2,path,...".
-    int LoadExtraList(
-        const std::string& descriptor, std::string_view extraKey, CNameCounter& categories, CNameCounter& tags);
+    // An extra list from its descriptor line "v2,path,...", the path relative to `folder`.
+    int LoadExtraList(const std::string& descriptor, const InstallFolder& folder, std::string_view extraKey,
+        CNameCounter& categories, CNameCounter& tags);
     void Clear();
 
     const GameRecord* FindByPageUrl(std::string_view pageUrl) const;
@@ -85,9 +87,10 @@ class CGameListSet {
 public:
     static constexpr int kMaxLists = 20;
 
-    // Reads the descriptor lines of [GAME_D_LIST_BEGIN] in `mainHtm` and loads each list.
-    int LoadExtraLists(
-        const std::string& mainHtm, std::string_view extraKey, CNameCounter& categories, CNameCounter& tags);
+    // Reads the descriptor lines of [GAME_D_LIST_BEGIN] in `mainHtm` and loads
+    // each list; relative list paths are taken from `folder`.
+    int LoadExtraLists(const std::string& mainHtm, const InstallFolder& folder, std::string_view extraKey,
+        CNameCounter& categories, CNameCounter& tags);
 
     int Count() const { return m_count; }
     const CGameList& List(int i) const { return m_lists[static_cast<std::size_t>(i)]; }
@@ -104,9 +107,8 @@ struct GameCatalogue {
     CNameCounter categories;
     CNameCounter tags;
 
-    // Loads in the start order: the extra lists, then data/gamelist.dat.
-    void Load(const std::string& mainHtm, const std::string& catalogueFile, std::string_view catalogueKey,
-        std::string_view extraKey);
+    // Loads in the start order: the extra lists of data/main.htm, then data/gamelist.dat.
+    void Load(const InstallFolder& folder, std::string_view catalogueKey, std::string_view extraKey);
     int LoadMainCatalogue(const std::string& path, std::string_view key);
 
     // The extra lists first (each from its last record back), then the main catalogue.

@@ -19,11 +19,14 @@ GameDataFile GameDataFile::Load(const std::string& path)
     d.height = AtoiLike(f.GetValue("[HEIGHT]"));
     d.left = AtoiLike(f.GetValue("[LEFT]"));
     d.top = AtoiLike(f.GetValue("[TOP]"));
+    d.placed = !f.GetValue("[WIDTH]").empty();
     return d;
 }
 
 std::string GameDataFile::Serialize() const
 {
+    if (!placed)
+        return "[FLASH_URL]\r\n" + flashUrl + "\r\n[FLASH_README]\r\n" + readme + "\r\n";
     return "[FLASH_URL]\r\n" + flashUrl + "\r\n[WIDTH]\r\n" + std::to_string(width) + "\r\n[HEIGHT]\r\n"
         + std::to_string(height) + "\r\n[LEFT]\r\n" + std::to_string(left) + "\r\n[TOP]\r\n" + std::to_string(top)
         + "\r\n[FLASH_README]\r\n" + readme + "\r\n";
@@ -37,6 +40,7 @@ void CheckPlacement(GameDataFile& d, int x, int y)
         d.left = (x - 780) / 2;
         d.top = (y - 500) / 2;
     }
+    d.placed = true;
 }
 
 bool ShowsAsWebPage(const std::string& flashUrl)

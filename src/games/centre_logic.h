@@ -15,14 +15,17 @@ struct GameDataFile {
     std::string flashUrl;
     std::string readme = "NONE";
     int width = 0, height = 0, left = 0, top = 0;
+    // Whether the rectangle is known (a play window has been placed).
+    bool placed = false;
 
     static GameDataFile Load(const std::string& path);
-    // The six keys in their order, CR LF line ends.
+    // CR LF line ends: the six keys in their order once placed, else the two
+    // keys of a freshly resolved game ([FLASH_URL], [FLASH_README]).
     std::string Serialize() const;
 };
 
 // Keeps a stored placement unless it is out of range for a screen of
-// screenWidth x screenHeight; then 780 x 500 centred.
+// screenWidth x screenHeight; then 780 x 500 centred. The record is placed after.
 void CheckPlacement(GameDataFile& data, int screenWidth, int screenHeight);
 
 // Whether the game page shows the address itself (".htm" after its first

@@ -2,16 +2,15 @@
 
 namespace vantor {
 
-void GameCentreData::LoadCatalogue(const Settings& settings, const std::string& folder)
+void GameCentreData::LoadCatalogue(const Settings& settings, const InstallFolder& folder)
 {
-    catalogue.Load(folder + "data/main.htm", folder + "data/gamelist.dat", settings.Get(settings::CatalogueKey),
-        settings.Get(settings::ExtraListKey));
+    catalogue.Load(folder, settings.Get(settings::CatalogueKey), settings.Get(settings::ExtraListKey));
 }
 
-void GameCentreData::LoadPersonalLists()
+void GameCentreData::LoadPersonalLists(const InstallFolder& folder)
 {
-    recentlyPlayed.LoadGames("data/lstplay.ini");
-    favourites.LoadGames("data/myfavo.ini");
+    recentlyPlayed.LoadGames(folder.File("data/lstplay.ini"));
+    favourites.LoadGames(folder.File("data/myfavo.ini"));
 }
 
 } // namespace vantor

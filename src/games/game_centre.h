@@ -9,17 +9,17 @@
 namespace vantor {
 
 // The game centre's process-wide lists, filled once at start from the
-// installation folder, which is current.
+// installation folder.
 struct GameCentreData {
     GameCatalogue catalogue;
     CPersonalGameList recentlyPlayed;
     CPersonalGameList favourites;
 
     // The extra game lists of data/main.htm, then data/gamelist.dat; paths
-    // in the list descriptors are relative to the current folder.
-    void LoadCatalogue(const Settings& settings, const std::string& folder = {});
+    // in the list descriptors are relative to the installation folder.
+    void LoadCatalogue(const Settings& settings, const InstallFolder& folder);
     // data/lstplay.ini, then data/myfavo.ini.
-    void LoadPersonalLists();
+    void LoadPersonalLists(const InstallFolder& folder);
 };
 
 } // namespace vantor

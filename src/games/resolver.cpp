@@ -71,26 +71,29 @@ PortalSettings PortalSettings::From(const Settings& s)
         s.Get(settings::PortalDMarker), s.Get(settings::PortalAFileServer), s.Get(settings::PortalDFileServer)};
 }
 
-GameResolver::GameResolver(PortalSettings portals, std::string programFolder, ITransferRunner& transfers,
-    IPrompter& prompter, IPlatform& platform)
+GameResolver::GameResolver(
+    PortalSettings portals, InstallFolder folder, ITransferRunner& transfers, IPrompter& prompter, IPlatform& platform)
     : m_portals(std::move(portals)),
-      m_programFolder(std::move(programFolder)),
+      m_folder(std::move(folder)),
       m_transfers(transfers),
       m_prompter(prompter),
       m_platform(platform)
 {
 }
 
-std::string GameResolver::GameDataPath(const std::string& pageUrl) { return "data/game/" + HexName(pageUrl) + ".ini"; }
+std::string GameResolver::GameDataPath(const std::string& pageUrl) const
+{
+    return m_folder.GameData() + HexName(pageUrl) + ".ini";
+}
 
 std::string GameResolver::GameFilePath(const std::string& flashUrl) const
 {
-    return m_programFolder + "data/game/" + HexName(flashUrl) + ".swf";
+    return m_folder.GameData() + HexName(flashUrl) + ".swf";
 }
 
 std::string GameResolver::ProgramGamePath(const std::string& id) const
 {
-    return m_programFolder + "data/game_" + id + "/" + id + ".exe";
+    return m_folder.Data() + "game_" + id + "/" + id + ".exe";
 }
 
 std::string GameResolver::RewritePageUrl(const std::string& pageUrl) const
@@ -126,14 +129,15 @@ std::string GameResolver::ExtractFlashUrl(
     return {};
 }
 
-int GameResolver::ResolveGame(const std::string&, const std::string& pageUrl)
+std::optional<GameDataFile> GameResolver::ResolveGame(const std::string&, const std::string& pageUrl)
 {
     const std::string dataFile = GameDataPath(pageUrl);
-    {
-        CSectionFile data;
-        data.Load(dataFile);
-        if (!data.GetValue("[FLASH_URL]").empty())
-            return 0;
+    if (GameDataFile known = GameDataFile::Load(dataFile); !known.flashUrl.empty()) {
+        // Resolved once, for good; a game file deleted since is an error to report.
+        if (FileExists(GameFilePath(known.flashUrl)))
+            return known;
+        m_prompter.ShowMessage(loadError());
+        return std::nullopt;
     }
     std::string readme = "NONE";
     std::string flashUrl;
@@ -141,39 +145,43 @@ int GameResolver::ResolveGame(const std::string&, const std::string& pageUrl)
         flashUrl = pageUrl;
     } else {
         const std::string fetched = RewritePageUrl(pageUrl);
-        const TransferOutcome page = m_transfers.Run({Gbk("获取游戏信息..."), kModeText, fetched, {}, {}});
+        const TransferOutcome page
+            = m_transfers.Run({.caption = Gbk("获取游戏信息..."), .mode = TransferMode::Text, .url = fetched});
         CPageText text;
         text.SetText(page.text);
         text.NormalizeToGbk();
-        if (page.status != "stop")
+        if (!page.stopped)
             flashUrl = ExtractFlashUrl(text.Text(), fetched, readme);
     }
     if (!flashUrl.empty()) {
         const std::string gameFile = GameFilePath(flashUrl);
         std::remove(ToNativePath(gameFile).c_str());
-        const TransferOutcome download
-            = m_transfers.Run({Gbk("首次使用,加载游戏数据..."), kModeFile, flashUrl, {}, gameFile});
+        const TransferOutcome download = m_transfers.Run({.caption = Gbk("首次使用,加载游戏数据..."),
+            .mode = TransferMode::File,
+            .url = flashUrl,
+            .destination = gameFile});
         // A stopped, failed, cut-short or error-status download resolves nothing
         // and leaves no file (a stop may come just after the file arrived).
-        if (download.status == "stop" || download.downloadResult != kDownloadOk) {
+        if (download.stopped || download.downloadResult != kDownloadOk) {
             std::remove(ToNativePath(gameFile).c_str());
             flashUrl.clear();
         }
     }
     if (flashUrl.empty() || !FileExists(GameFilePath(flashUrl))) {
         m_prompter.ShowMessage(loadError());
-        return 1;
+        return std::nullopt;
     }
-    WriteFileAtomic(dataFile, "[FLASH_URL]\r\n" + flashUrl + "\r\n[FLASH_README]\r\n" + readme + "\r\n");
-    return 0;
+    GameDataFile resolved;
+    resolved.flashUrl = flashUrl;
+    resolved.readme = readme;
+    WriteFileAtomic(dataFile, resolved.Serialize());
+    return resolved;
 }
 
 std::string GameResolver::ClearGameData(const std::string& pageUrl) const
 {
     const std::string dataFile = GameDataPath(pageUrl);
-    CSectionFile data;
-    data.Load(dataFile);
-    const std::string flashUrl = data.GetValue("[FLASH_URL]");
+    const std::string flashUrl = GameDataFile::Load(dataFile).flashUrl;
     std::string notice;
     if (!flashUrl.empty()) {
         std::remove(ToNativePath(GameFilePath(flashUrl)).c_str());
@@ -193,7 +201,8 @@ int GameResolver::RunProgramGame(
     FileDigest(exe, digest);
     if (md5 != digest) {
         CreateFolderPath(exe);
-        m_transfers.Run({Gbk("下载 ") + title + Gbk(" 游戏文件"), kModeArchive, archiveUrl, md5, exe});
+        m_transfers.Run(
+            {Gbk("下载 ") + title + Gbk(" 游戏文件"), TransferMode::Archive, archiveUrl, md5, exe, m_folder.Data()});
         if (!FileExists(exe)) {
             m_prompter.ShowMessage(Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试"));
             return 1;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "common/install_folder.h"
 #include "core/platform.h"
 #include "core/settings.h"
+#include "games/centre_logic.h"
 #include "net/transfer.h"
+
+#include <optional>
 
 #include <string>
 
@@ -22,11 +26,12 @@ struct PortalSettings {
 // starts program games.
 class GameResolver {
 public:
-    GameResolver(PortalSettings portals, std::string programFolder, ITransferRunner& transfers, IPrompter& prompter,
+    GameResolver(PortalSettings portals, InstallFolder folder, ITransferRunner& transfers, IPrompter& prompter,
         IPlatform& platform);
 
-    // 0 when the game is resolved (already or now), 1 after a reported failure.
-    int ResolveGame(const std::string& name, const std::string& pageUrl);
+    // The game's data record when the game is resolved (already or now) and
+    // its file is there; nothing after a reported failure.
+    std::optional<GameDataFile> ResolveGame(const std::string& name, const std::string& pageUrl);
     // The game file's address scraped from a portal page; `readme` gets the
     // game's instructions on portal A, else "NONE".
     std::string ExtractFlashUrl(const std::string& text, const std::string& pageUrl, std::string& readme) const;
@@ -38,13 +43,13 @@ public:
     int RunProgramGame(
         const std::string& title, const std::string& id, const std::string& archiveUrl, const std::string& md5);
 
-    static std::string GameDataPath(const std::string& pageUrl);
+    std::string GameDataPath(const std::string& pageUrl) const;
     std::string GameFilePath(const std::string& flashUrl) const;
     std::string ProgramGamePath(const std::string& id) const;
 
 private:
     PortalSettings m_portals;
-    std::string m_programFolder;
+    InstallFolder m_folder;
     ITransferRunner& m_transfers;
     IPrompter& m_prompter;
     IPlatform& m_platform;

@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
 
     auto platform = vantor::CreateSystemPlatform();
     vantor::MessageBoxPrompter prompter(QStringLiteral("Vantor"));
-    vantor::CMainApp mainApp(*platform, prompter, vantor::GetProgramFolder());
+    vantor::CMainApp mainApp(*platform, prompter, vantor::InstallFolder::OfRunningProgram());
 
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)

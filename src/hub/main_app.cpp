@@ -9,14 +9,11 @@
 
 namespace vantor {
 
-CMainApp::CMainApp(IPlatform& platform, IPrompter& prompter, std::string programFolder)
-    : m_platform(platform),
-      m_prompter(prompter),
-      m_programFolder(std::move(programFolder)),
-      m_startup(platform, prompter)
+CMainApp::CMainApp(IPlatform& platform, IPrompter& prompter, InstallFolder folder)
+    : m_platform(platform), m_prompter(prompter), m_folder(std::move(folder)), m_startup(platform, prompter)
 {
-    m_startup.AddLoader([this] { m_games.LoadCatalogue(Settings::ForInstallation(m_programFolder)); });
-    m_startup.AddLoader([this] { m_games.LoadPersonalLists(); });
+    m_startup.AddLoader([this] { m_games.LoadCatalogue(Settings::ForInstallation(m_folder), m_folder); });
+    m_startup.AddLoader([this] { m_games.LoadPersonalLists(m_folder); });
 }
 
 CMainApp::~CMainApp() = default;
@@ -25,12 +22,12 @@ bool CMainApp::Start(const std::vector<std::string>& args, QSize screen)
 {
     m_fonts = std::make_unique<SharedFonts>();
     m_placement = WindowPlacement::Default(screen.width(), screen.height());
-    if (m_startup.Run(args, m_programFolder) != StartupSequence::Outcome::Proceed)
+    if (m_startup.Run(args, m_folder) != StartupSequence::Outcome::Proceed)
         return false;
     auto frame = std::make_unique<CMainFrame>(
-        m_placement, MainConfig(Settings::ForInstallation(m_programFolder)), m_platform, m_prompter, m_programFolder);
+        m_placement, MainConfig(Settings::ForInstallation(m_folder), m_folder), m_platform, m_prompter);
     frame->setFont(m_fonts->defaultFont);
-    m_gameCentre = std::make_unique<GameCentre>(m_games, *frame, m_platform, m_prompter, m_programFolder);
+    m_gameCentre = std::make_unique<GameCentre>(m_games, *frame, m_platform, m_prompter);
     m_gameCentre->Install();
     frame->OpenInitialPages();
     frame->show();
@@ -45,7 +42,7 @@ void CMainApp::Exit()
         m_mainWindow->close();
     m_mainWindow.reset();
     m_gameCentre.reset();
-    RefreshLauncher(ExecutableName("vantorgo"));
+    RefreshLauncher(m_folder, ExecutableName("vantorgo"));
 }
 
 } // namespace vantor

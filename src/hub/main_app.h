@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/install_folder.h"
 #include "core/placement.h"
 #include "core/platform.h"
 #include "core/startup.h"
@@ -24,7 +25,7 @@ namespace vantor {
 // and after it is gone.
 class CMainApp {
 public:
-    CMainApp(IPlatform& platform, IPrompter& prompter, std::string programFolder);
+    CMainApp(IPlatform& platform, IPrompter& prompter, InstallFolder folder);
     ~CMainApp();
     CMainApp(const CMainApp&) = delete;
     CMainApp& operator=(const CMainApp&) = delete;
@@ -43,7 +44,7 @@ public:
 private:
     IPlatform& m_platform;
     IPrompter& m_prompter;
-    std::string m_programFolder;
+    InstallFolder m_folder;
     StartupSequence m_startup;
     GameCentreData m_games;
     std::unique_ptr<SharedFonts> m_fonts;

@@ -1,6 +1,7 @@
 #include "launcher/update_run.h"
 
 #include "common/file_io.h"
+#include "common/file_system.h"
 #include "common/md5.h"
 #include "common/program_folder.h"
 #include "common/zip_extract.h"
@@ -8,37 +9,35 @@
 #include "core/settings.h"
 #include "launcher/manifest_reader.h"
 
-#include <cstdio>
-
-#include <unistd.h>
-
 namespace vantor {
 
 namespace {
 
 constexpr int kManifestVersion = 201;
-constexpr const char* kTempFile = "data/data_tmp.dat";
+constexpr const char* kTempFile = "data_tmp.dat";
 // Archives are unpacked in a folder of their own, so an entry can never land
 // on an installed file before its digest is checked.
-constexpr const char* kUnpackFolder = "data/update_tmp/";
+constexpr const char* kUnpackFolder = "update_tmp/";
 
-void removeFile(const std::string& path) { std::remove(ToNativePath(path).c_str()); }
+void removeFile(const std::string& path) { fs::RemoveFile(ToNativePath(path)); }
 
 // Downloads one entry and installs it when its digest matches. True when installed.
-bool updateEntry(const ManifestEntry& entry, const std::string& programFolder, IUpdateView& view)
+bool updateEntry(const ManifestEntry& entry, const InstallFolder& folder, IUpdateView& view)
 {
-    const std::string target = programFolder + entry.path;
+    const std::string target = folder.File(entry.path);
+    const std::string tempFile = folder.Data() + kTempFile;
+    const std::string unpackFolder = folder.Data() + kUnpackFolder;
     CreateFolderPath(target);
     view.SetStatus(Gbk("更新文件:") + entry.path + " ....");
 
     bool installed = false;
     CWebDownloader client;
-    if (client.DownloadToPath(entry.url, kTempFile, &view) == kDownloadOk) {
-        std::string candidate = kTempFile;
+    if (client.DownloadToPath(entry.url, tempFile, &view) == kDownloadOk) {
+        std::string candidate = tempFile;
         if (entry.IsArchive()) {
-            CreateFolderPath(programFolder + kUnpackFolder);
+            CreateFolderPath(unpackFolder);
             candidate.clear();
-            ExtractFirstEntryTo(kTempFile, kUnpackFolder, candidate);
+            ExtractFirstEntryTo(tempFile, unpackFolder, candidate);
         }
         std::string digest;
         if (!candidate.empty() && FileDigest(candidate, digest) == 0 && digest == entry.digest)
@@ -46,9 +45,9 @@ bool updateEntry(const ManifestEntry& entry, const std::string& programFolder, I
         if (!candidate.empty())
             removeFile(candidate);
         if (entry.IsArchive())
-            ::rmdir(ToNativePath(programFolder + kUnpackFolder).c_str());
+            fs::RemoveFolder(ToNativePath(unpackFolder));
     }
-    removeFile(kTempFile);
+    removeFile(tempFile);
     return installed;
 }
 
@@ -59,10 +58,10 @@ std::string ManifestUrl(const std::string& updateServer)
     return updateServer + "/vantor/main.asp?Ver=" + std::to_string(kManifestVersion);
 }
 
-UpdateReport RunUpdate(const std::string& programFolder, const std::string& updateServer, IUpdateView& view)
+UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateServer, IUpdateView& view)
 {
     UpdateReport report;
-    CreateFolderPath(programFolder + "data/");
+    CreateFolderPath(folder.Data());
 
     std::string reply;
     {
@@ -71,11 +70,13 @@ UpdateReport RunUpdate(const std::string& programFolder, const std::string& upda
     }
     const std::size_t end = reply.find("[HTML_END]");
     if (!reply.empty() && end != std::string::npos && end != 0)
-        report.manifestWritten = WriteFileAtomic("data/main.htm", reply);
-
-    CManifestReader reader;
-    if (reader.Open("data/main.htm") != 0 || !report.manifestWritten)
+        report.manifestWritten = WriteFileAtomic(folder.File("data/main.htm"), reply);
+    if (!report.manifestWritten)
         return report;
+
+    // The reply is what was just written: it is read from memory.
+    CManifestReader reader;
+    reader.SetText(std::move(reply));
     std::string line;
     if (reader.SkipToPrefix("[FILE_LIST_BEGIN]", line) != 0)
         return report;
@@ -86,12 +87,12 @@ UpdateReport RunUpdate(const std::string& programFolder, const std::string& upda
             continue;
         }
         std::string current;
-        FileDigest(entry->path, current);
+        FileDigest(folder.File(entry->path), current);
         if (current == entry->digest) {
             ++report.current;
             continue;
         }
-        if (updateEntry(*entry, programFolder, view))
+        if (updateEntry(*entry, folder, view))
             ++report.installed;
         else
             ++report.failed;
@@ -99,10 +100,9 @@ UpdateReport RunUpdate(const std::string& programFolder, const std::string& upda
     return report;
 }
 
-bool StartMainProgram(
-    const std::string& programFolder, const std::string& website, IPlatform& platform, IPrompter& prompter)
+bool StartMainProgram(const InstallFolder& folder, const std::string& website, IPlatform& platform, IPrompter& prompter)
 {
-    const std::string exe = programFolder + ExecutableName("vantorhub");
+    const std::string exe = folder.File(ExecutableName("vantorhub"));
     if (FileExists(exe) && platform.StartProgram(exe, {"run"}, {}))
         return true;
     prompter.ShowMessage(Gbk("执行文件未找到,请从官网下载最新版本软件,谢谢 ") + "\r\n" + Gbk("官网 ") + website);
@@ -111,7 +111,7 @@ bool StartMainProgram(
 
 void UpdateWorker(IUpdateView& view, IPlatform& platform, IPrompter& prompter)
 {
-    const std::string folder = EnterProgramFolder();
+    const InstallFolder folder(EnterProgramFolder());
     const Settings settings = Settings::ForInstallation(folder);
     view.SetStatus(Gbk("启动Vantor....正在检查文件,请等待...."));
     RunUpdate(folder, settings.Get(settings::UpdateServer), view);

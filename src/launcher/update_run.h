@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/install_folder.h"
 #include "common/web_downloader.h"
 #include "core/platform.h"
 
@@ -27,16 +28,16 @@ struct UpdateReport {
     int skipped = 0; // entry lines that are not entries
 };
 
-// Brings the installation in the current folder up to date: fetches the
+// Brings the installation in `folder` up to date: fetches the
 // manifest, writes data/main.htm, and replaces every listed file whose digest
 // differs. Installed files are replaced atomically; nothing is replaced by a
 // failed, partial or mismatching download.
-UpdateReport RunUpdate(const std::string& programFolder, const std::string& updateServer, IUpdateView& view);
+UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateServer, IUpdateView& view);
 
 // Starts the main program with "run", or tells the user it is missing.
 // Returns true when it was started.
 bool StartMainProgram(
-    const std::string& programFolder, const std::string& website, IPlatform& platform, IPrompter& prompter);
+    const InstallFolder& folder, const std::string& website, IPlatform& platform, IPrompter& prompter);
 
 // The worker's whole job: enter the program folder, update, start the main program.
 void UpdateWorker(IUpdateView& view, IPlatform& platform, IPrompter& prompter);

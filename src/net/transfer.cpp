@@ -1,21 +1,19 @@
 #include "net/transfer.h"
 
 #include "common/file_io.h"
+#include "common/file_system.h"
 #include "common/md5.h"
 #include "common/zip_extract.h"
 
 #include <cstdio>
 #include <thread>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace vantor {
 
-std::string NextArchiveName()
+std::string NextArchiveName(const std::string& folder)
 {
     static std::atomic<int> counter {0};
-    return "data/test_" + std::to_string(counter.fetch_add(1)) + ".zip";
+    return folder + "test_" + std::to_string(counter.fetch_add(1)) + ".zip";
 }
 
 void BusyLineStep(int& counter, std::string& dots)
@@ -56,41 +54,14 @@ void TransferState::SetLabel(const std::string& gbkText)
 
 namespace {
 
-// Downloads into a temporary sibling of `destination` and renames it into place
-// only when the whole body arrived.
-int downloadIntoPlace(TransferState& s)
-{
-    const std::string native = ToNativePath(s.destination);
-    std::string temp = native + ".part-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return kIncomplete;
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return kIncomplete;
-    }
-    int rc = s.client.DownloadToFile(s.url, file, &s);
-    if (std::fclose(file) != 0 && rc == kDownloadOk)
-        rc = kIncomplete;
-    if (rc == kDownloadOk && !s.Stopped()) {
-        ::chmod(temp.c_str(), 0644);
-        if (::rename(temp.c_str(), native.c_str()) == 0)
-            return rc;
-        rc = kIncomplete;
-    }
-    ::unlink(temp.c_str());
-    return rc;
-}
-
 void runArchive(TransferState& s)
 {
-    const std::string name = NextArchiveName();
+    const TransferRequest& r = s.request;
+    const std::string name = NextArchiveName(r.workFolder);
     std::FILE* file = std::fopen(ToNativePath(name).c_str(), "wb");
     if (file == nullptr)
         return;
-    s.downloadResult = s.client.DownloadToFile(s.url, file, &s);
+    s.downloadResult = s.client.DownloadToFile(r.url, file, &s);
     if (std::fclose(file) != 0 && s.downloadResult == kDownloadOk)
         s.downloadResult = kIncomplete;
     if (s.downloadResult != kDownloadOk || s.Stopped())
@@ -101,35 +72,37 @@ void runArchive(TransferState& s)
         return;
     std::string digest;
     FileDigest(extracted, digest);
-    if (DigestsEqual(digest, s.expectedDigest))
-        CopyFileAtomic(extracted, s.destination);
+    if (DigestsEqual(digest, r.expectedDigest))
+        CopyFileAtomic(extracted, r.destination);
     if (!s.Stopped() && s.windowOpen.load())
-        s.mode.store(kModeArchiveDone);
-    ::unlink(ToNativePath(extracted).c_str());
+        s.mode.store(TransferMode::ArchiveDone);
+    fs::RemoveFile(ToNativePath(extracted));
 }
 
 } // namespace
 
 void TransferWorker(TransferState& s)
 {
-    switch (s.startMode) {
-    case kModeText:
-    case kModeTextAlt: {
+    switch (s.request.mode) {
+    case TransferMode::Text:
+    case TransferMode::TextAlt: {
         std::string body;
-        s.downloadResult = s.client.DownloadToString(s.url, body);
+        s.downloadResult = s.client.DownloadToString(s.request.url, body);
         if (s.Stopped())
             return;
         s.text = std::move(body);
         break;
     }
-    case kModeArchive:
+    case TransferMode::Archive:
         runArchive(s);
         if (s.Stopped())
             return;
         break;
-    case kModeFile:
+    case TransferMode::File:
+        // Into a temporary sibling, renamed into place only when the whole
+        // body arrived and nobody stopped the transfer.
         if (s.windowOpen.load())
-            s.downloadResult = downloadIntoPlace(s);
+            s.downloadResult = s.client.DownloadToPath(s.request.url, s.request.destination, &s);
         break;
     default: break;
     }
@@ -147,14 +120,9 @@ namespace vantor {
 
 TransferOutcome HeadlessTransferRunner::Run(const TransferRequest& request)
 {
-    TransferState state;
-    state.startMode = request.mode;
-    state.mode = request.mode;
-    state.url = request.url;
-    state.expectedDigest = request.expectedDigest;
-    state.destination = request.destination;
+    TransferState state(request);
     TransferWorker(state);
-    return {{}, state.mode.load(), state.text, state.downloadResult};
+    return {false, state.mode.load(), state.text, state.downloadResult};
 }
 
 } // namespace vantor

@@ -11,17 +11,35 @@
 namespace vantor {
 
 // Transfer modes of the transfer dialog.
-enum TransferMode : int {
-    kModeText = 0, // download as text
-    kModeTextAlt = 3, // the same
-    kModeArchive = 2, // download a ZIP, check its first entry's digest, install it
-    kModeFile = 5, // download into the destination file
-    kModeArchiveDone = 100, // set by the worker: a mode-2 transfer ran to its end
+enum class TransferMode : int {
+    Text = 0, // download as text
+    TextAlt = 3, // the same
+    Archive = 2, // download a ZIP, check its first entry's digest, install it
+    File = 5, // download into the destination file
+    ArchiveDone = 100, // set by the worker: an archive transfer ran to its end
 };
 
-// The next temporary archive name: "data/test_0.zip", "data/test_1.zip", ...
+// One transfer as a caller asks for it.
+struct TransferRequest {
+    std::string caption {}; // GBK
+    TransferMode mode = TransferMode::Text;
+    std::string url {};
+    std::string expectedDigest {}; // Archive
+    std::string destination {}; // Archive and File
+    std::string workFolder {}; // Archive: where its temporary files go (the installation's data/)
+};
+
+// What a transfer gives back.
+struct TransferOutcome {
+    bool stopped = false; // the user stopped it
+    TransferMode mode = TransferMode::Text; // ArchiveDone when an archive transfer ran to its end
+    std::string text; // Text and TextAlt
+    int downloadResult = kDownloadOk;
+};
+
+// The next temporary archive name in `folder`: "test_0.zip", "test_1.zip", ...
 // counted from the program's start.
-std::string NextArchiveName();
+std::string NextArchiveName(const std::string& folder);
 
 // One step of the busy line's animation: one to six dots, one more per step.
 void BusyLineStep(int& counter, std::string& dots);
@@ -31,14 +49,13 @@ void BusyLineStep(int& counter, std::string& dots);
 // the worker then finishes on its own and touches nothing of the window's.
 class TransferState final : public IDownloadProgress {
 public:
-    // Parameters, fixed before the worker starts.
-    int startMode = kModeText;
-    std::string url;
-    std::string expectedDigest; // mode 2
-    std::string destination; // modes 2 and 5
+    explicit TransferState(TransferRequest asked) : request(std::move(asked)), mode(request.mode) {}
+
+    // What was asked for, fixed before the worker starts.
+    const TransferRequest request;
 
     // Results, read by the window on its own thread after `finished`.
-    std::atomic<int> mode {kModeText};
+    std::atomic<TransferMode> mode;
     std::atomic<bool> finished {false};
     std::string text; // modes 0 and 3; written before `finished` is set
     int downloadResult = kDownloadOk;
@@ -75,21 +92,6 @@ private:
     std::atomic<bool> m_stopped {false};
     mutable std::mutex m_progressMutex;
     Progress m_progress;
-};
-
-// One transfer as a caller asks for it, and what it gets back.
-struct TransferRequest {
-    std::string caption; // GBK
-    int mode = kModeText;
-    std::string url;
-    std::string expectedDigest;
-    std::string destination;
-};
-struct TransferOutcome {
-    std::string status; // "stop" when the user stopped it
-    int mode = kModeText;
-    std::string text;
-    int downloadResult = kDownloadOk;
 };
 
 // Runs transfers for the game centre and the companion installs: in a window

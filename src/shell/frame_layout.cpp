@@ -8,14 +8,14 @@
 namespace vantor {
 
 const std::array<ToolButton, 8> kToolButtons = {{
-    {"主窗", 32771, "打开主工作窗口", 148, 149},
-    {"网址", 32785, "Pellam网址导航", 233, 232},
-    {"收藏", 32786, "打开我的收藏夹", 237, 236},
-    {"页游", 32782, "在线网页游戏", 235, 234},
-    {"购物", 32788, "购物精选", 163, 160},
-    {"小说", 32787, "txt小说语音阅读,txt小说下载", 239, 238},
-    {"美女", 32791, "图说天下", 143, 144},
-    {"建议", 32784, "我要提建议或意见", 166, 228},
+    {"主窗", Command::MainWindow, "打开主工作窗口", 148, 149},
+    {"网址", Command::Directory, "Pellam网址导航", 233, 232},
+    {"收藏", Command::Favourites, "打开我的收藏夹", 237, 236},
+    {"页游", Command::OnlineGames, "在线网页游戏", 235, 234},
+    {"购物", Command::Shopping, "购物精选", 163, 160},
+    {"小说", Command::NovelReader, "txt小说语音阅读,txt小说下载", 239, 238},
+    {"美女", Command::Pictures, "图说天下", 143, 144},
+    {"建议", Command::Suggestion, "我要提建议或意见", 166, 228},
 }};
 
 BarLayout ComputeBarLayout(int width, const Rect& bar)

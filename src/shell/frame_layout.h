@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/commands.h"
+
 #include "shell/geometry.h"
 
 #include <array>
@@ -38,7 +40,7 @@ PageLayout ComputePageLayout(const Rect& client, const std::vector<int>& panelBr
 // One tool button of the bar.
 struct ToolButton {
     const char* captionUtf8;
-    int command;
+    Command command;
     const char* tooltipUtf8;
     int bitmap;
     int hoverBitmap;

@@ -49,11 +49,11 @@ int MainConfig::widthOrZero(const char* marker, int negative) const
 
 std::vector<std::string> MainConfig::ListedPageLines() const { return list("[NEW_URL_BEGIN]", "[NEW_URL_END]", 100); }
 
-std::string MainConfig::DefaultPageAddress(const std::string& programFolder) const
+std::string MainConfig::DefaultPageAddress() const
 {
     const std::string address
         = valueOr("[DEFAULT_NULL_URL]", m_settings.Get(settings::Website) + "/duza/main.asp?flagnew");
-    return ReplaceAll(address, "LOCAL_EXE_PATH", programFolder);
+    return ReplaceAll(address, "LOCAL_EXE_PATH", m_folder.Root());
 }
 
 int MainConfig::PlanEditorBrowserWidth() const { return widthOr("[MODIFY_WND_WIDTH]", 300); }

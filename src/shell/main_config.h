@@ -12,8 +12,8 @@ namespace vantor {
 // hosts from the installation's settings.
 class MainConfig {
 public:
-    explicit MainConfig(Settings settings, std::string path = "data/main.htm")
-        : m_settings(std::move(settings)), m_path(std::move(path))
+    MainConfig(Settings settings, InstallFolder folder)
+        : m_settings(std::move(settings)), m_folder(std::move(folder)), m_path(m_folder.File("data/main.htm"))
     {
     }
 
@@ -24,8 +24,8 @@ public:
     int HomeButtonWidth() const; // [MAIN_WND_BUTTON_WIDTH]
     int HomeButtonHeight() const; // [MAIN_WND_BUTTON_HEIGHT]
     std::vector<std::string> ListedPageLines() const; // [NEW_URL_BEGIN]..[NEW_URL_END], at most 100
-    // [DEFAULT_NULL_URL] with every LOCAL_EXE_PATH replaced by the program folder.
-    std::string DefaultPageAddress(const std::string& programFolder) const;
+    // [DEFAULT_NULL_URL] with every LOCAL_EXE_PATH replaced by the installation folder.
+    std::string DefaultPageAddress() const;
     int PlanEditorBrowserWidth() const; // [MODIFY_WND_WIDTH]
     std::string PlanEditorAddress() const; // [MODIFY_URL]
     std::string OnlineGamesAddress() const; // [BUTTON_ZX_URL_V2]
@@ -47,6 +47,7 @@ public:
     std::vector<std::string> ReadmeReplacements() const; // [README_R_BEGIN]..[README_R_END], at most 50
 
     const Settings& InstallationSettings() const { return m_settings; }
+    const InstallFolder& Folder() const { return m_folder; }
 
 private:
     std::string value(const char* marker) const;
@@ -57,6 +58,7 @@ private:
     std::vector<std::string> list(const char* begin, const char* end, int max) const;
 
     Settings m_settings;
+    InstallFolder m_folder;
     std::string m_path;
 };
 

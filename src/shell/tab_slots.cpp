@@ -76,7 +76,7 @@ int TabSlots::SelectTab(int index)
     m_current = index;
     for (int i = 0; i < m_count; ++i) {
         // Only a tab whose look changes is painted again.
-        const int selected = i == index ? 1 : 0;
+        const bool selected = i == index;
         if (Slot(i).selected != selected) {
             Slot(i).selected = selected;
             m_buttons.RepaintButton(i);

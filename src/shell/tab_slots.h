@@ -43,9 +43,9 @@ struct TabSlot {
     int kind = 0;
     std::string caption;
     ITabPage* page = nullptr;
-    int selected = 0;
-    int hover = 0;
-    int closeHover = 0;
+    bool selected = false;
+    bool hover = false;
+    bool closeHover = false;
     // The pointer's drag of this slot's button.
     bool dragging = false;
     int dragOffset = 0;
@@ -69,8 +69,6 @@ public:
     static constexpr int kTabListSlot = 202;
     static constexpr int kTabWidth = 170;
     static constexpr int kFirstTabCommand = 1124;
-    static constexpr int kCloseCurrentCommand = 32789;
-    static constexpr int kCloseAllCommand = 32790;
 
     TabSlots(ITabOwner& owner, ITabButtons& buttons);
     ~TabSlots();

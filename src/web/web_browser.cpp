@@ -31,7 +31,9 @@ QString ExternalObjectScript()
 QWebEngineProfile* SharedBrowserProfile()
 {
     static QWebEngineProfile* profile = [] {
-        auto* p = new QWebEngineProfile(QStringLiteral("vantor"));
+        // Off the record (nothing on disk) where the environment asks for it: tests.
+        auto* p = qEnvironmentVariableIsSet(kOffTheRecordVariable) ? new QWebEngineProfile()
+                                                                   : new QWebEngineProfile(QStringLiteral("vantor"));
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         p->setHttpUserAgent(p->httpUserAgent());
         QWebEngineScript external;

@@ -11,8 +11,10 @@ class QWebEngineProfile;
 namespace vantor {
 
 // The profile every embedded browser of the program shares: page scripts see
-// the host's external object, and no cache outlives the program.
+// the host's external object, and no cache outlives the program. With
+// VANTOR_BROWSER_OFF_THE_RECORD set it is off the record and keeps nothing on disk.
 QWebEngineProfile* SharedBrowserProfile();
+inline constexpr char kOffTheRecordVariable[] = "VANTOR_BROWSER_OFF_THE_RECORD";
 
 // The script that gives page scripts the host's external object: reading a
 // property whose name begins with "xx" gives "Wibble"; any other name is an

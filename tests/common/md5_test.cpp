@@ -98,13 +98,16 @@ TEST(FileDigest, FilesOfBoundaryLengths)
     EXPECT_EQ(buffer, "d41d8cd98f00b204e9800998ecf8427e");
 }
 
-TEST(FileDigest, MissingFileLeavesTheBufferAlone)
+TEST(FileDigest, MissingFileOrFolderLeavesTheBufferAlone)
 {
     TempDir dir;
     std::string buffer = "kept";
     EXPECT_EQ(FileDigest(dir / "missing", buffer), -1);
     EXPECT_EQ(buffer, "kept");
-    EXPECT_EQ(FileDigest(dir.Path(), buffer), 0) << "a folder opens but reads nothing";
+    // A folder is no file: it never passes for an empty one (whose digest a
+    // manifest entry could name).
+    EXPECT_EQ(FileDigest(dir.Path(), buffer), -1);
+    EXPECT_EQ(buffer, "kept");
 }
 
 TEST(FileDigest, AppendsToTextAlreadyInTheBuffer)

@@ -1,3 +1,4 @@
+#include "common/install_folder.h"
 #include "common/program_folder.h"
 #include "support/test_support.h"
 
@@ -44,4 +45,15 @@ TEST(CreateFolderPath, RelativePathCreatesNothing)
     EXPECT_EQ(CreateFolderPath("rel/folder/"), 1);
     EXPECT_EQ(CreateFolderPath(""), 1);
     EXPECT_FALSE(test::Exists(dir / "rel"));
+}
+
+TEST(InstallFolder, NamesEveryFileFromItsRoot)
+{
+    const InstallFolder folder("/opt/vantor");
+    EXPECT_EQ(folder.Root(), "/opt/vantor/") << "the root ends with a separator";
+    EXPECT_EQ(folder.Data(), "/opt/vantor/data/");
+    EXPECT_EQ(folder.GameData(), "/opt/vantor/data/game/");
+    EXPECT_EQ(folder.File("data\\main.htm"), "/opt/vantor/data\\main.htm") << "the separator becomes native later";
+    EXPECT_EQ(folder.File("/etc/elsewhere"), "/etc/elsewhere");
+    EXPECT_EQ(InstallFolder("/opt/v/").Root(), "/opt/v/");
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -199,4 +201,18 @@ TEST_F(DownloaderTest, DownloadToPathCreatesTheFile)
     EXPECT_EQ(client.DownloadToPath(server.Url("/bytes/20000"), dir / "f.bin", nullptr), 0);
     EXPECT_EQ(test::ReadFile(dir / "f.bin"), test::PatternBytes(20000));
     EXPECT_EQ(client.DownloadToPath(server.Url("/hello"), dir / "no/such/folder/f", nullptr), 204);
+}
+
+TEST_F(DownloaderTest, DownloadToPathReplacesOnlyWithAWholeBody)
+{
+    TempDir dir;
+    for (const char* path : {"/cut", "/missing"}) {
+        test::WriteFile(dir / "f.bin", "previous");
+        EXPECT_EQ(client.DownloadToPath(server.Url(path), dir / "f.bin", nullptr), 204) << path;
+        EXPECT_EQ(test::ReadFile(dir / "f.bin"), "previous") << path;
+    }
+    client.SetCancel(1);
+    EXPECT_EQ(client.DownloadToPath(server.Url("/hello"), dir / "f.bin", nullptr), 0);
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "previous") << "a stopped download replaces nothing";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file is left";
 }

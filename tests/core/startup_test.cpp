@@ -36,7 +36,7 @@ TEST(Startup, RunWordIsACaseSensitiveSubstringOfTheFirstPlainArgument)
 class StartupTest : public ::testing::Test {
 protected:
     TempDir dir;
-    test::ScopedCurrentFolder keep {"/"};
+    test::ScopedCurrentFolder keep {"/"}; // the start sequence changes the current folder
     test::RecordingPlatform platform {dir / "registry.ini"};
     test::RecordingPrompter prompter;
     StartupSequence startup {platform, prompter};
@@ -54,7 +54,7 @@ protected:
 TEST_F(StartupTest, WithoutRunTheWebsiteOpensAndTheMessageShows)
 {
     test::WriteFile(dir / "vantor.ini", "[WEBSITE]\r\nhttp://127.0.0.1:9/site\r\n");
-    EXPECT_EQ(startup.Run({"RUN"}, dir.Path()), StartupSequence::Outcome::Refused);
+    EXPECT_EQ(startup.Run({"RUN"}, InstallFolder(dir.Path())), StartupSequence::Outcome::Refused);
     EXPECT_EQ(platform.openedUrls, (std::vector<std::string> {"http://127.0.0.1:9/site"}));
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0],
@@ -66,7 +66,7 @@ TEST_F(StartupTest, WithoutRunTheWebsiteOpensAndTheMessageShows)
 
 TEST_F(StartupTest, WithRunTheListsLoadInOrder)
 {
-    EXPECT_EQ(startup.Run({"run"}, dir.Path()), StartupSequence::Outcome::Proceed);
+    EXPECT_EQ(startup.Run({"run"}, InstallFolder(dir.Path())), StartupSequence::Outcome::Proceed);
     EXPECT_EQ(order, (std::vector<std::string> {"extra lists", "catalogue", "recently played", "favourites"}));
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_TRUE(platform.openedUrls.empty());
@@ -91,13 +91,12 @@ TEST(RefreshLauncher, CopiesOnlyADifferentDeliveredLauncher)
     };
     for (const auto& c : cases) {
         TempDir dir;
-        const test::ScopedCurrentFolder here(dir.Path());
         std::filesystem::create_directory(dir / "data");
         if (c.delivered)
             test::WriteFile(dir / "data/vantorgo", c.delivered);
         if (c.installed)
             test::WriteFile(dir / "vantorgo", c.installed);
-        EXPECT_EQ(RefreshLauncher("vantorgo"), c.copies) << c.name;
+        EXPECT_EQ(RefreshLauncher(InstallFolder(dir.Path()), "vantorgo"), c.copies) << c.name;
         const char* expected = c.copies ? c.delivered : c.installed;
         if (expected)
             EXPECT_EQ(test::ReadFile(dir / "vantorgo"), expected) << c.name;

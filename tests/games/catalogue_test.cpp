@@ -41,11 +41,10 @@ protected:
     {
         test::WriteFile(dir / "data/main.htm", mainHtm);
         test::WriteFile(dir / "data/gamelist.dat", scrambled(catalogue, kCatalogueKey));
-        games.Load("data/main.htm", "data/gamelist.dat", kCatalogueKey, kExtraKey);
+        games.Load(InstallFolder(dir.Path()), kCatalogueKey, kExtraKey);
     }
 
     TempDir dir;
-    test::ScopedCurrentFolder here {dir.Path()};
     GameCatalogue games;
 };
 
@@ -106,7 +105,7 @@ TEST_F(CatalogueTest, FindGamePrecedence)
 
 TEST_F(CatalogueTest, MissingFilesGiveEmptyLists)
 {
-    games.Load("data/none.htm", "data/none.dat", kCatalogueKey, kExtraKey);
+    games.Load(InstallFolder(dir.Path()), kCatalogueKey, kExtraKey);
     EXPECT_EQ(games.mainCatalogue.Count(), 0);
     EXPECT_EQ(games.extraLists.Count(), 0);
     EXPECT_EQ(games.categories.Total(), 0);

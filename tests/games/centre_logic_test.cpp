@@ -44,12 +44,19 @@ TEST(PlayWindow, GameDataFileRoundTrip)
     d.height = 500;
     d.left = -3;
     d.top = 7;
+    EXPECT_EQ(d.Serialize(), "[FLASH_URL]\r\nhttp://127.0.0.1/g.swf\r\n[FLASH_README]\r\nNONE\r\n")
+        << "a game no window has placed yet has the two keys of a freshly resolved game";
+    d.placed = true;
     EXPECT_EQ(d.Serialize(),
         "[FLASH_URL]\r\nhttp://127.0.0.1/g.swf\r\n[WIDTH]\r\n780\r\n[HEIGHT]\r\n500\r\n[LEFT]\r\n-3\r\n"
         "[TOP]\r\n7\r\n[FLASH_README]\r\nNONE\r\n");
     test::WriteFile(dir / "g.ini", d.Serialize());
     const GameDataFile back = GameDataFile::Load(dir / "g.ini");
+    EXPECT_TRUE(back.placed);
     EXPECT_EQ(back.Serialize(), d.Serialize());
+    d.placed = false;
+    test::WriteFile(dir / "r.ini", d.Serialize());
+    EXPECT_FALSE(GameDataFile::Load(dir / "r.ini").placed);
     EXPECT_EQ(GameDataFile::Load(dir / "missing.ini").readme, "NONE");
 }
 

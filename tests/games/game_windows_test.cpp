@@ -65,12 +65,12 @@ private Q_SLOTS:
     void homeItemsOpenTheirPages();
     void searchPanelShowsTheNormalisedSearch();
     void myGamesPanelRemovesFromItsList();
+    void closingTheMainWindowClosesThePlayWindows();
 
 private:
     void prepareGame(const std::string& pageUrl, const std::string& flashUrl, const std::string& extraKeys = {});
 
     std::unique_ptr<test::TempDir> m_dir;
-    std::unique_ptr<test::ScopedCurrentFolder> m_here;
     std::unique_ptr<test::TestServer> m_server;
     std::unique_ptr<test::RecordingPlatform> m_platform;
     test::RecordingPrompter m_prompter;
@@ -85,7 +85,6 @@ void GameWindowsTest::init()
 {
     m_dir = std::make_unique<test::TempDir>();
     std::filesystem::create_directories(*m_dir / "data/game");
-    m_here = std::make_unique<test::ScopedCurrentFolder>(m_dir->Path());
     m_server = std::make_unique<test::TestServer>();
     m_platform = std::make_unique<test::RecordingPlatform>(*m_dir / "registry.ini");
     m_prompter.messages.clear();
@@ -102,11 +101,12 @@ void GameWindowsTest::init()
     test::WriteFile(*m_dir / "vantor.ini", "[WEBSITE]\r\n" + m_server->Url("/site") + "\r\n");
     m_server->PutFile("news.html", "<html><head><title>News</title></head><body>n</body></html>");
     m_data = GameCentreData();
-    m_data.LoadCatalogue(Settings(*m_dir / "vantor.ini"), "");
-    m_data.LoadPersonalLists();
+    const InstallFolder folder(m_dir->Path());
+    m_data.LoadCatalogue(Settings(*m_dir / "vantor.ini"), folder);
+    m_data.LoadPersonalLists(folder);
     m_frame = std::make_unique<CMainFrame>(
-        m_placement, MainConfig(Settings(*m_dir / "vantor.ini")), *m_platform, m_prompter, m_dir->Path());
-    m_centre = std::make_unique<GameCentre>(m_data, *m_frame, *m_platform, m_prompter, m_dir->Path());
+        m_placement, MainConfig(Settings(*m_dir / "vantor.ini"), folder), *m_platform, m_prompter);
+    m_centre = std::make_unique<GameCentre>(m_data, *m_frame, *m_platform, m_prompter);
     m_centre->Install();
     m_frame->OpenInitialPages();
     m_frame->show();
@@ -124,7 +124,6 @@ void GameWindowsTest::cleanup()
     m_frame.reset();
     m_centre.reset();
     m_server.reset();
-    m_here.reset();
     m_dir.reset();
 }
 
@@ -134,7 +133,7 @@ void GameWindowsTest::prepareGame(const std::string& pageUrl, const std::string&
     movie.background = {200, 30, 160};
     movie.boxes = {{{250, 220, 40}, 60, 60, 10, 10, 300, 200}};
     test::WriteFile(ToNativePath(m_centre->Resolver().GameFilePath(flashUrl)), swf::WriteSwf(movie));
-    test::WriteFile(*m_dir / GameResolver::GameDataPath(pageUrl),
+    test::WriteFile(m_centre->Resolver().GameDataPath(pageUrl),
         "[FLASH_URL]\r\n" + flashUrl + "\r\n" + extraKeys + "[FLASH_README]\r\nMove***BR***Jump\r\n");
 }
 
@@ -148,7 +147,7 @@ void GameWindowsTest::firstPlayOpensCentredAndIsRemembered()
     const int left = (screen.width() - 780) / 2;
     const int top = (screen.height() - 500) / 2;
     QCOMPARE(play->windowTitle(), QString::fromUtf8("极品赛车"));
-    QCOMPARE(test::ReadFile(*m_dir / GameResolver::GameDataPath(m_pageUrl)),
+    QCOMPARE(test::ReadFile(m_centre->Resolver().GameDataPath(m_pageUrl)),
         "[FLASH_URL]\r\nhttp://127.0.0.1:9/g1.swf\r\n[WIDTH]\r\n780\r\n[HEIGHT]\r\n500\r\n[LEFT]\r\n"
             + std::to_string(left) + "\r\n[TOP]\r\n" + std::to_string(top)
             + "\r\n[FLASH_README]\r\nMove***BR***Jump\r\n");
@@ -162,7 +161,7 @@ void GameWindowsTest::firstPlayOpensCentredAndIsRemembered()
 
     play->move(left + 40, top + 30);
     play->close();
-    const GameDataFile saved = GameDataFile::Load(*m_dir / GameResolver::GameDataPath(m_pageUrl));
+    const GameDataFile saved = GameDataFile::Load(m_centre->Resolver().GameDataPath(m_pageUrl));
     QCOMPARE(saved.left, play->frameGeometry().left());
     QCOMPARE(saved.top, play->frameGeometry().top());
     QCOMPARE(saved.readme, std::string("Move***BR***Jump"));
@@ -297,17 +296,32 @@ void GameWindowsTest::myGamesPanelRemovesFromItsList()
 {
     m_data.favourites.MoveToEnd(m_pageUrl, Gbk("极品赛车"), Gbk("赛车"));
     m_data.recentlyPlayed.MoveToEnd(m_pageUrl, Gbk("极品赛车"), Gbk("赛车"));
-    m_frame->OnCommand(32786);
+    m_frame->OnCommand(Command::Favourites);
     CWebPage* page = m_frame->CurrentPage();
     auto* mine = page->PanelOf<CMyGamesPanel>();
     QVERIFY(mine != nullptr);
     QCOMPARE(page->GetDisplayTitle(), Gbk("我的游戏收藏"));
     QCOMPARE(mine->List().rowCount(), 1);
-    Q_EMIT mine->List().CellChosen(0, 3);
+    Q_EMIT mine->List().CellChosen(0, CStyledList::Column::Action);
     QCOMPARE(mine->List().rowCount(), 0);
     QVERIFY(m_data.favourites.Listing().empty());
     QCOMPARE(m_data.recentlyPlayed.Listing().size(), std::size_t(1)); // the other list is untouched
     QVERIFY(noticeTexts().contains(QString::fromUtf8("成功清除数据.")));
+}
+
+void GameWindowsTest::closingTheMainWindowClosesThePlayWindows()
+{
+    prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf");
+    const QPointer<CGamePlayDlg> first = m_centre->PlayGame("n", m_pageUrl);
+    const QPointer<CGamePlayDlg> second = m_centre->PlayGame("n", m_pageUrl);
+    QVERIFY(first && second);
+    QCOMPARE(m_centre->PlayWindows().size(), std::size_t(2));
+    first->move(33, 44);
+    m_frame->close();
+    QTRY_VERIFY(first.isNull() && second.isNull());
+    QVERIFY(m_centre->PlayWindows().empty());
+    QVERIFY2(GameDataFile::Load(m_centre->Resolver().GameDataPath(m_pageUrl)).placed,
+        "a play window closed with the main window saves its placement");
 }
 
 QTEST_MAIN(GameWindowsTest)

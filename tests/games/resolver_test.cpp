@@ -26,7 +26,7 @@ public:
         requests.push_back(request);
         TransferOutcome outcome = headless.Run(request);
         if (static_cast<int>(requests.size()) == stopAt) {
-            outcome.status = "stop";
+            outcome.stopped = true;
             outcome.text.clear();
         }
         return outcome;
@@ -49,16 +49,15 @@ protected:
         server.PutPage("/filesd/d/d1.swf", "FWS-d-game");
         server.PutPage("/filesa/direct.swf", "FWS-direct");
     }
-    GameResolver resolver() { return GameResolver(portals, dir.Path(), transfers, prompter, platform); }
+    GameResolver resolver() { return GameResolver(portals, InstallFolder(dir.Path()), transfers, prompter, platform); }
     std::string flashUrlOf(const std::string& pageUrl)
     {
         CSectionFile f;
-        f.Load(GameResolver::GameDataPath(pageUrl));
+        f.Load(resolver().GameDataPath(pageUrl));
         return f.GetValue("[FLASH_URL]");
     }
 
     TempDir dir;
-    test::ScopedCurrentFolder here {dir.Path()};
     TestServer server;
     PortalSettings portals;
     Transfers transfers;
@@ -76,7 +75,10 @@ TEST_F(ResolverTest, PortalAPageWithReadme)
             + server.Url("/game/a.swf") + "\";</script>");
     const std::string page = server.Url("/porta.example/flash/g1.htm");
     GameResolver r = resolver();
-    ASSERT_EQ(r.ResolveGame("n", page), 0);
+    const std::optional<GameDataFile> game = r.ResolveGame("n", page);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(game->flashUrl, server.Url("/game/a.swf")) << "the record comes back in memory";
+    EXPECT_EQ(game->readme, "Move with arrows***BR***  Jump with space***BR***");
     EXPECT_EQ(transfers.requests[0].url, server.Url("/porta.example/swf/g1.htm"));
     EXPECT_EQ(transfers.requests[0].caption, Gbk("获取游戏信息..."));
     EXPECT_EQ(transfers.requests[1].caption, Gbk("首次使用,加载游戏数据..."));
@@ -87,7 +89,14 @@ TEST_F(ResolverTest, PortalAPageWithReadme)
     EXPECT_EQ(test::ReadFile(r.GameFilePath(server.Url("/game/a.swf"))), "FWS-a-game");
 
     // Resolved: nothing is fetched again.
-    ASSERT_EQ(r.ResolveGame("n", page), 0);
+    ASSERT_TRUE(r.ResolveGame("n", page));
+    EXPECT_EQ(transfers.requests.size(), 2u);
+
+    // Resolved for good: a game file deleted since is reported, and the data stays.
+    std::filesystem::remove(r.GameFilePath(server.Url("/game/a.swf")));
+    EXPECT_FALSE(r.ResolveGame("n", page));
+    EXPECT_EQ(prompter.messages, std::vector<std::string> {Gbk("加载出错,请稍候再试")});
+    EXPECT_EQ(flashUrlOf(page), server.Url("/game/a.swf"));
     EXPECT_EQ(transfers.requests.size(), 2u);
 }
 
@@ -97,15 +106,15 @@ TEST_F(ResolverTest, PortalsCAndDAndTheDirectFileServer)
         "<p>x</p><script>var game_filename='" + server.Url("/game/c.swf") + "';</script>");
     server.PutPage("/portd.example/d1_play.htm", "<p>x</p><script>var game_filename='/d/d1.swf';</script>");
     GameResolver r = resolver();
-    ASSERT_EQ(r.ResolveGame("c", server.Url("/portc.example/c1.htm")), 0);
+    ASSERT_TRUE(r.ResolveGame("c", server.Url("/portc.example/c1.htm")));
     EXPECT_EQ(flashUrlOf(server.Url("/portc.example/c1.htm")), server.Url("/game/c.swf"));
-    ASSERT_EQ(r.ResolveGame("d", server.Url("/portd.example/d1.htm")), 0);
+    ASSERT_TRUE(r.ResolveGame("d", server.Url("/portd.example/d1.htm")));
     EXPECT_EQ(flashUrlOf(server.Url("/portd.example/d1.htm")), server.Url("/filesd/d/d1.swf"));
 
     const std::size_t before = transfers.requests.size();
-    ASSERT_EQ(r.ResolveGame("direct", server.Url("/filesa/direct.swf")), 0);
+    ASSERT_TRUE(r.ResolveGame("direct", server.Url("/filesa/direct.swf")));
     ASSERT_EQ(transfers.requests.size(), before + 1) << "no page fetch";
-    EXPECT_EQ(transfers.requests.back().mode, kModeFile);
+    EXPECT_EQ(transfers.requests.back().mode, TransferMode::File);
     EXPECT_EQ(flashUrlOf(server.Url("/filesa/direct.swf")), server.Url("/filesa/direct.swf"));
     EXPECT_TRUE(prompter.messages.empty());
 }
@@ -134,9 +143,9 @@ TEST_F(ResolverTest, FailuresAreReportedAndRecordNothing)
         transfers.requests.clear();
         transfers.stopAt = c.stopAt;
         GameResolver r = resolver();
-        EXPECT_EQ(r.ResolveGame("n", c.page), 1) << c.name;
+        EXPECT_FALSE(r.ResolveGame("n", c.page)) << c.name;
         EXPECT_EQ(prompter.messages, std::vector<std::string> {Gbk("加载出错,请稍候再试")}) << c.name;
-        EXPECT_FALSE(test::Exists(dir / GameResolver::GameDataPath(c.page))) << c.name;
+        EXPECT_FALSE(test::Exists(r.GameDataPath(c.page))) << c.name;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir / "data/game")) << "no partial game file is left";
 }
@@ -158,10 +167,10 @@ TEST_F(ResolverTest, ClearGameData)
     server.PutPage("/portc.example/c1_play.htm", "<p></p>var game_filename='" + server.Url("/game/c.swf") + "';");
     const std::string page = server.Url("/portc.example/c1.htm");
     GameResolver r = resolver();
-    ASSERT_EQ(r.ResolveGame("c", page), 0);
+    ASSERT_TRUE(r.ResolveGame("c", page));
     EXPECT_EQ(r.ClearGameData(page), Gbk("清除游戏下载数据成功"));
     EXPECT_FALSE(test::Exists(r.GameFilePath(server.Url("/game/c.swf"))));
-    EXPECT_FALSE(test::Exists(dir / GameResolver::GameDataPath(page)));
+    EXPECT_FALSE(test::Exists(r.GameDataPath(page)));
     EXPECT_EQ(r.ClearGameData(page), Gbk("游戏数据不存在"));
 }
 

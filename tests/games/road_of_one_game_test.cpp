@@ -70,17 +70,17 @@ void RoadOfOneGameTest::fromTheHomePanelToAPlayingGame()
     fs::copy_file(work / "site/vantor/main.asp", install + "data/main.htm");
     test::WriteFile(
         install + "vantor.ini", "[PORTAL_D_FILE_SERVER]\r\n" + base + "\r\n[WEBSITE]\r\n" + base + "/site\r\n");
-    const test::ScopedCurrentFolder here(install);
 
     test::RecordingPlatform platform(install + "registry.ini");
     test::RecordingPrompter prompter;
     WindowPlacement placement = WindowPlacement::Default(1280, 800);
     GameCentreData data;
     const Settings settings(install + "vantor.ini");
-    data.LoadCatalogue(settings);
-    data.LoadPersonalLists();
-    CMainFrame frame(placement, MainConfig(settings), platform, prompter, install);
-    GameCentre centre(data, frame, platform, prompter, install);
+    const InstallFolder folder(install);
+    data.LoadCatalogue(settings, folder);
+    data.LoadPersonalLists(folder);
+    CMainFrame frame(placement, MainConfig(settings, folder), platform, prompter);
+    GameCentre centre(data, frame, platform, prompter);
     centre.Install();
     frame.OpenInitialPages();
     frame.show();
@@ -103,14 +103,11 @@ void RoadOfOneGameTest::fromTheHomePanelToAPlayingGame()
             row = r;
     QVERIFY(row >= 0);
     const std::string pageUrl = search->List().PageUrl(row);
-    Q_EMIT search->List().CellChosen(row, 2);
+    Q_EMIT search->List().CellChosen(row, CStyledList::Column::Play);
     QVERIFY2(prompter.messages.empty(), prompter.messages.empty() ? "" : prompter.messages[0].c_str());
-    CGamePlayDlg* play = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<CGamePlayDlg*>(w))
-            play = p;
-    QVERIFY(play != nullptr);
-    const GameDataFile recorded = GameDataFile::Load(GameResolver::GameDataPath(pageUrl));
+    QCOMPARE(centre.PlayWindows().size(), std::size_t(1));
+    CGamePlayDlg* play = centre.PlayWindows().front();
+    const GameDataFile recorded = GameDataFile::Load(centre.Resolver().GameDataPath(pageUrl));
     QVERIFY(recorded.flashUrl.find("/game/g") != std::string::npos);
     QCOMPARE(recorded.readme, Gbk("用方向键移动***BR***  按空格键跳跃***BR***"));
     QVERIFY(test::Exists(ToNativePath(centre.Resolver().GameFilePath(recorded.flashUrl))));

@@ -20,7 +20,7 @@ protected:
         test::WriteFile(dir / "data/main.htm", "[GAME_D_LIST_BEGIN]\r\nv2,data/extra.dat\r\n[GAME_D_LIST_END]\r\n");
         test::WriteFile(dir / "data/gamelist.dat",
             Gbk("换装\t公主换装\tM1\r\n赛车\t极品赛车\tM2\r\n\t无类游戏\tM3\r\n所有的游戏\t美女派对\tM4\r\n"));
-        games.Load("data/main.htm", "data/gamelist.dat", "", "");
+        games.Load(InstallFolder(dir.Path()), "", "");
     }
     std::vector<std::string> urls(const SearchResult& r) const
     {
@@ -31,7 +31,6 @@ protected:
     }
 
     test::TempDir dir;
-    test::ScopedCurrentFolder here {dir.Path()};
     GameCatalogue games;
 };
 

@@ -22,10 +22,10 @@ private Q_SLOTS:
 void MainAppTest::refusedStartShowsTheMessageAndNoWindow()
 {
     test::TempDir dir;
-    const test::ScopedCurrentFolder keep("/");
+    const test::ScopedCurrentFolder keep("/"); // the start sequence changes the current folder
     test::RecordingPlatform platform(dir / "registry.ini");
     test::RecordingPrompter prompter;
-    CMainApp app(platform, prompter, dir.Path());
+    CMainApp app(platform, prompter, InstallFolder(dir.Path()));
     QVERIFY(!app.Start({"-run"}, QSize(1920, 1080)));
     QVERIFY(app.MainWindow() == nullptr);
     QCOMPARE(prompter.messages.size(), std::size_t(1));
@@ -37,10 +37,10 @@ void MainAppTest::refusedStartShowsTheMessageAndNoWindow()
 void MainAppTest::startShowsTheWindowAndExitWritesThePlacement()
 {
     test::TempDir dir;
-    const test::ScopedCurrentFolder keep("/");
+    const test::ScopedCurrentFolder keep("/"); // the start sequence changes the current folder
     test::RecordingPlatform platform(dir / "registry.ini");
     test::RecordingPrompter prompter;
-    CMainApp app(platform, prompter, dir.Path());
+    CMainApp app(platform, prompter, InstallFolder(dir.Path()));
     QVERIFY(app.Start({"run"}, QSize(1920, 1080)));
     QWidget* window = app.MainWindow();
     QVERIFY(window != nullptr);

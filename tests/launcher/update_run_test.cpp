@@ -34,13 +34,13 @@ public:
 
 std::string md5Of(const std::string& data) { return CMd5::HexOf(data.data(), data.size()); }
 
-// An installation folder, made current, and an update server.
+// An installation folder (never the current one) and an update server.
 class UpdateRunTest : public ::testing::Test {
 protected:
     UpdateReport update(const std::string& manifest)
     {
         server.SetManifest(manifest);
-        return RunUpdate(dir.Path(), "http://127.0.0.1:" + std::to_string(server.Port()), view);
+        return RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view);
     }
     std::string entry(const std::string& data, const std::string& path, const std::string& file)
     {
@@ -58,7 +58,6 @@ protected:
     }
 
     TempDir dir;
-    test::ScopedCurrentFolder here {dir.Path()};
     TestServer server;
     RecordingView view;
 };
@@ -114,7 +113,7 @@ TEST_F(UpdateRunTest, RepliesThatAreNotAManifestChangeNothing)
 
     test::WriteFile(dir / "data/main.htm", old);
     const int closed = TestServer::ClosedPort();
-    const UpdateReport down = RunUpdate(dir.Path(), "http://127.0.0.1:" + std::to_string(closed), view);
+    const UpdateReport down = RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(closed), view);
     EXPECT_FALSE(down.manifestWritten);
     EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), old) << "server down";
 
@@ -208,14 +207,14 @@ TEST(StartMainProgram, StartsWithRunOrTellsTheUser)
     TempDir dir;
     test::RecordingPlatform platform(dir / "registry.ini");
     test::RecordingPrompter prompter;
-    EXPECT_FALSE(StartMainProgram(dir.Path(), "http://127.0.0.1/site", platform, prompter));
+    EXPECT_FALSE(StartMainProgram(InstallFolder(dir.Path()), "http://127.0.0.1/site", platform, prompter));
     EXPECT_TRUE(platform.started.empty());
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(
         prompter.messages[0], Gbk("执行文件未找到,请从官网下载最新版本软件,谢谢 \r\n官网 ") + "http://127.0.0.1/site");
 
     test::WriteFile(dir / "vantorhub", "#!/bin/sh\n");
-    EXPECT_TRUE(StartMainProgram(dir.Path(), "http://127.0.0.1/site", platform, prompter));
+    EXPECT_TRUE(StartMainProgram(InstallFolder(dir.Path()), "http://127.0.0.1/site", platform, prompter));
     ASSERT_EQ(platform.started.size(), 1u);
     EXPECT_EQ(platform.started[0].program, dir / "vantorhub");
     EXPECT_EQ(platform.started[0].args, std::vector<std::string> {"run"});

@@ -23,7 +23,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void textTransferReturnsTheBody();
-    void stopClosesAtOnceAndKeepsTheCallersText();
+    void stopClosesAtOnceAndGivesNoText();
     void escapeStopsLikeTheButton();
     void archiveModeInstallsOnlyWithTheRightDigest();
     void fileModeShowsTheByteCounter();
@@ -31,7 +31,6 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<test::TempDir> m_dir;
-    std::unique_ptr<test::ScopedCurrentFolder> m_here;
     std::unique_ptr<test::TestServer> m_server;
 };
 
@@ -39,38 +38,28 @@ void TransferDialogTest::init()
 {
     m_dir = std::make_unique<test::TempDir>();
     std::filesystem::create_directory(*m_dir / "data");
-    m_here = std::make_unique<test::ScopedCurrentFolder>(m_dir->Path());
     m_server = std::make_unique<test::TestServer>();
 }
 
 void TransferDialogTest::cleanup()
 {
     m_server.reset();
-    m_here.reset();
     m_dir.reset();
 }
 
 void TransferDialogTest::textTransferReturnsTheBody()
 {
-    std::string text;
-    CTransferDialog dialog;
-    dialog.SetCaption(Gbk("读取游戏数据"));
-    dialog.SetMode(kModeText);
-    dialog.SetUrl(m_server->Url("/hello"));
-    dialog.SetTextResult(&text);
+    CTransferDialog dialog(
+        {.caption = Gbk("读取游戏数据"), .mode = TransferMode::Text, .url = m_server->Url("/hello")});
     QTimer::singleShot(0, &dialog, [&] { QCOMPARE(dialog.windowTitle(), QString::fromUtf8("读取游戏数据")); });
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
-    QCOMPARE(text, std::string("hello world"));
-    QCOMPARE(dialog.Status(), std::string());
+    QCOMPARE(dialog.Outcome().text, std::string("hello world"));
+    QVERIFY(!dialog.Outcome().stopped);
 }
 
-void TransferDialogTest::stopClosesAtOnceAndKeepsTheCallersText()
+void TransferDialogTest::stopClosesAtOnceAndGivesNoText()
 {
-    std::string text = "before";
-    CTransferDialog dialog;
-    dialog.SetMode(kModeText);
-    dialog.SetUrl(m_server->Url("/slow"));
-    dialog.SetTextResult(&text);
+    CTransferDialog dialog({.mode = TransferMode::Text, .url = m_server->Url("/slow")});
     QElapsedTimer clock;
     QTimer::singleShot(300, &dialog, [&] {
         auto* stop = dialog.findChild<QPushButton*>();
@@ -82,19 +71,17 @@ void TransferDialogTest::stopClosesAtOnceAndKeepsTheCallersText()
     });
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     QVERIFY(clock.elapsed() < 200);
-    QCOMPARE(dialog.Status(), std::string("stop"));
-    QCOMPARE(text, std::string("before"));
+    QVERIFY(dialog.Outcome().stopped);
+    QCOMPARE(dialog.Outcome().text, std::string());
 }
 
 void TransferDialogTest::escapeStopsLikeTheButton()
 {
-    CTransferDialog dialog;
-    dialog.SetMode(kModeFile);
-    dialog.SetUrl(m_server->Url("/slow"));
-    dialog.SetDestination("data/slow.txt");
+    CTransferDialog dialog(
+        {.mode = TransferMode::File, .url = m_server->Url("/slow"), .destination = *m_dir / "data/slow.txt"});
     QTimer::singleShot(300, &dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
     dialog.exec();
-    QCOMPARE(dialog.Status(), std::string("stop"));
+    QVERIFY(dialog.Outcome().stopped);
     QTest::qWait(300);
     QVERIFY(!test::Exists(*m_dir / "data/slow.txt"));
 }
@@ -108,13 +95,10 @@ void TransferDialogTest::archiveModeInstallsOnlyWithTheRightDigest()
     test::WriteFile(*m_dir / "data/target.bin", "old");
 
     for (const std::string& digest : {std::string(32, '0'), right}) {
-        CTransferDialog dialog;
-        dialog.SetMode(kModeArchive);
-        dialog.SetUrl(m_server->Url("/files/p.zip"));
-        dialog.SetExpectedDigest(digest);
-        dialog.SetDestination("data/target.bin");
+        CTransferDialog dialog({{}, TransferMode::Archive, m_server->Url("/files/p.zip"), digest,
+            *m_dir / "data/target.bin", *m_dir / "data/"});
         dialog.exec();
-        QCOMPARE(dialog.Mode(), int(kModeArchiveDone));
+        QCOMPARE(dialog.Outcome().mode, TransferMode::ArchiveDone);
         QCOMPARE(test::ReadFile(*m_dir / "data/target.bin"), digest == right ? payload : std::string("old"));
     }
     // The first two archives of this program run, left in data/.
@@ -125,12 +109,10 @@ void TransferDialogTest::archiveModeInstallsOnlyWithTheRightDigest()
 
 void TransferDialogTest::fileModeShowsTheByteCounter()
 {
-    CTransferDialog dialog;
-    dialog.SetMode(kModeFile);
-    dialog.SetUrl(m_server->Url("/bytes/100000"));
-    dialog.SetDestination("data/f.bin");
+    CTransferDialog dialog(
+        {.mode = TransferMode::File, .url = m_server->Url("/bytes/100000"), .destination = *m_dir / "data/f.bin"});
     dialog.exec();
-    QCOMPARE(dialog.DownloadResult(), int(kDownloadOk));
+    QCOMPARE(dialog.Outcome().downloadResult, int(kDownloadOk));
     QCOMPARE(test::ReadFile(*m_dir / "data/f.bin"), test::PatternBytes(100000));
     const auto labels = dialog.findChildren<QLabel*>();
     QStringList texts;

@@ -14,26 +14,21 @@ using vantor::test::TestServer;
 
 namespace {
 
-// An installation folder made current, with data/.
+// An installation folder with data/.
 class TransferTest : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directory(dir / "data"); }
 
     std::shared_ptr<TransferState> run(
-        int mode, const std::string& url, const std::string& digest = {}, const std::string& destination = {})
+        TransferMode mode, const std::string& url, const std::string& digest = {}, const std::string& destination = {})
     {
-        auto s = std::make_shared<TransferState>();
-        s->startMode = mode;
-        s->mode = mode;
-        s->url = url;
-        s->expectedDigest = digest;
-        s->destination = destination;
+        auto s = std::make_shared<TransferState>(TransferRequest {
+            {}, mode, url, digest, destination.empty() ? destination : dir / destination, dir / "data/"});
         TransferWorker(*s);
         return s;
     }
 
     TempDir dir;
-    test::ScopedCurrentFolder here {dir.Path()};
     TestServer server;
 };
 
@@ -57,7 +52,7 @@ TEST(BusyLine, CyclesThroughOneToSixDots)
 
 TEST_F(TransferTest, TextModesFetchTheBody)
 {
-    for (int mode : {kModeText, kModeTextAlt}) {
+    for (TransferMode mode : {TransferMode::Text, TransferMode::TextAlt}) {
         const auto s = run(mode, server.Url("/hello"));
         EXPECT_TRUE(s->finished);
         EXPECT_EQ(s->text, "hello world");
@@ -72,26 +67,26 @@ TEST_F(TransferTest, ArchiveModeInstallsACheckedEntry)
     server.PutFile("pkg.zip", test::ReadFile(dir / "pkg.zip"));
 
     // The archives are numbered per program run; find where this run's count is.
-    const std::string first = NextArchiveName();
-    const int base = std::stoi(first.substr(first.find('_') + 1));
+    const std::string first = NextArchiveName(dir / "data/");
+    const int base = std::stoi(first.substr(first.rfind('_') + 1));
 
-    const auto right = run(kModeArchive, server.Url("/files/pkg.zip"), md5Of(payload), "data/game_1/game.exe");
-    EXPECT_EQ(right->mode, kModeArchiveDone) << "the game_1 folder does not exist yet";
+    const auto right = run(TransferMode::Archive, server.Url("/files/pkg.zip"), md5Of(payload), "data/game_1/game.exe");
+    EXPECT_EQ(right->mode, TransferMode::ArchiveDone) << "the game_1 folder does not exist yet";
     std::filesystem::create_directory(dir / "data/game_1");
-    const auto again = run(kModeArchive, server.Url("/files/pkg.zip"), md5Of(payload), "data/game_1/game.exe");
-    EXPECT_EQ(again->mode, kModeArchiveDone);
+    const auto again = run(TransferMode::Archive, server.Url("/files/pkg.zip"), md5Of(payload), "data/game_1/game.exe");
+    EXPECT_EQ(again->mode, TransferMode::ArchiveDone);
     EXPECT_EQ(test::ReadFile(dir / "data/game_1/game.exe"), payload);
     EXPECT_FALSE(test::Exists(dir / "data/game.exe")) << "the extracted file is deleted";
     EXPECT_TRUE(test::Exists(dir / ("data/test_" + std::to_string(base + 1) + ".zip")));
     EXPECT_TRUE(test::Exists(dir / ("data/test_" + std::to_string(base + 2) + ".zip"))) << "each transfer counts on";
 
     test::WriteFile(dir / "data/keep.exe", "previous");
-    const auto wrong = run(kModeArchive, server.Url("/files/pkg.zip"), md5Of("other"), "data/keep.exe");
-    EXPECT_EQ(wrong->mode, kModeArchiveDone) << "it ran to its end";
+    const auto wrong = run(TransferMode::Archive, server.Url("/files/pkg.zip"), md5Of("other"), "data/keep.exe");
+    EXPECT_EQ(wrong->mode, TransferMode::ArchiveDone) << "it ran to its end";
     EXPECT_EQ(test::ReadFile(dir / "data/keep.exe"), "previous") << "but installed nothing";
 
-    const auto missing = run(kModeArchive, server.Url("/files/none.zip"), md5Of(payload), "data/new.exe");
-    EXPECT_EQ(missing->mode, kModeArchive) << "an error page is no archive";
+    const auto missing = run(TransferMode::Archive, server.Url("/files/none.zip"), md5Of(payload), "data/new.exe");
+    EXPECT_EQ(missing->mode, TransferMode::Archive) << "an error page is no archive";
     EXPECT_FALSE(test::Exists(dir / "data/new.exe"));
 }
 
@@ -99,13 +94,13 @@ TEST_F(TransferTest, FileModeReplacesTheDestinationOnlyWhenWhole)
 {
     std::filesystem::create_directory(dir / "data/game");
     test::WriteFile(dir / "data/game/g.swf", "old game");
-    const auto ok = run(kModeFile, server.Url("/bytes/50000"), {}, "data/game/g.swf");
+    const auto ok = run(TransferMode::File, server.Url("/bytes/50000"), {}, "data/game/g.swf");
     EXPECT_EQ(ok->downloadResult, kDownloadOk);
     EXPECT_EQ(test::ReadFile(dir / "data/game/g.swf"), test::PatternBytes(50000));
 
     for (const char* path : {"/cut", "/missing"}) {
         test::WriteFile(dir / "data/game/g.swf", "old game");
-        const auto failed = run(kModeFile, server.Url(path), {}, "data/game/g.swf");
+        const auto failed = run(TransferMode::File, server.Url(path), {}, "data/game/g.swf");
         EXPECT_EQ(failed->downloadResult, kIncomplete) << path;
         EXPECT_EQ(test::ReadFile(dir / "data/game/g.swf"), "old game") << path;
     }
@@ -115,9 +110,7 @@ TEST_F(TransferTest, FileModeReplacesTheDestinationOnlyWhenWhole)
 
 TEST_F(TransferTest, AStoppedWorkerLeavesTheResultsAlone)
 {
-    auto s = std::make_shared<TransferState>();
-    s->startMode = kModeText;
-    s->url = server.Url("/slow");
+    auto s = std::make_shared<TransferState>(TransferRequest {.mode = TransferMode::Text, .url = server.Url("/slow")});
     StartTransferWorker(s);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     s->Stop();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace vantor;
 
 TEST(BarLayout, PlacesEveryControl)
@@ -70,7 +72,8 @@ TEST(MainConfig, DefaultsAndNumberRules)
 {
     test::TempDir dir;
     test::WriteFile(dir / "s.ini", "[WEBSITE]\r\nhttp://127.0.0.1:1\r\n[DIRECTORY_SITE]\r\nhttp://127.0.0.1:2\r\n");
-    const MainConfig missing(Settings(dir / "s.ini"), dir / "none.htm");
+    std::filesystem::create_directory(dir / "data");
+    const MainConfig missing(Settings(dir / "s.ini"), InstallFolder(dir / "none/"));
     EXPECT_EQ(missing.AddressPrompt(), Gbk("http://打开网址"));
     EXPECT_EQ(missing.MainPageAddress(), "about:blank");
     EXPECT_EQ(missing.HomePanelBrowserWidth(), 620);
@@ -80,7 +83,7 @@ TEST(MainConfig, DefaultsAndNumberRules)
     EXPECT_EQ(missing.FavouritesBrowserWidth(), 0);
     EXPECT_EQ(missing.FavouritesAddress(), Gbk("about:我的游戏收藏"));
     EXPECT_EQ(missing.FavouritesTitle(), Gbk("我的游戏收藏"));
-    EXPECT_EQ(missing.DefaultPageAddress("/opt/v/"), "http://127.0.0.1:1/duza/main.asp?flagnew");
+    EXPECT_EQ(missing.DefaultPageAddress(), "http://127.0.0.1:1/duza/main.asp?flagnew");
     EXPECT_EQ(missing.DirectoryAddress(), "http://127.0.0.1:2/?gc");
     EXPECT_EQ(missing.SuggestionAddress(), "http://127.0.0.1:1/club/addjy.asp?soft=Vantor");
     EXPECT_TRUE(missing.ListedPageLines().empty());
@@ -99,16 +102,16 @@ TEST(MainConfig, DefaultsAndNumberRules)
     };
     for (const Case& c : {Case {"0", 620, 0}, Case {"-5", 620, 200}, Case {"800px", 800, 800}, Case {"150", 150, 150},
              Case {"-1", 620, 200}}) {
-        test::WriteFile(dir / "main.htm",
+        test::WriteFile(dir / "data/main.htm",
             std::string("[MAIN_WND_WIDTH_V2]\r\n") + c.value + "\r\n[button_sc_width_v2]\r\n" + c.value
                 + "\r\n[MAIN_URL_V3]\r\nhttp://127.0.0.1/m\r\n"
                 + "[DEFAULT_NULL_URL]\r\nfile:///LOCAL_EXE_PATHdata/new.htm\r\n");
-        const MainConfig config(Settings(dir / "s.ini"), dir / "main.htm");
+        const MainConfig config(Settings(dir / "s.ini"), InstallFolder(dir.Path()));
         EXPECT_EQ(config.HomePanelBrowserWidth(), c.home) << c.value;
         EXPECT_EQ(config.FavouritesBrowserWidth(), c.favourites) << c.value;
         EXPECT_EQ(config.MainPageAddress(), "http://127.0.0.1/m");
         EXPECT_EQ(config.MainPageFirstAddress(), "about:blank");
         EXPECT_EQ(config.AddressPrompt(), Gbk("http://打开网址")) << "[MAIN_URL_rv3] is another key";
-        EXPECT_EQ(config.DefaultPageAddress("/opt/games/"), "file:////opt/games/data/new.htm");
+        EXPECT_EQ(config.DefaultPageAddress(), "file:///" + dir.Path() + "data/new.htm");
     }
 }

@@ -71,7 +71,6 @@ private:
     std::unique_ptr<CMainFrame> makeFrame(const std::string& mainHtm);
 
     std::unique_ptr<test::TempDir> m_dir;
-    std::unique_ptr<test::ScopedCurrentFolder> m_here;
     std::unique_ptr<test::TestServer> m_server;
     std::unique_ptr<test::RecordingPlatform> m_platform;
     test::RecordingPrompter m_prompter;
@@ -82,7 +81,6 @@ void MainFrameTest::init()
 {
     m_dir = std::make_unique<test::TempDir>();
     std::filesystem::create_directory(*m_dir / "data");
-    m_here = std::make_unique<test::ScopedCurrentFolder>(m_dir->Path());
     m_server = std::make_unique<test::TestServer>();
     m_platform = std::make_unique<test::RecordingPlatform>(*m_dir / "registry.ini");
     m_prompter.messages.clear();
@@ -93,7 +91,6 @@ void MainFrameTest::init()
 void MainFrameTest::cleanup()
 {
     m_server.reset();
-    m_here.reset();
     m_dir.reset();
 }
 
@@ -101,8 +98,8 @@ std::unique_ptr<CMainFrame> MainFrameTest::makeFrame(const std::string& mainHtm)
 {
     test::WriteFile(*m_dir / "data/main.htm", mainHtm);
     test::WriteFile(*m_dir / "vantor.ini", "[WEBSITE]\r\n" + m_server->Url("/site") + "\r\n");
-    auto frame = std::make_unique<CMainFrame>(
-        m_placement, MainConfig(Settings(*m_dir / "vantor.ini")), *m_platform, m_prompter, m_dir->Path());
+    auto frame = std::make_unique<CMainFrame>(m_placement,
+        MainConfig(Settings(*m_dir / "vantor.ini"), InstallFolder(m_dir->Path())), *m_platform, m_prompter);
     frame->OpenInitialPages();
     frame->show();
     return frame;
@@ -181,12 +178,12 @@ void MainFrameTest::theMainPageCannotBeClosed()
     TabSlots& tabs = frame->Strip().Tabs();
     QCOMPARE(tabs.CloseTab(0, false), 1);
     QCOMPARE(m_prompter.messages, std::vector<std::string> {Gbk("主窗口不能关闭")});
-    frame->OnCommand(TabSlots::kCloseCurrentCommand);
+    frame->OnCommand(Command::CloseCurrentTab);
     QCOMPARE(m_prompter.messages.size(), std::size_t(2));
     for (int i = 0; i < 3; ++i)
         frame->OpenPage("about:blank", true);
     QCOMPARE(tabs.Count(), 4);
-    frame->OnCommand(TabSlots::kCloseAllCommand);
+    frame->OnCommand(Command::CloseAllTabs);
     QCOMPARE(tabs.Count(), 1);
     QVERIFY(frame->PageAt(0)->IsMain());
     QCOMPARE(tabs.Current(), 0);
@@ -285,7 +282,7 @@ void MainFrameTest::menuAndAboutDialog()
         QVERIFY(about->isVisible()); // the home page opens behind the dialog
         about->accept();
     });
-    frame->OnCommand(32775);
+    frame->OnCommand(Command::About);
     QCOMPARE(version, QString::fromUtf8("Vantor Ver1.06 正式版"));
     QVERIFY(path.endsWith(QStringLiteral("/vantorhub")));
     QCOMPARE(frame->Strip().Tabs().Count(), 2);
@@ -296,12 +293,12 @@ void MainFrameTest::toolButtonsOpenTheirPages()
 {
     test::WriteFile(*m_dir / "local.html", "<html><head><title>Local</title></head><body>l</body></html>");
     auto frame = makeFrame("[BUTTON_WZ_URL_V2]\r\n" + *m_dir / "local.html" + "\r\n");
-    frame->OnCommand(32785);
+    frame->OnCommand(Command::Directory);
     QCOMPARE(frame->Strip().Tabs().Current(), 1);
     QTRY_COMPARE(frame->Strip().Tabs().Slot(1).caption, std::string("Local"));
-    frame->OnCommand(32771);
+    frame->OnCommand(Command::MainWindow);
     QCOMPARE(frame->Strip().Tabs().Current(), 0);
-    frame->OnCommand(32771);
+    frame->OnCommand(Command::MainWindow);
     QCOMPARE(frame->Strip().Tabs().Count(), 2);
 }
 

@@ -94,8 +94,8 @@ TEST_F(TabSlotsTest, BackgroundTabsFollowTheCurrentOneInReverseOrder)
     add("b", false);
     EXPECT_EQ(captions(), (Names {"main", "b", "a"}));
     EXPECT_EQ(slots.Current(), 0);
-    EXPECT_EQ(slots.Slot(0).selected, 1);
-    EXPECT_EQ(slots.Slot(1).selected, 0);
+    EXPECT_TRUE(slots.Slot(0).selected);
+    EXPECT_FALSE(slots.Slot(1).selected);
 
     slots.SelectTab(2);
     add("c");
@@ -141,7 +141,7 @@ TEST_F(TabSlotsTest, ClosingTheOnlyTabOpensTheDefaultPage)
     EXPECT_EQ(slots.CloseTab(0, false), 0);
     EXPECT_EQ(captions(), (Names {"default"}));
     EXPECT_EQ(slots.Current(), 0);
-    EXPECT_EQ(slots.Slot(0).selected, 1);
+    EXPECT_TRUE(slots.Slot(0).selected);
 }
 
 TEST_F(TabSlotsTest, TheMainPageStays)

@@ -25,9 +25,8 @@ TEST(DemoContent, CatalogueOfTheDemoSiteLoadsAndSearches)
     std::filesystem::copy(dir / "site/files/data", dir / "install/data", std::filesystem::copy_options::recursive);
     std::filesystem::copy_file(dir / "site/vantor/main.asp", dir / "install/data/main.htm");
 
-    const test::ScopedCurrentFolder here(dir / "install");
     GameCentreData games;
-    games.LoadCatalogue(Settings(dir / "install/none.ini"));
+    games.LoadCatalogue(Settings(dir / "install/none.ini"), InstallFolder(dir / "install/"));
     EXPECT_GE(games.catalogue.mainCatalogue.Count(), 30);
     EXPECT_EQ(games.catalogue.extraLists.Count(), 2);
     EXPECT_GT(games.catalogue.tags.Size(), 1) << "the _p list carries tags";

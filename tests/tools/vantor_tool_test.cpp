@@ -142,6 +142,11 @@ TEST(Tool, GetDownloadsToAFileOrStandardOutput)
     EXPECT_EQ(missing.code, 204);
     EXPECT_FALSE(test::Exists(dir / "missing.html")) << "no error page is left as the file";
     EXPECT_NE(missing.err.find("HTTP status 404"), std::string::npos);
+    test::WriteFile(dir / "kept.bin", "an earlier download");
+    for (const char* path : {"/missing", "/cut"}) {
+        EXPECT_EQ(run({"get", server.Url(path), dir / "kept.bin"}).code, 204) << path;
+        EXPECT_EQ(test::ReadFile(dir / "kept.bin"), "an earlier download") << "a failed get leaves FILE as it was";
+    }
 
     const Result down = run({"get", "http://127.0.0.1:" + std::to_string(test::TestServer::ClosedPort()) + "/"});
     EXPECT_EQ(down.code, 201);

@@ -6,6 +6,7 @@
 #include "web/player_server.h"
 #include "web/web_browser.h"
 
+#include <QWebEngineProfile>
 #include <QtTest>
 
 using namespace vantor;
@@ -30,6 +31,7 @@ void PlayerTest::playsAGeneratedGame()
     PlayerServer server;
     QVERIFY(server.Start(DefaultPlayerFolder(), games.Path()));
     CWebBrowser2 view;
+    QVERIFY2(SharedBrowserProfile()->isOffTheRecord(), "browser tests leave nothing on disk");
     view.resize(550, 400);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));

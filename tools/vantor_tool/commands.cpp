@@ -154,9 +154,8 @@ int get(const Args& a, std::ostream& out, std::ostream& err)
     {
         TerminalProgress progress(err);
         if (a.size() == 2) {
+            // Whole or not at all: a failed download leaves FILE as it was.
             rc = client.DownloadToPath(a[0], FromNativePath(a[1]), &progress);
-            if (rc != kDownloadOk)
-                std::remove(a[1].c_str()); // no partial file is left to be mistaken for the real one
         } else {
             // The body goes to standard output through a temporary file, so that
             // the stream stays the caller's.
@@ -203,22 +202,13 @@ int search(const Args& a, std::ostream& out, std::ostream& err)
 {
     if (a.size() != 3)
         return usage(err, "search takes INSTALL_DIR KEYWORD CATEGORY");
-    std::string folder = FromNativePath(a[0]);
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    // The list descriptors name their files relative to the installation folder,
-    // which the main program makes current; the tool does the same while loading.
-    const Settings settings = Settings::ForInstallation(folder);
-    GameCentreData games;
-    const std::string previous = FromNativePath(std::filesystem::current_path().string());
-    std::error_code ec;
-    std::filesystem::current_path(ToNativePath(folder), ec);
-    if (ec) {
-        err << "vantor-tool: cannot enter " << a[0] << "\n";
+    const InstallFolder folder(FromNativePath(a[0]));
+    if (!std::filesystem::is_directory(ToNativePath(folder.Root()))) {
+        err << "vantor-tool: no folder " << a[0] << "\n";
         return kFailure;
     }
-    games.LoadCatalogue(settings);
-    std::filesystem::current_path(ToNativePath(previous), ec);
+    GameCentreData games;
+    games.LoadCatalogue(Settings::ForInstallation(folder), folder);
     const SearchResult result = SearchGames(games.catalogue, argText(a[1]), argText(a[2]));
     out << result.title << "\n";
     for (const GameRecord* row : result.rows)

@@ -13,23 +13,42 @@
 
 namespace vantor {
 
-GameCentre::GameCentre(
-    GameCentreData& data, CMainFrame& frame, IPlatform& platform, IPrompter& prompter, std::string programFolder)
+GameCentre::GameCentre(GameCentreData& data, CMainFrame& frame, IPlatform& platform, IPrompter& prompter)
     : m_data(data),
       m_frame(frame),
       m_platform(platform),
       m_prompter(prompter),
-      m_programFolder(std::move(programFolder)),
       m_transfers(&frame),
-      m_resolver(
-          PortalSettings::From(frame.Config().InstallationSettings()), m_programFolder, m_transfers, prompter, platform)
+      m_resolver(PortalSettings::From(frame.Config().InstallationSettings()), frame.Config().Folder(), m_transfers,
+          prompter, platform)
 {
-    m_player.Start(DefaultPlayerFolder(), ToNativePath(m_programFolder + "data/game/"));
+    m_player.Start(DefaultPlayerFolder(), ToNativePath(Folder().GameData()));
+    // The play windows go with the main window, so the process ends with it.
+    QObject::connect(&frame, &CMainFrame::Closing, &frame, [this] { ClosePlayWindows(); });
 }
 
-GameCentre::~GameCentre() = default;
+GameCentre::~GameCentre() { ClosePlayWindows(); }
 
 const MainConfig& GameCentre::Config() const { return m_frame.Config(); }
+
+const InstallFolder& GameCentre::Folder() const { return m_frame.Config().Folder(); }
+
+std::vector<CGamePlayDlg*> GameCentre::PlayWindows() const
+{
+    std::vector<CGamePlayDlg*> open;
+    for (const QPointer<CGamePlayDlg>& window : m_playWindows)
+        if (window)
+            open.push_back(window.data());
+    return open;
+}
+
+void GameCentre::ClosePlayWindows()
+{
+    // A closing window saves its placement and deletes itself.
+    for (CGamePlayDlg* window : PlayWindows())
+        window->close();
+    m_playWindows.clear();
+}
 
 void GameCentre::Install()
 {
@@ -40,12 +59,16 @@ void GameCentre::Install()
     m_frame.SetFavouritesCommand([this] { OpenFavouritesPage(); });
 }
 
-void GameCentre::PlayGame(const std::string& name, const std::string& pageUrl)
+CGamePlayDlg* GameCentre::PlayGame(const std::string& name, const std::string& pageUrl)
 {
-    if (m_resolver.ResolveGame(name, pageUrl) != 0)
-        return;
+    std::optional<GameDataFile> game = m_resolver.ResolveGame(name, pageUrl);
+    if (!game)
+        return nullptr;
+    std::erase_if(m_playWindows, [](const QPointer<CGamePlayDlg>& w) { return w.isNull(); });
     auto* window = new CGamePlayDlg(*this);
-    window->OpenGame(name, pageUrl);
+    m_playWindows.emplace_back(window);
+    window->OpenGame(name, pageUrl, std::move(*game));
+    return window;
 }
 
 void GameCentre::OpenGamePage(CWebPage& page, const std::string& urlTemplate, const std::string& keyword,
@@ -113,6 +136,16 @@ void GameCentre::AddToFavourites(
 {
     m_data.favourites.MoveToEnd(pageUrl, name, category);
     ShowNotice(owner, Gbk("加入收藏成功."));
+}
+
+void GameCentre::AddCatalogueGameToFavourites(QWidget* owner, const std::string& pageUrl)
+{
+    const GameRecord* record = m_data.catalogue.FindGame(pageUrl);
+    if (record == nullptr) {
+        ShowNotice(owner, Gbk("加入收藏失败!"));
+        return;
+    }
+    AddToFavourites(owner, pageUrl, std::string(record->name), std::string(record->category));
 }
 
 void GameCentre::ClearData(QWidget* owner, const std::string& pageUrl)

@@ -7,22 +7,26 @@
 #include "shell/main_config.h"
 #include "web/player_server.h"
 
+#include <QPointer>
+
 #include <string>
+#include <vector>
 
 class QWidget;
 
 namespace vantor {
 
+class CGamePlayDlg;
 class CMainFrame;
 class CWebPage;
 class IPagePanel;
 
 // The game centre's windows and what they share: the lists, the resolver, the
-// player server, the main window. Lives as long as the main window.
+// player server, the main window. Lives as long as the main window and closes
+// the play windows it opened when the main window closes.
 class GameCentre {
 public:
-    GameCentre(
-        GameCentreData& data, CMainFrame& frame, IPlatform& platform, IPrompter& prompter, std::string programFolder);
+    GameCentre(GameCentreData& data, CMainFrame& frame, IPlatform& platform, IPrompter& prompter);
     ~GameCentre();
     GameCentre(const GameCentre&) = delete;
     GameCentre& operator=(const GameCentre&) = delete;
@@ -30,8 +34,11 @@ public:
     // Puts the home panel and the favourites command into the main window.
     void Install();
 
-    // Resolves a game and opens its play window.
-    void PlayGame(const std::string& name, const std::string& pageUrl);
+    // Resolves a game and opens its play window; the window, or none.
+    CGamePlayDlg* PlayGame(const std::string& name, const std::string& pageUrl);
+    // The play windows that are open, oldest first.
+    std::vector<CGamePlayDlg*> PlayWindows() const;
+    void ClosePlayWindows();
     // Turns a freshly opened page into a game page.
     void OpenGamePage(CWebPage& page, const std::string& urlTemplate, const std::string& keyword,
         const std::string& category, int width, const std::string& title);
@@ -44,6 +51,9 @@ public:
     // Operations of the game lists, with their notices (owner: the panel).
     void AddToFavourites(
         QWidget* owner, const std::string& pageUrl, const std::string& name, const std::string& category);
+    // The same for a game of the catalogue, found by its page address; a game
+    // the catalogue does not hold gets the failure notice.
+    void AddCatalogueGameToFavourites(QWidget* owner, const std::string& pageUrl);
     void ClearData(QWidget* owner, const std::string& pageUrl);
 
     GameCentreData& Data() { return m_data; }
@@ -52,17 +62,17 @@ public:
     GameResolver& Resolver() { return m_resolver; }
     PlayerServer& Player() { return m_player; }
     const MainConfig& Config() const;
-    const std::string& ProgramFolder() const { return m_programFolder; }
+    const InstallFolder& Folder() const;
 
 private:
     GameCentreData& m_data;
     CMainFrame& m_frame;
     IPlatform& m_platform;
     IPrompter& m_prompter;
-    std::string m_programFolder;
     DialogTransferRunner m_transfers;
     GameResolver m_resolver;
     PlayerServer m_player;
+    std::vector<QPointer<CGamePlayDlg>> m_playWindows;
 };
 
 } // namespace vantor

@@ -222,15 +222,17 @@ void CGameSearchPanel::RunSearch(const std::string& keyword, const std::string& 
         m_centre.Prompter().ShowMessage(NotFoundMessage());
 }
 
-void CGameSearchPanel::onCell(int row, int column)
+void CGameSearchPanel::onCell(int row, CStyledList::Column column)
 {
     if (row < 0)
         return;
     const std::string url = m_list->PageUrl(row);
     switch (column) {
-    case 2: m_centre.PlayGame(m_list->Name(row), url); break;
-    case 3: m_centre.AddToFavourites(this, url, m_list->Name(row), m_list->Category(row)); break;
-    case 4: m_centre.ClearData(this, url); break;
+    case CStyledList::Column::Play: m_centre.PlayGame(m_list->Name(row), url); break;
+    case CStyledList::Column::Action:
+        m_centre.AddToFavourites(this, url, m_list->Name(row), m_list->Category(row));
+        break;
+    case CStyledList::Column::Clear: m_centre.ClearData(this, url); break;
     default: break;
     }
 }
@@ -286,14 +288,14 @@ void CMyGamesPanel::Fill(const std::string&, const std::string& listName)
             m_list->AddRow(e->category, e->name, e->pageUrl);
 }
 
-void CMyGamesPanel::onCell(int row, int column)
+void CMyGamesPanel::onCell(int row, CStyledList::Column column)
 {
     if (row < 0)
         return;
     const std::string url = m_list->PageUrl(row);
     switch (column) {
-    case 2: m_centre.PlayGame(m_list->Name(row), url); break;
-    case 3: {
+    case CStyledList::Column::Play: m_centre.PlayGame(m_list->Name(row), url); break;
+    case CStyledList::Column::Action: {
         CPersonalGameList* list = shownList();
         if (list != nullptr && list->RemoveGame(url) == 0) {
             list->SaveGames();
@@ -302,7 +304,7 @@ void CMyGamesPanel::onCell(int row, int column)
         ShowNotice(this, Gbk("成功清除数据."));
         break;
     }
-    case 4: m_centre.ClearData(this, url); break;
+    case CStyledList::Column::Clear: m_centre.ClearData(this, url); break;
     default: break;
     }
 }

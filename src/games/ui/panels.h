@@ -1,6 +1,7 @@
 #pragma once
 
 #include "games/centre_logic.h"
+#include "games/ui/styled_list.h"
 #include "shell/ui/web_page.h"
 
 #include <QAbstractButton>
@@ -100,7 +101,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void onCell(int row, int column);
+    void onCell(int row, CStyledList::Column column);
 
     GameCentre& m_centre;
     int m_browserWidth;
@@ -131,7 +132,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void onCell(int row, int column);
+    void onCell(int row, CStyledList::Column column);
     class CPersonalGameList* shownList() const;
 
     GameCentre& m_centre;

@@ -44,20 +44,15 @@ CGamePlayDlg::CGamePlayDlg(GameCentre& centre)
 
 CGamePlayDlg::~CGamePlayDlg() { savePlacement(); }
 
-int CGamePlayDlg::OpenGame(const std::string& name, const std::string& pageUrl)
+void CGamePlayDlg::OpenGame(const std::string& name, const std::string& pageUrl, GameDataFile game)
 {
     setWindowTitle(FromGbk(name));
     m_name = name;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = screen != nullptr ? screen->size() : QSize(1024, 768);
-    const std::string dataPath = GameResolver::GameDataPath(pageUrl);
-    m_data = GameDataFile::Load(dataPath);
+    const std::string dataPath = m_centre.Resolver().GameDataPath(pageUrl);
+    m_data = std::move(game);
     const std::string gameFile = m_centre.Resolver().GameFilePath(m_data.flashUrl);
-    if (m_data.flashUrl.empty() || !FileExists(gameFile)) {
-        m_centre.Prompter().ShowMessage(Gbk("加载出错,请稍候再试"));
-        QTimer::singleShot(100, this, &QWidget::close);
-        return 1;
-    }
     CheckPlacement(m_data, size.width(), size.height());
     m_pageUrl = pageUrl;
     setGeometry(m_data.left, m_data.top, m_data.width, m_data.height);
@@ -77,13 +72,13 @@ int CGamePlayDlg::OpenGame(const std::string& name, const std::string& pageUrl)
     layoutWindow();
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     show();
+    m_isTopmost = true;
     m_topmost->setText(QString::fromUtf8("取消置顶"));
     if (const GameRecord* record = m_centre.Data().catalogue.FindGame(pageUrl)) {
         m_category = std::string(record->category);
         m_centre.Data().recentlyPlayed.MoveToEnd(pageUrl, std::string(record->name), m_category);
     }
     QTimer::singleShot(100, this, &CGamePlayDlg::loadInfoStrip);
-    return 0;
 }
 
 void CGamePlayDlg::loadInfoStrip()
@@ -111,7 +106,8 @@ void CGamePlayDlg::resizeEvent(QResizeEvent* event)
 
 void CGamePlayDlg::ToggleTopmost()
 {
-    const bool wasTopmost = m_topmost->text() == QString::fromUtf8("取消置顶");
+    const bool wasTopmost = m_isTopmost;
+    m_isTopmost = !wasTopmost;
     const QRect geometry = this->geometry();
     setWindowFlag(Qt::WindowStaysOnTopHint, !wasTopmost);
     setGeometry(geometry);
@@ -122,16 +118,7 @@ void CGamePlayDlg::ToggleTopmost()
     m_topmost->setText(QString::fromUtf8(wasTopmost ? "窗口置顶" : "取消置顶"));
 }
 
-void CGamePlayDlg::AddToFavourites()
-{
-    const GameRecord* record = m_centre.Data().catalogue.FindGame(m_pageUrl);
-    if (record == nullptr) {
-        ShowNotice(this, Gbk("加入收藏失败!"));
-        return;
-    }
-    m_centre.Data().favourites.MoveToEnd(m_pageUrl, std::string(record->name), std::string(record->category));
-    ShowNotice(this, Gbk("加入收藏成功."));
-}
+void CGamePlayDlg::AddToFavourites() { m_centre.AddCatalogueGameToFavourites(this, m_pageUrl); }
 
 void CGamePlayDlg::ShowReadme()
 {
@@ -157,7 +144,7 @@ void CGamePlayDlg::savePlacement()
     m_data.top = frame.top();
     m_data.width = frame.width();
     m_data.height = frame.height();
-    WriteFileAtomic(GameResolver::GameDataPath(m_pageUrl), m_data.Serialize());
+    WriteFileAtomic(m_centre.Resolver().GameDataPath(m_pageUrl), m_data.Serialize());
 }
 
 void CGamePlayDlg::closeEvent(QCloseEvent* event)

@@ -27,8 +27,9 @@ public:
     explicit CGamePlayDlg(GameCentre& centre);
     ~CGamePlayDlg() override;
 
-    // 0 when the game is shown; 1 when it failed (the window then goes away by itself).
-    int OpenGame(const std::string& name, const std::string& pageUrl);
+    // Shows a resolved game from its data record (the resolver checked that
+    // its file is there), placed where it was last.
+    void OpenGame(const std::string& name, const std::string& pageUrl, GameDataFile game);
     void ToggleTopmost();
     void AddToFavourites();
     void ShowReadme();
@@ -59,6 +60,7 @@ private:
     CWebBrowser2* m_info;
     CWebBrowser2* m_game;
     bool m_saved = false;
+    bool m_isTopmost = false;
 };
 
 // The game's instructions, normalised, in a small modal dialog.

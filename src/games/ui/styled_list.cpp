@@ -28,7 +28,7 @@ public:
         p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
         p->drawLine(r.right(), r.top(), r.right(), r.bottom());
         const int column = index.column();
-        const bool action = column >= 2;
+        const bool action = column >= static_cast<int>(CStyledList::Column::Play);
         p->setFont(MakeFont(action ? theme::kLinkFont : theme::kDefaultFont));
         p->setPen(selected ? QColor(0, 0, 255) : QColor(51, 102, 153));
         const QRect text = r.adjusted(action ? 12 : 2, 0, -2, 0);
@@ -40,11 +40,11 @@ public:
 } // namespace
 
 CStyledList::CStyledList(const QStringList& headers, const QString& actionText, QWidget* parent)
-    : QTableWidget(0, 5, parent), m_actionText(actionText)
+    : QTableWidget(0, kColumnCount, parent), m_actionText(actionText)
 {
     setHorizontalHeaderLabels(headers);
-    const int widths[] = {80, 400, 100, 70, 70};
-    for (int c = 0; c < 5; ++c)
+    const int widths[kColumnCount] = {80, 400, 100, 70, 70};
+    for (int c = 0; c < kColumnCount; ++c)
         setColumnWidth(c, widths[c]);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     verticalHeader()->hide();
@@ -54,7 +54,8 @@ CStyledList::CStyledList(const QStringList& headers, const QString& actionText, 
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new GameListDelegate(this));
-    connect(this, &QTableWidget::cellClicked, this, &CStyledList::CellChosen);
+    connect(this, &QTableWidget::cellClicked, this,
+        [this](int row, int column) { Q_EMIT CellChosen(row, static_cast<Column>(column)); });
 }
 
 void CStyledList::AddRow(const std::string& category, const std::string& name, const std::string& pageUrl)
@@ -67,11 +68,11 @@ void CStyledList::AddRow(const std::string& category, const std::string& name, c
     cat->setData(Qt::UserRole, QByteArray(category.data(), static_cast<qsizetype>(category.size())));
     auto* nm = new QTableWidgetItem(FromGbk(name));
     nm->setData(Qt::UserRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-    setItem(row, 0, cat);
-    setItem(row, 1, nm);
-    setItem(row, 2, play);
-    setItem(row, 3, new QTableWidgetItem(m_actionText));
-    setItem(row, 4, new QTableWidgetItem(QString::fromUtf8("清空")));
+    setItem(row, static_cast<int>(Column::Category), cat);
+    setItem(row, static_cast<int>(Column::Name), nm);
+    setItem(row, static_cast<int>(Column::Play), play);
+    setItem(row, static_cast<int>(Column::Action), new QTableWidgetItem(m_actionText));
+    setItem(row, static_cast<int>(Column::Clear), new QTableWidgetItem(QString::fromUtf8("清空")));
 }
 
 static std::string bytesOf(const QTableWidgetItem* item)
@@ -82,8 +83,8 @@ static std::string bytesOf(const QTableWidgetItem* item)
     return std::string(b.constData(), static_cast<std::size_t>(b.size()));
 }
 
-std::string CStyledList::Category(int row) const { return bytesOf(item(row, 0)); }
-std::string CStyledList::Name(int row) const { return bytesOf(item(row, 1)); }
-std::string CStyledList::PageUrl(int row) const { return bytesOf(item(row, 2)); }
+std::string CStyledList::Category(int row) const { return bytesOf(item(row, static_cast<int>(Column::Category))); }
+std::string CStyledList::Name(int row) const { return bytesOf(item(row, static_cast<int>(Column::Name))); }
+std::string CStyledList::PageUrl(int row) const { return bytesOf(item(row, static_cast<int>(Column::Play))); }
 
 } // namespace vantor

@@ -16,6 +16,10 @@ class CStyledList final : public QTableWidget {
 public:
     static constexpr int kRowHeight = 20;
 
+    // The columns, left to right.
+    enum class Column : int { Category = 0, Name = 1, Play = 2, Action = 3, Clear = 4 };
+    static constexpr int kColumnCount = 5;
+
     CStyledList(const QStringList& headers, const QString& actionText, QWidget* parent = nullptr);
 
     // A row: category, name and page URL (GBK); the action cells are drawn.
@@ -26,7 +30,7 @@ public:
 
 Q_SIGNALS:
     // A click on a cell of a row, with the column under the pointer.
-    void CellChosen(int row, int column);
+    void CellChosen(int row, CStyledList::Column column);
 
 private:
     QString m_actionText;

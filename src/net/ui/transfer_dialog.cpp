@@ -22,8 +22,9 @@ const QString& busyText()
 
 } // namespace
 
-CTransferDialog::CTransferDialog(QWidget* parent)
+CTransferDialog::CTransferDialog(TransferRequest request, QWidget* parent)
     : QDialog(parent),
+      m_request(std::move(request)),
       m_busyLine(new QLabel(busyText(), this)),
       m_bar(new QProgressBar(this)),
       m_counter(new QLabel(busyText(), this)),
@@ -60,14 +61,10 @@ void CTransferDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (m_state)
         return;
-    if (!m_caption.empty())
-        setWindowTitle(FromGbk(m_caption));
-    m_state = std::make_shared<TransferState>();
-    m_state->startMode = m_mode;
-    m_state->mode.store(m_mode);
-    m_state->url = m_url;
-    m_state->expectedDigest = m_expectedDigest;
-    m_state->destination = m_destination;
+    if (!m_request.caption.empty())
+        setWindowTitle(FromGbk(m_request.caption));
+    m_outcome.mode = m_request.mode;
+    m_state = std::make_shared<TransferState>(m_request);
     StartTransferWorker(m_state);
     m_busyTimer->start(kBusyIntervalMs);
     m_pollTimer->start(30);
@@ -92,10 +89,10 @@ void CTransferDialog::pollWorker()
         return;
     m_pollTimer->stop();
     m_busyTimer->stop();
-    m_mode = m_state->mode.load();
-    m_downloadResult = m_state->downloadResult;
-    if (m_textResult != nullptr && (m_mode == kModeText || m_mode == kModeTextAlt))
-        *m_textResult = m_state->text;
+    m_outcome.mode = m_state->mode.load();
+    m_outcome.downloadResult = m_state->downloadResult;
+    if (m_outcome.mode == TransferMode::Text || m_outcome.mode == TransferMode::TextAlt)
+        m_outcome.text = m_state->text;
     m_state->windowOpen.store(false);
     accept();
 }
@@ -108,7 +105,7 @@ void CTransferDialog::Stop()
     m_busyTimer->stop();
     m_stopButton->setEnabled(false);
     m_stopButton->setText(QString::fromUtf8("正在停止"));
-    m_status = "stop";
+    m_outcome.stopped = true;
     QDialog::reject();
 }
 
@@ -120,16 +117,9 @@ void CTransferDialog::reject()
 
 TransferOutcome DialogTransferRunner::Run(const TransferRequest& request)
 {
-    CTransferDialog dialog(m_parent);
-    std::string text;
-    dialog.SetCaption(request.caption);
-    dialog.SetMode(request.mode);
-    dialog.SetUrl(request.url);
-    dialog.SetTextResult(&text);
-    dialog.SetExpectedDigest(request.expectedDigest);
-    dialog.SetDestination(request.destination);
+    CTransferDialog dialog(request, m_parent);
     dialog.exec();
-    return {dialog.Status(), dialog.Mode(), text, dialog.DownloadResult()};
+    return dialog.Outcome();
 }
 
 } // namespace vantor

@@ -28,8 +28,6 @@ namespace vantor {
 
 namespace {
 
-CMainFrame* g_frame = nullptr;
-
 const QColor kBarColour(226, 239, 243);
 const QColor kRimColour(136, 171, 194);
 
@@ -37,20 +35,16 @@ QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()
 
 } // namespace
 
-CMainFrame* CMainFrame::Instance() { return g_frame; }
-
-CMainFrame::CMainFrame(WindowPlacement& placement, MainConfig config, IPlatform& platform, IPrompter& prompter,
-    std::string programFolder, QWidget* parent)
+CMainFrame::CMainFrame(
+    WindowPlacement& placement, MainConfig config, IPlatform& platform, IPrompter& prompter, QWidget* parent)
     : QWidget(parent),
       m_placement(placement),
       m_config(std::move(config)),
       m_platform(platform),
       m_prompter(prompter),
-      m_programFolder(std::move(programFolder)),
       m_bar(new QWidget(this)),
       m_view(new CSimpleWebView(this))
 {
-    g_frame = this;
     setWindowIcon(QIcon(QStringLiteral(":/images/app_icon.png")));
     createBar();
     m_ready = true;
@@ -60,12 +54,7 @@ CMainFrame::CMainFrame(WindowPlacement& placement, MainConfig config, IPlatform&
     QTimer::singleShot(kListedPagesDelayMs, this, &CMainFrame::OpenListedPages);
 }
 
-CMainFrame::~CMainFrame()
-{
-    destroyPages();
-    if (g_frame == this)
-        g_frame = nullptr;
-}
+CMainFrame::~CMainFrame() { destroyPages(); }
 
 void CMainFrame::createBar()
 {
@@ -93,10 +82,10 @@ void CMainFrame::createBar()
     m_address->installEventFilter(this);
     m_go = new CSkinButton(QStringLiteral("GO"), m_bar);
     m_go->SetPictures(21, 31, 230, 229, 229, QString::fromUtf8("打开网页"));
-    connect(m_go, &QAbstractButton::clicked, this, [this] { OnCommand(1003); });
+    connect(m_go, &QAbstractButton::clicked, this, [this] { OnCommand(Command::Go); });
     m_strip = new CTabStrip(*this, m_bar);
     m_strip->SetMenuHandler([this] { ShowMainMenu(); });
-    m_strip->SetCommandHandler([this](int id) { OnCommand(id); });
+    m_strip->SetCommandHandler([this](Command id) { OnCommand(id); });
 }
 
 CWebPage* CMainFrame::PageAt(int index) const { return static_cast<CWebPage*>(m_strip->Tabs().PageAt(index)); }
@@ -109,8 +98,7 @@ CWebPage* CMainFrame::OpenPage(const std::string& address, bool activate)
     // No free slot: no page is made, so none is left without a tab.
     if (m_closed || tabs.Count() >= TabSlots::kMaxTabs)
         return nullptr;
-    auto* page = new CWebPage(*this, m_view);
-    page->show();
+    CWebPage* page = makePage();
     page->Browser().Navigate(address);
     const int current = tabs.Current();
     tabs.AddTab(address, current >= 0 ? current + 1 : -1, activate, page);
@@ -123,20 +111,32 @@ CWebPage* CMainFrame::OpenBlankPage()
     TabSlots& tabs = m_strip->Tabs();
     if (m_closed || tabs.Count() >= TabSlots::kMaxTabs)
         return nullptr;
-    auto* page = new CWebPage(*this, m_view);
-    page->show();
+    CWebPage* page = makePage();
     const int current = tabs.Current();
     tabs.AddTab("about:blank", current >= 0 ? current + 1 : -1, true, page);
     RecalcLayout();
     return page;
 }
 
+CWebPage* CMainFrame::makePage()
+{
+    auto* page = new CWebPage(*this, m_view);
+    connect(page, &CWebPage::TitleChanged, this, &CMainFrame::onPageTitleChanged);
+    page->show();
+    return page;
+}
+
+void CMainFrame::onPageTitleChanged(CWebPage* page)
+{
+    const int index = m_strip->Tabs().IndexOfPage(page);
+    if (index >= 0)
+        m_strip->Tabs().SetTabText(index, page->GetDisplayTitle());
+    UpdateTitle();
+}
+
 void CMainFrame::OpenDefaultPage() { OpenDefaultPageAndReturn(); }
 
-CWebPage* CMainFrame::OpenDefaultPageAndReturn()
-{
-    return OpenPage(m_config.DefaultPageAddress(m_programFolder), true);
-}
+CWebPage* CMainFrame::OpenDefaultPageAndReturn() { return OpenPage(m_config.DefaultPageAddress(), true); }
 
 void CMainFrame::OpenAddressBoxUrl() { OpenPage(ToGbk(m_address->text()), true); }
 
@@ -235,26 +235,25 @@ void CMainFrame::OpenListedPages()
     UpdateTitle();
 }
 
-void CMainFrame::OnCommand(int id)
+void CMainFrame::OnCommand(Command id)
 {
     switch (id) {
-    case 32771: ShowMainPage(); break;
-    case 32785: OpenPage(m_config.DirectoryAddress(), true); break;
-    case 32782: OpenPage(m_config.OnlineGamesAddress(), true); break;
-    case 32791: OpenPage(m_config.PicturesAddress(), true); break;
-    case 32788: OpenPage(m_config.ShoppingAddress(), true); break;
-    case 32784: OpenPage(m_config.SuggestionAddress(), true); break;
-    case 32786:
+    case Command::MainWindow: ShowMainPage(); break;
+    case Command::Directory: OpenPage(m_config.DirectoryAddress(), true); break;
+    case Command::OnlineGames: OpenPage(m_config.OnlineGamesAddress(), true); break;
+    case Command::Pictures: OpenPage(m_config.PicturesAddress(), true); break;
+    case Command::Shopping: OpenPage(m_config.ShoppingAddress(), true); break;
+    case Command::Suggestion: OpenPage(m_config.SuggestionAddress(), true); break;
+    case Command::Favourites:
         if (m_favourites)
             m_favourites();
         break;
-    case 32787: // the novel reader comes with the companion programs
+    case Command::NovelReader: // the novel reader comes with the companion programs
         break;
-    case 32775: ShowAboutDialog(); break;
-    case TabSlots::kCloseCurrentCommand: m_strip->Tabs().CloseTab(m_strip->Tabs().Current(), false); break;
-    case TabSlots::kCloseAllCommand: m_strip->Tabs().CloseAllTabs(); break;
-    case 1003: OpenAddressBoxUrl(); break;
-    default: break;
+    case Command::About: ShowAboutDialog(); break;
+    case Command::CloseCurrentTab: m_strip->Tabs().CloseTab(m_strip->Tabs().Current(), false); break;
+    case Command::CloseAllTabs: m_strip->Tabs().CloseAllTabs(); break;
+    case Command::Go: OpenAddressBoxUrl(); break;
     }
 }
 
@@ -262,28 +261,28 @@ void CMainFrame::ShowMainMenu()
 {
     delete m_mainMenu;
     m_mainMenu = new QMenu(this);
-    const std::pair<const char*, int> items[] = {
-        {"主窗口", 32771},
-        {"网址导航", 32785},
-        {"在线游戏", 32782},
-        {"图说天下", 32791},
-        {"搞笑视频", 32786},
-        {"购物精选", 32788},
-        {"小说阅读", 32787},
-        {nullptr, 0},
-        {"意见建议", 32784},
-        {"关于软件", 32775},
+    const std::pair<const char*, Command> items[] = {
+        {"主窗口", Command::MainWindow},
+        {"网址导航", Command::Directory},
+        {"在线游戏", Command::OnlineGames},
+        {"图说天下", Command::Pictures},
+        {"搞笑视频", Command::Favourites},
+        {"购物精选", Command::Shopping},
+        {"小说阅读", Command::NovelReader},
+        {nullptr, Command::Go}, // a separator
+        {"意见建议", Command::Suggestion},
+        {"关于软件", Command::About},
     };
     for (const auto& [text, command] : items) {
         if (text == nullptr) {
             m_mainMenu->addSeparator();
             continue;
         }
-        m_mainMenu->addAction(QString::fromUtf8(text))->setData(command);
+        m_mainMenu->addAction(QString::fromUtf8(text))->setData(static_cast<int>(command));
     }
     const QAction* chosen = m_mainMenu->exec(m_strip->MenuAnchor(m_mainMenu->sizeHint().width()));
     if (chosen != nullptr)
-        OnCommand(chosen->data().toInt());
+        OnCommand(static_cast<Command>(chosen->data().toInt()));
 }
 
 void CMainFrame::ShowAboutDialog()
@@ -299,7 +298,7 @@ void CMainFrame::ShowAboutDialog()
     auto* path = new QPlainTextEdit(&about);
     path->setObjectName(QStringLiteral("path"));
     path->setReadOnly(true);
-    path->setPlainText(FromGbk(GetProgramFolder() + ExecutableName("vantorhub")));
+    path->setPlainText(FromGbk(m_config.Folder().File(ExecutableName("vantorhub"))));
     path->setMaximumHeight(48);
     auto* notices = new QLabel(QString::fromUtf8("Vantor 小游戏盒，免费网页小游戏随点随玩。\n"
                                                  "游戏版权归各游戏作者所有。\n"
@@ -370,13 +369,14 @@ void CMainFrame::destroyPages()
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     if (!m_closed) {
+        Q_EMIT Closing();
         destroyPages();
         const QRect frame = frameGeometry();
         m_placement.left = frame.left();
         m_placement.top = frame.top();
         m_placement.right = frame.left() + frame.width();
         m_placement.bottom = frame.top() + frame.height();
-        WritePlacementRecord(m_placement, "data/gconfig.dat");
+        WritePlacementRecord(m_placement, m_config.Folder().File("data/gconfig.dat"));
     }
     event->accept();
 }

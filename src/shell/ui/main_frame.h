@@ -2,6 +2,7 @@
 
 #include "core/placement.h"
 #include "core/platform.h"
+#include "shell/commands.h"
 #include "shell/main_config.h"
 #include "shell/tab_slots.h"
 
@@ -44,11 +45,8 @@ public:
     static constexpr int kListedPagesDelayMs = 100;
 
     CMainFrame(WindowPlacement& placement, MainConfig config, IPlatform& platform, IPrompter& prompter,
-        std::string programFolder, QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
     ~CMainFrame() override;
-
-    // The process-wide frame, while one exists.
-    static CMainFrame* Instance();
 
     CWebPage* OpenPage(const std::string& address, bool activate);
     CWebPage* OpenBlankPage();
@@ -62,7 +60,7 @@ public:
     int OpenInitialPages();
     void OpenListedPages();
     // Runs a command of the tool buttons, the menus and the GO button.
-    void OnCommand(int id);
+    void OnCommand(Command id);
     void ShowAboutDialog();
     void ShowMainMenu();
 
@@ -84,6 +82,10 @@ public:
     void SetFavouritesCommand(std::function<void()> command) { m_favourites = std::move(command); }
     IPagePanel* MakeHomePanel(CWebPage& page) { return m_homePanelFactory ? m_homePanelFactory(page) : nullptr; }
 
+Q_SIGNALS:
+    // The window is closing: windows that belong with it close too.
+    void Closing();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -92,12 +94,13 @@ protected:
 private:
     void createBar();
     void destroyPages();
+    CWebPage* makePage();
+    void onPageTitleChanged(CWebPage* page);
 
     WindowPlacement& m_placement;
     MainConfig m_config;
     IPlatform& m_platform;
     IPrompter& m_prompter;
-    std::string m_programFolder;
     QWidget* m_bar;
     std::array<CSkinButton*, 8> m_toolButtons {};
     CSkinButton* m_separator = nullptr;

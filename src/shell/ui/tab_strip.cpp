@@ -84,7 +84,7 @@ void CTabButton::Render(QPainter& p)
     }
     if (s.kind != kPageTab)
         return;
-    const bool selected = s.selected != 0;
+    const bool selected = s.selected;
     const int look = selected ? 0 : (s.hover ? 1 : 2);
     static const int middles[3] = {189, 207, 215};
     static const int icons[3] = {208, 220, 221};
@@ -111,9 +111,9 @@ void CTabButton::Render(QPainter& p)
 void CTabButton::trackHover(const QPoint& pos)
 {
     TabSlot& s = slot();
-    const int closeHover = (s.kind == kPageTab && s.selected && CloseBox().contains(pos)) ? 1 : 0;
-    if (s.hover != 1 || s.closeHover != closeHover) {
-        s.hover = 1;
+    const bool closeHover = s.kind == kPageTab && s.selected && CloseBox().contains(pos);
+    if (!s.hover || s.closeHover != closeHover) {
+        s.hover = true;
         s.closeHover = closeHover;
         update();
     }
@@ -127,12 +127,12 @@ void CTabButton::hoverTick()
     const QPoint pos = mapFromGlobal(QCursor::pos());
     if (!rect().contains(pos)) {
         m_hoverTimer->stop();
-        s.hover = 0;
-        s.closeHover = 0;
+        s.hover = false;
+        s.closeHover = false;
         update();
         return;
     }
-    const int closeHover = (s.kind == kPageTab && s.selected && CloseBox().contains(pos)) ? 1 : 0;
+    const bool closeHover = s.kind == kPageTab && s.selected && CloseBox().contains(pos);
     if (closeHover != s.closeHover) {
         s.closeHover = closeHover;
         update();
@@ -287,16 +287,16 @@ void CTabStrip::Command(int id)
         return;
     }
     if (m_command)
-        m_command(id);
+        m_command(static_cast<vantor::Command>(id));
 }
 
 void CTabStrip::ShowTabList()
 {
     m_tabList->clear();
     QAction* closeCurrent = m_tabList->addAction(QString::fromUtf8("关闭当前页"));
-    closeCurrent->setData(TabSlots::kCloseCurrentCommand);
+    closeCurrent->setData(static_cast<int>(vantor::Command::CloseCurrentTab));
     QAction* closeAll = m_tabList->addAction(QString::fromUtf8("关闭所有页"));
-    closeAll->setData(TabSlots::kCloseAllCommand);
+    closeAll->setData(static_cast<int>(vantor::Command::CloseAllTabs));
     m_tabList->addSeparator();
     for (const TabListItem& item : m_tabs->TabListItems()) {
         QAction* action = m_tabList->addAction(FromGbk(item.text));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/commands.h"
 #include "shell/tab_slots.h"
 
 #include <QWidget>
@@ -69,7 +70,7 @@ public:
     QPoint MenuAnchor(int menuWidth) const;
     // Called for the menu button (menu 128) and for menu commands.
     void SetMenuHandler(std::function<void()> showMenu) { m_showMenu = std::move(showMenu); }
-    void SetCommandHandler(std::function<void(int)> command) { m_command = std::move(command); }
+    void SetCommandHandler(std::function<void(vantor::Command)> command) { m_command = std::move(command); }
     // The tab list menu as last shown (for tests).
     QMenu* TabListMenu() const { return m_tabList; }
 
@@ -91,7 +92,7 @@ private:
     std::array<CTabButton*, TabSlots::kSlotCount> m_buttons {};
     QMenu* m_tabList;
     std::function<void()> m_showMenu;
-    std::function<void(int)> m_command;
+    std::function<void(vantor::Command)> m_command;
 };
 
 } // namespace vantor

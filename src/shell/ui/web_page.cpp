@@ -110,10 +110,7 @@ void CWebPage::keyPressEvent(QKeyEvent* event)
 void CWebPage::onTitleChange(const std::string& title)
 {
     m_documentTitle = title;
-    const int index = m_frame.Strip().Tabs().IndexOfPage(this);
-    if (index >= 0)
-        m_frame.Strip().Tabs().SetTabText(index, GetDisplayTitle());
-    m_frame.UpdateTitle();
+    Q_EMIT TitleChanged(this);
 }
 
 } // namespace vantor

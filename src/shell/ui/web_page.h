@@ -55,6 +55,11 @@ public:
     void SetFixedTitle(const std::string& title) { m_fixedTitle = title; }
     const std::string& DocumentTitle() const { return m_documentTitle; }
 
+Q_SIGNALS:
+    // The document's title changed; the frame shows it on the page's tab.
+    void TitleChanged(vantor::CWebPage* page);
+
+public:
     // ITabPage
     bool CanClose(bool tell) override;
     bool WindowExists() const override { return !m_destroyed; }
