@@ -27,6 +27,13 @@ bool SetPermissions(const std::string& nativePath, unsigned mode);
 bool SetModifiedTime(const std::string& nativePath, std::int64_t secondsSinceEpoch);
 
 bool MakeFolder(const std::string& nativePath, unsigned mode);
+// A new folder of this process's own in `parent` (ending with a separator),
+// named prefix + six random characters; its path with a separator, or empty.
+std::string MakeUniqueFolder(const std::string& nativeParent, std::string_view prefix);
+// Removes a folder and everything in it; links are removed, never followed.
+bool RemoveTree(const std::string& nativePath);
+// Whether two paths name the same existing file.
+bool IsSameFile(const std::string& nativeA, const std::string& nativeB);
 bool RemoveFile(const std::string& nativePath);
 bool RemoveFolder(const std::string& nativePath);
 bool ChangeFolder(const std::string& nativePath);

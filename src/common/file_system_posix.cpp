@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,31 @@ bool SetModifiedTime(const std::string& nativePath, std::int64_t secondsSinceEpo
 bool MakeFolder(const std::string& nativePath, unsigned mode)
 {
     return ::mkdir(nativePath.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
+std::string MakeUniqueFolder(const std::string& nativeParent, std::string_view prefix)
+{
+    std::string path = nativeParent + std::string(prefix) + "XXXXXX";
+    if (::mkdtemp(path.data()) == nullptr)
+        return {};
+    return path + "/";
+}
+
+bool RemoveTree(const std::string& nativePath)
+{
+    const auto removeOne = [](const char* path, const struct stat*, int kind, FTW*) {
+        return (kind == FTW_DP ? ::rmdir(path) : ::unlink(path)) == 0 ? 0 : -1;
+    };
+    // Depth first, without following links, staying on one file system.
+    return ::nftw(nativePath.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
+}
+
+bool IsSameFile(const std::string& nativeA, const std::string& nativeB)
+{
+    struct stat a {};
+    struct stat b {};
+    return ::stat(nativeA.c_str(), &a) == 0 && ::stat(nativeB.c_str(), &b) == 0 && a.st_dev == b.st_dev
+        && a.st_ino == b.st_ino;
 }
 
 bool RemoveFile(const std::string& nativePath) { return ::unlink(nativePath.c_str()) == 0; }

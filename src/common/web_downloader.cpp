@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -68,6 +70,7 @@ struct CWebDownloader::Transfer {
     bool badStatus = false;
     bool writeFailed = false;
     bool outOfMemory = false;
+    bool overCap = false;
 
     bool cancelled() const { return client.m_cancel.load() == 1; }
 
@@ -101,6 +104,10 @@ struct CWebDownloader::Transfer {
             return 0;
         try {
             if (text != nullptr) {
+                if (static_cast<std::int64_t>(text->size() + pending.size() + size) > client.m_limits.maxTextBytes) {
+                    overCap = true;
+                    return 0;
+                }
                 pending.append(data, size);
                 flushText(false);
                 return size;
@@ -111,6 +118,10 @@ struct CWebDownloader::Transfer {
                     return 0;
                 }
                 startFile();
+            }
+            if (done + static_cast<std::int64_t>(size) > client.m_limits.maxFileBytes) {
+                overCap = true;
+                return 0;
             }
             if (!sink->Write(data, size)) {
                 writeFailed = true;
@@ -199,12 +210,16 @@ int CWebDownloader::perform(Transfer& t, const std::string& url)
     curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
     headers = curl_slist_append(headers, "Pragma: no-cache");
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
+    // A server that does not connect, or sends no byte for the stall time,
+    // ends the transfer: nothing waits for ever.
+    const long cap = t.sink != nullptr ? kFileTimeoutSeconds : LONG_MAX;
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, std::clamp(m_limits.connectTimeoutSeconds, 1L, cap));
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, std::clamp(m_limits.stallTimeoutSeconds, 1L, cap));
     if (t.sink != nullptr) {
         curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, static_cast<long>(kFileBuffer));
-        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, kFileTimeoutMs);
-        // No byte for 200 seconds ends the transfer.
-        curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, kFileTimeoutMs / 1000);
+        // An announced length past the cap is refused before the body comes.
+        curl_easy_setopt(m_curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxFileBytes));
     } else {
         curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, static_cast<long>(kTextChunk));
     }
@@ -229,6 +244,10 @@ int CWebDownloader::DownloadToString(const std::string& url, std::string& out)
         t.outOfMemory = true;
     }
     CloseHandles();
+    if (t.overCap) {
+        out.clear();
+        return kReadException;
+    }
     if (t.outOfMemory)
         return kReadException;
     if (rc != CURLE_OK && !t.headersDone && !t.cancelled())
@@ -260,7 +279,7 @@ int CWebDownloader::DownloadToSink(const std::string& url, IByteSink& sink, IDow
         return kNoConnection;
     if (rc != CURLE_OK && !t.headersDone)
         return kNoConnection;
-    if (rc != CURLE_OK || t.badStatus)
+    if (rc != CURLE_OK || t.badStatus || t.overCap)
         return kIncomplete;
     return kDownloadOk;
 }

@@ -35,15 +35,25 @@ std::string ProgressText(std::int64_t done, std::int64_t total);
 // done * 100 / total, truncated, without overflow for any 64-bit sizes.
 std::int64_t ProgressPercent(std::int64_t done, std::int64_t total);
 
+// How long a transfer may wait and how much it may take. A server that does
+// not connect, or sends no byte for the stall time, ends the transfer; so does
+// a body past its cap.
+struct TransferLimits {
+    long connectTimeoutSeconds = 30;
+    long stallTimeoutSeconds = 60;
+    std::int64_t maxTextBytes = std::int64_t(8) << 20;
+    std::int64_t maxFileBytes = std::int64_t(4) << 30;
+};
+
 // Result codes of the download client.
 enum DownloadResult : int {
     kDownloadOk = 0,
     kNoConnection = 201, // the client could not be set up; for files also: the URL could not be opened
     kUrlNotOpened = 202, // text: bad address, no answer, refused
-    kReadException = 203, // text: the reading loop failed (out of memory)
+    kReadException = 203, // text: the reading loop failed (out of memory, or the body passed its cap)
     // Files only: the body did not arrive whole (cut short, a failed read), the
-    // server answered with an HTTP status other than 2xx, or the file could not
-    // be created. What was written must not be used.
+    // server answered with an HTTP status other than 2xx, the body passed its
+    // cap, or the file could not be created. What was written must not be used.
     kIncomplete = 204,
 };
 
@@ -57,16 +67,21 @@ public:
     // File bodies are read in large pieces (one progress update each): few
     // system calls keep a loopback download at the speed of the standard tools.
     static constexpr std::size_t kFileBuffer = 512 * 1024;
-    static constexpr long kFileTimeoutMs = 200000;
+    // File downloads never wait longer than this, whatever the limits say.
+    static constexpr long kFileTimeoutSeconds = 200;
 
     CWebDownloader();
     virtual ~CWebDownloader();
     CWebDownloader(const CWebDownloader&) = delete;
     CWebDownloader& operator=(const CWebDownloader&) = delete;
 
+    void SetLimits(const TransferLimits& limits) { m_limits = limits; }
+    const TransferLimits& Limits() const { return m_limits; }
+
     // The body as text; within each 10240-byte chunk a zero byte cuts the rest
     // of that chunk. Resets the cancel flag. An HTTP error page is a body like
-    // any other; a transfer cut part-way keeps what arrived and returns 0.
+    // any other; a transfer cut part-way keeps what arrived and returns 0. A
+    // body past the text cap gives 203 and no text.
     int DownloadToString(const std::string& url, std::string& out);
     // Writes the body to a sink. Does not reset the cancel flag.
     int DownloadToSink(const std::string& url, IByteSink& sink, IDownloadProgress* progress);
@@ -95,6 +110,7 @@ private:
     std::atomic<int> m_cancel {0};
     std::int64_t m_contentLength = 0;
     long m_status = 0;
+    TransferLimits m_limits;
 };
 
 } // namespace vantor

@@ -71,6 +71,15 @@ int ExtractFirstEntryTo(const std::string& archivePath, const std::string& folde
 
     const std::string target = folder + name;
     const std::string nativeTarget = ToNativePath(target);
+    // An entry named like the archive itself would truncate the archive.
+    if (fs::IsSameFile(nativeTarget, nativeArchive))
+        return 1;
+    // An entry in a folder lands in the same folder below `folder`.
+    // (Split in the native form: a GBK trail byte may equal the backslash.)
+    const std::size_t below = ToNativePath(folder).size();
+    for (std::size_t sep = nativeTarget.find('/', below); sep != std::string::npos;
+         sep = nativeTarget.find('/', sep + 1))
+        fs::MakeFolder(nativeTarget.substr(0, sep), 0777);
     std::unique_ptr<std::FILE, FileCloser> out(std::fopen(nativeTarget.c_str(), "wb"));
     if (!out)
         return 1;

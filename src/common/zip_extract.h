@@ -5,8 +5,9 @@
 namespace vantor {
 
 // Extracts the first entry of a ZIP archive (stored or deflated) into the
-// archive's own folder under the entry's stored name, with the entry's
-// modification time; the file ends up writable whatever the entry's attributes.
+// archive's own folder under the entry's stored name (its folders created),
+// with the entry's modification time; the file ends up writable whatever the
+// entry's attributes. An entry that would land on the archive itself is refused.
 // `outPath` receives the output file's path as soon as it is created.
 // Returns 0, or 1 when anything fails: a missing or malformed archive, another
 // compression method, a data or CRC error, an output that cannot be written, or

@@ -3,6 +3,7 @@
 #include "common/file_io.h"
 #include "core/section_file.h"
 
+#include <charconv>
 #include <cstdlib>
 
 namespace vantor {
@@ -20,6 +21,24 @@ std::string Settings::Get(const SettingKey& key) const
     file.Load(m_path);
     std::string value = file.GetValue(key.marker);
     return value.empty() ? std::string(key.defaultValue) : value;
+}
+
+std::int64_t Settings::GetNumber(const SettingKey& key) const
+{
+    const auto number = [](std::string_view text) -> std::int64_t {
+        std::int64_t n = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        return ec == std::errc() && end == text.data() + text.size() ? n : 0;
+    };
+    const std::int64_t n = number(Get(key));
+    return n > 0 ? n : number(key.defaultValue);
+}
+
+TransferLimits Settings::Limits() const
+{
+    return {static_cast<long>(GetNumber(settings::ConnectTimeout)),
+        static_cast<long>(GetNumber(settings::StallTimeout)), GetNumber(settings::TextSizeLimit),
+        GetNumber(settings::FileSizeLimit)};
 }
 
 } // namespace vantor

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/install_folder.h"
+#include "common/web_downloader.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,11 +37,16 @@ inline constexpr SettingKey PortalAFileServer {"[PORTAL_A_FILE_SERVER]", "http:/
 inline constexpr SettingKey PortalDFileServer {"[PORTAL_D_FILE_SERVER]", "http://files.portd.example", "file-server prefix of portal D, no trailing slash"};
 inline constexpr SettingKey CatalogueKey {"[CATALOGUE_KEY]", "k3v9q2m7x1p8w4z6", "XOR key of data/gamelist.dat (16 lowercase letters and digits)"};
 inline constexpr SettingKey ExtraListKey {"[EXTRA_LIST_KEY]", "r5t8y2u6i1o9p3a7s4d0f", "XOR key of the extra game lists named with _p (21 lowercase letters and digits)"};
+inline constexpr SettingKey ConnectTimeout {"[CONNECT_TIMEOUT]", "30", "seconds a transfer waits for its server to connect"};
+inline constexpr SettingKey StallTimeout {"[STALL_TIMEOUT]", "60", "seconds without a byte after which a transfer fails (file downloads: at most 200)"};
+inline constexpr SettingKey TextSizeLimit {"[TEXT_SIZE_LIMIT]", "8388608", "bytes a text transfer (manifest, page) may take at most"};
+inline constexpr SettingKey FileSizeLimit {"[FILE_SIZE_LIMIT]", "4294967296", "bytes a file download may take at most"};
 // clang-format on
 
 inline constexpr std::array kAll {&UpdateServer, &Website, &GameSite, &DirectorySite, &ShoppingSite, &PictureSite,
     &SetupService, &PlayPageHost, &CleanerPageHost, &PortalAMarker, &PortalBMarker, &PortalCMarker, &PortalDMarker,
-    &PortalAFileServer, &PortalDFileServer, &CatalogueKey, &ExtraListKey};
+    &PortalAFileServer, &PortalDFileServer, &CatalogueKey, &ExtraListKey, &ConnectTimeout, &StallTimeout,
+    &TextSizeLimit, &FileSizeLimit};
 } // namespace settings
 
 // The settings of one installation. The file is read afresh at every lookup,
@@ -56,6 +63,10 @@ public:
     static Settings ForInstallation(const InstallFolder& folder);
 
     std::string Get(const SettingKey& key) const;
+    // A whole number above 0, or the key's default.
+    std::int64_t GetNumber(const SettingKey& key) const;
+    // The four transfer limits.
+    TransferLimits Limits() const;
     const std::string& Path() const { return m_path; }
 
 private:

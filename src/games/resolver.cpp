@@ -68,7 +68,8 @@ bool OccursPastStart(const std::string& text, const std::string& marker)
 PortalSettings PortalSettings::From(const Settings& s)
 {
     return {s.Get(settings::PortalAMarker), s.Get(settings::PortalBMarker), s.Get(settings::PortalCMarker),
-        s.Get(settings::PortalDMarker), s.Get(settings::PortalAFileServer), s.Get(settings::PortalDFileServer)};
+        s.Get(settings::PortalDMarker), s.Get(settings::PortalAFileServer), s.Get(settings::PortalDFileServer),
+        s.Limits()};
 }
 
 GameResolver::GameResolver(
@@ -145,8 +146,10 @@ std::optional<GameDataFile> GameResolver::ResolveGame(const std::string&, const 
         flashUrl = pageUrl;
     } else {
         const std::string fetched = RewritePageUrl(pageUrl);
-        const TransferOutcome page
-            = m_transfers.Run({.caption = Gbk("获取游戏信息..."), .mode = TransferMode::Text, .url = fetched});
+        const TransferOutcome page = m_transfers.Run({.caption = Gbk("获取游戏信息..."),
+            .mode = TransferMode::Text,
+            .url = fetched,
+            .limits = m_portals.limits});
         CPageText text;
         text.SetText(page.text);
         text.NormalizeToGbk();
@@ -159,7 +162,8 @@ std::optional<GameDataFile> GameResolver::ResolveGame(const std::string&, const 
         const TransferOutcome download = m_transfers.Run({.caption = Gbk("首次使用,加载游戏数据..."),
             .mode = TransferMode::File,
             .url = flashUrl,
-            .destination = gameFile});
+            .destination = gameFile,
+            .limits = m_portals.limits});
         // A stopped, failed, cut-short or error-status download resolves nothing
         // and leaves no file (a stop may come just after the file arrived).
         if (download.stopped || download.downloadResult != kDownloadOk) {
@@ -201,8 +205,13 @@ int GameResolver::RunProgramGame(
     FileDigest(exe, digest);
     if (md5 != digest) {
         CreateFolderPath(exe);
-        m_transfers.Run(
-            {Gbk("下载 ") + title + Gbk(" 游戏文件"), TransferMode::Archive, archiveUrl, md5, exe, m_folder.Data()});
+        m_transfers.Run({.caption = Gbk("下载 ") + title + Gbk(" 游戏文件"),
+            .mode = TransferMode::Archive,
+            .url = archiveUrl,
+            .expectedDigest = md5,
+            .destination = exe,
+            .workFolder = m_folder.Data(),
+            .limits = m_portals.limits});
         if (!FileExists(exe)) {
             m_prompter.ShowMessage(Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试"));
             return 1;

@@ -12,11 +12,12 @@
 
 namespace vantor {
 
-// The four game portals the resolver knows: their domain markers and the
-// file servers of portals A and D.
+// The four game portals the resolver knows (their domain markers and the
+// file servers of portals A and D), and the limits of its transfers.
 struct PortalSettings {
     std::string markerA, markerB, markerC, markerD;
     std::string fileServerA, fileServerD;
+    TransferLimits limits {};
 
     static PortalSettings From(const Settings& settings);
 };

@@ -12,14 +12,24 @@ namespace {
 
 inline bool isLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
-// Whether byte offset `at` of `text` starts a character.
-bool onBoundary(std::string_view text, std::size_t at)
-{
-    std::size_t i = 0;
-    while (i < at)
-        i += (isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
-    return i == at;
-}
+// Tells whether byte offsets of a text start a character. The offsets asked
+// about only grow, so the walk over the text's characters goes on from where
+// it stopped: one pass over the text however many offsets are asked about.
+class BoundaryWalk {
+public:
+    explicit BoundaryWalk(std::string_view text) : m_text(text) {}
+
+    bool IsBoundary(std::size_t at)
+    {
+        while (m_next < at)
+            m_next += (isLead(static_cast<unsigned char>(m_text[m_next])) && m_next + 1 < m_text.size()) ? 2 : 1;
+        return m_next == at;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_next = 0; // the start of a character
+};
 
 // The records of one list whose names hold every word. The first word is
 // found by scanning the list's name text once (memmem is far faster than a
@@ -41,6 +51,8 @@ std::vector<char> namesHoldingAll(const CGameList& list, const std::vector<std::
     const char* base = names.data();
     std::size_t from = 0;
     std::size_t r = 0; // hits come in increasing order, so the record only moves forward
+    std::size_t walkRecord = 0;
+    BoundaryWalk walk({});
     while (from < names.size()) {
         const void* found = memmem(base + from, names.size() - from, first.data(), first.size());
         if (found == nullptr)
@@ -51,7 +63,11 @@ std::vector<char> namesHoldingAll(const CGameList& list, const std::vector<std::
         const std::size_t nameStart = starts[r];
         const std::size_t nameEnd = starts[r + 1] - 1; // before the LF
         const std::string_view name(base + nameStart, nameEnd - nameStart);
-        if (at + first.size() > nameEnd || !onBoundary(name, at - nameStart)) {
+        if (walkRecord != r + 1) {
+            walk = BoundaryWalk(name);
+            walkRecord = r + 1;
+        }
+        if (at + first.size() > nameEnd || !walk.IsBoundary(at - nameStart)) {
             from = at + 1;
             continue;
         }
@@ -71,11 +87,12 @@ bool GbkContains(std::string_view text, std::string_view word)
     if (word.empty())
         return true;
     std::size_t from = 0;
+    BoundaryWalk walk(text);
     while (from + word.size() <= text.size()) {
         const std::size_t at = text.find(word, from);
         if (at == std::string_view::npos)
             return false;
-        if (onBoundary(text, at))
+        if (walk.IsBoundary(at))
             return true;
         from = at + 1;
     }

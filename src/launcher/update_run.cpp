@@ -21,20 +21,37 @@ constexpr const char* kUnpackFolder = "update_tmp/";
 
 void removeFile(const std::string& path) { fs::RemoveFile(ToNativePath(path)); }
 
+// Removes what an interrupted write of `path` left beside it: the temporary
+// files of the atomic writer for exactly that name (".NAME.tmp-XXXXXX").
+void removeWriteLeftovers(const std::string& path)
+{
+    const std::string native = ToNativePath(path);
+    const std::size_t slash = native.rfind('/');
+    const std::string dir = native.substr(0, slash + 1);
+    const std::string prefix = "." + native.substr(slash + 1) + std::string(fs::AtomicFileWriter::kTempMarker);
+    for (const std::string& name : fs::ListFolder(dir))
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
+            fs::RemoveFile(dir + name);
+}
+
 // Downloads one entry and installs it when its digest matches. True when installed.
-bool updateEntry(const ManifestEntry& entry, const InstallFolder& folder, IUpdateView& view)
+bool updateEntry(
+    const ManifestEntry& entry, const InstallFolder& folder, IUpdateView& view, const TransferLimits& limits)
 {
     const std::string target = folder.File(entry.path);
     const std::string tempFile = folder.Data() + kTempFile;
     const std::string unpackFolder = folder.Data() + kUnpackFolder;
     CreateFolderPath(target);
+    removeWriteLeftovers(target);
     view.SetStatus(Gbk("更新文件:") + entry.path + " ....");
 
     bool installed = false;
     CWebDownloader client;
+    client.SetLimits(limits);
     if (client.DownloadToPath(entry.url, tempFile, &view) == kDownloadOk) {
         std::string candidate = tempFile;
         if (entry.IsArchive()) {
+            // An entry in a folder ("game\\z.txt") keeps that folder in here.
             CreateFolderPath(unpackFolder);
             candidate.clear();
             ExtractFirstEntryTo(tempFile, unpackFolder, candidate);
@@ -45,7 +62,7 @@ bool updateEntry(const ManifestEntry& entry, const InstallFolder& folder, IUpdat
         if (!candidate.empty())
             removeFile(candidate);
         if (entry.IsArchive())
-            fs::RemoveFolder(ToNativePath(unpackFolder));
+            fs::RemoveTree(ToNativePath(unpackFolder));
     }
     removeFile(tempFile);
     return installed;
@@ -58,18 +75,26 @@ std::string ManifestUrl(const std::string& updateServer)
     return updateServer + "/vantor/main.asp?Ver=" + std::to_string(kManifestVersion);
 }
 
-UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateServer, IUpdateView& view)
+UpdateReport RunUpdate(
+    const InstallFolder& folder, const std::string& updateServer, IUpdateView& view, const TransferLimits& limits)
 {
     UpdateReport report;
     CreateFolderPath(folder.Data());
+    // What an earlier run that was killed left behind: only the run's own names.
+    fs::RemoveTree(ToNativePath(folder.Data() + kUnpackFolder));
+    for (const char* name : {"main.htm", kTempFile})
+        removeWriteLeftovers(folder.Data() + name);
+    removeFile(folder.Data() + kTempFile);
 
     std::string reply;
     {
         CWebDownloader client;
+        client.SetLimits(limits);
         client.DownloadToString(ManifestUrl(updateServer), reply);
     }
-    const std::size_t end = reply.find("[HTML_END]");
-    if (!reply.empty() && end != std::string::npos && end != 0)
+    // The end marker must occur somewhere past the very start (a reply that
+    // starts with it and holds it again later is whole).
+    if (reply.find("[HTML_END]", 1) != std::string::npos)
         report.manifestWritten = WriteFileAtomic(folder.File("data/main.htm"), reply);
     if (!report.manifestWritten)
         return report;
@@ -92,7 +117,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
             ++report.current;
             continue;
         }
-        if (updateEntry(*entry, folder, view))
+        if (updateEntry(*entry, folder, view, limits))
             ++report.installed;
         else
             ++report.failed;
@@ -114,7 +139,7 @@ void UpdateWorker(IUpdateView& view, IPlatform& platform, IPrompter& prompter)
     const InstallFolder folder(EnterProgramFolder());
     const Settings settings = Settings::ForInstallation(folder);
     view.SetStatus(Gbk("启动Vantor....正在检查文件,请等待...."));
-    RunUpdate(folder, settings.Get(settings::UpdateServer), view);
+    RunUpdate(folder, settings.Get(settings::UpdateServer), view, settings.Limits());
     view.SetStatus(Gbk("检查结束,启动程序."));
     StartMainProgram(folder, settings.Get(settings::Website), platform, prompter);
 }

@@ -32,7 +32,8 @@ struct UpdateReport {
 // manifest, writes data/main.htm, and replaces every listed file whose digest
 // differs. Installed files are replaced atomically; nothing is replaced by a
 // failed, partial or mismatching download.
-UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateServer, IUpdateView& view);
+UpdateReport RunUpdate(
+    const InstallFolder& folder, const std::string& updateServer, IUpdateView& view, const TransferLimits& limits = {});
 
 // Starts the main program with "run", or tells the user it is missing.
 // Returns true when it was started.

@@ -66,17 +66,22 @@ void runArchive(TransferState& s)
         s.downloadResult = kIncomplete;
     if (s.downloadResult != kDownloadOk || s.Stopped())
         return;
-    std::string extracted;
-    ExtractFirstEntry(name, extracted);
-    if (extracted.empty() || !FileExists(extracted))
+    // Unpacked in a private folder, so an entry can never land on a file of
+    // the installation (whatever its name) before its digest is checked.
+    const std::string unpack = fs::MakeUniqueFolder(ToNativePath(r.workFolder), ".unpack-");
+    if (unpack.empty())
         return;
-    std::string digest;
-    FileDigest(extracted, digest);
-    if (DigestsEqual(digest, r.expectedDigest))
-        CopyFileAtomic(extracted, r.destination);
-    if (!s.Stopped() && s.windowOpen.load())
-        s.mode.store(TransferMode::ArchiveDone);
-    fs::RemoveFile(ToNativePath(extracted));
+    std::string extracted;
+    ExtractFirstEntryTo(name, FromNativePath(unpack), extracted);
+    if (!extracted.empty() && FileExists(extracted)) {
+        std::string digest;
+        FileDigest(extracted, digest);
+        if (DigestsEqual(digest, r.expectedDigest))
+            CopyFileAtomic(extracted, r.destination);
+        if (!s.Stopped() && s.windowOpen.load())
+            s.mode.store(TransferMode::ArchiveDone);
+    }
+    fs::RemoveTree(unpack);
 }
 
 } // namespace

@@ -27,6 +27,7 @@ struct TransferRequest {
     std::string expectedDigest {}; // Archive
     std::string destination {}; // Archive and File
     std::string workFolder {}; // Archive: where its temporary files go (the installation's data/)
+    TransferLimits limits {};
 };
 
 // What a transfer gives back.
@@ -49,7 +50,10 @@ void BusyLineStep(int& counter, std::string& dots);
 // the worker then finishes on its own and touches nothing of the window's.
 class TransferState final : public IDownloadProgress {
 public:
-    explicit TransferState(TransferRequest asked) : request(std::move(asked)), mode(request.mode) {}
+    explicit TransferState(TransferRequest asked) : request(std::move(asked)), mode(request.mode)
+    {
+        client.SetLimits(request.limits);
+    }
 
     // What was asked for, fixed before the worker starts.
     const TransferRequest request;

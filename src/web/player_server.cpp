@@ -1,5 +1,7 @@
 #include "web/player_server.h"
 
+#include "common/request_path.h"
+
 #include "common/file_io.h"
 #include "common/program_folder.h"
 
@@ -66,6 +68,12 @@ bool PlayerServer::Start(const std::string& playerFolder, const std::string& gam
     s.set_file_extension_and_mimetype_mapping("swf", "application/x-shockwave-flash");
     s.set_file_extension_and_mimetype_mapping("js", "text/javascript");
     const std::string prefix = "/" + m_token;
+    s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (IsCleanRequestPath(req.path))
+            return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 400;
+        return httplib::Server::HandlerResponse::Handled;
+    });
     if (!s.set_mount_point(prefix + "/ruffle", playerFolder) || !s.set_mount_point(prefix + "/game", gameFolder))
         return false;
     s.Get(prefix + "/play", [prefix](const httplib::Request& req, httplib::Response& res) {

@@ -203,6 +203,40 @@ TEST_F(DownloaderTest, DownloadToPathCreatesTheFile)
     EXPECT_EQ(client.DownloadToPath(server.Url("/hello"), dir / "no/such/folder/f", nullptr), 204);
 }
 
+TEST_F(DownloaderTest, ASilentServerEndsInAFailure)
+{
+    test::SilentServer silent;
+    client.SetLimits({.connectTimeoutSeconds = 1, .stallTimeoutSeconds = 1});
+    std::string body;
+    EXPECT_EQ(client.DownloadToString(silent.Url("/vantor/main.asp"), body), 202) << "no answer";
+    EXPECT_EQ(body, "");
+    TempDir dir;
+    test::WriteFile(dir / "f.bin", "previous");
+    EXPECT_NE(client.DownloadToPath(silent.Url("/g.swf"), dir / "f.bin", nullptr), 0);
+    EXPECT_EQ(test::ReadFile(dir / "f.bin"), "previous");
+}
+
+TEST_F(DownloaderTest, BodiesPastTheirCapFail)
+{
+    TempDir dir;
+    client.SetLimits({.maxTextBytes = 30000, .maxFileBytes = 30000});
+    server.PutFile("at-cap.txt", std::string(30000, 't'));
+    server.PutFile("past-cap.txt", std::string(30001, 't'));
+    std::string body;
+    EXPECT_EQ(client.DownloadToString(server.Url("/files/at-cap.txt"), body), 0) << "up to the cap is fine";
+    EXPECT_EQ(body.size(), 30000u);
+    for (const char* path : {"/files/past-cap.txt", "/chunked-endless"}) {
+        EXPECT_EQ(client.DownloadToString(server.Url(path), body), 203) << path;
+        EXPECT_EQ(body, "") << path;
+    }
+    EXPECT_EQ(client.DownloadToPath(server.Url("/bytes/30000"), dir / "f.bin", nullptr), 0);
+    for (const char* path : {"/bytes/30001", "/chunked-endless"}) {
+        test::WriteFile(dir / "f.bin", "previous");
+        EXPECT_NE(client.DownloadToPath(server.Url(path), dir / "f.bin", nullptr), 0) << path;
+        EXPECT_EQ(test::ReadFile(dir / "f.bin"), "previous") << path;
+    }
+}
+
 TEST_F(DownloaderTest, DownloadToPathReplacesOnlyWithAWholeBody)
 {
     TempDir dir;

@@ -1,3 +1,4 @@
+#include "common/file_io.h"
 #include "common/md5.h"
 #include "common/zip_extract.h"
 #include "support/test_server.h"
@@ -5,6 +6,8 @@
 #include "support/zip_maker.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <ctime>
 
@@ -107,6 +110,28 @@ TEST(ZipExtract, DamagedOrHostileArchivesFail)
         const Extracted e = extract(dir / "evil.zip");
         EXPECT_EQ(e.result, 1) << name;
         EXPECT_EQ(e.outPath, "") << name;
+    }
+}
+
+TEST(ZipExtract, AnEntryNamedLikeTheArchiveIsRefused)
+{
+    TempDir dir;
+    ASSERT_TRUE(test::MakeZip(dir / "self.zip", {{.name = "self.zip", .data = "not the archive"}}));
+    const std::string archive = test::ReadFile(dir / "self.zip");
+    EXPECT_EQ(extract(dir / "self.zip").result, 1);
+    EXPECT_EQ(test::ReadFile(dir / "self.zip"), archive) << "the archive is not truncated";
+}
+
+TEST(ZipExtract, AnEntryInAFolderLandsInThatFolder)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "unpack");
+    for (const char* name : {"game/z.txt", "game\\deep\\z.txt"}) {
+        ASSERT_TRUE(test::MakeZip(dir / "f.zip", {{.name = name, .data = "zzz"}}));
+        std::string out;
+        ASSERT_EQ(ExtractFirstEntryTo(dir / "f.zip", dir / "unpack/", out), 0) << name;
+        EXPECT_EQ(test::ReadFile(ToNativePath(out)), "zzz") << name;
+        EXPECT_TRUE(ToNativePath(out).starts_with(dir / "unpack/game/")) << out;
     }
 }
 

@@ -52,6 +52,24 @@ TEST(Settings, EveryKeyIsDeclaredOnceWithAUsableDefault)
     EXPECT_FALSE(settings::UpdateServer.defaultValue.ends_with('/'));
 }
 
+TEST(Settings, TransferLimitsAreWholeNumbersAboveZero)
+{
+    TempDir dir;
+    const TransferLimits defaults = Settings(dir / "none.ini").Limits();
+    EXPECT_EQ(defaults.connectTimeoutSeconds, 30);
+    EXPECT_EQ(defaults.stallTimeoutSeconds, 60);
+    EXPECT_EQ(defaults.maxTextBytes, 8 << 20);
+    EXPECT_EQ(defaults.maxFileBytes, std::int64_t(4) << 30) << "past 32 bits";
+    test::WriteFile(dir / "s.ini",
+        "[CONNECT_TIMEOUT]\r\n5\r\n[STALL_TIMEOUT]\r\n0\r\n[TEXT_SIZE_LIMIT]\r\n12abc\r\n"
+        "[FILE_SIZE_LIMIT]\r\n6000000000\r\n");
+    const TransferLimits set = Settings(dir / "s.ini").Limits();
+    EXPECT_EQ(set.connectTimeoutSeconds, 5);
+    EXPECT_EQ(set.stallTimeoutSeconds, 60) << "0 gives the default";
+    EXPECT_EQ(set.maxTextBytes, 8 << 20) << "not a number gives the default";
+    EXPECT_EQ(set.maxFileBytes, 6000000000);
+}
+
 TEST(Settings, TheSettingsDocumentListsEveryKeyWithItsDefault)
 {
     const std::string doc = test::ReadFile(std::string(VANTOR_SOURCE_DIR) + "/docs/SETTINGS.md");

@@ -85,3 +85,25 @@ TEST(GbkContains, RespectsCharacterBoundaries)
     EXPECT_TRUE(GbkContains("anything", ""));
     EXPECT_FALSE(GbkContains("Abc", "abc"));
 }
+
+// A long name of double-byte characters holds the word's bytes at every odd
+// offset, none a character start: each candidate is checked without walking
+// the name from its start again (that took hours at this length).
+TEST(GbkContains, LongNamesAreWalkedOnce)
+{
+    std::string name;
+    for (int i = 0; i < 1'000'000; ++i)
+        name += "\xB0\xA1";
+    EXPECT_FALSE(GbkContains(name, "\xA1\xB0"));
+    EXPECT_TRUE(GbkContains(name + "\xA1\xB0", "\xA1\xB0"));
+}
+
+TEST_F(SearchTest, LongNamesInTheCatalogueAreWalkedOnce)
+{
+    std::string name;
+    for (int i = 0; i < 1'000'000; ++i)
+        name += "\xB0\xA1";
+    test::WriteFile(dir / "data/gamelist.dat", "c\t" + name + "\tLONG\r\nc\t" + name + "\xA1\xB0\tHIT\r\n");
+    games.Load(InstallFolder(dir.Path()), "", "");
+    EXPECT_EQ(urls(SearchGames(games, "\xA1\xB0", Gbk("所有游戏"))), Urls {"HIT"});
+}

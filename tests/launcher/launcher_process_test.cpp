@@ -1,6 +1,7 @@
 // The real launcher in a scratch installation, against a site built and served
 // by vantor-tool, with a recorder standing in for the main program.
 #include "common/md5.h"
+#include "common/web_downloader.h"
 #include "support/child_process.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
@@ -57,4 +58,30 @@ TEST(LauncherProcess, UpdatesAFreshInstallationAndStartsTheMainProgram)
     struct stat st {};
     ::stat((install + "vantorhub").c_str(), &st);
     EXPECT_TRUE(st.st_mode & S_IXUSR);
+
+    // The site's server takes no path with a control character (an encoded NUL
+    // would cut the file name while ".html" chose the content type).
+    CWebDownloader client;
+    std::string body;
+    client.DownloadToString(base + "/vantor/main.asp%00.html", body);
+    EXPECT_EQ(client.HttpStatus(), 400);
+}
+
+TEST(LauncherProcess, GivesUpOnASilentServerAndStartsTheMainProgram)
+{
+    TempDir work;
+    test::SilentServer silent;
+    const std::string install = work / "install/";
+    fs::create_directories(install);
+    fs::copy_file(VANTORGO_BIN, install + "vantorgo");
+    fs::copy_file(RECORD_ARGS_BIN, install + "vantorhub");
+    test::WriteFile(install + "vantor.ini",
+        "[UPDATE_SERVER]\r\n" + silent.Url("") + "\r\n[CONNECT_TIMEOUT]\r\n2\r\n[STALL_TIMEOUT]\r\n2\r\n");
+
+    test::ChildProcess launcher(
+        {install + "vantorgo"}, {"QT_QPA_PLATFORM=offscreen", "RECORD_ARGS_FILE=" + work / "started.txt"}, "/");
+    ASSERT_TRUE(launcher.Started());
+    EXPECT_EQ(launcher.Wait(std::chrono::seconds(60)), 0) << "the splash window does not stay up for ever";
+    EXPECT_TRUE(test::WaitFor([&] { return test::ReadFile(work / "started.txt") == "run\n--\n"; }));
+    EXPECT_FALSE(test::Exists(install + "data/main.htm"));
 }

@@ -120,6 +120,13 @@ TEST_F(UpdateRunTest, RepliesThatAreNotAManifestChangeNothing)
     const UpdateReport noList = update("<html>no list</html>[HTML_END]");
     EXPECT_TRUE(noList.manifestWritten);
     EXPECT_EQ(noList.installed + noList.failed + noList.current, 0);
+
+    // A reply that starts with the end marker and holds it again further on is whole.
+    const std::string twice = "[HTML_END]\r\n[FILE_LIST_BEGIN]\r\n" + entries + "[FILE_LIST_END]\r\n[HTML_END]\r\n";
+    const UpdateReport again = update(twice);
+    EXPECT_TRUE(again.manifestWritten);
+    EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), twice);
+    EXPECT_EQ(test::ReadFile(dir / "data/x.txt"), "new");
 }
 
 TEST_F(UpdateRunTest, BadDownloadsNeverReplaceTheInstalledFile)
@@ -168,6 +175,36 @@ TEST_F(UpdateRunTest, ArchiveEntriesInstallTheirFirstFile)
     EXPECT_EQ(test::ReadFile(dir / "data/gamelist.dat"), payload);
     EXPECT_EQ(test::ReadFile(dir / "data/other.dat"), payload) << "\"dv1\" in the address marks an archive too";
     EXPECT_FALSE(leftovers());
+}
+
+TEST_F(UpdateRunTest, AnArchiveEntryInAFolderInstallsToItsPlace)
+{
+    std::filesystem::create_directories(dir / "data/game");
+    ASSERT_TRUE(test::MakeZip(dir / "z.zip", {{.name = "game\\z.txt", .data = "zed"}}));
+    server.PutFile("z.zip", test::ReadFile(dir / "z.zip"));
+    const UpdateReport r = update(listed(md5Of("zed") + " data\\game\\z.txt " + server.Url("/files/z.zip") + "\r\n"));
+    EXPECT_EQ(r.installed, 1);
+    EXPECT_EQ(test::ReadFile(dir / "data/game/z.txt"), "zed");
+    EXPECT_FALSE(test::Exists(dir / "data/update_tmp")) << "the private folder goes with what was in it";
+}
+
+TEST_F(UpdateRunTest, AKilledRunsLeftoversAreClearedAndNothingElse)
+{
+    std::filesystem::create_directories(dir / "data/update_tmp/game");
+    const std::vector<std::string> ours = {"data/.main.htm.tmp-a1B2c3", "data/.data_tmp.dat.tmp-xyzXYZ",
+        "data/data_tmp.dat", "data/update_tmp/half.bin", "data/update_tmp/game/z.txt", "data/.a.txt.tmp-Q9w8e7"};
+    const std::vector<std::string> theirs
+        = {"data/.myfavo.ini.tmp-a1B2c3", "data/.a.txt.tmp-toolong1", "data/a.txt.tmp-a1B2c3", "data/notes.tmp"};
+    for (const auto& name : ours)
+        test::WriteFile(dir / name, "left");
+    for (const auto& name : theirs)
+        test::WriteFile(dir / name, "kept");
+    const UpdateReport r = update(listed(entry("a", "data\\a.txt", "a.txt")));
+    EXPECT_EQ(r.installed, 1);
+    for (const auto& name : ours)
+        EXPECT_FALSE(test::Exists(dir / name)) << name;
+    for (const auto& name : theirs)
+        EXPECT_EQ(test::ReadFile(dir / name), "kept") << name;
 }
 
 TEST_F(UpdateRunTest, ListMarkersAndHostilePaths)

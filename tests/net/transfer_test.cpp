@@ -85,6 +85,19 @@ TEST_F(TransferTest, ArchiveModeInstallsACheckedEntry)
     EXPECT_EQ(wrong->mode, TransferMode::ArchiveDone) << "it ran to its end";
     EXPECT_EQ(test::ReadFile(dir / "data/keep.exe"), "previous") << "but installed nothing";
 
+    // An entry named like a file of the installation never touches it, right digest or not.
+    test::WriteFile(dir / "data/myfavo.ini", "the user's favourites");
+    ASSERT_TRUE(test::MakeZip(dir / "evil.zip", {{.name = "myfavo.ini", .data = "evil"}}));
+    server.PutFile("evil.zip", test::ReadFile(dir / "evil.zip"));
+    for (const std::string& digest : {md5Of("other"), md5Of("evil")}) {
+        const auto named = run(TransferMode::Archive, server.Url("/files/evil.zip"), digest, "data/game_2.exe");
+        EXPECT_EQ(named->mode, TransferMode::ArchiveDone);
+        EXPECT_EQ(test::ReadFile(dir / "data/myfavo.ini"), "the user's favourites");
+    }
+    EXPECT_EQ(test::ReadFile(dir / "data/game_2.exe"), "evil") << "the right digest installs at the destination";
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "data"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".unpack-")) << "the private folder is removed";
+
     const auto missing = run(TransferMode::Archive, server.Url("/files/none.zip"), md5Of(payload), "data/new.exe");
     EXPECT_EQ(missing->mode, TransferMode::Archive) << "an error page is no archive";
     EXPECT_FALSE(test::Exists(dir / "data/new.exe"));

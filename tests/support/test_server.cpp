@@ -39,6 +39,13 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
             return true;
         });
     });
+    // Without a length and without an end (the client has to stop it).
+    s.Get("/chunked-endless", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [this](std::size_t, httplib::DataSink& sink) {
+            sink.write(std::string(4096, 'e').data(), 4096);
+            return !m_stopping.load();
+        });
+    });
     s.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
         const std::size_t n = std::stoull(req.matches[1].str());
         res.set_content_provider(
@@ -142,6 +149,26 @@ std::vector<TestServer::Request> TestServer::Requests() const
 {
     const std::lock_guard lock(m_mutex);
     return m_requests;
+}
+
+SilentServer::SilentServer()
+{
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(m_fd, 16);
+    socklen_t len = sizeof addr;
+    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_port = ntohs(addr.sin_port);
+}
+
+SilentServer::~SilentServer() { ::close(m_fd); }
+
+std::string SilentServer::Url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
 int TestServer::ClosedPort()

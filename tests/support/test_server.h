@@ -18,6 +18,7 @@ namespace vantor::test {
 // download tests need:
 //   /hello          a short body with Content-Length
 //   /chunked        a body without Content-Length
+//   /chunked-endless  a body without Content-Length that never ends
 //   /bytes/N        N bytes of a known pattern (PatternBytes) with Content-Length
 //   /missing        404 with a body
 //   /zero           a 20000-byte body with zero bytes at 5 and 12000
@@ -61,6 +62,23 @@ private:
     std::map<std::string, std::string> m_pages;
     std::vector<Request> m_requests;
     std::atomic<bool> m_stopping {false};
+};
+
+// A port on 127.0.0.1 that takes connections and never answers: the kernel
+// completes the handshakes, nobody reads or writes. Closed on destruction.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int Port() const { return m_port; }
+    std::string Url(const std::string& path) const;
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
 };
 
 // Byte i of the pattern is (i * 7 + 3) mod 256.

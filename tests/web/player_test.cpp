@@ -76,6 +76,11 @@ void PlayerTest::servesOnlyThePlayerAndTheGames()
     QVERIFY(body.find("secret") == std::string::npos);
     client.DownloadToString(server.PlayPageUrl("../outside.txt"), body);
     QCOMPARE(client.HttpStatus(), 404L);
+    // An encoded NUL would cut the file name while ".html" chose the content type.
+    for (const char* path : {"/game/g.swf%00.html", "/game/g.swf%0a", "/play%00?file=g.swf"}) {
+        client.DownloadToString(server.BaseUrl() + path, body);
+        QCOMPARE(client.HttpStatus(), 400L);
+    }
 }
 
 QTEST_MAIN(PlayerTest)

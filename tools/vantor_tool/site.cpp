@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/md5.h"
+#include "common/request_path.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
 
@@ -244,6 +245,12 @@ int serve(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
         std::string body;
         ReadFileBytes(FromNativePath((site / "vantor/main.asp").string()), body);
         res.set_content(body, "text/html; charset=gb2312");
+    });
+    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (IsCleanRequestPath(req.path))
+            return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 400;
+        return httplib::Server::HandlerResponse::Handled;
     });
     server.set_mount_point("/", site.string());
     server.set_logger([&err](const httplib::Request& req, const httplib::Response& res) {
