@@ -43,6 +43,24 @@ std::int64_t ProgressPercent(std::int64_t done, std::int64_t total)
     return (done / total) * 100 + (done % total) * 100 / total;
 }
 
+std::string EscapeHighBytes(std::string_view url)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(url.size());
+    for (const char c : url) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out.push_back(c);
+            continue;
+        }
+        out.push_back('%');
+        out.push_back(hex[b >> 4]);
+        out.push_back(hex[b & 15]);
+    }
+    return out;
+}
+
 std::string ProgressStartText(std::int64_t total) { return "0 / " + std::to_string(total) + " " + kBytesWord; }
 
 std::string ProgressText(std::int64_t done, std::int64_t total)
@@ -191,7 +209,8 @@ int CWebDownloader::perform(Transfer& t, const std::string& url)
     if (m_curl == nullptr)
         return -1;
     static const std::string noProxy = noProxyList();
-    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+    const std::string wire = EscapeHighBytes(url);
+    curl_easy_setopt(m_curl, CURLOPT_URL, wire.c_str());
     curl_easy_setopt(m_curl, CURLOPT_USERAGENT, "vivo");
     curl_easy_setopt(m_curl, CURLOPT_NOPROXY, noProxy.c_str());
     curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);

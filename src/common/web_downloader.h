@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 typedef void CURL;
 
@@ -28,6 +29,11 @@ public:
     virtual ~IByteSink() = default;
     virtual bool Write(const char* data, std::size_t size) = 0;
 };
+
+// An address as it goes on the wire: the program's addresses are GBK, so every
+// byte from 0x80 up becomes a percent escape of that byte (as the game
+// centre's own templates encode), never the escape of its UTF-8 form.
+std::string EscapeHighBytes(std::string_view url);
 
 // "0 / %d 字节" and "%d / %d 字节(%d%%)" (GBK).
 std::string ProgressStartText(std::int64_t total);

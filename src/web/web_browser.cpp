@@ -1,5 +1,6 @@
 #include "web/web_browser.h"
 
+#include "common/web_downloader.h"
 #include "gui/qt_text.h"
 
 #include <QWebEngineProfile>
@@ -74,7 +75,12 @@ void CWebBrowser2::Navigate(const std::string& address)
         m_page->setHtml(html, QUrl(QStringLiteral("about:blank")));
         return;
     }
-    m_page->load(QUrl::fromUserInput(text));
+    // Web addresses go out with GBK escapes; a file address names a file by its native name.
+    const bool web = text.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)
+        || text.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    const std::string wire = EscapeHighBytes(address);
+    m_page->load(web ? QUrl::fromUserInput(QString::fromLatin1(wire.data(), static_cast<qsizetype>(wire.size())))
+                     : QUrl::fromUserInput(text));
 }
 
 } // namespace vantor

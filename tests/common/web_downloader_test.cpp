@@ -185,6 +185,14 @@ TEST_F(DownloaderTest, CancelDuringATransferStopsItSoon)
     }
 }
 
+TEST_F(DownloaderTest, AddressesGoOutWithGbkEscapes)
+{
+    EXPECT_EQ(EscapeHighBytes("http://h/s?k=\xD6\xD0\xCE\xC4&x=1 2"), "http://h/s?k=%D6%D0%CE%C4&x=1 2");
+    std::string body;
+    ASSERT_EQ(client.DownloadToString(server.Url("/hello?k=\xD6\xD0\xCE\xC4"), body), 0);
+    EXPECT_EQ(server.Requests().back().target, "/hello?k=%D6%D0%CE%C4") << "never the UTF-8 escapes";
+}
+
 TEST_F(DownloaderTest, RequestsCarryTheAgentAndBypassCaches)
 {
     std::string body;

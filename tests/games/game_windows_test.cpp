@@ -66,6 +66,8 @@ private Q_SLOTS:
     void searchPanelShowsTheNormalisedSearch();
     void myGamesPanelRemovesFromItsList();
     void closingTheMainWindowClosesThePlayWindows();
+    void windowsAGameAsksForOpenAsTabs();
+    void placementStaysTheSameOverOpenAndClose();
 
 private:
     void prepareGame(const std::string& pageUrl, const std::string& flashUrl, const std::string& extraKeys = {});
@@ -322,6 +324,42 @@ void GameWindowsTest::closingTheMainWindowClosesThePlayWindows()
     QVERIFY(m_centre->PlayWindows().empty());
     QVERIFY2(GameDataFile::Load(m_centre->Resolver().GameDataPath(m_pageUrl)).placed,
         "a play window closed with the main window saves its placement");
+}
+
+void GameWindowsTest::windowsAGameAsksForOpenAsTabs()
+{
+    m_server->PutFile("more.html", "<html><head><title>More games</title></head><body>m</body></html>");
+    m_server->PutFile("game.htm", "<html><head><title>Web game</title></head><body>w</body></html>");
+    prepareGame(m_pageUrl, m_server->Url("/files/game.htm"));
+    CGamePlayDlg* play = m_centre->PlayGame("n", m_pageUrl);
+    QVERIFY(play != nullptr);
+    QTRY_VERIFY(play->GamePage().url().toString().endsWith(QStringLiteral("game.htm")));
+    QTRY_VERIFY(!play->GamePage().page()->isLoading());
+    const int before = m_frame->Strip().Tabs().Count();
+    play->GamePage().page()->runJavaScript(
+        QStringLiteral("window.open('%1')").arg(QString::fromStdString(m_server->Url("/files/more.html"))));
+    QTRY_COMPARE(m_frame->Strip().Tabs().Count(), before + 1);
+    QTRY_COMPARE(m_frame->CurrentPage()->DocumentTitle(), std::string("More games"));
+}
+
+// Also run under a real window manager (game_windows_wm_tests), which frames the window.
+void GameWindowsTest::placementStaysTheSameOverOpenAndClose()
+{
+    prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf",
+        "[WIDTH]\r\n640\r\n[HEIGHT]\r\n400\r\n[LEFT]\r\n100\r\n[TOP]\r\n80\r\n");
+    std::vector<QRect> saved;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        CGamePlayDlg* play = m_centre->PlayGame("n", m_pageUrl);
+        QVERIFY(play != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(play));
+        QTest::qWait(500); // a window manager frames and places it meanwhile
+        play->close();
+        const GameDataFile d = GameDataFile::Load(m_centre->Resolver().GameDataPath(m_pageUrl));
+        saved.emplace_back(d.left, d.top, d.width, d.height);
+    }
+    QCOMPARE(saved[0].size(), QSize(640, 400));
+    QCOMPARE(saved[1], saved[0]);
+    QCOMPARE(saved[2], saved[0]);
 }
 
 QTEST_MAIN(GameWindowsTest)

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void styleOneButtonIsCutFromItsBitmap();
     void menuAndAboutDialog();
     void toolButtonsOpenTheirPages();
+    void configuredAddressesGoOutWithGbkEscapes();
 
 private:
     std::unique_ptr<CMainFrame> makeFrame(const std::string& mainHtm);
@@ -300,6 +301,20 @@ void MainFrameTest::toolButtonsOpenTheirPages()
     QCOMPARE(frame->Strip().Tabs().Current(), 0);
     frame->OnCommand(Command::MainWindow);
     QCOMPARE(frame->Strip().Tabs().Count(), 2);
+}
+
+void MainFrameTest::configuredAddressesGoOutWithGbkEscapes()
+{
+    // A configured address with Chinese text in its query, as data/main.htm holds it (GBK).
+    auto frame = makeFrame("[BUTTON_WZ_URL_V2]\r\n" + m_server->Url("/hello?k=") + Gbk("中文") + "\r\n");
+    frame->OnCommand(Command::Directory);
+    const auto asked = [&] {
+        for (const auto& r : m_server->Requests())
+            if (r.path == "/hello" && r.target.find("k=") != std::string::npos)
+                return r.target;
+        return std::string();
+    };
+    QTRY_COMPARE(asked(), std::string("/hello?k=%D6%D0%CE%C4"));
 }
 
 QTEST_MAIN(MainFrameTest)

@@ -9,7 +9,9 @@
 #include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
 #include "net/ui/notice_popup.h"
+#include "shell/ui/main_frame.h"
 #include "shell/ui/skin_button.h"
+#include "shell/ui/web_page.h"
 #include "web/web_browser.h"
 
 #include <QCloseEvent>
@@ -40,6 +42,13 @@ CGamePlayDlg::CGamePlayDlg(GameCentre& centre)
     connect(m_topmost, &QAbstractButton::clicked, this, &CGamePlayDlg::ToggleTopmost);
     connect(m_favourite, &QAbstractButton::clicked, this, &CGamePlayDlg::AddToFavourites);
     connect(m_readme, &QAbstractButton::clicked, this, &CGamePlayDlg::ShowReadme);
+    // Windows a game asks for (a "more games" link, target=_blank) open as
+    // tabs of the main window, as everywhere else.
+    for (CWebBrowser2* browser : {m_game, m_info})
+        browser->Page()->SetNewWindowHandler([this]() -> QWebEnginePage* {
+            CWebPage* page = m_centre.Frame().OpenBlankPage();
+            return page != nullptr ? page->Browser().page() : nullptr;
+        });
 }
 
 CGamePlayDlg::~CGamePlayDlg() { savePlacement(); }
@@ -139,11 +148,14 @@ void CGamePlayDlg::savePlacement()
     if (m_saved || m_pageUrl.empty())
         return;
     m_saved = true;
-    const QRect frame = frameGeometry();
-    m_data.left = frame.left();
-    m_data.top = frame.top();
-    m_data.width = frame.width();
-    m_data.height = frame.height();
+    // The same rectangle the window is restored to: the position of its
+    // frame and the size inside it (saving the framed size would make the
+    // window grow by its frame at every opening under a window manager).
+    const QPoint position = frameGeometry().topLeft();
+    m_data.left = position.x();
+    m_data.top = position.y();
+    m_data.width = width();
+    m_data.height = height();
     WriteFileAtomic(m_centre.Resolver().GameDataPath(m_pageUrl), m_data.Serialize());
 }
 
