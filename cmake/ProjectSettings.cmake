@@ -15,6 +15,12 @@ if(VANTOR_SANITIZE)
   target_link_options(vantor_project_settings INTERFACE -fsanitize=${VANTOR_SANITIZE})
 endif()
 
+# Fuzzing (clang only): every library is instrumented for libFuzzer's coverage.
+option(VANTOR_FUZZ "Build the libFuzzer targets (clang)" OFF)
+if(VANTOR_FUZZ)
+  target_compile_options(vantor_project_settings INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()

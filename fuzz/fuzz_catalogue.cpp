@@ -1,0 +1,48 @@
+// The catalogue and the extra lists from hostile files, then searched: the
+// input is split into the main catalogue, a scrambled extra list with tags, a
+// plain extra list and the search words.
+#include "fuzz_support.h"
+#include "games/catalogue.h"
+#include "games/search.h"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::string_view take(std::string_view& rest)
+{
+    // A part ends at the first "\x01\x02"; the last part is the rest.
+    const std::size_t at = rest.find("\x01\x02");
+    const std::string_view part = rest.substr(0, at);
+    rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 2);
+    return part;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace vantor;
+    static const std::string folder = [] {
+        const std::string f = fuzz::ScratchFolder();
+        std::filesystem::create_directories(f + "data");
+        fuzz::WriteBytes(f + "data/main.htm",
+            "[GAME_D_LIST_BEGIN]\r\nv2,data/list_p1.dat\r\nv2,data\\plain.dat\r\n[GAME_D_LIST_END]\r\n");
+        return f;
+    }();
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    fuzz::WriteBytes(folder + "data/gamelist.dat", take(rest));
+    fuzz::WriteBytes(folder + "data/list_p1.dat", take(rest));
+    fuzz::WriteBytes(folder + "data/plain.dat", take(rest));
+    const std::string keyword(take(rest));
+    const std::string category(take(rest));
+
+    GameCatalogue catalogue;
+    catalogue.Load(InstallFolder(folder), "k3v9q2m7x1p8w4z6", "r5t8y2u6i1o9p3a7s4d0f");
+    const SearchResult result = SearchGames(catalogue, keyword, category);
+    for (const GameRecord* row : result.rows)
+        if (catalogue.FindGame(row->pageUrl) == nullptr)
+            __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,16 @@
+// A fetched web page of any bytes, normalised to GBK and searched for tags.
+#include "net/page_text.h"
+
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    vantor::CPageText page;
+    page.SetText(std::string(reinterpret_cast<const char*>(data), size));
+    page.NormalizeToGbk();
+    page.SetText(std::string(reinterpret_cast<const char*>(data), size));
+    while (page.FindTag("meta") == 0 && page.Cursor() < page.Text().size()) {
+        page.SetText(page.Text().substr(page.Cursor() + 1));
+    }
+    return 0;
+}

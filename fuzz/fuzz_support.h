@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vantor::fuzz {
+
+// A folder of this fuzzing process's own, made once, ending with '/'.
+const std::string& ScratchFolder();
+
+// Stops the run (a finding) when `path` does not lie inside `folder`.
+void RequireInside(const std::string& folder, const std::string& path);
+
+// Stops the run when anything is found beside `folder`: nothing may be
+// written outside it.
+void RequireNothingBeside(const std::string& folder);
+
+// Writes bytes to a file, replacing it.
+void WriteBytes(const std::string& path, std::string_view bytes);
+
+// Empties a folder (it stays).
+void EmptyFolder(const std::string& folder);
+
+} // namespace vantor::fuzz
