@@ -45,6 +45,34 @@ unsigned CurrentUmask();
 // The running program file, native, or empty.
 std::string RunningProgramPath();
 
+// What a folder entry is, read without following a symbolic link.
+struct EntryStatus {
+    EntryKind kind = EntryKind::Missing;
+    std::int64_t size = 0;
+    std::int64_t modified = 0; // seconds since the epoch
+    unsigned owner = 0; // user id
+};
+
+// The entries of a folder in the order the folder lists them, "." and ".."
+// left out. A folder that cannot be read has none.
+class FolderReader {
+public:
+    explicit FolderReader(const std::string& nativeFolder);
+    ~FolderReader();
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+
+    // The next entry's name and status (kind Missing when it could not be
+    // read); false at the end.
+    bool Next(std::string& name, EntryStatus& status);
+
+private:
+    void* m_dir = nullptr;
+};
+
+// The user running the program.
+unsigned CurrentUser();
+
 // A regular file open for reading; opening a folder or anything else that is
 // not a regular file fails.
 class InputFile {

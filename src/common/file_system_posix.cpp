@@ -134,6 +134,39 @@ std::string RunningProgramPath()
     return len > 0 ? std::string(buffer, static_cast<std::size_t>(len)) : std::string();
 }
 
+FolderReader::FolderReader(const std::string& nativeFolder) : m_dir(::opendir(nativeFolder.c_str())) {}
+
+FolderReader::~FolderReader()
+{
+    if (m_dir != nullptr)
+        ::closedir(static_cast<DIR*>(m_dir));
+}
+
+bool FolderReader::Next(std::string& name, EntryStatus& status)
+{
+    if (m_dir == nullptr)
+        return false;
+    DIR* dir = static_cast<DIR*>(m_dir);
+    for (;;) {
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr)
+            return false;
+        const std::string_view n = entry->d_name;
+        if (n == "." || n == "..")
+            continue;
+        name.assign(n);
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            status = {};
+            return true;
+        }
+        status = {kindFromMode(st.st_mode), st.st_size, st.st_mtim.tv_sec, st.st_uid};
+        return true;
+    }
+}
+
+unsigned CurrentUser() { return ::geteuid(); }
+
 InputFile::~InputFile() { Close(); }
 
 bool InputFile::Open(const std::string& nativePath)

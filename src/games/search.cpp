@@ -51,8 +51,6 @@ std::vector<char> namesHoldingAll(const CGameList& list, const std::vector<std::
     const char* base = names.data();
     std::size_t from = 0;
     std::size_t r = 0; // hits come in increasing order, so the record only moves forward
-    std::size_t walkRecord = 0;
-    BoundaryWalk walk({});
     while (from < names.size()) {
         const void* found = memmem(base + from, names.size() - from, first.data(), first.size());
         if (found == nullptr)
@@ -62,20 +60,18 @@ std::vector<char> namesHoldingAll(const CGameList& list, const std::vector<std::
             ++r;
         const std::size_t nameStart = starts[r];
         const std::size_t nameEnd = starts[r + 1] - 1; // before the LF
+        // A hit that straddles characters is looked for again further on in
+        // the same name, in one walk over it; then on to the next record.
         const std::string_view name(base + nameStart, nameEnd - nameStart);
-        if (walkRecord != r + 1) {
-            walk = BoundaryWalk(name);
-            walkRecord = r + 1;
-        }
-        if (at + first.size() > nameEnd || !walk.IsBoundary(at - nameStart)) {
-            from = at + 1;
-            continue;
-        }
-        bool all = true;
+        BoundaryWalk walk(name);
+        std::size_t pos = at - nameStart;
+        while (pos != std::string_view::npos && !walk.IsBoundary(pos))
+            pos = name.find(first, pos + 1);
+        bool all = pos != std::string_view::npos;
         for (std::size_t w = 1; w < needed.size() && all; ++w)
             all = GbkContains(name, needed[w]);
         keep[r] = static_cast<char>(all);
-        from = nameEnd + 1; // one look per record is enough
+        from = nameEnd + 1;
     }
     return keep;
 }

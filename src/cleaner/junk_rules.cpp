@@ -1,0 +1,114 @@
+#include "cleaner/junk_rules.h"
+
+#include "core/charsets.h"
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+namespace vantor {
+
+namespace {
+
+std::string folderFromEnvironment(const char* name, const std::string& fallback)
+{
+    const char* value = std::getenv(name);
+    // The XDG base directory rules: an unset, empty or relative value is ignored.
+    std::string folder = value != nullptr && value[0] == '/' ? std::string(value) : fallback;
+    if (!folder.empty() && folder.back() != '/')
+        folder.push_back('/');
+    return folder;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool hasJunkSuffix(std::string_view path)
+{
+    static constexpr std::array<std::string_view, 5> kSuffixes = {".tmp", "._mp", ".gid", ".chk", ".old"};
+    if (path.size() < 4)
+        return false;
+    std::string last(path.substr(path.size() - 4));
+    for (char& c : last)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    for (std::string_view s : kSuffixes)
+        if (last == s)
+            return true;
+    return false;
+}
+
+} // namespace
+
+JunkRoots JunkRoots::FromEnvironment()
+{
+    JunkRoots r;
+    r.home = folderFromEnvironment("HOME", "/");
+    r.dataHome = folderFromEnvironment("XDG_DATA_HOME", r.home + ".local/share/");
+    r.cacheHome = folderFromEnvironment("XDG_CACHE_HOME", r.home + ".cache/");
+    r.tempFolders = {"/tmp/", "/var/tmp/"};
+    return r;
+}
+
+CJunkRules::CJunkRules(JunkRoots roots, unsigned user, std::int64_t now)
+    : m_roots(std::move(roots)), m_user(user), m_now(now)
+{
+    m_prefixes = {m_roots.dataHome + "Trash/", m_roots.cacheHome, m_roots.home + ".thumbnails/"};
+    for (const std::string& temp : m_roots.tempFolders)
+        m_prefixes.push_back(temp);
+    m_suffixRoots = {m_roots.home};
+    for (const std::string& temp : m_roots.tempFolders)
+        m_suffixRoots.push_back(temp);
+}
+
+bool CJunkRules::inTempFolder(const std::string& path) const
+{
+    for (const std::string& temp : m_roots.tempFolders)
+        if (startsWith(path, temp))
+            return true;
+    return false;
+}
+
+bool CJunkRules::IsJunkFile(const std::string& path, const EntryInfo& info) const
+{
+    if (info.kind != fs::EntryKind::File && info.kind != fs::EntryKind::Link)
+        return false;
+    if (info.owner != m_user)
+        return false;
+    // Shared temporary files may belong to something still running.
+    if (inTempFolder(path) && info.modified > m_now - kTempAgeSeconds)
+        return false;
+    for (const std::string& prefix : m_prefixes)
+        if (startsWith(path, prefix))
+            return true;
+    if (hasJunkSuffix(path))
+        for (const std::string& root : m_suffixRoots)
+            if (startsWith(path, root))
+                return true;
+    return false;
+}
+
+bool CJunkRules::MayHoldJunk(const std::string& folder) const
+{
+    // Inside a place where a rule applies, or on the way to one.
+    for (const std::vector<std::string>* roots : {&m_prefixes, &m_suffixRoots})
+        for (const std::string& root : *roots)
+            if (startsWith(folder, root) || startsWith(root, folder))
+                return true;
+    return false;
+}
+
+ScanRules CJunkRules::AsScanRules() const
+{
+    return {[this](const std::string& path, const EntryInfo& info) { return IsJunkFile(path, info); },
+        [this](const std::string& folder) { return MayHoldJunk(folder); }};
+}
+
+std::string JunkScanStartText() { return Gbk("开始扫描垃圾文件..."); }
+
+std::string JunkScanEndText(int filesSeen, int filesListed, std::int64_t bytes)
+{
+    return Gbk("扫描垃圾结束 总共") + std::to_string(filesSeen) + Gbk("个, 垃圾") + std::to_string(filesListed)
+        + Gbk("个, 垃圾文件") + std::to_string(bytes) + Gbk("字节(") + std::to_string(bytes >> 20) + "M)";
+}
+
+} // namespace vantor

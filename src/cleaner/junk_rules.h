@@ -1,0 +1,66 @@
+#pragma once
+
+#include "filework/folder_walk.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+// Where the junk of the user running the program lives (native paths, each
+// ending with '/'): the home folder, the XDG data and cache folders, and the
+// shared temporary folders.
+struct JunkRoots {
+    std::string home;
+    std::string dataHome;
+    std::string cacheHome;
+    std::vector<std::string> tempFolders;
+
+    // From HOME, XDG_DATA_HOME and XDG_CACHE_HOME (their defaults below HOME
+    // when unset); the temporary folders /tmp/ and /var/tmp/.
+    static JunkRoots FromEnvironment();
+};
+
+// The junk rules: a file is junk when its path begins with one of the prefix
+// rules (in order: the user's Trash, the user's cache folder, the thumbnail
+// cache, the shared temporary folders), or when it ends with one of the junk
+// suffixes (".tmp", "._mp", ".gid", ".chk", ".old", letter case ignored) and
+// lies under the home folder or a temporary folder. Only regular files and
+// symbolic links owned by the user qualify, and in the shared temporary
+// folders only those unchanged for 24 hours. Paths are compared as they are
+// (the file system tells letter case apart); the listed path is the real one.
+class CJunkRules {
+public:
+    static constexpr std::int64_t kTempAgeSeconds = 24 * 60 * 60;
+
+    CJunkRules(JunkRoots roots, unsigned user, std::int64_t now);
+    virtual ~CJunkRules() = default;
+
+    bool IsJunkFile(const std::string& nativePath, const EntryInfo& info) const;
+    // Whether a folder can hold junk at all: the walk leaves the others out.
+    bool MayHoldJunk(const std::string& nativeFolder) const;
+
+    // The prefix rules in the order they are tested.
+    const std::vector<std::string>& Prefixes() const { return m_prefixes; }
+    const JunkRoots& Roots() const { return m_roots; }
+    // The rules as a walk takes them.
+    ScanRules AsScanRules() const;
+
+private:
+    bool inTempFolder(const std::string& path) const;
+
+    JunkRoots m_roots;
+    unsigned m_user;
+    std::int64_t m_now;
+    std::vector<std::string> m_prefixes;
+    std::vector<std::string> m_suffixRoots; // where the suffix rules apply
+};
+
+// The end text of a junk scan (GBK): "扫描垃圾结束 总共%d个, 垃圾%d个, 垃圾文件%u字节(%dM)",
+// with the true 64-bit byte total.
+std::string JunkScanEndText(int filesSeen, int filesListed, std::int64_t bytes);
+// The start text of a junk scan (GBK).
+std::string JunkScanStartText();
+
+} // namespace vantor

@@ -1,0 +1,130 @@
+#include "cleaner/junk_rules.h"
+#include "common/file_io.h"
+#include "core/charsets.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+using namespace vantor;
+using vantor::test::TempDir;
+
+namespace stdfs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t kNow = 1'700'000'000;
+constexpr unsigned kUser = 1000;
+
+// Every root of the rules inside a temporary folder: no test looks at the
+// machine's own home or temporary folders.
+JunkRoots rootsIn(const std::string& t)
+{
+    return {t + "home/", t + "home/.local/share/", t + "home/.cache/", {t + "tmp/", t + "vartmp/"}};
+}
+
+EntryInfo file(std::int64_t age = 100 * 24 * 3600, unsigned owner = kUser,
+    vantor::fs::EntryKind kind = vantor::fs::EntryKind::File)
+{
+    return {kind, 10, kNow - age, owner};
+}
+
+} // namespace
+
+TEST(JunkRules, TheTable)
+{
+    const std::string t = "/x/";
+    const CJunkRules rules(rootsIn(t), kUser, kNow);
+    EXPECT_EQ(rules.Prefixes(),
+        (std::vector<std::string> {
+            t + "home/.local/share/Trash/", t + "home/.cache/", t + "home/.thumbnails/", t + "tmp/", t + "vartmp/"}));
+    struct Case {
+        std::string path;
+        EntryInfo info;
+        bool junk;
+        const char* why;
+    };
+    const Case cases[] = {
+        {t + "home/.local/share/Trash/files/a.txt", file(), true, "the Trash"},
+        {t + "home/.local/share/Trashy/a.txt", file(), false, "a prefix is a whole folder"},
+        {t + "home/.cache/mozilla/x", file(), true, "the cache folder"},
+        {t + "home/.thumbnails/large/a.png", file(), true, "the thumbnail cache"},
+        {t + "tmp/old.txt", file(), true, "a shared temporary file a day old"},
+        {t + "tmp/fresh.txt", file(3600), false, "changed within 24 hours"},
+        {t + "vartmp/x/old.txt", file(), true, "the other temporary folder"},
+        {t + "home/work/a.tmp", file(0), true, "a junk suffix under home, whatever its age"},
+        {t + "home/work/A.TMP", file(), true, "suffixes ignore letter case"},
+        {t + "home/work/a.old", file(), true, ".old"},
+        {t + "home/work/a._mp", file(), true, "._mp"},
+        {t + "home/work/a.gid", file(), true, ".gid"},
+        {t + "home/work/a.chk", file(), true, ".chk"},
+        {t + "home/work/a.tmpx", file(), false, "the suffix ends the path"},
+        {t + "home/work/a.txt", file(), false, "no rule"},
+        {t + "srv/data/a.tmp", file(), false, "suffixes apply under home and the temporary folders only"},
+        {t + "tmp/fresh.tmp", file(60), false, "a suffix in a temporary folder waits 24 hours too"},
+        {t + "home/.cache/theirs", file(100 * 24 * 3600, kUser + 1), false, "another user's file"},
+        {t + "home/.cache/sock", file(100 * 24 * 3600, kUser, vantor::fs::EntryKind::Other), false,
+            "sockets, pipes, devices"},
+        {t + "home/.cache/link", file(100 * 24 * 3600, kUser, vantor::fs::EntryKind::Link), true,
+            "a link (removed, never followed)"},
+        {"a.b", file(), false, "too short for a suffix"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rules.IsJunkFile(c.path, c.info), c.junk) << c.why << ": " << c.path;
+}
+
+TEST(JunkRules, FoldersWhereNoRuleCanMatchAreLeftOut)
+{
+    const CJunkRules rules(rootsIn("/x/"), kUser, kNow);
+    for (const char* folder : {"/", "/x/", "/x/home/", "/x/home/docs/", "/x/home/.cache/a/", "/x/tmp/", "/x/vartmp/"})
+        EXPECT_TRUE(rules.MayHoldJunk(folder)) << folder;
+    for (const char* folder : {"/usr/", "/x/srv/", "/x/homework/", "/x/tmpx/"})
+        EXPECT_FALSE(rules.MayHoldJunk(folder)) << folder;
+}
+
+TEST(JunkRules, AScanListsTheRealPathsOfTheUsersJunk)
+{
+    TempDir dir;
+    const JunkRoots roots = rootsIn(dir.Path());
+    for (const char* f : {"home/.cache/App/Data.BIN", "home/docs/Report.TMP", "home/docs/keep.txt",
+             "home/.local/share/Trash/files/gone.txt", "tmp/old.txt", "srv/skip.tmp"}) {
+        stdfs::create_directories(stdfs::path(dir / f).parent_path());
+        test::WriteFile(dir / f, "12345");
+    }
+    stdfs::create_directories(dir / "vartmp");
+    const auto old = stdfs::file_time_type::clock::now() - std::chrono::hours(48);
+    stdfs::last_write_time(dir / "tmp/old.txt", old);
+
+    const CJunkRules rules(roots, vantor::fs::CurrentUser(), std::time(nullptr));
+    struct Sink final : IScanSink {
+        void AddRow(FileRow row) override { rows.insert(ToNativePath(row.path)); }
+        void SetStatus(const std::string&) override {}
+        std::set<std::string> rows;
+    } sink;
+    ScanCounts counts;
+    const std::atomic<bool> stop {false};
+    std::vector<std::string> entered;
+    ScanRules scan = rules.AsScanRules();
+    const auto mayHold = scan.enterFolder;
+    scan.enterFolder = [&](const std::string& folder) {
+        entered.push_back(folder);
+        return mayHold(folder);
+    };
+    ScanFolder(dir.Path(), scan, sink, counts, stop);
+    EXPECT_EQ(sink.rows,
+        (std::set<std::string> {dir / "home/.cache/App/Data.BIN", dir / "home/docs/Report.TMP",
+            dir / "home/.local/share/Trash/files/gone.txt", dir / "tmp/old.txt"}))
+        << "listed as they are named: letter case kept";
+    EXPECT_EQ(counts.bytes, 20);
+    EXPECT_EQ(counts.filesSeen, 5) << "srv/ is never entered";
+    EXPECT_EQ(std::count(entered.begin(), entered.end(), dir / "srv/"), 1);
+}
+
+TEST(JunkRules, EndTextsShowTheTrueTotals)
+{
+    EXPECT_EQ(
+        JunkScanEndText(10, 3, 5'368'709'120), Gbk("扫描垃圾结束 总共10个, 垃圾3个, 垃圾文件5368709120字节(5120M)"));
+    EXPECT_EQ(JunkScanStartText(), Gbk("开始扫描垃圾文件..."));
+}

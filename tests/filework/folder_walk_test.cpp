@@ -1,0 +1,158 @@
+#include "common/file_io.h"
+#include "core/charsets.h"
+#include "filework/folder_walk.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+using namespace vantor;
+using vantor::test::TempDir;
+
+namespace stdfs = std::filesystem;
+
+namespace {
+
+class Sink final : public IScanSink {
+public:
+    void AddRow(FileRow row) override
+    {
+        rows.push_back(std::move(row));
+        if (stopAfter > 0 && static_cast<int>(rows.size()) == stopAfter)
+            stop->store(true);
+    }
+    void SetStatus(const std::string& text) override { statuses.push_back(text); }
+
+    std::vector<FileRow> rows;
+    std::vector<std::string> statuses;
+    int stopAfter = 0;
+    std::atomic<bool>* stop = nullptr;
+};
+
+std::vector<std::string> paths(const std::vector<FileRow>& rows)
+{
+    std::vector<std::string> out;
+    for (const FileRow& r : rows)
+        out.push_back(ToNativePath(r.path));
+    return out;
+}
+
+} // namespace
+
+TEST(FolderWalk, RowsInEnumerationOrderDepthFirstWithProgressPerLevel)
+{
+    TempDir dir;
+    for (int i = 0; i < 120; ++i)
+        test::WriteFile(dir / ("f" + std::to_string(i) + ".txt"), "x");
+    stdfs::create_directories(dir / "sub/deeper");
+    for (int i = 0; i < 10; ++i)
+        test::WriteFile(dir / ("sub/s" + std::to_string(i)), std::string(i, 'y'));
+    test::WriteFile(dir / "sub/deeper/d", "deep");
+
+    Sink sink;
+    ScanCounts counts;
+    std::atomic<bool> stop {false};
+    ScanFolder(dir.Path(), {}, sink, counts, stop);
+    EXPECT_EQ(counts.filesSeen, 131);
+    EXPECT_EQ(counts.filesListed, 131);
+
+    // The same order as find's, which also walks in the folder's own order, depth first.
+    std::vector<std::string> expected;
+    std::istringstream found(test::CommandOutput("find '" + dir.Path() + "' -mindepth 1 -type f"));
+    for (std::string line; std::getline(found, line);)
+        expected.push_back(line);
+    EXPECT_EQ(paths(sink.rows), expected);
+
+    // After the 51st and the 102nd file of the top level, never inside the sub-folders.
+    ASSERT_EQ(sink.statuses.size(), 2u);
+    for (const std::string& text : sink.statuses)
+        EXPECT_TRUE(text.starts_with(Gbk("扫描文件 总共")) && text.ends_with(Gbk("个 ") + dir.Path())) << text;
+    EXPECT_EQ(sink.rows[0].mark, UntickedMark());
+}
+
+TEST(FolderWalk, TheTestDecidesAndSizesAreSummed)
+{
+    TempDir dir;
+    test::WriteFile(dir / "a.log", "12345");
+    test::WriteFile(dir / "b.txt", "1");
+    test::WriteFile(dir / "c.log", "123");
+    Sink sink;
+    ScanCounts counts;
+    std::atomic<bool> stop {false};
+    const ScanRules logs {[](const std::string& path, const EntryInfo& info) {
+        return path.ends_with(".log") && info.kind == vantor::fs::EntryKind::File;
+    }};
+    ScanFolder(dir.Path(), logs, sink, counts, stop);
+    EXPECT_EQ(counts.filesSeen, 3);
+    EXPECT_EQ(counts.filesListed, 2);
+    EXPECT_EQ(counts.bytes, 8);
+}
+
+TEST(FolderWalk, AStopEndsEveryLevelAndKeepsTheRows)
+{
+    TempDir dir;
+    stdfs::create_directories(dir / "a/b");
+    for (int i = 0; i < 20; ++i)
+        test::WriteFile(dir / ("a/b/f" + std::to_string(i)), "x");
+    Sink sink;
+    ScanCounts counts;
+    std::atomic<bool> stop {false};
+    sink.stop = &stop;
+    sink.stopAfter = 5;
+    ScanFolder(dir.Path(), {}, sink, counts, stop);
+    EXPECT_EQ(sink.rows.size(), 5u);
+    EXPECT_EQ(counts.filesListed, 5);
+    EXPECT_EQ(sink.statuses, std::vector<std::string>(3, Gbk("退出清理"))) << "each level on the way out";
+}
+
+TEST(FolderWalk, LinksAreEntriesNeverEntered)
+{
+    TempDir dir;
+    TempDir outside;
+    test::WriteFile(outside / "secret", "s");
+    stdfs::create_directory(dir / "tree");
+    test::WriteFile(dir / "tree/file", "f");
+    stdfs::create_directory_symlink(dir / "tree", dir / "tree/loop");
+    stdfs::create_directory_symlink(outside.Path(), dir / "tree/out");
+    stdfs::create_symlink(dir / "tree/file", dir / "tree/link");
+
+    Sink sink;
+    ScanCounts counts;
+    std::atomic<bool> stop {false};
+    std::vector<vantor::fs::EntryKind> kinds;
+    const ScanRules all {[&](const std::string&, const EntryInfo& info) {
+        kinds.push_back(info.kind);
+        return true;
+    }};
+    ScanFolder(dir / "tree", all, sink, counts, stop);
+    std::vector<std::string> got = paths(sink.rows);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(
+        got, (std::vector<std::string> {dir / "tree/file", dir / "tree/link", dir / "tree/loop", dir / "tree/out"}))
+        << "the loop ends, and nothing outside the tree is listed";
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), vantor::fs::EntryKind::Link), 3);
+
+    Sink none;
+    ScanCounts zero;
+    ScanFolder(dir / "missing", {}, none, zero, stop);
+    EXPECT_TRUE(none.rows.empty()) << "a folder that cannot be read holds nothing";
+}
+
+TEST(FolderWalk, VirtualFileSystemsAreNeverEntered)
+{
+    Sink sink;
+    ScanCounts counts;
+    std::atomic<bool> stop {false};
+    std::vector<std::string> entered;
+    const ScanRules rules {[](const std::string&, const EntryInfo&) { return false; },
+        [&](const std::string& folder) {
+            entered.push_back(folder);
+            return false; // look, never go in: the walk stays on "/"
+        }};
+    ScanFolder("/", rules, sink, counts, stop);
+    for (const char* virtualFolder : {"/proc/", "/sys/", "/dev/", "/run/"})
+        EXPECT_EQ(std::count(entered.begin(), entered.end(), virtualFolder), 0) << virtualFolder;
+    EXPECT_NE(std::count(entered.begin(), entered.end(), "/usr/"), 0);
+}
