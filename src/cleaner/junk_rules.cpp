@@ -2,6 +2,7 @@
 
 #include "core/charsets.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string_view>
@@ -45,7 +46,20 @@ JunkRoots JunkRoots::FromEnvironment()
     r.home = folderFromEnvironment("HOME", "/");
     r.dataHome = folderFromEnvironment("XDG_DATA_HOME", r.home + ".local/share/");
     r.cacheHome = folderFromEnvironment("XDG_CACHE_HOME", r.home + ".cache/");
-    r.tempFolders = {"/tmp/", "/var/tmp/"};
+    const char* temp = std::getenv("VANTOR_JUNK_TEMP");
+    const std::string list = temp != nullptr && *temp != '\0' ? temp : "/tmp/:/var/tmp/";
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string folder = list.substr(start, end - start);
+        if (!folder.empty() && folder.front() == '/') {
+            if (folder.back() != '/')
+                folder.push_back('/');
+            r.tempFolders.push_back(folder);
+        }
+        start = end + 1;
+    }
     return r;
 }
 
@@ -101,6 +115,20 @@ ScanRules CJunkRules::AsScanRules() const
 {
     return {[this](const std::string& path, const EntryInfo& info) { return IsJunkFile(path, info); },
         [this](const std::string& folder) { return MayHoldJunk(folder); }};
+}
+
+std::vector<std::string> CJunkRules::WalkRoots() const
+{
+    std::vector<std::string> all = m_suffixRoots;
+    all.insert(all.end(), m_prefixes.begin(), m_prefixes.end());
+    std::vector<std::string> roots;
+    for (const std::string& r : all) {
+        const bool inside = std::any_of(
+            all.begin(), all.end(), [&](const std::string& other) { return other != r && startsWith(r, other); });
+        if (!inside && std::find(roots.begin(), roots.end(), r) == roots.end())
+            roots.push_back(r);
+    }
+    return roots;
 }
 
 std::string JunkScanStartText() { return Gbk("开始扫描垃圾文件..."); }

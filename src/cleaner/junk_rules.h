@@ -18,7 +18,8 @@ struct JunkRoots {
     std::vector<std::string> tempFolders;
 
     // From HOME, XDG_DATA_HOME and XDG_CACHE_HOME (their defaults below HOME
-    // when unset); the temporary folders /tmp/ and /var/tmp/.
+    // when unset); the temporary folders /tmp/ and /var/tmp/, or the
+    // colon-separated list in VANTOR_JUNK_TEMP.
     static JunkRoots FromEnvironment();
 };
 
@@ -46,6 +47,10 @@ public:
     const JunkRoots& Roots() const { return m_roots; }
     // The rules as a walk takes them.
     ScanRules AsScanRules() const;
+    // Where a walk of the system drive would find anything: the roots of the
+    // rules, none inside another. Walking these is walking "/" with the
+    // folders that cannot hold junk left out.
+    std::vector<std::string> WalkRoots() const;
 
 private:
     bool inTempFolder(const std::string& path) const;

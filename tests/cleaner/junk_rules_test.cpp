@@ -122,6 +122,12 @@ TEST(JunkRules, AScanListsTheRealPathsOfTheUsersJunk)
     EXPECT_EQ(std::count(entered.begin(), entered.end(), dir / "srv/"), 1);
 }
 
+TEST(JunkRules, WalkRootsCoverEveryRuleOnce)
+{
+    const CJunkRules rules(rootsIn("/x/"), kUser, kNow);
+    EXPECT_EQ(rules.WalkRoots(), (std::vector<std::string> {"/x/home/", "/x/tmp/", "/x/vartmp/"}));
+}
+
 TEST(JunkRules, EndTextsShowTheTrueTotals)
 {
     EXPECT_EQ(

@@ -1,4 +1,5 @@
 #include "common/md5.h"
+#include "core/charsets.h"
 #include "core/section_file.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
@@ -195,4 +196,26 @@ TEST(Tool, CatalogueScrambleAndSearch)
     EXPECT_EQ(none.code, 3);
     EXPECT_EQ(run({"search", dir / "install"}).code, 2);
     EXPECT_EQ(run({"catalogue", "mix", "k", "a", "b"}).code, 2);
+}
+
+TEST(Tool, JunkListShowsTheUsersJunkAndDeletesNothing)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "home/.cache/app");
+    std::filesystem::create_directories(dir / "tmp");
+    test::WriteFile(dir / "home/.cache/app/blob", "12345");
+    test::WriteFile(dir / "home/keep.txt", "keep");
+    test::WriteFile(dir / "tmp/fresh.txt", "new");
+    const test::ScopedEnv home("HOME", dir / "home");
+    const test::ScopedEnv data("XDG_DATA_HOME", "");
+    const test::ScopedEnv cache("XDG_CACHE_HOME", "");
+    const test::ScopedEnv temp("VANTOR_JUNK_TEMP", dir / "tmp");
+    const Result r = run({"junk", "list"});
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.out.substr(0, r.out.find('\t')), dir / "home/.cache/app/blob") << r.out;
+    EXPECT_NE(r.out.find("\t5\t"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "only the junk: " << r.out;
+    EXPECT_NE(r.err.find(Gbk("垃圾1个, 垃圾文件5字节(0M)")), std::string::npos) << r.err;
+    EXPECT_TRUE(test::Exists(dir / "home/.cache/app/blob")) << "listing deletes nothing";
+    EXPECT_EQ(run({"junk", "purge"}).code, 2);
 }

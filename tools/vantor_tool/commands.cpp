@@ -2,6 +2,7 @@
 
 #include "vantor_tool/site.h"
 
+#include "cleaner/junk_rules.h"
 #include "common/file_io.h"
 #include "common/md5.h"
 #include "common/web_downloader.h"
@@ -13,7 +14,9 @@
 #include "games/game_centre.h"
 #include "games/search.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -34,6 +37,7 @@ constexpr const char* kUsageText
       "       vantor-tool unzip-first ARCHIVE\n"
       "       vantor-tool catalogue scramble|unscramble KEY IN OUT\n"
       "       vantor-tool search INSTALL_DIR KEYWORD CATEGORY\n"
+      "       vantor-tool junk list\n"
       "       vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]...\n"
       "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n";
 
@@ -190,6 +194,33 @@ int unzipFirst(const Args& a, std::ostream& out, std::ostream& err)
     return kOk;
 }
 
+// What the junk scan window would list for the user running the tool; it
+// deletes nothing. Rows on standard output, the end text on standard error.
+int junk(const Args& a, std::ostream& out, std::ostream& err)
+{
+    if (a.size() != 1 || a[0] != "list")
+        return usage(err, "junk takes 'list'");
+    const CJunkRules rules(JunkRoots::FromEnvironment(), fs::CurrentUser(), std::time(nullptr));
+    class Rows final : public IScanSink {
+    public:
+        explicit Rows(std::ostream& out) : m_out(out) {}
+        void AddRow(FileRow row) override
+        {
+            m_out << ToNativePath(row.path) << "\t" << SizeText(row.size) << "\t" << TimeText(row.modified) << "\n";
+        }
+        void SetStatus(const std::string&) override {}
+
+    private:
+        std::ostream& m_out;
+    } rows(out);
+    ScanCounts counts;
+    const std::atomic<bool> stop {false};
+    for (const std::string& root : rules.WalkRoots())
+        ScanFolder(root, rules.AsScanRules(), rows, counts, stop);
+    err << JunkScanEndText(counts.filesSeen, counts.filesListed, counts.bytes) << "\n";
+    return kOk;
+}
+
 int catalogue(const Args& a, std::ostream& out, std::ostream& err)
 {
     if (a.size() != 4 || (a[0] != "scramble" && a[0] != "unscramble"))
@@ -234,6 +265,7 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err)
         {"site", Site},
         {"catalogue", catalogue},
         {"search", search},
+        {"junk", junk},
     };
     if (args.empty())
         return usage(err, "no command given");
