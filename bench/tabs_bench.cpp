@@ -23,6 +23,8 @@ public:
     vantor::IRegistry& Registry() override { return m_registry; }
     bool OpenUrl(const std::string&) override { return true; }
     bool StartProgram(const std::string&, const std::vector<std::string>&, const std::string&) override { return true; }
+    bool MoveToTrash(const std::string&) override { return true; }
+    std::vector<vantor::Volume> MountedVolumes() override { return {}; }
 
 private:
     vantor::RegistryStore m_registry {"/dev/null"};

@@ -7,6 +7,14 @@
 
 namespace vantor {
 
+// A mounted volume as the system reports it.
+struct Volume {
+    std::string mountPoint; // GBK, ending with a separator
+    std::string device; // "/dev/sda1", "tmpfs", "server:/share", ...
+    std::string fileSystem; // "ext4", "tmpfs", "nfs4", ...
+    bool removable = false; // on a block device the system marks removable
+};
+
 // The operating-system services the program uses, behind one interface; each
 // system has its own implementation and tests use fakes.
 class IPlatform {
@@ -20,6 +28,10 @@ public:
     virtual bool StartProgram(
         const std::string& program, const std::vector<std::string>& args, const std::string& workingFolder)
         = 0;
+    // Moves a file to the desktop's recycle bin (the freedesktop Trash); the path is GBK.
+    virtual bool MoveToTrash(const std::string& path) = 0;
+    // The mounted volumes, in the system's order.
+    virtual std::vector<Volume> MountedVolumes() = 0;
 };
 
 // Modal messages the user must acknowledge. Widgets show them in message

@@ -25,6 +25,12 @@ public:
         started.push_back({program, args, workingFolder});
         return startSucceeds;
     }
+    bool MoveToTrash(const std::string& path) override
+    {
+        trashed.push_back(path);
+        return true;
+    }
+    std::vector<Volume> MountedVolumes() override { return volumes; }
 
     struct Start {
         std::string program;
@@ -34,6 +40,8 @@ public:
     std::vector<std::string> openedUrls;
     std::vector<Start> started;
     bool startSucceeds = true;
+    std::vector<std::string> trashed;
+    std::vector<Volume> volumes;
 
 private:
     RegistryStore m_registry;

@@ -4,8 +4,10 @@
 #include "core/charsets.h"
 #include "core/registry_store.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QString>
 #include <QStringList>
 
@@ -54,7 +56,37 @@ public:
         return false;
     }
 
+    bool MoveToTrash(const std::string& path) override { return QFile::moveToTrash(toQt(path)); }
+
+    std::vector<Volume> MountedVolumes() override
+    {
+        std::vector<Volume> volumes;
+        for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
+            std::string root = FromNativePath(info.rootPath().toStdString());
+            if (root.empty() || root.back() != '/')
+                root.push_back('/');
+            const std::string device = info.device().toStdString();
+            volumes.push_back({root, device, info.fileSystemType().toStdString(), isRemovable(device)});
+        }
+        return volumes;
+    }
+
 private:
+    // The kernel marks removable disks in /sys/class/block/NAME/removable (a
+    // partition: its disk's entry, one level up).
+    static bool isRemovable(const std::string& device)
+    {
+        if (!device.starts_with("/dev/"))
+            return false;
+        const std::string name = device.substr(device.rfind('/') + 1);
+        for (const char* file : {"/removable", "/../removable"}) {
+            std::string flag;
+            if (ReadFileBytes("/sys/class/block/" + name + file, flag) && !flag.empty())
+                return flag[0] == '1';
+        }
+        return false;
+    }
+
     RegistryStore m_registry;
 };
 
