@@ -1,0 +1,185 @@
+#include "filework/ui/tick_list.h"
+
+#include "gui/qt_text.h"
+#include "gui/theme_fonts.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vantor {
+
+namespace {
+
+const QColor kSelectedBackground(51, 102, 153);
+const QColor kLine(48, 96, 144);
+
+} // namespace
+
+int CTickListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int CTickListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+
+QVariant CTickListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    const FileRow& r = Row(index.row());
+    switch (index.column()) {
+    case kMark: return FromGbk(r.mark);
+    case kPath: return FromGbk(r.path);
+    case kSize: return QString::fromStdString(SizeText(r.size));
+    case kTime: return QString::fromStdString(TimeText(r.modified));
+    default: return {};
+    }
+}
+
+QVariant CTickListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* const titles[kColumnCount] = {"是否选中", "文件路径", "文件大小", "修改时间"};
+    return section >= 0 && section < kColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
+}
+
+void CTickListModel::AppendRows(std::vector<FileRow> rows)
+{
+    if (rows.empty())
+        return;
+    const int first = static_cast<int>(m_rows.size());
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    endInsertRows();
+}
+
+void CTickListModel::Clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    endResetModel();
+}
+
+void CTickListModel::RemoveRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+}
+
+void CTickListModel::marksChanged(int first, int last)
+{
+    if (first <= last)
+        Q_EMIT dataChanged(index(first, kMark), index(last, kMark), {Qt::DisplayRole});
+}
+
+void CTickListModel::SelectAll()
+{
+    vantor::SelectAll(m_rows);
+    marksChanged(0, rowCount() - 1);
+}
+
+void CTickListModel::SelectNone()
+{
+    vantor::SelectNone(m_rows);
+    marksChanged(0, rowCount() - 1);
+}
+
+void CTickListModel::InvertSelection()
+{
+    vantor::InvertSelection(m_rows);
+    marksChanged(0, rowCount() - 1);
+}
+
+void CTickListModel::ToggleRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    ToggleMark(m_rows[static_cast<std::size_t>(row)]);
+    marksChanged(row, row);
+}
+
+QPixmap CTickListDelegate::TickBox(bool ticked)
+{
+    QPixmap box(13, 13);
+    box.fill(Qt::white);
+    QPainter p(&box);
+    p.setPen(kLine);
+    p.drawRect(0, 0, 12, 12);
+    if (ticked) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 128, 0), 2));
+        p.drawPolyline(QPolygonF({QPointF(3, 6.5), QPointF(5.5, 9), QPointF(10, 3.5)}));
+    }
+    return box;
+}
+
+void CTickListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const bool selected = option.state & QStyle::State_Selected;
+    const QRect r = option.rect;
+    p->save();
+    p->fillRect(r, selected ? kSelectedBackground : QColor(Qt::white));
+    p->setPen(kLine);
+    p->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    p->drawLine(r.right(), r.top(), r.right(), r.bottom());
+    QRect text = r.adjusted(2, 0, -2, 0);
+    const QString value = index.data().toString();
+    if (index.column() == CTickListModel::kMark) {
+        static const QPixmap empty = TickBox(false);
+        static const QPixmap ticked = TickBox(true);
+        const bool isTicked = value != FromGbk(UntickedMark());
+        p->drawPixmap(r.left() + 2, r.top() + 2, isTicked ? ticked : empty);
+        text.setLeft(r.left() + 2 + 14);
+    }
+    p->setFont(MakeFont(theme::kDefaultFont));
+    p->setPen(selected ? QColor(Qt::white) : QColor(Qt::black));
+    p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        p->fontMetrics().elidedText(value, Qt::ElideNone, text.width()));
+    p->restore();
+}
+
+CTickList::CTickList(QWidget* parent) : QTableView(parent), m_model(new CTickListModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new CTickListDelegate(this));
+    static const int widths[CTickListModel::kColumnCount] = {60, 200, 80, 80};
+    for (int c = 0; c < CTickListModel::kColumnCount; ++c)
+        setColumnWidth(c, widths[c]);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setSectionsClickable(true);
+    setSortingEnabled(false); // a click on a header keeps the order of the rows
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(kRowHeight);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    setShowGrid(false);
+    setWordWrap(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void CTickList::ClickAt(const QPoint& point)
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return;
+    if (index.column() == CTickListModel::kMark)
+        m_model->ToggleRow(index.row());
+    Q_EMIT PathChosen(m_model->Row(index.row()).path);
+}
+
+void CTickList::mousePressEvent(QMouseEvent* event)
+{
+    QTableView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        ClickAt(event->position().toPoint());
+}
+
+} // namespace vantor

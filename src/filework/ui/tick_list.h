@@ -1,0 +1,89 @@
+#pragma once
+
+#include "filework/tick_rows.h"
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <vector>
+
+namespace vantor {
+
+// The rows of a tick list: the list of a file tool window, as a table model,
+// so 100 000 rows cost no widget each.
+class CTickListModel final : public QAbstractTableModel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CTickListModel)
+
+public:
+    enum Column : int { kMark = 0, kPath = 1, kSize = 2, kTime = 3, kColumnCount = 4 };
+
+    explicit CTickListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Rows found by a walk, appended in one go.
+    void AppendRows(std::vector<FileRow> rows);
+    void Clear();
+    void RemoveRow(int row);
+    const std::vector<FileRow>& Rows() const { return m_rows; }
+    const FileRow& Row(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+
+    void SelectAll();
+    void SelectNone();
+    void InvertSelection();
+    void ToggleRow(int row);
+    int CountTicked() const { return vantor::CountTicked(m_rows); }
+
+private:
+    void marksChanged(int first, int last);
+
+    std::vector<FileRow> m_rows;
+};
+
+// Draws the rows: the selected row white on blue, the others black on white,
+// a blue line under each row and at the right of each column, and a tick box
+// before the mark.
+class CTickListDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CTickListDelegate)
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    static QPixmap TickBox(bool ticked);
+};
+
+// The tick list: rows 16 pixels high, headers that do not sort. A click on a
+// row's mark swaps it; a click anywhere on a row names its path.
+class CTickList final : public QTableView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CTickList)
+
+public:
+    static constexpr int kRowHeight = 16;
+
+    explicit CTickList(QWidget* parent = nullptr);
+    CTickListModel& Model() const { return *m_model; }
+
+    // The click of the list at a point of its viewport: nothing beside the
+    // rows; the mark swapped on column 0; the row's path named for any column.
+    void ClickAt(const QPoint& viewportPoint);
+
+Q_SIGNALS:
+    // A row was clicked: its path (GBK), for the window's path box.
+    void PathChosen(const std::string& path);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    CTickListModel* m_model;
+};
+
+} // namespace vantor

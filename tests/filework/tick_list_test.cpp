@@ -1,0 +1,123 @@
+#include "core/charsets.h"
+#include "filework/ui/tick_list.h"
+#include "gui/qt_text.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace vantor;
+
+class TickListTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void drawsMarksAndColours();
+    void clicksToggleAndNameThePath();
+    void headerClicksKeepTheOrder();
+    void bigListsFillTickAndInvert();
+};
+
+namespace {
+
+std::vector<FileRow> someRows(int n)
+{
+    std::vector<FileRow> rows;
+    for (int i = 0; i < n; ++i)
+        rows.push_back({UntickedMark(), "/data/file" + std::to_string(i), i * 10, 1'000'000'000 + i});
+    return rows;
+}
+
+int countColour(const QImage& image, const QRect& area, const QColor& colour)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
+} // namespace
+
+void TickListTest::drawsMarksAndColours()
+{
+    CTickList list;
+    list.resize(500, 200);
+    list.Model().AppendRows(someRows(3));
+    list.Model().ToggleRow(1);
+    list.selectRow(2);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(list.rowHeight(0), CTickList::kRowHeight);
+    QCOMPARE(list.Model().data(list.Model().index(1, 0), Qt::DisplayRole).toString(), QString::fromUtf8("己选中  "));
+    const QImage shot = list.viewport()->grab().toImage();
+    const int h = CTickList::kRowHeight;
+    // The selected row is blue, the others white; each row ends in the line colour.
+    QCOMPARE(shot.pixelColor(300, 2 * h + 8), QColor(51, 102, 153));
+    QCOMPARE(shot.pixelColor(300, 8), QColor(Qt::white));
+    QCOMPARE(shot.pixelColor(300, h - 1), QColor(48, 96, 144));
+    QCOMPARE(shot.pixelColor(59, 8), QColor(48, 96, 144)); // the right edge of column 0
+    // The tick box: 13 x 13 two pixels in, a mark inside only on the ticked row.
+    const QColor tick(0, 128, 0);
+    QCOMPARE(countColour(shot, QRect(2, 2, 13, 13), tick), 0);
+    QVERIFY(countColour(shot, QRect(2, h + 2, 13, 13), tick) > 3);
+}
+
+void TickListTest::clicksToggleAndNameThePath()
+{
+    CTickList list;
+    list.resize(500, 200);
+    list.Model().AppendRows(someRows(3));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy named(&list, &CTickList::PathChosen);
+    const int h = CTickList::kRowHeight;
+    list.ClickAt(QPoint(20, h + 5)); // the mark of the second row
+    QVERIFY(IsTicked(list.Model().Row(1)));
+    QCOMPARE(named.count(), 1);
+    QCOMPARE(named.takeFirst().at(0).value<std::string>(), std::string("/data/file1"));
+    list.ClickAt(QPoint(270, 5)); // the size of the first row: the path only
+    QVERIFY(!IsTicked(list.Model().Row(0)));
+    QCOMPARE(named.count(), 1);
+    list.ClickAt(QPoint(20, 10 * h)); // beside every row: nothing
+    QCOMPARE(named.count(), 1);
+    QCOMPARE(list.Model().CountTicked(), 1);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(20, h + 5));
+    QVERIFY2(!IsTicked(list.Model().Row(1)), "a real click swaps it back");
+}
+
+void TickListTest::headerClicksKeepTheOrder()
+{
+    CTickList list;
+    std::vector<FileRow> rows = someRows(3);
+    std::reverse(rows.begin(), rows.end());
+    list.Model().AppendRows(rows);
+    list.show();
+    QTest::mouseClick(list.horizontalHeader()->viewport(), Qt::LeftButton, {},
+        QPoint(list.horizontalHeader()->sectionViewportPosition(1) + 10, 5));
+    QCOMPARE(list.Model().Row(0).path, std::string("/data/file2"));
+    QCOMPARE(list.Model().Row(2).path, std::string("/data/file0"));
+}
+
+void TickListTest::bigListsFillTickAndInvert()
+{
+    CTickList list;
+    list.resize(500, 300);
+    list.show();
+    for (int batch = 0; batch < 10; ++batch)
+        list.Model().AppendRows(someRows(10'000));
+    QCOMPARE(list.Model().rowCount(), 100'000);
+    list.Model().SelectAll();
+    QCOMPARE(list.Model().CountTicked(), 100'000);
+    list.Model().ToggleRow(5);
+    list.Model().InvertSelection();
+    QCOMPARE(list.Model().CountTicked(), 1);
+    QVERIFY(IsTicked(list.Model().Row(5)));
+    list.scrollToBottom();
+    QCoreApplication::processEvents();
+    list.Model().RemoveRow(99'999);
+    QCOMPARE(list.Model().rowCount(), 99'999);
+}
+
+QTEST_MAIN(TickListTest)
+#include "tick_list_test.moc"
