@@ -1,0 +1,126 @@
+#include "filework/ui/file_op_dialog.h"
+
+#include "filework/ui/tick_list.h"
+#include "gui/dialog_keys.h"
+#include "gui/qt_text.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vantor {
+
+namespace {
+
+// The loop's reports, carried to the window's thread.
+class QueuedView final : public IFileOpView {
+public:
+    QueuedView(CFileOpDlg* dialog, QLabel* progress, CTickListModel& rows)
+        : m_dialog(dialog), m_progress(progress), m_rows(rows)
+    {
+    }
+    void SetProgress(const std::string& text) override
+    {
+        QMetaObject::invokeMethod(
+            m_dialog, [label = m_progress, t = FromGbk(text)] { label->setText(t); }, Qt::QueuedConnection);
+    }
+    void RowDone(int row) override
+    {
+        QMetaObject::invokeMethod(
+            m_dialog, [&rows = m_rows, row] { rows.RemoveRow(row); }, Qt::QueuedConnection);
+    }
+
+private:
+    CFileOpDlg* m_dialog;
+    QLabel* m_progress;
+    CTickListModel& m_rows;
+};
+
+} // namespace
+
+CFileOpDlg::CFileOpDlg(FileOpMode mode, CTickListModel& rows, Work work, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      m_mode(mode),
+      m_rows(rows),
+      m_work(std::move(work)),
+      m_progress(new QLabel(this)),
+      m_stopButton(new QPushButton(FromGbk(FileOpStopText(mode)), this))
+{
+    setModal(true);
+    setFixedSize(420, 90);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setTextFormat(Qt::PlainText);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_stopButton, 0, Qt::AlignHCenter);
+    connect(m_stopButton, &QPushButton::clicked, this, &CFileOpDlg::Stop);
+}
+
+CFileOpDlg::~CFileOpDlg()
+{
+    m_stop.store(true);
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+QString CFileOpDlg::ProgressText() const { return m_progress->text(); }
+
+void CFileOpDlg::Stop()
+{
+    m_progress->setText(FromGbk(FileOpStoppingText()));
+    m_stop.store(true);
+}
+
+void CFileOpDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_worker.joinable())
+        return;
+    // The rows to process are fixed now, bottom up: removing each one keeps
+    // the indices of those still to come.
+    auto items = TickedRowsBottomUp(m_rows.Rows());
+    const int rowsAtStart = m_rows.rowCount();
+    m_worker = std::thread([this, items = std::move(items), rowsAtStart] {
+        QueuedView view(this, m_progress, m_rows);
+        const int processed = RunFileOperationLoop(m_mode, rowsAtStart, items, m_work, view, m_stop);
+        QMetaObject::invokeMethod(
+            this, [this, processed] { finish(processed); }, Qt::QueuedConnection);
+    });
+}
+
+void CFileOpDlg::finish(int processed)
+{
+    if (m_worker.joinable())
+        m_worker.join();
+    m_processed = processed;
+    accept();
+}
+
+void CFileOpDlg::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    QPainter p(this);
+    p.setPen(QColor(0, 128, 0));
+    p.drawRect(rect().adjusted(3, 3, -4, -4));
+    p.drawRect(rect().adjusted(4, 4, -5, -5));
+}
+
+void CFileOpDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (SwallowEnterAndEscape(event))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+int RunFileOperation(QWidget* owner, FileOpMode mode, CTickListModel& rows, const CFileOpDlg::Work& work)
+{
+    CFileOpDlg dialog(mode, rows, work, owner);
+    dialog.exec();
+    return dialog.Processed();
+}
+
+} // namespace vantor

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "filework/file_operation.h"
+
+#include <QDialog>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+class QLabel;
+class QPushButton;
+
+namespace vantor {
+
+class CTickListModel;
+
+// The file operation window: no caption, a progress line and a stop button.
+// A worker goes through the ticked rows from the bottom up; the window drops
+// each row from the list as it is done and closes itself at the end. It
+// cannot be closed otherwise (keys are swallowed).
+class CFileOpDlg final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CFileOpDlg)
+
+public:
+    using Work = std::function<void(const std::string& path)>;
+
+    // `work` runs on the worker's thread, once per ticked row (GBK path).
+    CFileOpDlg(FileOpMode mode, CTickListModel& rows, Work work, QWidget* parent = nullptr);
+    ~CFileOpDlg() override;
+
+    int Processed() const { return m_processed; }
+    QString ProgressText() const;
+    void Stop();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override {}
+
+private:
+    void finish(int processed);
+
+    FileOpMode m_mode;
+    CTickListModel& m_rows;
+    Work m_work;
+    std::atomic<bool> m_stop {false};
+    std::thread m_worker;
+    int m_processed = 0;
+    QLabel* m_progress;
+    QPushButton* m_stopButton;
+};
+
+// Runs the file operation over the ticked rows of a list in its window, and
+// returns the number of rows processed.
+int RunFileOperation(QWidget* owner, FileOpMode mode, CTickListModel& rows, const CFileOpDlg::Work& work);
+
+} // namespace vantor
