@@ -33,6 +33,7 @@ private:
 class NoPrompter final : public vantor::IPrompter {
 public:
     void ShowMessage(const std::string&) override {}
+    bool Ask(const std::string&) override { return false; }
 };
 
 double switchThrough(vantor::CMainFrame& frame)

@@ -41,6 +41,8 @@ public:
     virtual ~IPrompter() = default;
     // A message with only an OK button; text is GBK.
     virtual void ShowMessage(const std::string& text) = 0;
+    // A question with Yes and No buttons; true for Yes.
+    virtual bool Ask(const std::string& text) = 0;
 };
 
 } // namespace vantor

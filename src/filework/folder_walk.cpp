@@ -29,7 +29,8 @@ void walk(const std::string& folder, const ScanRules& rules, IScanSink& sink, Sc
     EntryInfo info;
     while (true) {
         if (stop.load(std::memory_order_relaxed)) {
-            sink.SetStatus(ScanStoppedText());
+            if (rules.tellStop)
+                sink.SetStatus(ScanStoppedText());
             return;
         }
         if (!reader.Next(name, info))
@@ -51,7 +52,9 @@ void walk(const std::string& folder, const ScanRules& rules, IScanSink& sink, Sc
             }
         }
         if (++level > 50) {
-            sink.SetStatus(ScanProgressText(counts.filesSeen, counts.filesListed, FromNativePath(folder)));
+            const std::string gbkFolder = FromNativePath(folder);
+            sink.SetStatus(rules.progressText ? rules.progressText(counts.filesSeen, counts.filesListed, gbkFolder)
+                                              : ScanProgressText(counts.filesSeen, counts.filesListed, gbkFolder));
             level = 0;
         }
     }

@@ -35,6 +35,10 @@ struct ScanRules {
     std::function<bool(const std::string& nativePath, const EntryInfo& info)> fileTest;
     // Whether a folder is worth entering (native path ending with '/'); none: every folder.
     std::function<bool(const std::string& nativeFolder)> enterFolder {};
+    // The text after every 51st file of a level (GBK); none: ScanProgressText.
+    std::function<std::string(int filesSeen, int filesListed, const std::string& folder)> progressText {};
+    // Whether a stopped walk writes ScanStoppedText on its way out.
+    bool tellStop = true;
 };
 
 // The text after every 51st file of a folder level (GBK).

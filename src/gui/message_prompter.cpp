@@ -11,4 +11,10 @@ void MessageBoxPrompter::ShowMessage(const std::string& text)
     QMessageBox::information(m_parent, m_caption, FromGbk(text), QMessageBox::Ok);
 }
 
+bool MessageBoxPrompter::Ask(const std::string& text)
+{
+    return QMessageBox::question(m_parent, m_caption, FromGbk(text), QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
 } // namespace vantor

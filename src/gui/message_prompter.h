@@ -17,6 +17,7 @@ public:
     }
 
     void ShowMessage(const std::string& text) override;
+    bool Ask(const std::string& text) override;
 
 private:
     QString m_caption;

@@ -93,6 +93,11 @@ std::string MainConfig::SearchPageTemplate() const { return valueOr("[SEARCH_URL
 int MainConfig::SearchPageWidth() const { return widthOrZero("[SEARCH_WIDTH]", 100); }
 std::vector<std::string> MainConfig::HomeItemLines() const { return list("[GAME_LIST_BEGIN]", "[GAME_LIST_END]", 100); }
 
+std::string MainConfig::CleanerPageAddress() const
+{
+    return valueOr("[CLEAR_CONFIG_URL]", m_settings.Get(settings::CleanerPageHost) + "/brisko_main.asp?brisko");
+}
+
 std::string MainConfig::PlayPageTemplate() const
 {
     return valueOr("[PLAY_GAME_URL]",

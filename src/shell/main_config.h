@@ -44,6 +44,9 @@ public:
     int SearchPageWidth() const; // [SEARCH_WIDTH]
     std::vector<std::string> HomeItemLines() const; // [GAME_LIST_BEGIN]..[GAME_LIST_END], at most 100
     std::string PlayPageTemplate() const; // [PLAY_GAME_URL]
+    // [CLEAR_CONFIG_URL], or the cleaner page on the setting's host; the start
+    // window adds "_o", the scan window "_t".
+    std::string CleanerPageAddress() const;
     std::vector<std::string> ReadmeReplacements() const; // [README_R_BEGIN]..[README_R_END], at most 50
 
     const Settings& InstallationSettings() const { return m_settings; }

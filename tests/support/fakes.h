@@ -50,7 +50,14 @@ private:
 class RecordingPrompter final : public IPrompter {
 public:
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    bool Ask(const std::string& text) override
+    {
+        questions.push_back(text);
+        return answer;
+    }
     std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    bool answer = false;
 };
 
 } // namespace vantor::test

@@ -51,6 +51,13 @@ public:
         QMetaObject::invokeMethod(
             &m_dialog, [this, text] { m_dialog.m_prompter.ShowMessage(text); }, Qt::BlockingQueuedConnection);
     }
+    bool Ask(const std::string& text) override
+    {
+        bool yes = false;
+        QMetaObject::invokeMethod(
+            &m_dialog, [this, text, &yes] { yes = m_dialog.m_prompter.Ask(text); }, Qt::BlockingQueuedConnection);
+        return yes;
+    }
 
 private:
     template <typename F> void post(F&& f)

@@ -1,0 +1,109 @@
+#include "cleaner/ui/junk_scan_dialog.h"
+#include "common/file_io.h"
+#include "core/charsets.h"
+#include "filework/ui/tick_list.h"
+#include "support/fakes.h"
+#include "support/test_support.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace vantor;
+
+class JunkScanDialogTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void scanThenDeleteAndRecycle();
+    void closingWhileScanningIsRefused();
+};
+
+namespace {
+
+// Junk of the test's own home inside a temporary folder.
+struct Fixture {
+    test::TempDir dir;
+    JunkRoots roots {dir / "home/", dir / "home/.local/share/", dir / "home/.cache/", {dir / "tmp/"}};
+    CJunkRules rules {roots, vantor::fs::CurrentUser(), std::time(nullptr)};
+    test::RecordingPlatform platform {dir / "registry.ini"};
+    test::RecordingPrompter prompter;
+
+    Fixture()
+    {
+        std::filesystem::create_directories(dir / "home/.cache/app");
+        std::filesystem::create_directories(dir / "home/docs");
+        for (int i = 0; i < 3; ++i)
+            test::WriteFile(dir / ("home/.cache/app/c" + std::to_string(i)), "cache");
+        test::WriteFile(dir / "home/docs/a.tmp", "t");
+        test::WriteFile(dir / "home/docs/keep.txt", "keep");
+    }
+};
+
+bool enabled(const CJunkScanDlg& d, int id) { return d.Button(id)->isEnabled(); }
+
+} // namespace
+
+void JunkScanDialogTest::scanThenDeleteAndRecycle()
+{
+    Fixture f;
+    CJunkScanDlg dialog(f.rules, f.dir.Path(), "http://127.0.0.1:1/brisko_main.asp?brisko", f.platform, f.prompter);
+    dialog.show();
+    for (int id : {1012, 1067, 1051, 1053, 1013, 1014, 1003})
+        QVERIFY2(!enabled(dialog, id), "only a walk is possible at first");
+    QVERIFY(enabled(dialog, 1011));
+
+    dialog.Button(1011)->click();
+    QVERIFY(dialog.Busy());
+    QVERIFY(!enabled(dialog, 1011));
+    QTRY_VERIFY(!dialog.Busy());
+    QCOMPARE(dialog.List().Model().rowCount(), 4);
+    QVERIFY(dialog.StatusText().startsWith(QString::fromUtf8("扫描垃圾结束 总共5个, 垃圾4个, 垃圾文件16字节(0M)")));
+    for (int id : {1011, 1067, 1051, 1053, 1013, 1014})
+        QVERIFY(enabled(dialog, id));
+
+    // Nothing ticked: the message, nothing deleted.
+    dialog.Button(1013)->click();
+    QCOMPARE(f.prompter.messages.back(), Gbk("请先选择需要删除的文件"));
+    dialog.Button(1014)->click();
+    QCOMPARE(f.prompter.messages.size(), std::size_t(2));
+
+    // Tick two rows and delete them for good.
+    dialog.List().Model().ToggleRow(0);
+    dialog.List().Model().ToggleRow(3);
+    const std::string first = ToNativePath(dialog.List().Model().Row(0).path);
+    const std::string last = ToNativePath(dialog.List().Model().Row(3).path);
+    dialog.Button(1013)->click();
+    QTRY_VERIFY(!dialog.Busy());
+    QCOMPARE(dialog.StatusText(), QString::fromUtf8("还有文件2个, 本次删除2个"));
+    QVERIFY(!test::Exists(first) && !test::Exists(last));
+    QCOMPARE(dialog.List().Model().rowCount(), 2);
+
+    // The rest to the recycle bin, through the platform.
+    dialog.Button(1067)->click();
+    dialog.Button(1014)->click();
+    QCOMPARE(f.platform.trashed.size(), std::size_t(2));
+    QCOMPARE(dialog.StatusText(), QString::fromUtf8("还有文件0个, 本次删除2个"));
+    QVERIFY(test::Exists(f.dir / "home/docs/keep.txt"));
+}
+
+void JunkScanDialogTest::closingWhileScanningIsRefused()
+{
+    Fixture f;
+    for (int i = 0; i < 3000; ++i)
+        test::WriteFile(f.dir / ("home/.cache/app/many" + std::to_string(i)), "x");
+    CJunkScanDlg dialog(f.rules, f.dir.Path(), "about:blank", f.platform, f.prompter);
+    dialog.show();
+    dialog.StartScan();
+    dialog.close();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(f.prompter.messages.back(), Gbk("请先停止当前工作再关闭窗口"));
+    dialog.Button(1012)->click();
+    QTRY_VERIFY(!dialog.Busy());
+    dialog.close();
+    QVERIFY(!dialog.isVisible());
+}
+
+QTEST_MAIN(JunkScanDialogTest)
+#include "junk_scan_dialog_test.moc"
