@@ -44,13 +44,13 @@ std::string DriveKindText(const Volume& v)
     return Gbk("未知磁盘");
 }
 
-std::vector<DriveRow> DriveTable(const std::vector<Volume>& volumes)
+std::vector<DriveRow> DriveTable(const std::vector<Volume>& volumes, const std::string& systemRoot)
 {
     std::vector<DriveRow> rows;
     for (const Volume& v : volumes) {
         if (IsVirtualFileSystem(v.fileSystem))
             continue;
-        if (v.mountPoint == "/")
+        if (v.mountPoint == systemRoot)
             rows.push_back({Gbk("需清理"), v.mountPoint, Gbk("系统盘")});
         else
             rows.push_back({Gbk("不清理"), v.mountPoint, DriveKindText(v)});

@@ -23,8 +23,8 @@ bool IsVirtualFileSystem(const std::string& fileSystem);
 std::string DriveKindText(const Volume& volume);
 
 // The drive table: one row per mounted volume but the virtual ones, the system
-// drive "/" marked for cleaning.
-std::vector<DriveRow> DriveTable(const std::vector<Volume>& volumes);
+// drive (the volume mounted at `systemRoot`, "/") marked for cleaning.
+std::vector<DriveRow> DriveTable(const std::vector<Volume>& volumes, const std::string& systemRoot = "/");
 
 // The root to clean: the first row marked for cleaning, or empty.
 std::string ChosenDrive(const std::vector<DriveRow>& rows);

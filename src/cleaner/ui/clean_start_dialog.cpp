@@ -1,0 +1,221 @@
+#include "cleaner/ui/clean_start_dialog.h"
+
+#include "cleaner/ui/junk_scan_dialog.h"
+#include "common/file_io.h"
+#include "common/file_system.h"
+#include "core/charsets.h"
+#include "gui/dialog_keys.h"
+#include "gui/qt_text.h"
+#include "web/web_browser.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vantor {
+
+std::string DirectCleanProgressText(int filesSeen, int deleted, const std::string& folder)
+{
+    return Gbk("扫描文件 总共") + std::to_string(filesSeen) + Gbk("个, 删除垃圾") + std::to_string(deleted) + Gbk("个 ")
+        + folder;
+}
+
+std::string DirectCleanEndText(int filesSeen, int deleted, std::int64_t bytes)
+{
+    return Gbk("扫描结束 总共") + std::to_string(filesSeen) + Gbk("个, 删除垃圾") + std::to_string(deleted)
+        + Gbk("个, 垃圾文件") + std::to_string(bytes) + Gbk("字节(") + std::to_string(bytes >> 20) + "M)";
+}
+
+CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageAddress, IPlatform& platform,
+    IPrompter& prompter, const std::string& systemRoot, QWidget* parent)
+    : QDialog(parent),
+      m_rules(rules),
+      m_pageAddress(pageAddress),
+      m_platform(platform),
+      m_prompter(prompter),
+      m_page(new CWebBrowser2(this)),
+      m_drives(new QTableWidget(0, 3, this)),
+      m_status(new QLineEdit(this)),
+      m_poll(new QTimer(this))
+{
+    setWindowTitle(QStringLiteral("Vantor"));
+    resize(560, 460);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(178, 246, 250));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    m_page->setFixedHeight(120);
+
+    m_drives->setHorizontalHeaderLabels(
+        {QString::fromUtf8("是否清理"), QString::fromUtf8("盘符"), QString::fromUtf8("状态")});
+    const int widths[] = {80, 80, 200};
+    for (int c = 0; c < 3; ++c)
+        m_drives->setColumnWidth(c, widths[c]);
+    m_drives->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_drives->verticalHeader()->hide();
+    m_drives->verticalHeader()->setMinimumSectionSize(18);
+    m_drives->verticalHeader()->setDefaultSectionSize(18);
+    m_drives->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_drives->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_status->setReadOnly(true);
+    QPalette green = m_status->palette();
+    green.setColor(QPalette::Text, QColor(0, 128, 0));
+    m_status->setPalette(green);
+
+    const std::pair<int, const char*> buttons[]
+        = {{3, "扫描垃圾文件并提示(第一次使用时建议使用此方式)"}, {1004, "直接清理垃圾文件"}, {1019, "关闭"}};
+    for (const auto& [id, text] : buttons) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QString::number(id));
+        b->setFixedHeight(22);
+        m_buttons[id] = b;
+    }
+    auto* disks = new QGroupBox(QString::fromUtf8("系统硬盘信息"), this);
+    auto* disksLayout = new QVBoxLayout(disks);
+    disksLayout->addWidget(m_drives);
+    auto* ways = new QGroupBox(QString::fromUtf8("清理方式"), this);
+    auto* waysLayout = new QVBoxLayout(ways);
+    waysLayout->addWidget(m_buttons[3]);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_buttons[1004]);
+    row->addStretch(1);
+    row->addWidget(m_buttons[1019]);
+    waysLayout->addLayout(row);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_page);
+    layout->addWidget(disks, 1);
+    layout->addWidget(ways);
+    layout->addWidget(m_status);
+
+    connect(m_buttons[3], &QPushButton::clicked, this, &CCleanStartDlg::ScanAndPrompt);
+    connect(m_buttons[1004], &QPushButton::clicked, this, &CCleanStartDlg::CleanDirectly);
+    connect(m_buttons[1019], &QPushButton::clicked, this, &QWidget::close);
+    connect(m_poll, &QTimer::timeout, this, &CCleanStartDlg::poll);
+
+    m_page->Navigate(m_pageAddress + "_o");
+    // A handful of volumes: listed at once on this thread.
+    m_rows = DriveTable(m_platform.MountedVolumes(), systemRoot);
+    for (const DriveRow& r : m_rows) {
+        const int at = m_drives->rowCount();
+        m_drives->insertRow(at);
+        m_drives->setItem(at, 0, new QTableWidgetItem(FromGbk(r.clean)));
+        m_drives->setItem(at, 1, new QTableWidgetItem(FromGbk(r.root)));
+        m_drives->setItem(at, 2, new QTableWidgetItem(FromGbk(r.state)));
+    }
+}
+
+CCleanStartDlg::~CCleanStartDlg()
+{
+    if (m_handoff)
+        m_handoff->stop.store(true);
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+QString CCleanStartDlg::StatusText() const { return m_status->text(); }
+QPushButton* CCleanStartDlg::Button(int id) const { return m_buttons.at(id); }
+
+void CCleanStartDlg::CleanDirectly()
+{
+    if (m_running) {
+        m_prompter.ShowMessage(Gbk("己在扫描"));
+        return;
+    }
+    const std::string root = ChosenRoot();
+    if (root.empty())
+        return; // no system drive found: nothing is walked
+    if (m_worker.joinable())
+        m_worker.join();
+    m_buttons[1004]->setEnabled(false);
+    m_buttons[3]->setEnabled(false);
+    m_running = true;
+    m_handoff = std::make_shared<ScanHandoff>();
+    m_worker = std::thread([handoff = m_handoff, rules = m_rules.AsScanRules(), root = ToNativePath(root)]() mutable {
+        // Every junk file found is deleted at once; the walk lists nothing.
+        ScanRules deleting = rules;
+        deleting.fileTest = [test = rules.fileTest](const std::string& path, const EntryInfo& info) {
+            if (!test(path, info))
+                return false;
+            fs::RemoveFile(path);
+            return true;
+        };
+        deleting.progressText = &DirectCleanProgressText;
+        deleting.tellStop = false;
+        struct Counter final : IScanSink {
+            explicit Counter(ScanHandoff& h) : handoff(h) {}
+            void AddRow(FileRow) override {}
+            void SetStatus(const std::string& text) override { handoff.SetStatus(text); }
+            ScanHandoff& handoff;
+        } sink(*handoff);
+        ScanCounts counts;
+        ScanFolder(root, deleting, sink, counts, handoff->stop);
+        handoff->SetStatus(DirectCleanEndText(counts.filesSeen, counts.filesListed, counts.bytes));
+        handoff->Finish();
+    });
+    m_poll->start(50);
+}
+
+void CCleanStartDlg::poll()
+{
+    if (!m_handoff)
+        return;
+    const ScanHandoff::Batch batch = m_handoff->Take();
+    if (!batch.statuses.empty())
+        m_status->setText(FromGbk(batch.statuses.back()));
+    if (!batch.finished)
+        return;
+    m_poll->stop();
+    if (m_worker.joinable())
+        m_worker.join();
+    m_running = false;
+    m_buttons[1004]->setEnabled(true);
+    m_buttons[3]->setEnabled(true);
+}
+
+void CCleanStartDlg::ScanAndPrompt()
+{
+    const std::string root = ChosenRoot();
+    if (root.empty())
+        return;
+    CJunkScanDlg scan(m_rules, ToNativePath(root), m_pageAddress, m_platform, m_prompter, this);
+    scan.exec();
+    close();
+}
+
+bool CCleanStartDlg::mayClose()
+{
+    if (!m_running)
+        return true;
+    if (m_prompter.Ask(Gbk("正在删除垃圾文件不能退出窗口\r\n你是否需要停止删除垃圾？")) && m_handoff)
+        m_handoff->stop.store(true);
+    return false;
+}
+
+void CCleanStartDlg::closeEvent(QCloseEvent* event)
+{
+    if (mayClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CCleanStartDlg::reject()
+{
+    if (mayClose())
+        QDialog::reject();
+}
+
+void CCleanStartDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (SwallowEnterAndEscape(event))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace vantor

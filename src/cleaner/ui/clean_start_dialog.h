@@ -1,0 +1,74 @@
+#pragma once
+
+#include "cleaner/drive_table.h"
+#include "cleaner/junk_rules.h"
+#include "core/platform.h"
+#include "filework/scan_handoff.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <thread>
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+namespace vantor {
+
+class CWebBrowser2;
+
+// The cleaning start window: the drives, and two ways of cleaning the system
+// drive: scan and choose (the junk scan window), or delete every junk file at once.
+class CCleanStartDlg final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CCleanStartDlg)
+
+public:
+    // `pageAddress`: the cleaner page without its "_o"; `systemRoot`: where
+    // the system drive is mounted (GBK).
+    CCleanStartDlg(const CJunkRules& rules, const std::string& pageAddress, IPlatform& platform, IPrompter& prompter,
+        const std::string& systemRoot = "/", QWidget* parent = nullptr);
+    ~CCleanStartDlg() override;
+
+    void CleanDirectly(); // 1004
+    void ScanAndPrompt(); // 3
+
+    bool Running() const { return m_running; }
+    QTableWidget& Drives() const { return *m_drives; }
+    QString StatusText() const;
+    QPushButton* Button(int id) const;
+    // The drive to clean: the first row marked for cleaning (native), or empty.
+    std::string ChosenRoot() const { return ChosenDrive(m_rows); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+
+private:
+    bool mayClose();
+    void poll();
+
+    const CJunkRules& m_rules;
+    std::string m_pageAddress;
+    IPlatform& m_platform;
+    IPrompter& m_prompter;
+    std::vector<DriveRow> m_rows;
+    bool m_running = false;
+    std::shared_ptr<ScanHandoff> m_handoff;
+    std::thread m_worker;
+
+    CWebBrowser2* m_page;
+    QTableWidget* m_drives;
+    QLineEdit* m_status;
+    QTimer* m_poll;
+    std::map<int, QPushButton*> m_buttons;
+};
+
+// The texts of the direct clean (GBK).
+std::string DirectCleanProgressText(int filesSeen, int deleted, const std::string& folder);
+std::string DirectCleanEndText(int filesSeen, int deleted, std::int64_t bytes);
+
+} // namespace vantor

@@ -1,0 +1,106 @@
+#include "cleaner/ui/clean_start_dialog.h"
+#include "cleaner/ui/junk_scan_dialog.h"
+#include "common/file_io.h"
+#include "core/charsets.h"
+#include "support/fakes.h"
+#include "support/test_support.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace vantor;
+
+class CleanStartDialogTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listsTheDrivesAndCleansDirectly();
+    void closingWhileCleaningAsksToStop();
+    void scanAndPromptOpensTheScanWindowOnTheSystemDrive();
+};
+
+namespace {
+
+// The "system drive" is a temporary folder with a home inside: nothing outside it is walked.
+struct Fixture {
+    test::TempDir dir;
+    JunkRoots roots {dir / "home/", dir / "home/.local/share/", dir / "home/.cache/", {dir / "tmp/"}};
+    CJunkRules rules {roots, vantor::fs::CurrentUser(), std::time(nullptr)};
+    test::RecordingPlatform platform {dir / "registry.ini"};
+    test::RecordingPrompter prompter;
+
+    Fixture()
+    {
+        platform.volumes = {{dir.Path(), "/dev/sda2", "ext4", false}, {"/proc/", "proc", "proc", false},
+            {"/media/cd/", "/dev/sr0", "iso9660", true}};
+        std::filesystem::create_directories(dir / "home/.cache/app");
+        std::filesystem::create_directories(dir / "home/docs");
+        test::WriteFile(dir / "home/.cache/app/a", "12345");
+        test::WriteFile(dir / "home/docs/b.old", "123");
+        test::WriteFile(dir / "home/docs/keep.txt", "keep");
+    }
+};
+
+} // namespace
+
+void CleanStartDialogTest::listsTheDrivesAndCleansDirectly()
+{
+    Fixture f;
+    CCleanStartDlg dialog(f.rules, "about:blank", f.platform, f.prompter, f.dir.Path());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Vantor"));
+    QCOMPARE(dialog.Drives().rowCount(), 2);
+    QCOMPARE(dialog.Drives().item(0, 0)->text(), QString::fromUtf8("需清理"));
+    QCOMPARE(dialog.Drives().item(0, 2)->text(), QString::fromUtf8("系统盘"));
+    QCOMPARE(dialog.Drives().item(1, 2)->text(), QString::fromUtf8("光驱"));
+    dialog.show();
+    dialog.Button(1004)->click();
+    QVERIFY(!dialog.Button(1004)->isEnabled());
+    QTRY_VERIFY(!dialog.Running());
+    QCOMPARE(dialog.StatusText(), QString::fromUtf8("扫描结束 总共3个, 删除垃圾2个, 垃圾文件8字节(0M)"));
+    QVERIFY(!test::Exists(f.dir / "home/.cache/app/a"));
+    QVERIFY(!test::Exists(f.dir / "home/docs/b.old"));
+    QVERIFY(test::Exists(f.dir / "home/docs/keep.txt"));
+    QVERIFY(dialog.Button(1004)->isEnabled());
+}
+
+void CleanStartDialogTest::closingWhileCleaningAsksToStop()
+{
+    Fixture f;
+    for (int i = 0; i < 5000; ++i)
+        test::WriteFile(f.dir / ("home/docs/n" + std::to_string(i) + ".txt"), "n");
+    CCleanStartDlg dialog(f.rules, "about:blank", f.platform, f.prompter, f.dir.Path());
+    dialog.show();
+    dialog.CleanDirectly();
+    dialog.CleanDirectly();
+    QCOMPARE(f.prompter.messages.back(), Gbk("己在扫描"));
+    f.prompter.answer = false;
+    dialog.close();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(f.prompter.questions.back(), Gbk("正在删除垃圾文件不能退出窗口\r\n你是否需要停止删除垃圾？"));
+    f.prompter.answer = true;
+    dialog.close();
+    QVERIFY2(dialog.isVisible(), "yes stops the cleaning; the window stays until it has");
+    QTRY_VERIFY(!dialog.Running());
+    dialog.close();
+    QVERIFY(!dialog.isVisible());
+}
+
+void CleanStartDialogTest::scanAndPromptOpensTheScanWindowOnTheSystemDrive()
+{
+    Fixture f;
+    CCleanStartDlg dialog(f.rules, "about:blank", f.platform, f.prompter, f.dir.Path());
+    dialog.show();
+    QTimer::singleShot(200, &dialog, [&] {
+        auto* scan = dialog.findChild<CJunkScanDlg*>();
+        QVERIFY(scan != nullptr);
+        scan->close();
+    });
+    dialog.Button(3)->click();
+    QVERIFY2(!dialog.isVisible(), "the start window closes after the scan window");
+}
+
+QTEST_MAIN(CleanStartDialogTest)
+#include "clean_start_dialog_test.moc"
