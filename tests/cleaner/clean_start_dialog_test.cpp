@@ -56,6 +56,12 @@ void CleanStartDialogTest::listsTheDrivesAndCleansDirectly()
     QCOMPARE(dialog.Drives().item(0, 2)->text(), QString::fromUtf8("系统盘"));
     QCOMPARE(dialog.Drives().item(1, 2)->text(), QString::fromUtf8("光驱"));
     dialog.show();
+    // With SCREENSHOT_DIR set, a picture of the window is saved there.
+    if (const QByteArray shots = qgetenv("SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(500);
+        dialog.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/clean_start.png"));
+    }
     dialog.Button(1004)->click();
     QVERIFY(!dialog.Button(1004)->isEnabled());
     QTRY_VERIFY(!dialog.Running());

@@ -62,6 +62,14 @@ void JunkScanDialogTest::scanThenDeleteAndRecycle()
     QVERIFY(dialog.StatusText().startsWith(QString::fromUtf8("扫描垃圾结束 总共5个, 垃圾4个, 垃圾文件16字节(0M)")));
     for (int id : {1011, 1067, 1051, 1053, 1013, 1014})
         QVERIFY(enabled(dialog, id));
+    // With SCREENSHOT_DIR set, a picture of the listed junk is saved there.
+    if (const QByteArray shots = qgetenv("SCREENSHOT_DIR"); !shots.isEmpty()) {
+        dialog.List().Model().ToggleRow(1);
+        dialog.List().selectRow(2);
+        QTest::qWait(500);
+        dialog.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/junk_scan.png"));
+        dialog.List().Model().ToggleRow(1);
+    }
 
     // Nothing ticked: the message, nothing deleted.
     dialog.Button(1013)->click();
