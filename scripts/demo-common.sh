@@ -49,5 +49,6 @@ write_demo_settings() { # INSTALL_FOLDER PORT
     '[PORTAL_C_MARKER]' 'portc.example/' \
     '[PORTAL_D_MARKER]' 'portd.example/' \
     '[PORTAL_A_FILE_SERVER]' "$base/filesa" \
-    '[PORTAL_D_FILE_SERVER]' "$base" >"$1/vantor.ini"
+    '[PORTAL_D_FILE_SERVER]' "$base" \
+    '[CLEANER_PAGE_HOST]' "$base" >"$1/vantor.ini"
 }
