@@ -91,6 +91,8 @@ TEST(MainConfig, DefaultsAndNumberRules)
     EXPECT_EQ(missing.CategoryPageWidth(), 0);
     EXPECT_EQ(missing.SearchPageTemplate(), "about:search");
     EXPECT_EQ(missing.SearchPageWidth(), 0);
+    EXPECT_EQ(missing.CleanerPageAddress(),
+        std::string(settings::CleanerPageHost.defaultValue) + "/brisko_main.asp?brisko");
     EXPECT_EQ(missing.PlayPageTemplate(),
         std::string(settings::PlayPageHost.defaultValue)
             + "/gamecenter/playgame.asp?n=***NAME***&c=***CLASS***&u=***FLASH***&u=***GAME***");
@@ -105,7 +107,8 @@ TEST(MainConfig, DefaultsAndNumberRules)
         test::WriteFile(dir / "data/main.htm",
             std::string("[MAIN_WND_WIDTH_V2]\r\n") + c.value + "\r\n[button_sc_width_v2]\r\n" + c.value
                 + "\r\n[MAIN_URL_V3]\r\nhttp://127.0.0.1/m\r\n"
-                + "[DEFAULT_NULL_URL]\r\nfile:///LOCAL_EXE_PATHdata/new.htm\r\n");
+                + "[DEFAULT_NULL_URL]\r\nfile:///LOCAL_EXE_PATHdata/new.htm\r\n"
+                + "[CLEAR_CONFIG_URL]\r\nhttp://127.0.0.1/clean.asp?x\r\n");
         const MainConfig config(Settings(dir / "s.ini"), InstallFolder(dir.Path()));
         EXPECT_EQ(config.HomePanelBrowserWidth(), c.home) << c.value;
         EXPECT_EQ(config.FavouritesBrowserWidth(), c.favourites) << c.value;
@@ -113,5 +116,6 @@ TEST(MainConfig, DefaultsAndNumberRules)
         EXPECT_EQ(config.MainPageFirstAddress(), "about:blank");
         EXPECT_EQ(config.AddressPrompt(), Gbk("http://打开网址")) << "[MAIN_URL_rv3] is another key";
         EXPECT_EQ(config.DefaultPageAddress(), "file:///" + dir.Path() + "data/new.htm");
+        EXPECT_EQ(config.CleanerPageAddress(), "http://127.0.0.1/clean.asp?x");
     }
 }
