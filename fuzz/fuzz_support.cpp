@@ -1,5 +1,8 @@
 #include "fuzz_support.h"
 
+#include "common/file_io.h"
+#include "common/zip_extract.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +76,20 @@ void EmptyFolder(const std::string& folder)
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec))
         fs::remove_all(entry.path(), ec);
+}
+
+void ExtractAndCheck(std::string_view archive)
+{
+    const std::string& folder = ScratchFolder();
+    const std::string unpack = folder + "unpack/";
+    EmptyFolder(folder);
+    fs::create_directory(unpack);
+    WriteBytes(folder + "in.zip", archive);
+    std::string out;
+    ExtractFirstEntryTo(folder + "in.zip", unpack, out);
+    if (!out.empty())
+        RequireInside(unpack, ToNativePath(out));
+    RequireNothingBeside(folder);
 }
 
 } // namespace vantor::fuzz

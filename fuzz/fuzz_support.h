@@ -23,4 +23,8 @@ void WriteBytes(const std::string& path, std::string_view bytes);
 // Empties a folder (it stays).
 void EmptyFolder(const std::string& folder);
 
+// Writes `archive` into the scratch folder, extracts its first entry into a
+// folder of its own, and stops the run when anything lands outside it.
+void ExtractAndCheck(std::string_view archive);
+
 } // namespace vantor::fuzz

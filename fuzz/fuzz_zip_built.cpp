@@ -1,10 +1,7 @@
 // Well-formed archives around fuzzed entry names, sizes, methods and CRCs:
 // extraction fails or writes one file inside its folder.
-#include "common/file_io.h"
-#include "common/zip_extract.h"
 #include "fuzz_support.h"
 
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -35,33 +32,29 @@ std::string archiveFrom(std::string_view in)
     const std::string_view name = rest.substr(0, std::min(nameLength, rest.size()));
     const std::string_view body = rest.substr(name.size());
 
+    // What the local header and the central record both say of the entry:
+    // version needed, flags, method, time, date, CRC, sizes, name length, extra length.
+    const auto describe = [&](std::string& z) {
+        put16(z, 20);
+        put16(z, 0);
+        put16(z, method);
+        put16(z, 0);
+        put16(z, 0x21);
+        put32(z, crc);
+        put32(z, static_cast<std::uint32_t>(body.size()));
+        put32(z, stated);
+        put16(z, static_cast<unsigned>(name.size()));
+        put16(z, 0);
+    };
     std::string zip;
     put32(zip, 0x04034b50);
-    put16(zip, 20);
-    put16(zip, 0);
-    put16(zip, method);
-    put16(zip, 0);
-    put16(zip, 0x21);
-    put32(zip, crc);
-    put32(zip, static_cast<std::uint32_t>(body.size()));
-    put32(zip, stated);
-    put16(zip, static_cast<unsigned>(name.size()));
-    put16(zip, 0);
+    describe(zip);
     zip.append(name);
     zip.append(body);
     const auto central = static_cast<std::uint32_t>(zip.size());
     put32(zip, 0x02014b50);
     put16(zip, (3u << 8) | 20u);
-    put16(zip, 20);
-    put16(zip, 0);
-    put16(zip, method);
-    put16(zip, 0);
-    put16(zip, 0x21);
-    put32(zip, crc);
-    put32(zip, static_cast<std::uint32_t>(body.size()));
-    put32(zip, stated);
-    put16(zip, static_cast<unsigned>(name.size()));
-    put16(zip, 0);
+    describe(zip);
     put16(zip, 0);
     put16(zip, 0);
     put16(zip, 0);
@@ -84,19 +77,8 @@ std::string archiveFrom(std::string_view in)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    using namespace vantor;
-    static const std::string folder = fuzz::ScratchFolder();
     const std::string zip = archiveFrom(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (zip.empty())
-        return 0;
-    const std::string unpack = folder + "unpack/";
-    fuzz::EmptyFolder(folder);
-    std::filesystem::create_directory(unpack);
-    fuzz::WriteBytes(folder + "in.zip", zip);
-    std::string out;
-    ExtractFirstEntryTo(folder + "in.zip", unpack, out);
-    if (!out.empty())
-        fuzz::RequireInside(unpack, ToNativePath(out));
-    fuzz::RequireNothingBeside(folder);
+    if (!zip.empty())
+        vantor::fuzz::ExtractAndCheck(zip);
     return 0;
 }

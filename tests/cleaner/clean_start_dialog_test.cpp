@@ -1,9 +1,8 @@
 #include "cleaner/ui/clean_start_dialog.h"
 #include "cleaner/ui/junk_scan_dialog.h"
+#include "cleaner_fixture.h"
 #include "common/file_io.h"
 #include "core/charsets.h"
-#include "support/fakes.h"
-#include "support/test_support.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -24,20 +23,12 @@ private Q_SLOTS:
 
 namespace {
 
-// The "system drive" is a temporary folder with a home inside: nothing outside it is walked.
-struct Fixture {
-    test::TempDir dir;
-    JunkRoots roots {dir / "home/", dir / "home/.local/share/", dir / "home/.cache/", {dir / "tmp/"}};
-    CJunkRules rules {roots, vantor::fs::CurrentUser(), std::time(nullptr)};
-    test::RecordingPlatform platform {dir / "registry.ini"};
-    test::RecordingPrompter prompter;
-
+// The "system drive" is the fixture's temporary folder: nothing outside it is walked.
+struct Fixture : test::CleanerFixture {
     Fixture()
     {
         platform.volumes = {{dir.Path(), "/dev/sda2", "ext4", false}, {"/proc/", "proc", "proc", false},
             {"/media/cd/", "/dev/sr0", "iso9660", true}};
-        std::filesystem::create_directories(dir / "home/.cache/app");
-        std::filesystem::create_directories(dir / "home/docs");
         test::WriteFile(dir / "home/.cache/app/a", "12345");
         test::WriteFile(dir / "home/docs/b.old", "123");
         test::WriteFile(dir / "home/docs/keep.txt", "keep");

@@ -1,9 +1,8 @@
 #include "cleaner/ui/junk_scan_dialog.h"
+#include "cleaner_fixture.h"
 #include "common/file_io.h"
 #include "core/charsets.h"
 #include "filework/ui/tick_list.h"
-#include "support/fakes.h"
-#include "support/test_support.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -22,18 +21,9 @@ private Q_SLOTS:
 
 namespace {
 
-// Junk of the test's own home inside a temporary folder.
-struct Fixture {
-    test::TempDir dir;
-    JunkRoots roots {dir / "home/", dir / "home/.local/share/", dir / "home/.cache/", {dir / "tmp/"}};
-    CJunkRules rules {roots, vantor::fs::CurrentUser(), std::time(nullptr)};
-    test::RecordingPlatform platform {dir / "registry.ini"};
-    test::RecordingPrompter prompter;
-
+struct Fixture : test::CleanerFixture {
     Fixture()
     {
-        std::filesystem::create_directories(dir / "home/.cache/app");
-        std::filesystem::create_directories(dir / "home/docs");
         for (int i = 0; i < 3; ++i)
             test::WriteFile(dir / ("home/.cache/app/c" + std::to_string(i)), "cache");
         test::WriteFile(dir / "home/docs/a.tmp", "t");

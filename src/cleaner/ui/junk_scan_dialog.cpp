@@ -37,30 +37,6 @@ QLabel* label(const char* text, QWidget* parent, const QColor& colour = QColor(1
     return l;
 }
 
-// Direct deletion's reports: texts to the status line, done rows dropped.
-class StatusLineView final : public IFileOpView {
-public:
-    StatusLineView(QObject* context, QLineEdit* status, CTickListModel& rows)
-        : m_context(context), m_status(status), m_rows(rows)
-    {
-    }
-    void SetProgress(const std::string& text) override
-    {
-        QMetaObject::invokeMethod(
-            m_context, [s = m_status, t = FromGbk(text)] { s->setText(t); }, Qt::QueuedConnection);
-    }
-    void RowDone(int row) override
-    {
-        QMetaObject::invokeMethod(
-            m_context, [&rows = m_rows, row] { rows.RemoveRow(row); }, Qt::QueuedConnection);
-    }
-
-private:
-    QObject* m_context;
-    QLineEdit* m_status;
-    CTickListModel& m_rows;
-};
-
 } // namespace
 
 CJunkScanDlg::CJunkScanDlg(const CJunkRules& rules, std::string root, const std::string& pageAddress,
@@ -225,7 +201,9 @@ void CJunkScanDlg::DeleteTicked()
     auto items = TickedRowsBottomUp(rows.Rows());
     const int rowsAtStart = rows.rowCount();
     m_worker = std::thread([this, handoff = m_handoff, items = std::move(items), rowsAtStart] {
-        StatusLineView view(this, m_status, m_list->Model());
+        // Direct deletion's texts go to the status line.
+        QueuedFileOpView view(
+            this, [status = m_status](const QString& text) { status->setText(text); }, m_list->Model());
         const int processed = RunFileOperationLoop(
             FileOpMode::DeleteFiles, rowsAtStart, items,
             [](const std::string& path) { fs::RemoveFile(ToNativePath(path)); }, view, handoff->stop);

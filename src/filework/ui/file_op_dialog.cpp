@@ -13,33 +13,22 @@
 
 namespace vantor {
 
-namespace {
+QueuedFileOpView::QueuedFileOpView(QObject* context, std::function<void(const QString&)> showText, CTickListModel& rows)
+    : m_context(context), m_showText(std::move(showText)), m_rows(rows)
+{
+}
 
-// The loop's reports, carried to the window's thread.
-class QueuedView final : public IFileOpView {
-public:
-    QueuedView(CFileOpDlg* dialog, QLabel* progress, CTickListModel& rows)
-        : m_dialog(dialog), m_progress(progress), m_rows(rows)
-    {
-    }
-    void SetProgress(const std::string& text) override
-    {
-        QMetaObject::invokeMethod(
-            m_dialog, [label = m_progress, t = FromGbk(text)] { label->setText(t); }, Qt::QueuedConnection);
-    }
-    void RowDone(int row) override
-    {
-        QMetaObject::invokeMethod(
-            m_dialog, [&rows = m_rows, row] { rows.RemoveRow(row); }, Qt::QueuedConnection);
-    }
+void QueuedFileOpView::SetProgress(const std::string& text)
+{
+    QMetaObject::invokeMethod(
+        m_context, [show = m_showText, t = FromGbk(text)] { show(t); }, Qt::QueuedConnection);
+}
 
-private:
-    CFileOpDlg* m_dialog;
-    QLabel* m_progress;
-    CTickListModel& m_rows;
-};
-
-} // namespace
+void QueuedFileOpView::RowDone(int row)
+{
+    QMetaObject::invokeMethod(
+        m_context, [&rows = m_rows, row] { rows.RemoveRow(row); }, Qt::QueuedConnection);
+}
 
 CFileOpDlg::CFileOpDlg(FileOpMode mode, CTickListModel& rows, Work work, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
@@ -85,7 +74,8 @@ void CFileOpDlg::showEvent(QShowEvent* event)
     auto items = TickedRowsBottomUp(m_rows.Rows());
     const int rowsAtStart = m_rows.rowCount();
     m_worker = std::thread([this, items = std::move(items), rowsAtStart] {
-        QueuedView view(this, m_progress, m_rows);
+        QueuedFileOpView view(
+            this, [label = m_progress](const QString& text) { label->setText(text); }, m_rows);
         const int processed = RunFileOperationLoop(m_mode, rowsAtStart, items, m_work, view, m_stop);
         QMetaObject::invokeMethod(
             this, [this, processed] { finish(processed); }, Qt::QueuedConnection);

@@ -15,6 +15,21 @@ namespace vantor {
 
 class CTickListModel;
 
+// The file operation loop's reports carried to a window's thread: each text
+// to `showText`, each done row dropped from the list. Queued on `context`,
+// so nothing arrives once it is gone.
+class QueuedFileOpView final : public IFileOpView {
+public:
+    QueuedFileOpView(QObject* context, std::function<void(const QString&)> showText, CTickListModel& rows);
+    void SetProgress(const std::string& text) override;
+    void RowDone(int row) override;
+
+private:
+    QObject* m_context;
+    std::function<void(const QString&)> m_showText;
+    CTickListModel& m_rows;
+};
+
 // The file operation window: no caption, a progress line and a stop button.
 // A worker goes through the ticked rows from the bottom up; the window drops
 // each row from the list as it is done and closes itself at the end. It
