@@ -10,16 +10,6 @@ namespace vantor {
 
 namespace {
 
-// Virtual file systems: their "files" are the kernel's, never the user's.
-bool isVirtualFolder(std::string_view folder)
-{
-    static constexpr std::array<std::string_view, 4> kVirtual = {"/proc/", "/sys/", "/dev/", "/run/"};
-    for (std::string_view v : kVirtual)
-        if (folder == v)
-            return true;
-    return false;
-}
-
 void walk(const std::string& folder, const ScanRules& rules, IScanSink& sink, ScanCounts& counts,
     const std::atomic<bool>& stop)
 {
@@ -37,7 +27,7 @@ void walk(const std::string& folder, const ScanRules& rules, IScanSink& sink, Sc
             return;
         if (info.kind == fs::EntryKind::Folder) {
             std::string sub = folder + name + '/';
-            if (!isVirtualFolder(sub) && (!rules.enterFolder || rules.enterFolder(sub)))
+            if (!IsVirtualFolder(sub) && (!rules.enterFolder || rules.enterFolder(sub)))
                 walk(sub, rules, sink, counts, stop);
             continue;
         }
@@ -61,6 +51,16 @@ void walk(const std::string& folder, const ScanRules& rules, IScanSink& sink, Sc
 }
 
 } // namespace
+
+bool IsVirtualFolder(std::string_view folder)
+{
+    // Their "files" are the kernel's, never the user's.
+    static constexpr std::array<std::string_view, 4> kVirtual = {"/proc/", "/sys/", "/dev/", "/run/"};
+    for (std::string_view v : kVirtual)
+        if (folder == v)
+            return true;
+    return false;
+}
 
 std::string ScanProgressText(int filesSeen, int filesListed, const std::string& folder)
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace vantor {
 
@@ -40,6 +41,9 @@ struct ScanRules {
     // Whether a stopped walk writes ScanStoppedText on its way out.
     bool tellStop = true;
 };
+
+// The kernel's own views (/proc/, /sys/, /dev/, /run/): a walk never enters them.
+bool IsVirtualFolder(std::string_view nativeFolder);
 
 // The text after every 51st file of a folder level (GBK).
 std::string ScanProgressText(int filesSeen, int filesListed, const std::string& folder);

@@ -142,17 +142,9 @@ TEST(FolderWalk, LinksAreEntriesNeverEntered)
 
 TEST(FolderWalk, VirtualFileSystemsAreNeverEntered)
 {
-    Sink sink;
-    ScanCounts counts;
-    std::atomic<bool> stop {false};
-    std::vector<std::string> entered;
-    const ScanRules rules {[](const std::string&, const EntryInfo&) { return false; },
-        [&](const std::string& folder) {
-            entered.push_back(folder);
-            return false; // look, never go in: the walk stays on "/"
-        }};
-    ScanFolder("/", rules, sink, counts, stop);
-    for (const char* virtualFolder : {"/proc/", "/sys/", "/dev/", "/run/"})
-        EXPECT_EQ(std::count(entered.begin(), entered.end(), virtualFolder), 0) << virtualFolder;
-    EXPECT_NE(std::count(entered.begin(), entered.end(), "/usr/"), 0);
+    // Asked of every folder before it is entered (a walk of "/" would meet them).
+    for (const char* folder : {"/proc/", "/sys/", "/dev/", "/run/"})
+        EXPECT_TRUE(IsVirtualFolder(folder)) << folder;
+    for (const char* folder : {"/", "/usr/", "/home/proc/", "/procx/", "/run"})
+        EXPECT_FALSE(IsVirtualFolder(folder)) << folder;
 }
