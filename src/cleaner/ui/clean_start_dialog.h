@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <map>
 #include <memory>
 #include <thread>
 

@@ -217,7 +217,6 @@ void CJunkScanDlg::DeleteTicked()
             },
             Qt::QueuedConnection);
     });
-    m_buttons[1003]->setEnabled(true);
 }
 
 void CJunkScanDlg::RecycleTicked()
