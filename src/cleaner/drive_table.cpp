@@ -44,6 +44,8 @@ std::string DriveKindText(const Volume& v)
     return Gbk("未知磁盘");
 }
 
+std::string MarkedForCleaning() { return Gbk("需清理"); }
+
 std::vector<DriveRow> DriveTable(const std::vector<Volume>& volumes, const std::string& systemRoot)
 {
     std::vector<DriveRow> rows;
@@ -51,7 +53,7 @@ std::vector<DriveRow> DriveTable(const std::vector<Volume>& volumes, const std::
         if (IsVirtualFileSystem(v.fileSystem))
             continue;
         if (v.mountPoint == systemRoot)
-            rows.push_back({Gbk("需清理"), v.mountPoint, Gbk("系统盘")});
+            rows.push_back({MarkedForCleaning(), v.mountPoint, Gbk("系统盘")});
         else
             rows.push_back({Gbk("不清理"), v.mountPoint, DriveKindText(v)});
     }
@@ -61,7 +63,7 @@ std::vector<DriveRow> DriveTable(const std::vector<Volume>& volumes, const std::
 std::string ChosenDrive(const std::vector<DriveRow>& rows)
 {
     for (const DriveRow& row : rows)
-        if (row.clean == Gbk("需清理"))
+        if (row.clean == MarkedForCleaning())
             return row.root;
     return {};
 }

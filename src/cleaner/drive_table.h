@@ -22,6 +22,9 @@ bool IsVirtualFileSystem(const std::string& fileSystem);
 // removable disks, other real devices, and "未知磁盘" for the rest.
 std::string DriveKindText(const Volume& volume);
 
+// The mark of the drive to clean, "需清理".
+std::string MarkedForCleaning();
+
 // The drive table: one row per mounted volume but the virtual ones, the system
 // drive (the volume mounted at `systemRoot`, "/") marked for cleaning.
 std::vector<DriveRow> DriveTable(const std::vector<Volume>& volumes, const std::string& systemRoot = "/");

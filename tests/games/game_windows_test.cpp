@@ -7,7 +7,7 @@
 #include "games/ui/game_centre.h"
 #include "games/ui/panels.h"
 #include "games/ui/play_window.h"
-#include "games/ui/styled_list.h"
+#include "games/ui/game_list_view.h"
 #include "net/ui/notice_popup.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/skin_button.h"
@@ -272,7 +272,7 @@ void GameWindowsTest::homeItemsOpenTheirPages()
     CWebPage* page = m_frame->CurrentPage();
     auto* search = page->PanelOf<CGameSearchPanel>();
     QVERIFY(search != nullptr);
-    QCOMPARE(search->List().rowCount(), 1);
+    QCOMPARE(search->Games().List().rowCount(), 1);
     QCOMPARE(page->GetDisplayTitle(), Gbk("赛车游戏列表"));
     QCOMPARE(page->Browser().width(), 0); // no right-hand width configured
 
@@ -303,9 +303,9 @@ void GameWindowsTest::myGamesPanelRemovesFromItsList()
     auto* mine = page->PanelOf<CMyGamesPanel>();
     QVERIFY(mine != nullptr);
     QCOMPARE(page->GetDisplayTitle(), Gbk("我的游戏收藏"));
-    QCOMPARE(mine->List().rowCount(), 1);
-    Q_EMIT mine->List().CellChosen(0, CStyledList::Column::Action);
-    QCOMPARE(mine->List().rowCount(), 0);
+    QCOMPARE(mine->Games().List().rowCount(), 1);
+    Q_EMIT mine->Games().List().CellChosen(0, static_cast<int>(GameListColumn::Action));
+    QCOMPARE(mine->Games().List().rowCount(), 0);
     QVERIFY(m_data.favourites.Listing().empty());
     QCOMPARE(m_data.recentlyPlayed.Listing().size(), std::size_t(1)); // the other list is untouched
     QVERIFY(noticeTexts().contains(QString::fromUtf8("成功清除数据.")));

@@ -10,7 +10,7 @@
 #include "games/ui/game_centre.h"
 #include "games/ui/panels.h"
 #include "games/ui/play_window.h"
-#include "games/ui/styled_list.h"
+#include "games/ui/game_list_view.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/web_page.h"
 #include "support/child_process.h"
@@ -94,16 +94,16 @@ void RoadOfOneGameTest::fromTheHomePanelToAPlayingGame()
     home->Items()[0]->click();
     auto* search = frame.CurrentPage()->PanelOf<CGameSearchPanel>();
     QVERIFY(search != nullptr);
-    QCOMPARE(search->List().rowCount(), 40);
+    QCOMPARE(search->Games().List().rowCount(), 40);
 
     // The first game of portal A in the list: "打开游戏" resolves and plays it.
     int row = -1;
-    for (int r = 0; r < search->List().rowCount() && row < 0; ++r)
-        if (search->List().PageUrl(r).find("porta.example") != std::string::npos)
+    for (int r = 0; r < search->Games().List().rowCount() && row < 0; ++r)
+        if (search->Games().PageUrl(r).find("porta.example") != std::string::npos)
             row = r;
     QVERIFY(row >= 0);
-    const std::string pageUrl = search->List().PageUrl(row);
-    Q_EMIT search->List().CellChosen(row, CStyledList::Column::Play);
+    const std::string pageUrl = search->Games().PageUrl(row);
+    Q_EMIT search->Games().List().CellChosen(row, static_cast<int>(GameListColumn::Play));
     QVERIFY2(prompter.messages.empty(), prompter.messages.empty() ? "" : prompter.messages[0].c_str());
     QCOMPARE(centre.PlayWindows().size(), std::size_t(1));
     CGamePlayDlg* play = centre.PlayWindows().front();

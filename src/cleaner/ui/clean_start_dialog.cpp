@@ -11,10 +11,8 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -40,7 +38,11 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
       m_platform(platform),
       m_prompter(prompter),
       m_page(new CWebBrowser2(this)),
-      m_drives(new QTableWidget(0, 3, this)),
+      m_drives(new CStyledList({{QString::fromUtf8("是否清理"), 80}, {QString::fromUtf8("盘符"), 80},
+                                   {QString::fromUtf8("状态"), 200}},
+          // Column 1 holds the mount point itself, not a row number; the box
+          // is ticked on the drive marked for cleaning.
+          CStyledList::PlainOptions {FromGbk(MarkedForCleaning()), false, -1}, this)),
       m_status(new QLineEdit(this)),
       m_poll(new QTimer(this))
 {
@@ -52,17 +54,6 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
     setAutoFillBackground(true);
     m_page->setFixedHeight(120);
 
-    m_drives->setHorizontalHeaderLabels(
-        {QString::fromUtf8("是否清理"), QString::fromUtf8("盘符"), QString::fromUtf8("状态")});
-    const int widths[] = {80, 80, 200};
-    for (int c = 0; c < 3; ++c)
-        m_drives->setColumnWidth(c, widths[c]);
-    m_drives->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_drives->verticalHeader()->hide();
-    m_drives->verticalHeader()->setMinimumSectionSize(18);
-    m_drives->verticalHeader()->setDefaultSectionSize(18);
-    m_drives->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_drives->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_status->setReadOnly(true);
     QPalette green = m_status->palette();
     green.setColor(QPalette::Text, QColor(0, 128, 0));
@@ -101,13 +92,8 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
     m_page->Navigate(m_pageAddress + "_o");
     // A handful of volumes: listed at once on this thread.
     m_rows = DriveTable(m_platform.MountedVolumes(), systemRoot);
-    for (const DriveRow& r : m_rows) {
-        const int at = m_drives->rowCount();
-        m_drives->insertRow(at);
-        m_drives->setItem(at, 0, new QTableWidgetItem(FromGbk(r.clean)));
-        m_drives->setItem(at, 1, new QTableWidgetItem(FromGbk(r.root)));
-        m_drives->setItem(at, 2, new QTableWidgetItem(FromGbk(r.state)));
-    }
+    for (const DriveRow& r : m_rows)
+        m_drives->AddRow({FromGbk(r.clean), FromGbk(r.root), FromGbk(r.state)});
 }
 
 CCleanStartDlg::~CCleanStartDlg()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleaner/drive_table.h"
+#include "gui/styled_list.h"
 #include "cleaner/junk_rules.h"
 #include "core/platform.h"
 #include "filework/scan_handoff.h"
@@ -13,7 +14,6 @@
 
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class QTimer;
 
 namespace vantor {
@@ -37,7 +37,7 @@ public:
     void ScanAndPrompt(); // 3
 
     bool Running() const { return m_running; }
-    QTableWidget& Drives() const { return *m_drives; }
+    CStyledList& Drives() const { return *m_drives; }
     QString StatusText() const;
     QPushButton* Button(int id) const;
     // The drive to clean: the first row marked for cleaning (native), or empty.
@@ -62,7 +62,7 @@ private:
     std::thread m_worker;
 
     CWebBrowser2* m_page;
-    QTableWidget* m_drives;
+    CStyledList* m_drives;
     QLineEdit* m_status;
     QTimer* m_poll;
     std::map<int, QPushButton*> m_buttons;

@@ -1,6 +1,7 @@
 #include "filework/ui/tick_list.h"
 
 #include "gui/qt_text.h"
+#include "gui/styled_list.h"
 #include "gui/theme_fonts.h"
 
 #include <QHeaderView>
@@ -104,21 +105,6 @@ void CTickListModel::ToggleRow(int row)
     marksChanged(row, row);
 }
 
-QPixmap CTickListDelegate::TickBox(bool ticked)
-{
-    QPixmap box(13, 13);
-    box.fill(Qt::white);
-    QPainter p(&box);
-    p.setPen(kLine);
-    p.drawRect(0, 0, 12, 12);
-    if (ticked) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0, 128, 0), 2));
-        p.drawPolyline(QPolygonF({QPointF(3, 6.5), QPointF(5.5, 9), QPointF(10, 3.5)}));
-    }
-    return box;
-}
-
 void CTickListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const bool selected = option.state & QStyle::State_Selected;
@@ -131,8 +117,8 @@ void CTickListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     QRect text = r.adjusted(2, 0, -2, 0);
     const QString value = index.data().toString();
     if (index.column() == CTickListModel::kMark) {
-        static const QPixmap empty = TickBox(false);
-        static const QPixmap ticked = TickBox(true);
+        static const QPixmap empty = TickBoxPicture(false);
+        static const QPixmap ticked = TickBoxPicture(true);
         const bool isTicked = value != FromGbk(UntickedMark());
         p->drawPixmap(r.left() + 2, r.top() + 2, isTicked ? ticked : empty);
         text.setLeft(r.left() + 2 + 14);

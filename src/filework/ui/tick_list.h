@@ -56,7 +56,6 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    static QPixmap TickBox(bool ticked);
 };
 
 // The tick list: rows 16 pixels high, headers that do not sort. A click on a

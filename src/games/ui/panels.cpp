@@ -6,7 +6,6 @@
 #include "core/theme.h"
 #include "games/search.h"
 #include "games/ui/game_centre.h"
-#include "games/ui/styled_list.h"
 #include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
 #include "gui/theme_fonts.h"
@@ -187,10 +186,7 @@ CGameSearchPanel::CGameSearchPanel(GameCentre& centre, int browserWidth)
       m_categories(makeCategoryChoice(centre, this)),
       m_search(new QLineEdit(this)),
       m_searchButton(new CSkinButton(QString::fromUtf8("搜索游戏"), this)),
-      m_list(
-          new CStyledList({QString::fromUtf8("游戏分类"), QString::fromUtf8("游戏名称"), QString::fromUtf8("打开游戏"),
-                              QString::fromUtf8("加入收藏"), QString::fromUtf8("清除数据")},
-              QString::fromUtf8("收藏"), this))
+      m_games(QString::fromUtf8("加入收藏"), QString::fromUtf8("收藏"), this)
 {
     paintPanelBackground(this);
     m_search->setFont(MakeFont(theme::kLargeFont));
@@ -201,14 +197,14 @@ CGameSearchPanel::CGameSearchPanel(GameCentre& centre, int browserWidth)
     };
     connect(m_searchButton, &QAbstractButton::clicked, this, search);
     connect(m_search, &QLineEdit::returnPressed, this, search);
-    connect(m_list, &CStyledList::CellChosen, this, &CGameSearchPanel::onCell);
-    connect(m_list, &QTableWidget::cellDoubleClicked, this,
-        [this](int row, int) { m_centre.PlayGame(m_list->Name(row), m_list->PageUrl(row)); });
+    connect(&m_games.List(), &CStyledList::CellChosen, this, &CGameSearchPanel::onCell);
+    connect(&m_games.List(), &QTableWidget::cellDoubleClicked, this,
+        [this](int row, int) { m_centre.PlayGame(m_games.Name(row), m_games.PageUrl(row)); });
 }
 
 void CGameSearchPanel::RunSearch(const std::string& keyword, const std::string& category)
 {
-    m_list->setRowCount(0);
+    m_games.List().setRowCount(0);
     SearchResult result = SearchGames(m_centre.Data().catalogue, keyword, category);
     m_categories->setCurrentIndex(0);
     const int match = m_categories->findText(FromGbk(result.category), Qt::MatchExactly);
@@ -216,23 +212,23 @@ void CGameSearchPanel::RunSearch(const std::string& keyword, const std::string& 
         m_categories->setCurrentIndex(match);
     m_search->setText(FromGbk(result.keyword));
     for (const GameRecord* row : result.rows)
-        m_list->AddRow(std::string(row->category), std::string(row->name), std::string(row->pageUrl));
+        m_games.AddRow(std::string(row->category), std::string(row->name), std::string(row->pageUrl));
     m_title = result.title;
     if (result.notFound)
         m_centre.Prompter().ShowMessage(NotFoundMessage());
 }
 
-void CGameSearchPanel::onCell(int row, CStyledList::Column column)
+void CGameSearchPanel::onCell(int row, int column)
 {
     if (row < 0)
         return;
-    const std::string url = m_list->PageUrl(row);
-    switch (column) {
-    case CStyledList::Column::Play: m_centre.PlayGame(m_list->Name(row), url); break;
-    case CStyledList::Column::Action:
-        m_centre.AddToFavourites(this, url, m_list->Name(row), m_list->Category(row));
+    const std::string url = m_games.PageUrl(row);
+    switch (static_cast<GameListColumn>(column)) {
+    case GameListColumn::Play: m_centre.PlayGame(m_games.Name(row), url); break;
+    case GameListColumn::Action:
+        m_centre.AddToFavourites(this, url, m_games.Name(row), m_games.Category(row));
         break;
-    case CStyledList::Column::Clear: m_centre.ClearData(this, url); break;
+    case GameListColumn::Clear: m_centre.ClearData(this, url); break;
     default: break;
     }
 }
@@ -246,7 +242,7 @@ void CGameSearchPanel::resizeEvent(QResizeEvent* event)
     const int e = searchBoxRight(0, right - 111);
     m_search->setGeometry(282, 14, std::max(e - 282, 0), 26);
     m_searchButton->setGeometry(e + 5, 16, 80, 22);
-    m_list->setGeometry(6, 57, std::max(right - 12, 0), std::max(height() - 59, 0));
+    m_games.List().setGeometry(6, 57, std::max(right - 12, 0), std::max(height() - 59, 0));
 }
 
 void CGameSearchPanel::keyPressEvent(QKeyEvent* event)
@@ -259,15 +255,12 @@ void CGameSearchPanel::keyPressEvent(QKeyEvent* event)
 CMyGamesPanel::CMyGamesPanel(GameCentre& centre, int browserWidth)
     : m_centre(centre),
       m_browserWidth(browserWidth),
-      m_list(
-          new CStyledList({QString::fromUtf8("游戏分类"), QString::fromUtf8("游戏名称"), QString::fromUtf8("打开游戏"),
-                              QString::fromUtf8("删除收藏"), QString::fromUtf8("清除数据")},
-              QString::fromUtf8("删除"), this))
+      m_games(QString::fromUtf8("删除收藏"), QString::fromUtf8("删除"), this)
 {
     paintPanelBackground(this);
-    connect(m_list, &CStyledList::CellChosen, this, &CMyGamesPanel::onCell);
-    connect(m_list, &QTableWidget::cellDoubleClicked, this,
-        [this](int row, int) { m_centre.PlayGame(m_list->Name(row), m_list->PageUrl(row)); });
+    connect(&m_games.List(), &CStyledList::CellChosen, this, &CMyGamesPanel::onCell);
+    connect(&m_games.List(), &QTableWidget::cellDoubleClicked, this,
+        [this](int row, int) { m_centre.PlayGame(m_games.Name(row), m_games.PageUrl(row)); });
 }
 
 CPersonalGameList* CMyGamesPanel::shownList() const
@@ -282,29 +275,29 @@ CPersonalGameList* CMyGamesPanel::shownList() const
 void CMyGamesPanel::Fill(const std::string&, const std::string& listName)
 {
     m_listName = listName;
-    m_list->setRowCount(0);
+    m_games.List().setRowCount(0);
     if (CPersonalGameList* list = shownList())
         for (const PersonalGameEntry* e : list->Listing())
-            m_list->AddRow(e->category, e->name, e->pageUrl);
+            m_games.AddRow(e->category, e->name, e->pageUrl);
 }
 
-void CMyGamesPanel::onCell(int row, CStyledList::Column column)
+void CMyGamesPanel::onCell(int row, int column)
 {
     if (row < 0)
         return;
-    const std::string url = m_list->PageUrl(row);
-    switch (column) {
-    case CStyledList::Column::Play: m_centre.PlayGame(m_list->Name(row), url); break;
-    case CStyledList::Column::Action: {
+    const std::string url = m_games.PageUrl(row);
+    switch (static_cast<GameListColumn>(column)) {
+    case GameListColumn::Play: m_centre.PlayGame(m_games.Name(row), url); break;
+    case GameListColumn::Action: {
         CPersonalGameList* list = shownList();
         if (list != nullptr && list->RemoveGame(url) == 0) {
             list->SaveGames();
-            m_list->removeRow(row);
+            m_games.List().removeRow(row);
         }
         ShowNotice(this, Gbk("成功清除数据."));
         break;
     }
-    case CStyledList::Column::Clear: m_centre.ClearData(this, url); break;
+    case GameListColumn::Clear: m_centre.ClearData(this, url); break;
     default: break;
     }
 }
@@ -312,7 +305,7 @@ void CMyGamesPanel::onCell(int row, CStyledList::Column column)
 void CMyGamesPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_list->setGeometry(5, 5, std::max(width() - 10, 0), std::max(height() - 10, 0));
+    m_games.List().setGeometry(5, 5, std::max(width() - 10, 0), std::max(height() - 10, 0));
 }
 
 void CMyGamesPanel::keyPressEvent(QKeyEvent* event)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "games/centre_logic.h"
-#include "games/ui/styled_list.h"
+#include "games/ui/game_list_view.h"
 #include "shell/ui/web_page.h"
 
 #include <QAbstractButton>
@@ -18,7 +18,6 @@ class QTimer;
 namespace vantor {
 
 class CSkinButton;
-class CStyledList;
 class GameCentre;
 
 // One item of the home panel: an icon and a title on a light green button.
@@ -92,7 +91,7 @@ public:
     bool TitleBeforeFixed() const override { return true; }
 
     void RunSearch(const std::string& keyword, const std::string& category);
-    CStyledList& List() const { return *m_list; }
+    const GameListView& Games() const { return m_games; }
     QLineEdit& SearchBox() const { return *m_search; }
     QComboBox& Categories() const { return *m_categories; }
 
@@ -101,7 +100,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void onCell(int row, CStyledList::Column column);
+    void onCell(int row, int column);
 
     GameCentre& m_centre;
     int m_browserWidth;
@@ -110,7 +109,7 @@ private:
     QComboBox* m_categories;
     QLineEdit* m_search;
     CSkinButton* m_searchButton;
-    CStyledList* m_list;
+    GameListView m_games;
 };
 
 // The favourites or the recently played games of a game page.
@@ -125,20 +124,20 @@ public:
     int BrowserWidth() const override { return m_browserWidth; }
 
     void Fill(const std::string& keyword, const std::string& listName);
-    CStyledList& List() const { return *m_list; }
+    const GameListView& Games() const { return m_games; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void onCell(int row, CStyledList::Column column);
+    void onCell(int row, int column);
     class CPersonalGameList* shownList() const;
 
     GameCentre& m_centre;
     int m_browserWidth;
     std::string m_listName;
-    CStyledList* m_list;
+    GameListView m_games;
 };
 
 } // namespace vantor

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QPixmap>
+#include <QTableWidget>
+
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+// A square 13x13 tick box, empty or ticked: the mark of the tool lists.
+QPixmap TickBoxPicture(bool ticked);
+
+// An owner-drawn report list with a drawing style: the plain style of the
+// tool windows' tables (the cleaner's drive table, the plan editor) or the
+// game-list style of the game centre. Headers never sort the rows; cells are
+// read-only; a click reports the cell under the pointer.
+class CStyledList final : public QTableWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CStyledList)
+
+public:
+    // The drawing styles, numbered as the lists have always numbered them.
+    enum class Style : int { Plain = 0, GameList = 3 };
+
+    struct ColumnSpec {
+        QString title;
+        int width = 80;
+    };
+
+    // How the plain style draws its first columns. By default column 0 shows
+    // only a tick box, ticked when the cell holds exactly `tickedText`, and
+    // column 1 shows the 1-based row number ("%05d") in place of its text.
+    // A list whose column 1 carries data of its own sets `rowNumbers` false.
+    struct PlainOptions {
+        QString tickedText = QString::fromUtf8("是");
+        bool rowNumbers = true;
+        int linkColumn = 3; // drawn in the link font
+    };
+
+    CStyledList(Style style, const std::vector<ColumnSpec>& columns, QWidget* parent = nullptr);
+    CStyledList(const std::vector<ColumnSpec>& columns, const PlainOptions& options, QWidget* parent = nullptr);
+
+    Style DrawingStyle() const { return m_style; }
+    const PlainOptions& Options() const { return m_options; }
+    // 18 pixels in the plain style, 20 in the game-list style.
+    static int RowHeightOf(Style style) { return style == Style::Plain ? 18 : 20; }
+
+    // Appends a row of cell texts (missing cells stay empty); returns its index.
+    int AddRow(const QStringList& texts);
+    QString CellText(int row, int column) const;
+    void SetCellText(int row, int column, const QString& text);
+    // Bytes a cell carries beside its text (a GBK name or address).
+    void SetCellBytes(int row, int column, const std::string& bytes);
+    std::string CellBytes(int row, int column) const;
+
+Q_SIGNALS:
+    // A click on a cell, with the column under the pointer.
+    void CellChosen(int row, int column);
+
+private:
+    CStyledList(Style style, const std::vector<ColumnSpec>& columns, const PlainOptions& options, QWidget* parent);
+
+    Style m_style;
+    PlainOptions m_options;
+};
+
+} // namespace vantor

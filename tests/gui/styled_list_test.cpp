@@ -1,0 +1,124 @@
+#include "gui/styled_list.h"
+
+#include <QHeaderView>
+#include <QtTest>
+
+using namespace vantor;
+
+class StyledListTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void plainStyleDrawsMarksNumbersAndLinks();
+    void listWithoutRowNumbersShowsItsText();
+    void gameListRowsAndHeaderClicks();
+};
+
+namespace {
+
+const std::vector<CStyledList::ColumnSpec> kFourColumns
+    = {{QStringLiteral("a"), 60}, {QStringLiteral("b"), 80}, {QStringLiteral("c"), 80}, {QStringLiteral("d"), 100}};
+
+int countColour(const QImage& image, const QRect& area, const QColor& colour)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
+QImage shotOf(CStyledList& list)
+{
+    list.resize(400, 200);
+    list.show();
+    if (!QTest::qWaitForWindowExposed(&list))
+        return {};
+    return list.viewport()->grab().toImage();
+}
+
+} // namespace
+
+void StyledListTest::plainStyleDrawsMarksNumbersAndLinks()
+{
+    CStyledList list(CStyledList::Style::Plain, kFourColumns);
+    // Only exactly "是" ticks the box; column 1's own text is never shown.
+    list.AddRow({QString::fromUtf8("是"), QStringLiteral("first"), QStringLiteral("x"), QStringLiteral("link")});
+    list.AddRow({QString::fromUtf8("是 "), QStringLiteral("second, longer"), QStringLiteral("x"), QStringLiteral("link")});
+    list.AddRow({QString::fromUtf8("否"), QStringLiteral("first"), QStringLiteral("x"), QStringLiteral("link")});
+    list.selectRow(2);
+    const QImage shot = shotOf(list);
+    QVERIFY(!shot.isNull());
+    const int h = CStyledList::RowHeightOf(CStyledList::Style::Plain);
+    QCOMPARE(h, 18);
+    QCOMPARE(list.rowHeight(0), h);
+    const QColor tick(0, 128, 0);
+    QVERIFY(countColour(shot, QRect(2, 2, 13, 13), tick) > 3);
+    QCOMPARE(countColour(shot, QRect(2, h + 2, 13, 13), tick), 0);
+    QCOMPARE(countColour(shot, QRect(2, 2 * h + 2, 13, 13), tick), 0);
+    // The selected row is blue, the grid lines are the plain style's.
+    QCOMPARE(shot.pixelColor(70, 2 * h + 1), QColor(51, 102, 153));
+    QCOMPARE(shot.pixelColor(70, h - 1), QColor(49, 96, 144));
+    // Column 1 shows "00001".."00003" whatever the rows hold: it looks exactly
+    // like a list without row numbers that holds those texts.
+    CStyledList::PlainOptions texts;
+    texts.rowNumbers = false;
+    CStyledList reference(kFourColumns, texts);
+    for (const char* number : {"00001", "00002", "00003"})
+        reference.AddRow({QString(), QString::fromLatin1(number)});
+    reference.selectRow(2);
+    const QImage expected = shotOf(reference);
+    const QRect numbers(60, 0, 80, 3 * h);
+    QCOMPARE(shot.copy(numbers), expected.copy(numbers));
+    QVERIFY(countColour(shot, numbers, QColor(Qt::black)) > 5);
+    // Column 3 is a link: blue on unselected rows, white on the selected one.
+    const QRect link(221, 1, 98, h - 3);
+    QVERIFY(countColour(shot, link, QColor(0, 0, 255)) > 5);
+    QCOMPARE(countColour(shot, link.translated(0, 2 * h), QColor(0, 0, 255)), 0);
+    QVERIFY(countColour(shot, link.translated(0, 2 * h), QColor(Qt::white)) > 5);
+}
+
+void StyledListTest::listWithoutRowNumbersShowsItsText()
+{
+    CStyledList::PlainOptions options;
+    options.tickedText = QStringLiteral("yes");
+    options.rowNumbers = false;
+    options.linkColumn = -1;
+    CStyledList list(kFourColumns, options);
+    list.AddRow({QStringLiteral("yes"), QStringLiteral("/"), QStringLiteral("x")});
+    list.AddRow({QStringLiteral("no"), QStringLiteral("/media/cdrom/long"), QStringLiteral("x")});
+    QCOMPARE(list.CellText(1, 1), QStringLiteral("/media/cdrom/long"));
+    QCOMPARE(list.CellText(1, 3), QString());
+    const QImage shot = shotOf(list);
+    QVERIFY(!shot.isNull());
+    const int h = CStyledList::RowHeightOf(CStyledList::Style::Plain);
+    const QColor tick(0, 128, 0);
+    QVERIFY(countColour(shot, QRect(2, 2, 13, 13), tick) > 3);
+    QCOMPARE(countColour(shot, QRect(2, h + 2, 13, 13), tick), 0);
+    // "/" is a few dark pixels; the longer path many more.
+    const QRect cell(61, 1, 78, h - 3);
+    const int dark0 = countColour(shot, cell, QColor(Qt::black));
+    const int dark1 = countColour(shot, cell.translated(0, h), QColor(Qt::black));
+    QVERIFY(dark1 > 2 * dark0);
+}
+
+void StyledListTest::gameListRowsAndHeaderClicks()
+{
+    CStyledList list(CStyledList::Style::GameList, kFourColumns);
+    for (const char* name : {"b", "a", "c"})
+        list.SetCellBytes(list.AddRow({QString::fromLatin1(name)}), 0, std::string("\xD3\xCE") + name);
+    QCOMPARE(list.rowHeight(0), 20);
+    QVERIFY(!shotOf(list).isNull());
+    QSignalSpy chosen(&list, &CStyledList::CellChosen);
+    QTest::mouseClick(list.horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+    QCOMPARE(list.CellText(0, 0), QStringLiteral("b"));
+    QCOMPARE(list.CellBytes(1, 0), std::string("\xD3\xCE" "a"));
+    QCOMPARE(chosen.count(), 0);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(100, 25));
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.at(0).at(0).toInt(), 1);
+    QCOMPARE(chosen.at(0).at(1).toInt(), 1);
+}
+
+QTEST_MAIN(StyledListTest)
+#include "styled_list_test.moc"
