@@ -172,7 +172,8 @@ InputFile::~InputFile() { Close(); }
 bool InputFile::Open(const std::string& nativePath)
 {
     Close();
-    m_fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a pipe would otherwise wait for a writer.
+    m_fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0)
         return false;
     struct stat st {};
@@ -180,6 +181,7 @@ bool InputFile::Open(const std::string& nativePath)
         Close();
         return false;
     }
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
     m_size = st.st_size;
     return true;
 }

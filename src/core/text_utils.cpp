@@ -151,4 +151,21 @@ int CreateFolderChain(const std::string& path)
     return 0;
 }
 
+bool GbkContains(std::string_view text, std::string_view word)
+{
+    if (word.empty())
+        return true;
+    std::size_t from = 0;
+    GbkBoundaryWalk walk(text);
+    while (from + word.size() <= text.size()) {
+        const std::size_t at = text.find(word, from);
+        if (at == std::string_view::npos)
+            return false;
+        if (walk.IsBoundary(at))
+            return true;
+        from = at + 1;
+    }
+    return false;
+}
+
 } // namespace vantor

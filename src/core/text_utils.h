@@ -45,6 +45,32 @@ private:
     std::vector<std::string> m_items;
 };
 
+// Tells whether byte offsets of a GBK text start a character (a lead byte
+// 0x81-0xFE takes the next byte with it). The offsets asked about only grow,
+// so the walk goes on from where it stopped: one pass over the text however
+// many offsets are asked about.
+class GbkBoundaryWalk {
+public:
+    explicit GbkBoundaryWalk(std::string_view text) : m_text(text) {}
+
+    bool IsBoundary(std::size_t at)
+    {
+        while (m_next < at) {
+            const auto c = static_cast<unsigned char>(m_text[m_next]);
+            m_next += (c >= 0x81 && c <= 0xFE && m_next + 1 < m_text.size()) ? 2 : 1;
+        }
+        return m_next == at;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_next = 0; // the start of a character
+};
+
+// True when `word` occurs in `text` starting on a GBK character boundary
+// (case-sensitive); an empty word occurs everywhere.
+bool GbkContains(std::string_view text, std::string_view word);
+
 // Letters, digits and @ # $ + = are kept; other bytes become %XX.
 std::string UrlEncode(std::string_view text);
 // Letters and digits are kept; other bytes become %XX.

@@ -10,27 +10,6 @@ namespace vantor {
 
 namespace {
 
-inline bool isLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
-// Tells whether byte offsets of a text start a character. The offsets asked
-// about only grow, so the walk over the text's characters goes on from where
-// it stopped: one pass over the text however many offsets are asked about.
-class BoundaryWalk {
-public:
-    explicit BoundaryWalk(std::string_view text) : m_text(text) {}
-
-    bool IsBoundary(std::size_t at)
-    {
-        while (m_next < at)
-            m_next += (isLead(static_cast<unsigned char>(m_text[m_next])) && m_next + 1 < m_text.size()) ? 2 : 1;
-        return m_next == at;
-    }
-
-private:
-    std::string_view m_text;
-    std::size_t m_next = 0; // the start of a character
-};
-
 // The records of one list whose names hold every word. The first word is
 // found by scanning the list's name text once (memmem is far faster than a
 // record-by-record walk), each hit checked for its character boundary; the
@@ -63,7 +42,7 @@ std::vector<char> namesHoldingAll(const CGameList& list, const std::vector<std::
         // A hit that straddles characters is looked for again further on in
         // the same name, in one walk over it; then on to the next record.
         const std::string_view name(base + nameStart, nameEnd - nameStart);
-        BoundaryWalk walk(name);
+        GbkBoundaryWalk walk(name);
         std::size_t pos = at - nameStart;
         while (pos != std::string_view::npos && !walk.IsBoundary(pos))
             pos = name.find(first, pos + 1);
@@ -77,23 +56,6 @@ std::vector<char> namesHoldingAll(const CGameList& list, const std::vector<std::
 }
 
 } // namespace
-
-bool GbkContains(std::string_view text, std::string_view word)
-{
-    if (word.empty())
-        return true;
-    std::size_t from = 0;
-    BoundaryWalk walk(text);
-    while (from + word.size() <= text.size()) {
-        const std::size_t at = text.find(word, from);
-        if (at == std::string_view::npos)
-            return false;
-        if (walk.IsBoundary(at))
-            return true;
-        from = at + 1;
-    }
-    return false;
-}
 
 std::string SearchHint() { return Gbk("输入关键字(多条件用空格分开:美女)"); }
 std::string NotFoundMessage() { return Gbk("未找到满足条件的结果,请重新输入搜索关键字"); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text_utils.h"
 #include "games/catalogue.h"
 
 #include <string>
@@ -7,10 +8,6 @@
 #include <vector>
 
 namespace vantor {
-
-// True when `word` occurs in `text` starting on a GBK character boundary
-// (case-sensitive); an empty word occurs everywhere.
-bool GbkContains(std::string_view text, std::string_view word);
 
 struct SearchResult {
     std::string keyword; // as normalised: the hint becomes 美女, search_key_none nothing

@@ -93,4 +93,8 @@ TEST(ReadFile, WholeFileOrFailure)
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(FileExists(dir / "f"));
     EXPECT_FALSE(FileExists(dir.Path()));
+    // A pipe is not a file: refused at once, never waited on for a writer.
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(ReadFileBytes(dir / "pipe", out));
+    EXPECT_FALSE(CopyFileAtomic(dir / "pipe", dir / "copy"));
 }

@@ -76,27 +76,6 @@ TEST_F(SearchTest, Table)
     EXPECT_EQ(SearchGames(games, "", Gbk("所有游戏")).category, Gbk("所有"));
 }
 
-TEST(GbkContains, RespectsCharacterBoundaries)
-{
-    // 0xB0 0xA1 0xB0 0xA1 holds 0xA1 0xB0 at byte 1, which is not a character.
-    EXPECT_FALSE(GbkContains("\xB0\xA1\xB0\xA1", "\xA1\xB0"));
-    EXPECT_TRUE(GbkContains("\xB0\xA1\xB0\xA1", "\xB0\xA1"));
-    EXPECT_TRUE(GbkContains("a\xB0\xA1\xA1\xB0", "\xA1\xB0")) << "a later real occurrence counts";
-    EXPECT_TRUE(GbkContains("anything", ""));
-    EXPECT_FALSE(GbkContains("Abc", "abc"));
-}
-
-// A long name of double-byte characters holds the word's bytes at every odd
-// offset, none a character start: each candidate is checked without walking
-// the name from its start again (that took hours at this length).
-TEST(GbkContains, LongNamesAreWalkedOnce)
-{
-    std::string name;
-    for (int i = 0; i < 1'000'000; ++i)
-        name += "\xB0\xA1";
-    EXPECT_FALSE(GbkContains(name, "\xA1\xB0"));
-    EXPECT_TRUE(GbkContains(name + "\xA1\xB0", "\xA1\xB0"));
-}
 
 TEST_F(SearchTest, LongNamesInTheCatalogueAreWalkedOnce)
 {

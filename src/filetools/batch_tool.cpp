@@ -1,0 +1,211 @@
+#include "filetools/batch_tool.h"
+
+#include "common/file_io.h"
+#include "common/file_system.h"
+#include "common/program_folder.h"
+#include "core/charsets.h"
+#include "core/section_file.h"
+#include "core/text_utils.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr std::string_view kNone = "NONE";
+
+std::string orNone(const std::string& text) { return text.empty() ? std::string(kNone) : text; }
+
+std::string lowerAscii(std::string_view text)
+{
+    // GBK-aware: a trail byte that happens to be an ASCII capital stays.
+    std::string out(text);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c >= 0x81 && c <= 0xFE && i + 1 < out.size())
+            ++i;
+        else if (c >= 'A' && c <= 'Z')
+            out[i] = static_cast<char>(c + 0x20);
+    }
+    return out;
+}
+
+std::vector<std::string> folderList(CSectionFile& file, std::string_view begin, std::string_view end)
+{
+    std::vector<std::string> items;
+    file.GetList(begin, end, items, kMaxListItems);
+    std::erase_if(items, [](const std::string& s) { return s.empty(); });
+    return items;
+}
+
+std::string noneToEmptyTrimmed(std::string value)
+{
+    if (value == kNone)
+        value.clear();
+    return std::string(TrimBlanks(value));
+}
+
+std::vector<std::string> withoutDots(std::vector<std::string> extensions)
+{
+    for (std::string& e : extensions)
+        std::erase(e, '.');
+    return extensions;
+}
+
+} // namespace
+
+std::string BatchSettingsBytes(const BatchSettings& settings)
+{
+    std::string out = "\r\n[bat_path_begin]\r\n";
+    for (const std::string& folder : settings.folders)
+        out += folder + "\r\n";
+    out += "[bat_path_end]\r\n\r\n";
+    out += "\r\n[condition_ext]\r\n" + orNone(settings.extensions) + "\r\n";
+    out += "\r\n[condition_must]\r\n" + orNone(settings.mustHave) + "\r\n";
+    out += "\r\n[condition_not]\r\n" + orNone(settings.mustNotHave) + "\r\n";
+    return out;
+}
+
+bool SaveBatchSettings(const std::string& path, const BatchSettings& settings)
+{
+    return WriteFileAtomic(path, BatchSettingsBytes(settings));
+}
+
+BatchSettings ReadBatchSettings(const std::string& path)
+{
+    BatchSettings settings;
+    CSectionFile file;
+    if (file.Load(path) != 0)
+        return settings;
+    settings.folders = folderList(file, "[bat_path_begin]", "[bat_path_end]");
+    settings.extensions = noneToEmptyTrimmed(file.GetValue("[condition_ext]"));
+    settings.mustHave = noneToEmptyTrimmed(file.GetValue("[condition_must]"));
+    settings.mustNotHave = noneToEmptyTrimmed(file.GetValue("[condition_not]"));
+    return settings;
+}
+
+std::vector<std::string> ParseConditionList(std::string_view text)
+{
+    if (text == kNone)
+        text = {};
+    CSplitList pieces;
+    pieces.SplitTrimmed(lowerAscii(TrimBlanks(text)), ',');
+    std::vector<std::string> items = pieces.Items();
+    if (items.size() > static_cast<std::size_t>(kMaxListItems))
+        items.resize(kMaxListItems);
+    return items;
+}
+
+CFileConditions LoadConditions(const std::string& path)
+{
+    CFileConditions c;
+    CSectionFile file;
+    if (file.Load(path) != 0)
+        return c;
+    c.folders = folderList(file, "[bat_path_begin]", "[bat_path_end]");
+    c.extensions = withoutDots(ParseConditionList(file.GetValue("[condition_ext]")));
+    c.mustHave = ParseConditionList(file.GetValue("[condition_must]"));
+    c.mustNotHave = ParseConditionList(file.GetValue("[condition_not]"));
+    return c;
+}
+
+bool HasListedExtension(std::string_view path, const std::vector<std::string>& extensions)
+{
+    if (extensions.empty())
+        return true;
+    path = TrimBlanks(path);
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view ext = path.substr(dot + 1);
+    for (const std::string& e : extensions)
+        if (ext == e)
+            return true;
+    return false;
+}
+
+bool CFileConditions::MatchesConditions(std::string_view path) const
+{
+    path = TrimBlanks(path);
+    if (!HasListedExtension(path, extensions))
+        return false;
+    for (const std::string& must : mustHave)
+        if (!GbkContains(path, must))
+            return false;
+    for (const std::string& never : mustNotHave)
+        if (GbkContains(path, never))
+            return false;
+    return true;
+}
+
+std::optional<std::string> FlattenedName(std::string_view target, std::string_view sourcePath)
+{
+    const std::size_t slash = sourcePath.rfind('/');
+    if (slash == std::string_view::npos || slash == 0)
+        return std::nullopt;
+    const std::string_view name = sourcePath.substr(slash + 1);
+    // The folder after the root: the leading separator names no folder.
+    std::string folder(sourcePath.substr(1, slash - 1));
+    for (char& c : folder) {
+        if (c == ':')
+            c = '=';
+        else if (c == '/' || c == '\\')
+            c = '-';
+    }
+    return std::string(target) + folder + "-" + std::string(name);
+}
+
+CBatchCopier::CBatchCopier(std::string target, Ask ask) : m_target(std::move(target)), m_ask(std::move(ask))
+{
+    if (m_target.empty())
+        return;
+    if (m_target.back() != '/')
+        m_target += '/';
+    CreateFolderPath(m_target);
+}
+
+void CBatchCopier::Copy(const std::string& sourcePath)
+{
+    const std::optional<std::string> destination = FlattenedName(m_target, sourcePath);
+    if (!destination) {
+        ++m_failed;
+        return;
+    }
+    // Anything at that name counts as existing: a file, a folder or a link.
+    bool copy = m_policy == Policy::CopyAll
+                || fs::KindOfLink(ToNativePath(*destination)) == fs::EntryKind::Missing;
+    if (!copy && m_policy == Policy::Ask) {
+        switch (m_ask(*destination)) {
+        case OverwriteChoice::SkipThis: break;
+        case OverwriteChoice::SkipAll: m_policy = Policy::SkipAll; break;
+        case OverwriteChoice::CopyThis: copy = true; break;
+        case OverwriteChoice::CopyAll:
+            copy = true;
+            m_policy = Policy::CopyAll;
+            break;
+        }
+    }
+    if (!copy)
+        return;
+    if (CopyFileAtomic(sourcePath, *destination))
+        ++m_copied;
+    else
+        ++m_failed;
+}
+
+std::string CBatchCopier::ResultText() const
+{
+    std::string text = Gbk("共复制文件 ") + std::to_string(m_copied) + Gbk(" 个");
+    if (m_failed > 0)
+        text += Gbk(", 复制失败 ") + std::to_string(m_failed) + Gbk(" 个");
+    return text;
+}
+
+std::string FileScanStartText() { return Gbk("开始扫描文件..."); }
+
+std::string FileScanEndText(int filesSeen, int filesListed)
+{
+    return Gbk("扫描结束 总共") + std::to_string(filesSeen) + Gbk("个, 满足条件") + std::to_string(filesListed)
+        + Gbk("个");
+}
+
+} // namespace vantor

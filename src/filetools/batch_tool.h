@@ -1,0 +1,101 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantor {
+
+// The most items a condition list or a folder list holds; a list of more
+// keeps its first 100 and ignores the rest.
+inline constexpr int kMaxListItems = 100;
+
+// The batch tool's settings as the setup window keeps them in
+// data/batpath.ini: the folders in list order and the three condition texts
+// (GBK, trimmed; an empty text is written "NONE").
+struct BatchSettings {
+    std::vector<std::string> folders;
+    std::string extensions;
+    std::string mustHave;
+    std::string mustNotHave;
+};
+
+// The bytes of data/batpath.ini (GBK, CR LF).
+std::string BatchSettingsBytes(const BatchSettings& settings);
+// Writes them atomically (a temporary file renamed into place); false when
+// the file could not be written (the old one is then untouched).
+bool SaveBatchSettings(const std::string& path, const BatchSettings& settings);
+// Reads them back as the setup window shows them: "NONE" becomes empty, the
+// texts are trimmed. A missing file gives empty settings.
+BatchSettings ReadBatchSettings(const std::string& path);
+
+// "NONE" becomes empty; the text is trimmed and its ASCII letters lowered;
+// the comma-separated, trimmed, non-empty pieces in order (at most 100).
+std::vector<std::string> ParseConditionList(std::string_view text);
+
+// Whether the text after the last dot of a trimmed path (GBK) is exactly one
+// of the extensions; with none listed every path passes, and with some a
+// path without a dot fails.
+bool HasListedExtension(std::string_view path, const std::vector<std::string>& extensions);
+
+// The conditions of the batch list window, from data/batpath.ini.
+struct CFileConditions {
+    std::vector<std::string> extensions; // lower case, without dots
+    std::vector<std::string> mustHave; // lower case
+    std::vector<std::string> mustNotHave; // lower case
+    std::vector<std::string> folders; // roots of the walk, as written
+
+    // Whether a file's path (GBK) passes: its extension (after the last dot
+    // of the whole path) is one of the extensions, every must text occurs
+    // and no must-not text does. Conditions are lower case and the path
+    // keeps its case, so they match only lower-case text of the path.
+    bool MatchesConditions(std::string_view path) const;
+};
+CFileConditions LoadConditions(const std::string& path);
+
+// The file name a copy gets in `target` (ending with '/'): the source's
+// folder after its root with '/' and '\' as '-' and ':' as '=', then '-' and
+// the name: /home/a/photos/x.jpg becomes TARGET/home-a-photos-x.jpg. None for
+// a path without a folder before its name.
+std::optional<std::string> FlattenedName(std::string_view target, std::string_view sourcePath);
+
+// The answers of the prompt shown when a copy's name exists.
+enum class OverwriteChoice : int { SkipThis = 1, SkipAll = 2, CopyThis = 3, CopyAll = 4 };
+
+// One copy run of the batch tool: every source goes into the target folder
+// under its flattened name. An existing name is asked about until the user
+// answers for all. A copy is written beside its final name and renamed, so a
+// stopped or failed copy never leaves a half file under it; only a regular
+// file (or a link to one) is copied.
+class CBatchCopier {
+public:
+    using Ask = std::function<OverwriteChoice(const std::string& destination)>;
+
+    // `target`: the folder (GBK); a '/' is added when missing, and the folder
+    // is created.
+    CBatchCopier(std::string target, Ask ask);
+
+    // False when the target is empty: the run ends at once.
+    bool Ready() const { return !m_target.empty(); }
+    void Copy(const std::string& sourcePath);
+
+    int Copied() const { return m_copied; }
+    int Failed() const { return m_failed; }
+    // "共复制文件 %d 个", with the number of failed copies added when there are any (GBK).
+    std::string ResultText() const;
+
+private:
+    std::string m_target;
+    Ask m_ask;
+    enum class Policy { Ask, SkipAll, CopyAll } m_policy = Policy::Ask;
+    int m_copied = 0;
+    int m_failed = 0;
+};
+
+// The status texts of the batch and find list windows (GBK).
+std::string FileScanStartText();
+std::string FileScanEndText(int filesSeen, int filesListed);
+
+} // namespace vantor

@@ -1,0 +1,103 @@
+#include "filetools/find_tool.h"
+
+#include "common/file_io.h"
+#include "core/charsets.h"
+#include "core/section_file.h"
+#include "core/text_utils.h"
+#include "filetools/batch_tool.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr std::string_view kNone = "NONE";
+constexpr std::string_view kNoContent = "NONE19010";
+constexpr std::string_view kBlank = "blank19010";
+
+std::vector<std::string> folderList(CSectionFile& file)
+{
+    std::vector<std::string> items;
+    file.GetList("[path_begin]", "[path_end]", items, kMaxListItems);
+    std::erase_if(items, [](const std::string& s) { return s.empty(); });
+    return items;
+}
+
+std::string decodedContent(std::string value)
+{
+    if (value == kNoContent)
+        value.clear();
+    return ReplaceAll(std::move(value), kBlank, " ");
+}
+
+} // namespace
+
+std::string FindSettingsBytes(const FindSettings& settings)
+{
+    std::string out = "\r\n[path_begin]\r\n";
+    for (const std::string& folder : settings.folders)
+        out += folder + "\r\n";
+    out += "[path_end]\r\n\r\n";
+    out += "\r\n[condition_ext]\r\n" + (settings.extensions.empty() ? std::string(kNone) : settings.extensions)
+           + "\r\n";
+    const std::string content
+        = settings.content.empty() ? std::string(kNoContent) : ReplaceAll(settings.content, " ", kBlank);
+    out += "\r\n[content]\r\n" + content + "\r\n";
+    out += std::string("\r\n[check]\r\n") + (settings.caseSensitive ? "yes" : "no") + "\r\n";
+    return out;
+}
+
+bool SaveFindSettings(const std::string& path, const FindSettings& settings)
+{
+    return WriteFileAtomic(path, FindSettingsBytes(settings));
+}
+
+FindSettings ReadFindSettings(const std::string& path)
+{
+    FindSettings settings;
+    CSectionFile file;
+    if (file.Load(path) != 0)
+        return settings;
+    settings.folders = folderList(file);
+    std::string ext = file.GetValue("[condition_ext]");
+    if (ext == kNone)
+        ext.clear();
+    settings.extensions = std::string(TrimBlanks(ext));
+    settings.content = decodedContent(file.GetValue("[content]"));
+    std::string check = file.GetValue("[check]");
+    if (check == kNone)
+        check = "yes";
+    settings.caseSensitive = check != "no";
+    return settings;
+}
+
+CFindConditions LoadFindConditions(const std::string& path)
+{
+    CFindConditions c;
+    CSectionFile file;
+    if (file.Load(path) != 0)
+        return c;
+    c.folders = folderList(file);
+    c.extensions = ParseConditionList(file.GetValue("[condition_ext]"));
+    for (std::string& e : c.extensions)
+        std::erase(e, '.');
+    c.searchText = decodedContent(file.GetValue("[content]"));
+    const std::string check = file.GetValue("[check]");
+    c.caseSensitive = check == "yes" || check == kNone;
+    return c;
+}
+
+bool CFindConditions::MatchesFind(std::string_view path, const fs::EntryStatus& entry) const
+{
+    if (!HasListedExtension(path, extensions))
+        return false;
+    if (entry.kind != fs::EntryKind::File && entry.kind != fs::EntryKind::Link)
+        return false;
+    if (searchText.empty())
+        return true;
+    return entry.kind == fs::EntryKind::File
+           && scanner->ContainsText(std::string(path), searchText, caseSensitive) == 1;
+}
+
+std::string ReplacedText(int replaced) { return Gbk("共替换文件 ") + std::to_string(replaced) + Gbk(" 个"); }
+
+} // namespace vantor

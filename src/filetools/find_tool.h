@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/file_system.h"
+#include "filetools/content_scanner.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantor {
+
+// The find tool's settings as the setup window keeps them in
+// data/filefind.ini (GBK): the folders, the extension text as typed, the
+// search text (spaces kept) and whether the search respects letter case.
+struct FindSettings {
+    std::vector<std::string> folders;
+    std::string extensions;
+    std::string content;
+    bool caseSensitive = true;
+};
+
+// The bytes of data/filefind.ini (GBK, CR LF): an empty extension text is
+// "NONE", an empty search text "NONE19010", every space of it "blank19010".
+std::string FindSettingsBytes(const FindSettings& settings);
+bool SaveFindSettings(const std::string& path, const FindSettings& settings);
+// As the setup window reads them: case-sensitive unless the file says "no".
+FindSettings ReadFindSettings(const std::string& path);
+
+// The conditions of the find list window, from data/filefind.ini. The
+// scanner's buffers are shared by the window's workers, one at a time.
+struct CFindConditions {
+    std::vector<std::string> folders;
+    std::vector<std::string> extensions; // lower case, without dots
+    std::string searchText;
+    bool caseSensitive = false; // only "yes" (or "NONE") makes it so
+    std::shared_ptr<CContentScanner> scanner = std::make_shared<CContentScanner>();
+
+    // The walk's file test: the extension test of the batch tool, then, with
+    // a search text, the content of a regular file (a link has no content of
+    // its own and is never opened; sockets, pipes and devices never match).
+    bool MatchesFind(std::string_view path, const fs::EntryStatus& entry) const;
+};
+CFindConditions LoadFindConditions(const std::string& path);
+
+// "共替换文件 %d 个" (GBK).
+std::string ReplacedText(int replaced);
+
+} // namespace vantor

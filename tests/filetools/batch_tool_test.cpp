@@ -1,0 +1,223 @@
+#include "common/file_system.h"
+#include "core/charsets.h"
+#include "filetools/batch_tool.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace vantor;
+using vantor::test::ReadFile;
+using vantor::test::TempDir;
+using vantor::test::WriteFile;
+
+using List = std::vector<std::string>;
+
+TEST(BatchSettings, FileBytesAndReadingBack)
+{
+    TempDir dir;
+    BatchSettings s {{"/home/u/pics/", "/srv/"}, "jpg,.gif", "abc", ""};
+    ASSERT_TRUE(SaveBatchSettings(dir / "batpath.ini", s));
+    EXPECT_EQ(ReadFile(dir / "batpath.ini"),
+        "\r\n[bat_path_begin]\r\n/home/u/pics/\r\n/srv/\r\n[bat_path_end]\r\n\r\n"
+        "\r\n[condition_ext]\r\njpg,.gif\r\n"
+        "\r\n[condition_must]\r\nabc\r\n"
+        "\r\n[condition_not]\r\nNONE\r\n");
+    const BatchSettings back = ReadBatchSettings(dir / "batpath.ini");
+    EXPECT_EQ(back.folders, s.folders);
+    EXPECT_EQ(back.extensions, "jpg,.gif");
+    EXPECT_EQ(back.mustHave, "abc");
+    EXPECT_EQ(back.mustNotHave, "");
+
+    // All conditions empty: "NONE" three times; every file then matches.
+    ASSERT_TRUE(SaveBatchSettings(dir / "empty.ini", {{"/a/"}, "", "", ""}));
+    const std::string bytes = ReadFile(dir / "empty.ini");
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'N'), 3 * 2); // N, N of each "NONE"
+    const CFileConditions all = LoadConditions(dir / "empty.ini");
+    EXPECT_TRUE(all.extensions.empty() && all.mustHave.empty() && all.mustNotHave.empty());
+    EXPECT_TRUE(all.MatchesConditions("/a/ANY.THING"));
+
+    // A missing file: no folders, no conditions.
+    EXPECT_TRUE(LoadConditions(dir / "missing.ini").folders.empty());
+    EXPECT_TRUE(ReadBatchSettings(dir / "missing.ini").folders.empty());
+}
+
+TEST(BatchSettings, ConditionsThroughTheFile)
+{
+    TempDir dir;
+    // The setup window writes the trimmed edit text; the list window lowers it
+    // and drops the dots.
+    ASSERT_TRUE(SaveBatchSettings(dir / "b.ini", {{"/x/"}, "JPG, .gif ,,png", "", "OLD"}));
+    const CFileConditions c = LoadConditions(dir / "b.ini");
+    EXPECT_EQ(c.extensions, (List {"jpg", "gif", "png"}));
+    EXPECT_EQ(c.mustNotHave, (List {"old"}));
+    EXPECT_EQ(c.folders, (List {"/x/"}));
+    EXPECT_TRUE(c.MatchesConditions("/x/a.jpg"));
+    EXPECT_TRUE(c.MatchesConditions("/x/b.png"));
+    EXPECT_FALSE(c.MatchesConditions("/x/PHOTO.JPG"));
+    EXPECT_TRUE(c.MatchesConditions("/x/OLD.gif")) << "conditions are lower case, the path is not";
+    EXPECT_FALSE(c.MatchesConditions("/x/old.gif"));
+}
+
+TEST(ParseConditionList, Cases)
+{
+    const struct {
+        const char* text;
+        List items;
+    } cases[] = {
+        {"NONE", {}},
+        {"", {}},
+        {"  A, b ,,C  ", {"a", "b", "c"}},
+        {" , ,", {}},
+        {"none", {"none"}},
+        // The trail byte 0x41 of a double-byte character is not a letter.
+        {"\xB0\x41X", {"\xB0\x41x"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseConditionList(c.text), c.items) << c.text;
+
+    std::string many;
+    for (int i = 0; i < 101; ++i)
+        many += "e" + std::to_string(i) + ",";
+    const List items = ParseConditionList(many);
+    ASSERT_EQ(items.size(), 100U) << "the 101st item is ignored";
+    EXPECT_EQ(items.back(), "e99");
+}
+
+TEST(MatchesConditions, Cases)
+{
+    const struct {
+        List extensions, must, never;
+        const char* path;
+        bool matches;
+    } cases[] = {
+        {{}, {"abc"}, {"old"}, "/c/abc/x.txt", true}, // the folder part counts
+        {{}, {"abc"}, {"old"}, "/c/abc/old/x.txt", false},
+        {{"txt"}, {}, {}, "/c/a.b/readme", false}, // the extension taken is "b/readme"
+        {{"txt"}, {}, {}, "/c/readme", false},
+        {{"txt"}, {}, {}, "  /c/a.txt  ", true}, // trimmed first
+        {{"txt", "md"}, {}, {}, "/c/a.md", true},
+        {{}, {}, {}, "/anything", true},
+        {{}, {"abc", "def"}, {}, "/abc/x", false}, // every must text
+        // Multibyte-aware: 0xA1 0xB0 inside 0xB0 0xA1 0xB0 0xA1 is not a character.
+        {{}, {"\xA1\xB0"}, {}, "/\xB0\xA1\xB0\xA1", false},
+        {{}, {}, {"\xA1\xB0"}, "/\xB0\xA1\xB0\xA1", true},
+    };
+    for (const auto& c : cases) {
+        CFileConditions cond {c.extensions, c.must, c.never, {}};
+        EXPECT_EQ(cond.MatchesConditions(c.path), c.matches) << c.path;
+    }
+}
+
+TEST(FlattenedName, Cases)
+{
+    const struct {
+        const char* source;
+        const char* name; // nullptr: not copied
+    } cases[] = {
+        {"/home/a/photos/x.jpg", "/t/home-a-photos-x.jpg"},
+        {"/photos/2013/a.jpg", "/t/photos-2013-a.jpg"},
+        {"/x/a.txt", "/t/x-a.txt"},
+        {"/mnt/d:x/a.txt", "/t/mnt-d=x-a.txt"},
+        {"/a\\b/c", "/t/a-b-c"},
+        {"/x.jpg", nullptr}, // no folder before the name
+        {"x.jpg", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto name = FlattenedName("/t/", c.source);
+        if (c.name == nullptr)
+            EXPECT_FALSE(name.has_value()) << c.source;
+        else
+            EXPECT_EQ(name.value_or("-"), c.name) << c.source;
+    }
+}
+
+class BatchCopy : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* folder : {"src/", "src/x/", "src/y/"})
+            fs::MakeFolder(dir / folder, 0755);
+        WriteFile(dir / "src/x/a.txt", "xa");
+        WriteFile(dir / "src/y/a.txt", "ya");
+        WriteFile(dir / "src/x/b.txt", "xb");
+        target = dir / "out/deep/";
+    }
+    std::string flat(const std::string& source) const { return *FlattenedName(target, source); }
+
+    TempDir dir;
+    std::string target;
+};
+
+TEST_F(BatchCopy, SameNamesFromOtherFoldersStayApartAndTheTargetIsMade)
+{
+    CBatchCopier copier(dir / "out/deep", [](const std::string&) -> OverwriteChoice {
+        ADD_FAILURE() << "nothing exists yet";
+        return OverwriteChoice::SkipThis;
+    });
+    ASSERT_TRUE(copier.Ready());
+    copier.Copy(dir / "src/x/a.txt");
+    copier.Copy(dir / "src/y/a.txt");
+    EXPECT_EQ(ReadFile(flat(dir / "src/x/a.txt")), "xa");
+    EXPECT_EQ(ReadFile(flat(dir / "src/y/a.txt")), "ya");
+    EXPECT_EQ(copier.Copied(), 2);
+    EXPECT_EQ(copier.ResultText(), Gbk("共复制文件 2 个"));
+}
+
+TEST_F(BatchCopy, OverwritePolicyLastsOneRun)
+{
+    const List sources = {dir / "src/x/a.txt", dir / "src/y/a.txt", dir / "src/x/b.txt"};
+    fs::MakeFolder(dir / "out/", 0755);
+    fs::MakeFolder(target, 0755);
+    const struct {
+        std::vector<OverwriteChoice> answers;
+        int asked;
+        int copied;
+    } runs[] = {
+        {{OverwriteChoice::SkipAll}, 1, 0},
+        {{OverwriteChoice::CopyAll}, 1, 3},
+        {{OverwriteChoice::SkipThis, OverwriteChoice::CopyThis, OverwriteChoice::SkipThis}, 3, 1},
+    };
+    for (const auto& run : runs) {
+        for (const std::string& s : sources)
+            WriteFile(flat(s), "old");
+        int asked = 0;
+        CBatchCopier copier(target, [&](const std::string& destination) {
+            EXPECT_EQ(destination, flat(sources[static_cast<std::size_t>(asked)]));
+            return run.answers[static_cast<std::size_t>(asked++)];
+        });
+        for (const std::string& s : sources)
+            copier.Copy(s);
+        EXPECT_EQ(asked, run.asked);
+        EXPECT_EQ(copier.Copied(), run.copied);
+        int replaced = 0;
+        for (const std::string& s : sources)
+            replaced += ReadFile(flat(s)) != "old";
+        EXPECT_EQ(replaced, run.copied);
+    }
+}
+
+TEST_F(BatchCopy, FailuresAreCountedApartAndLeaveNoHalfFile)
+{
+    // A link to a folder, a missing file and a pipe are not copied; a link to
+    // a regular file is copied as that file.
+    ASSERT_EQ(symlink((dir / "src/x").c_str(), (dir / "src/y/dirlink").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "src/x/b.txt").c_str(), (dir / "src/y/filelink").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir / "src/y/pipe").c_str(), 0600), 0);
+    CBatchCopier copier(target, [](const std::string&) { return OverwriteChoice::CopyThis; });
+    for (const char* s : {"src/y/dirlink", "src/y/missing", "src/y/pipe", "src/y/filelink"})
+        copier.Copy(dir / s);
+    EXPECT_EQ(copier.Copied(), 1);
+    EXPECT_EQ(copier.Failed(), 3);
+    EXPECT_EQ(ReadFile(flat(dir / "src/y/filelink")), "xb");
+    EXPECT_EQ(copier.ResultText(), Gbk("共复制文件 1 个, 复制失败 3 个"));
+    // Nothing but the one copy in the target: no temporary leftovers.
+    EXPECT_EQ(fs::ListFolder(target).size(), 1U);
+}
+
+TEST(BatchCopyTarget, EmptyTargetEndsTheRun)
+{
+    CBatchCopier copier("", [](const std::string&) { return OverwriteChoice::CopyThis; });
+    EXPECT_FALSE(copier.Ready());
+}

@@ -1,0 +1,193 @@
+#include "core/charsets.h"
+#include "filetools/content_scanner.h"
+#include "filetools/find_tool.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <regex>
+
+using namespace vantor;
+using vantor::test::ReadFile;
+using vantor::test::TempDir;
+using vantor::test::WriteFile;
+
+namespace {
+
+fs::EntryStatus regular() { return {fs::EntryKind::File, 1, 0, 0}; }
+
+std::vector<std::string> backupsOf(const TempDir& dir, const std::string& name)
+{
+    std::vector<std::string> out;
+    for (const std::string& n : fs::ListFolder(dir.Path()))
+        if (n.starts_with(name + ".") && n.ends_with(".bak"))
+            out.push_back(n);
+    return out;
+}
+
+} // namespace
+
+TEST(FindSettings, FileBytesKeepSpacesAndReadBack)
+{
+    TempDir dir;
+    FindSettings s {{"/w/"}, "htm, .txt", "  a b", false};
+    ASSERT_TRUE(SaveFindSettings(dir / "f.ini", s));
+    EXPECT_EQ(ReadFile(dir / "f.ini"),
+        "\r\n[path_begin]\r\n/w/\r\n[path_end]\r\n\r\n"
+        "\r\n[condition_ext]\r\nhtm, .txt\r\n"
+        "\r\n[content]\r\nblank19010blank19010ablank19010b\r\n"
+        "\r\n[check]\r\nno\r\n");
+    const FindSettings back = ReadFindSettings(dir / "f.ini");
+    EXPECT_EQ(back.content, "  a b");
+    EXPECT_FALSE(back.caseSensitive);
+    const CFindConditions c = LoadFindConditions(dir / "f.ini");
+    EXPECT_EQ(c.searchText, "  a b") << "both leading spaces reach the list window";
+    EXPECT_EQ(c.extensions, (std::vector<std::string> {"htm", "txt"}));
+    EXPECT_FALSE(c.caseSensitive);
+
+    ASSERT_TRUE(SaveFindSettings(dir / "e.ini", {{"/w/"}, "", "", true}));
+    const std::string bytes = ReadFile(dir / "e.ini");
+    EXPECT_NE(bytes.find("[condition_ext]\r\nNONE\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("[content]\r\nNONE19010\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("[check]\r\nyes\r\n"), std::string::npos);
+    EXPECT_EQ(LoadFindConditions(dir / "e.ini").searchText, "");
+    EXPECT_TRUE(LoadFindConditions(dir / "e.ini").caseSensitive);
+
+    // Missing file: the setup window ticks case, the list window searches without.
+    EXPECT_TRUE(ReadFindSettings(dir / "none.ini").caseSensitive);
+    EXPECT_FALSE(LoadFindConditions(dir / "none.ini").caseSensitive);
+}
+
+TEST(ContentScanner, ContainsText)
+{
+    TempDir dir;
+    CContentScanner scanner;
+    const struct {
+        std::string content, text;
+        bool caseSensitive;
+        int found;
+    } cases[] = {
+        {"xAByab", "ab", false, 1},
+        {"xAByab", "AB", false, 1},
+        {"xABy", "ab", true, 0},
+        {"xAByab", "ab", true, 1},
+        {std::string("no\0ab", 5), "ab", true, 0}, // the search ends at the first zero
+        {std::string("ab\0ab", 5), "ab", true, 1},
+        {"", "a", true, 0}, // empty files never match
+        // A double-byte character whose trail byte is 'A': lowered in the
+        // file, and in the text too, so it is found in its own file.
+        {"x\xB0\x41y", "\xB0\x41", false, 1},
+        {"x\xB0\x41y", "\xB0\x41", true, 1},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir / "f", c.content);
+        EXPECT_EQ(scanner.ContainsText(dir / "f", c.text, c.caseSensitive), c.found) << c.content << "/" << c.text;
+    }
+    EXPECT_EQ(scanner.ContainsText(dir / "missing", "a", true), 0);
+}
+
+TEST(ContentScanner, TwentyMebibytesAreSearchedOneMoreByteIsNot)
+{
+    TempDir dir;
+    CContentScanner scanner;
+    std::string big(static_cast<std::size_t>(CContentScanner::kMaxFileSize), 'x');
+    big.replace(big.size() - 3, 3, "END");
+    WriteFile(dir / "f", big);
+    EXPECT_EQ(scanner.ContainsText(dir / "f", "END", true), 1);
+    WriteFile(dir / "f", big + "y");
+    EXPECT_EQ(scanner.ContainsText(dir / "f", "END", true), 0);
+    scanner.ReplaceText(dir / "f", "END", true, "Q");
+    EXPECT_EQ(ReadFile(dir / "f").size(), big.size() + 1) << "a file over the limit is never changed";
+    EXPECT_TRUE(backupsOf(dir, "f").empty());
+}
+
+TEST(ContentScanner, ReplaceText)
+{
+    TempDir dir;
+    CContentScanner scanner;
+    const struct {
+        std::string content, text;
+        bool caseSensitive;
+        std::string replacement, result;
+    } cases[] = {
+        {"xAByab", "ab", false, "Q", "xQyQ"},
+        {"xAByab", "ab", true, "Q", "xAByQ"},
+        {"aaa", "aa", true, "b", "ba"}, // no overlap
+        {"aXa", "x", false, "Yy", "aYya"}, // the replacement as typed
+        {std::string("ab\0ab", 5), "ab", true, "c", std::string("c\0ab", 4)}, // after the zero: unchanged
+        {"abab", "ab", true, "", ""},
+        {"none here", "zz", true, "q", "none here"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir / "f", c.content);
+        chmod((dir / "f").c_str(), 0640);
+        scanner.ReplaceText(dir / "f", c.text, c.caseSensitive, c.replacement);
+        EXPECT_EQ(ReadFile(dir / "f"), c.result) << c.content << "/" << c.text;
+        EXPECT_EQ(fs::PermissionsOf(dir / "f"), 0640);
+    }
+    // Every rewrite made a backup of the content before it.
+    EXPECT_EQ(backupsOf(dir, "f").size(), std::size(cases));
+
+    // An empty search text changes nothing and makes no backup.
+    TempDir other;
+    WriteFile(other / "g", "abc");
+    scanner.ReplaceText(other / "g", "", true, "x");
+    EXPECT_EQ(ReadFile(other / "g"), "abc");
+    EXPECT_TRUE(backupsOf(other, "g").empty());
+}
+
+TEST(ContentScanner, BackupsInOneSecondAreToldApartByTheCounter)
+{
+    TempDir dir;
+    WriteFile(dir / "index.htm", "old text");
+    CContentScanner scanner;
+    scanner.ReplaceText(dir / "index.htm", "old", true, "new");
+    scanner.ReplaceText(dir / "index.htm", "new", true, "newer");
+    std::vector<std::string> backups = backupsOf(dir, "index.htm");
+    ASSERT_EQ(backups.size(), 2U);
+    std::sort(backups.begin(), backups.end(), [](const std::string& a, const std::string& b) {
+        return std::stoi(a.substr(a.rfind('_') + 1)) < std::stoi(b.substr(b.rfind('_') + 1));
+    });
+    const std::regex shape(R"(index\.htm\.\d{14}_(\d+)\.bak)");
+    std::smatch m1, m2;
+    ASSERT_TRUE(std::regex_match(backups[0], m1, shape));
+    ASSERT_TRUE(std::regex_match(backups[1], m2, shape));
+    EXPECT_EQ(std::stoi(m2[1]), std::stoi(m1[1]) + 1);
+    EXPECT_EQ(ReadFile(dir / backups[0]), "old text");
+    EXPECT_EQ(ReadFile(dir / backups[1]), "new text");
+    EXPECT_EQ(ReadFile(dir / "index.htm"), "newer text");
+}
+
+TEST(ContentScanner, AFileThatCannotBeRewrittenKeepsItsContent)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into any folder";
+    TempDir dir;
+    fs::MakeFolder(dir / "ro/", 0755);
+    WriteFile(dir / "ro/f", "abc");
+    chmod((dir / "ro").c_str(), 0555);
+    CContentScanner scanner;
+    scanner.ReplaceText(dir / "ro/f", "b", true, "x");
+    chmod((dir / "ro").c_str(), 0755);
+    EXPECT_EQ(ReadFile(dir / "ro/f"), "abc");
+}
+
+TEST(MatchesFind, ExtensionThenContentOfRegularFilesOnly)
+{
+    TempDir dir;
+    WriteFile(dir / "a.htm", "hello");
+    WriteFile(dir / "b.txt", "hello");
+    CFindConditions c;
+    c.extensions = {"htm"};
+    c.searchText = "ell";
+    c.caseSensitive = true;
+    EXPECT_TRUE(c.MatchesFind(dir / "a.htm", regular()));
+    EXPECT_FALSE(c.MatchesFind(dir / "b.txt", regular()));
+    EXPECT_FALSE(c.MatchesFind(dir / "a.htm", {fs::EntryKind::Link, 1, 0, 0})) << "a link is not opened";
+    EXPECT_FALSE(c.MatchesFind(dir / "a.htm", {fs::EntryKind::Other, 1, 0, 0}));
+    c.searchText.clear();
+    EXPECT_TRUE(c.MatchesFind(dir / "x.htm", {fs::EntryKind::Link, 1, 0, 0}));
+    EXPECT_FALSE(c.MatchesFind(dir / "x.htm", {fs::EntryKind::Other, 1, 0, 0}));
+}
