@@ -1,0 +1,173 @@
+#include "filework/ui/list_window.h"
+
+#include "core/charsets.h"
+#include "filework/ui/tick_list.h"
+#include "gui/dialog_keys.h"
+#include "gui/qt_text.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace vantor {
+
+CFileListWindow::CFileListWindow(IPrompter& prompter, QWidget* parent)
+    : QDialog(parent),
+      m_prompter(prompter),
+      m_list(new CTickList(this)),
+      m_path(new QLineEdit(this)),
+      m_status(new QLineEdit(this)),
+      m_poll(new QTimer(this))
+{
+    m_path->setReadOnly(true);
+    m_path->setObjectName(QStringLiteral("1010"));
+    m_status->setReadOnly(true);
+    m_status->setObjectName(QStringLiteral("1016"));
+    const std::pair<int, const char*> shared[]
+        = {{1011, "开始扫描"}, {1012, "停止扫描"}, {1067, "全部选中"}, {1051, "全部取消"}, {1053, "反向选择"}};
+    for (const auto& [id, text] : shared)
+        addButton(id, text);
+    connect(m_buttons[1011], &QPushButton::clicked, this, &CFileListWindow::StartScan);
+    connect(m_buttons[1012], &QPushButton::clicked, this, &CFileListWindow::StopWork);
+    connect(m_buttons[1067], &QPushButton::clicked, this, [this] { m_list->Model().SelectAll(); });
+    connect(m_buttons[1051], &QPushButton::clicked, this, [this] { m_list->Model().SelectNone(); });
+    connect(m_buttons[1053], &QPushButton::clicked, this, [this] { m_list->Model().InvertSelection(); });
+    connect(m_list, &CTickList::PathChosen, this, [this](const std::string& path) { m_path->setText(FromGbk(path)); });
+    connect(m_poll, &QTimer::timeout, this, &CFileListWindow::poll);
+}
+
+CFileListWindow::~CFileListWindow()
+{
+    if (m_handoff)
+        m_handoff->stop.store(true);
+    joinWorker();
+}
+
+QPushButton* CFileListWindow::addButton(int id, const char* text)
+{
+    auto* b = new QPushButton(QString::fromUtf8(text), this);
+    b->setObjectName(QString::number(id));
+    b->setFixedHeight(22);
+    m_buttons[id] = b;
+    return b;
+}
+
+QPushButton* CFileListWindow::Button(int id) const { return m_buttons.at(id); }
+QString CFileListWindow::StatusText() const { return m_status->text(); }
+QString CFileListWindow::PathText() const { return m_path->text(); }
+void CFileListWindow::setStatus(const QString& text) { m_status->setText(text); }
+
+void CFileListWindow::startIdle()
+{
+    setIdle(true);
+    for (int id : {1012, 1067, 1051, 1053})
+        m_buttons[id]->setEnabled(false);
+    for (int id : m_actions)
+        m_buttons[id]->setEnabled(false);
+}
+
+void CFileListWindow::joinWorker()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void CFileListWindow::setIdle(bool idle)
+{
+    for (int id : {1011, 1067, 1051, 1053})
+        m_buttons[id]->setEnabled(idle);
+    for (int id : m_actions)
+        m_buttons[id]->setEnabled(idle);
+    m_buttons[1012]->setEnabled(!idle && m_scanning);
+    idleChanged(idle);
+}
+
+void CFileListWindow::setWorking(bool working)
+{
+    m_working = working;
+    setIdle(!working);
+}
+
+void CFileListWindow::StartScan()
+{
+    if (Busy())
+        return;
+    joinWorker();
+    Walk walk = prepareWalk();
+    m_scanning = true;
+    m_list->Model().Clear();
+    setIdle(false);
+    m_handoff = std::make_shared<ScanHandoff>();
+    m_handoff->SetStatus(walk.startText);
+    m_worker = std::thread([handoff = m_handoff, walk = std::move(walk)] {
+        ScanCounts counts;
+        for (const std::string& root : walk.roots) {
+            if (handoff->stop.load())
+                break;
+            ScanFolder(root, walk.rules, *handoff, counts, handoff->stop);
+        }
+        handoff->SetStatus(walk.endText(counts));
+        handoff->Finish();
+    });
+    m_poll->start(50);
+}
+
+void CFileListWindow::poll()
+{
+    if (!m_handoff)
+        return;
+    ScanHandoff::Batch batch = m_handoff->Take();
+    m_list->Model().AppendRows(std::move(batch.rows));
+    if (!batch.statuses.empty())
+        m_status->setText(FromGbk(batch.statuses.back()));
+    if (!batch.finished)
+        return;
+    m_poll->stop();
+    joinWorker();
+    m_scanning = false;
+    setIdle(true);
+}
+
+void CFileListWindow::StopWork()
+{
+    if (m_handoff)
+        m_handoff->stop.store(true);
+}
+
+bool CFileListWindow::anyTicked(const std::string& message)
+{
+    if (m_list->Model().CountTicked() > 0)
+        return true;
+    m_prompter.ShowMessage(message);
+    return false;
+}
+
+void CFileListWindow::closeEvent(QCloseEvent* event)
+{
+    if (Busy()) {
+        m_prompter.ShowMessage(Gbk("请先停止当前工作再关闭窗口"));
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void CFileListWindow::reject()
+{
+    // The close box: the same rule as closing.
+    if (Busy()) {
+        m_prompter.ShowMessage(Gbk("请先停止当前工作再关闭窗口"));
+        return;
+    }
+    QDialog::reject();
+}
+
+void CFileListWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (SwallowEnterAndEscape(event))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace vantor

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/platform.h"
+#include "filework/scan_handoff.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace vantor {
+
+class CTickList;
+
+// What the file tools' list windows share: the tick list with its path box
+// and status line, the walk's buttons (1011 "开始扫描", 1012 "停止扫描") and
+// the selection buttons (1067, 1051, 1053), a walk on a worker thread that
+// hands its rows over in batches, and the rule that a busy window does not
+// close. Until the first walk has ended only a walk is possible.
+class CFileListWindow : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CFileListWindow)
+
+public:
+    ~CFileListWindow() override;
+
+    void StartScan(); // 1011
+    // The stop buttons: the stop flag is raised, nothing else.
+    void StopWork();
+
+    bool Busy() const { return m_scanning || m_working; }
+    CTickList& List() const { return *m_list; }
+    QString StatusText() const;
+    QString PathText() const;
+    QPushButton* Button(int id) const;
+
+protected:
+    CFileListWindow(IPrompter& prompter, QWidget* parent);
+
+    // What one walk does: its roots (native, ending with '/') in order, the
+    // file test and the texts before and after it (GBK).
+    struct Walk {
+        std::vector<std::string> roots;
+        ScanRules rules;
+        std::string startText;
+        std::function<std::string(const ScanCounts&)> endText;
+    };
+    virtual Walk prepareWalk() = 0;
+    // Called when the window turns idle or busy, for buttons of its own.
+    virtual void idleChanged(bool /*idle*/) {}
+
+    // A push button 22 pixels high, named by its id.
+    QPushButton* addButton(int id, const char* text);
+    // The buttons that act on ticked rows: enabled only while idle.
+    void setActionButtons(std::vector<int> ids) { m_actions = std::move(ids); }
+    // Finishes the constructor's work: only a walk is possible.
+    void startIdle();
+    void setStatus(const QString& text);
+    // False, after showing `message`, when no row is ticked.
+    bool anyTicked(const std::string& message);
+    // A worker of the window's own (not a walk) starts or has ended.
+    void setWorking(bool working);
+    void joinWorker();
+
+    IPrompter& m_prompter;
+    CTickList* m_list;
+    QLineEdit* m_path;
+    QLineEdit* m_status;
+    std::shared_ptr<ScanHandoff> m_handoff;
+    std::thread m_worker;
+
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+
+private:
+    void setIdle(bool idle);
+    void poll();
+
+    bool m_scanning = false;
+    bool m_working = false;
+    QTimer* m_poll;
+    std::map<int, QPushButton*> m_buttons;
+    std::vector<int> m_actions;
+};
+
+} // namespace vantor
