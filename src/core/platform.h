@@ -30,6 +30,9 @@ public:
         = 0;
     // Moves a file to the desktop's recycle bin (the freedesktop Trash); the path is GBK.
     virtual bool MoveToTrash(const std::string& path) = 0;
+    // Shows a file in the desktop's file manager, selected; where that cannot
+    // be asked for, opens its folder. The path is GBK.
+    virtual bool ShowInFileManager(const std::string& path) = 0;
     // The mounted volumes, in the system's order.
     virtual std::vector<Volume> MountedVolumes() = 0;
 };

@@ -30,6 +30,11 @@ public:
         trashed.push_back(path);
         return true;
     }
+    bool ShowInFileManager(const std::string& path) override
+    {
+        shown.push_back(path);
+        return true;
+    }
     std::vector<Volume> MountedVolumes() override { return volumes; }
 
     struct Start {
@@ -41,6 +46,7 @@ public:
     std::vector<Start> started;
     bool startSucceeds = true;
     std::vector<std::string> trashed;
+    std::vector<std::string> shown;
     std::vector<Volume> volumes;
 
 private:

@@ -159,6 +159,7 @@ void CTickList::ClickAt(const QPoint& point)
     if (index.column() == CTickListModel::kMark)
         m_model->ToggleRow(index.row());
     Q_EMIT PathChosen(m_model->Row(index.row()).path);
+    Q_EMIT CellClicked(index.row(), index.column());
 }
 
 void CTickList::mousePressEvent(QMouseEvent* event)

@@ -77,6 +77,8 @@ public:
 Q_SIGNALS:
     // A row was clicked: its path (GBK), for the window's path box.
     void PathChosen(const std::string& path);
+    // The same click, with the column it fell on.
+    void CellClicked(int row, int column);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

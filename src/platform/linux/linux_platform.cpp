@@ -5,7 +5,10 @@
 #include "core/registry_store.h"
 
 #include <QFile>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
+#include <QUrl>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QString>
@@ -57,6 +60,24 @@ public:
     }
 
     bool MoveToTrash(const std::string& path) override { return QFile::moveToTrash(toQt(path)); }
+
+    bool ShowInFileManager(const std::string& path) override
+    {
+        // The desktop's file manager service selects the file; without a
+        // session bus or the service, the folder opens instead.
+        const QUrl file = QUrl::fromLocalFile(toQt(path));
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (bus.isConnected()) {
+            QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
+                QStringLiteral("ShowItems"));
+            call << QStringList {file.toString()} << QString();
+            if (bus.call(call, QDBus::Block, 3000).type() == QDBusMessage::ReplyMessage)
+                return true;
+        }
+        return QProcess::startDetached(
+            QStringLiteral("xdg-open"), {file.adjusted(QUrl::RemoveFilename).toString()});
+    }
 
     std::vector<Volume> MountedVolumes() override
     {

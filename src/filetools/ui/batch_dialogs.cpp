@@ -1,0 +1,275 @@
+#include "filetools/ui/batch_dialogs.h"
+
+#include "common/file_io.h"
+#include "common/file_system.h"
+#include "core/charsets.h"
+#include "filetools/ui/folder_list.h"
+#include "filework/ui/file_op_dialog.h"
+#include "filework/ui/tick_list.h"
+#include "gui/dialog_keys.h"
+#include "gui/qt_text.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vantor {
+
+namespace {
+
+QPushButton* button(int id, const char* text, QWidget* parent)
+{
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(QString::number(id));
+    return b;
+}
+
+QLabel* label(const char* text, QWidget* parent)
+{
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+QString trimmedText(const QLineEdit& edit) { return edit.text().trimmed(); }
+
+} // namespace
+
+COverwriteDlg::COverwriteDlg(const QString& destination, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_question(new QLabel(destination + QString::fromUtf8("己存在,是否覆盖文件？"), this))
+{
+    setWindowTitle(QString::fromUtf8("文件己存在"));
+    UseThemeBackground(this);
+    m_question->setObjectName(QStringLiteral("1036"));
+    m_question->setWordWrap(true);
+    m_question->setTextFormat(Qt::PlainText);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_question);
+    auto* row = new QHBoxLayout;
+    const std::pair<int, const char*> answers[] = {{1032, "不复制此文件"}, {1033, "所有同名文件都不复制"},
+        {1034, "复制此文件"}, {1035, "所有同名文件都复制"}};
+    int value = 1;
+    for (const auto& [id, text] : answers) {
+        QPushButton* b = button(id, text, this);
+        row->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, choice = static_cast<OverwriteChoice>(value)] {
+            m_choice = choice;
+            done(static_cast<int>(choice));
+        });
+        ++value;
+    }
+    layout->addLayout(row);
+}
+
+QString COverwriteDlg::Question() const { return m_question->text(); }
+
+void COverwriteDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (SwallowEnterAndEscape(event))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+CBatchSetupDlg::CBatchSetupDlg(std::string settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
+    : QDialog(parent),
+      m_settingsFile(std::move(settingsFile)),
+      m_platform(platform),
+      m_prompter(prompter),
+      m_folders(new QListWidget(this)),
+      m_extensions(new QLineEdit(this)),
+      m_must(new QLineEdit(this)),
+      m_not(new QLineEdit(this))
+{
+    setWindowTitle(QString::fromUtf8("批量复制或删除文件"));
+    UseThemeBackground(this);
+    m_folders->setObjectName(QStringLiteral("1023"));
+    m_extensions->setObjectName(QStringLiteral("1027"));
+    m_must->setObjectName(QStringLiteral("1007"));
+    m_not->setObjectName(QStringLiteral("1008"));
+    QPushButton* add = button(1025, "增加目录", this);
+    QPushButton* remove = button(1026, "删除目录", this);
+    QPushButton* list = button(1024, "列出所有满足条件的文件", this);
+    for (QPushButton* b : {add, remove, list})
+        b->setFixedHeight(22); // the button row's height
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label("复制或删除文件目录设置:", this));
+    auto* folders = new QHBoxLayout;
+    folders->addWidget(m_folders, 1);
+    auto* folderButtons = new QVBoxLayout;
+    folderButtons->addWidget(add);
+    folderButtons->addWidget(remove);
+    folderButtons->addStretch(1);
+    folders->addLayout(folderButtons);
+    layout->addLayout(folders, 1);
+    layout->addWidget(label("文件扩展名(用,分隔多个扩展名),若为空显示所有文件,多个条件只需满足一个即可:", this));
+    layout->addWidget(m_extensions);
+    layout->addWidget(label("复制或删除文件名中必须包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", this));
+    layout->addWidget(m_must);
+    layout->addWidget(label("复制或删除文件名中不能包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", this));
+    layout->addWidget(m_not);
+    layout->addWidget(list, 0, Qt::AlignRight);
+    resize(560, 420);
+
+    const BatchSettings settings = ReadBatchSettings(m_settingsFile);
+    for (const std::string& folder : settings.folders)
+        m_folders->addItem(FromGbk(folder));
+    m_extensions->setText(FromGbk(settings.extensions));
+    m_must->setText(FromGbk(settings.mustHave));
+    m_not->setText(FromGbk(settings.mustNotHave));
+
+    showList = [](CBatchSetupDlg& setup) {
+        CBatchListDlg window(setup.m_settingsFile, setup.m_platform, setup.m_prompter, &setup);
+        window.exec();
+    };
+    connect(add, &QPushButton::clicked, this, [this] { AddFolder(*m_folders, this); });
+    connect(remove, &QPushButton::clicked, this, [this] { RemoveFolder(*m_folders, m_prompter); });
+    connect(list, &QPushButton::clicked, this, &CBatchSetupDlg::ListFiles);
+}
+
+void CBatchSetupDlg::ListFiles()
+{
+    if (m_folders->count() == 0) {
+        m_prompter.ShowMessage(Gbk("请先选择搜索目录"));
+        return;
+    }
+    SaveBatchSettings(m_settingsFile, {FolderLines(*m_folders), ToGbk(trimmedText(*m_extensions)),
+                                          ToGbk(trimmedText(*m_must)), ToGbk(trimmedText(*m_not))});
+    showList(*this);
+}
+
+void CBatchSetupDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (SwallowEnterAndEscape(event))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+CBatchListDlg::CBatchListDlg(
+    const std::string& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
+    : CFileListWindow(prompter, parent),
+      m_conditions(LoadConditions(settingsFile)),
+      m_platform(platform),
+      m_target(new QLineEdit(this))
+{
+    setWindowTitle(QString::fromUtf8("批量复制或删除文件"));
+    UseThemeBackground(this);
+    resize(720, 540);
+    m_target->setObjectName(QStringLiteral("1031"));
+    addButton(1029, "删除文件");
+    addButton(1032, "放入回收站");
+    addButton(1030, "复制文件");
+    addButton(1028, "浏览");
+    setActionButtons({1029, 1030, 1032});
+    auto* warning = label("提示:删除的文件不能恢复,在删除前请仔细查看列表中的文件是否为需要删除的文件", this);
+    warning->setObjectName(QStringLiteral("1041"));
+    QPalette red = warning->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    warning->setPalette(red);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* step1 = new QHBoxLayout;
+    step1->addWidget(label("第1步:扫描文件", this));
+    step1->addWidget(Button(1011));
+    step1->addWidget(Button(1012));
+    step1->addStretch(1);
+    layout->addLayout(step1);
+    auto* step2 = new QHBoxLayout;
+    step2->addWidget(label("第2步:选择文件", this));
+    for (int id : {1067, 1051, 1053})
+        step2->addWidget(Button(id));
+    step2->addStretch(1);
+    layout->addLayout(step2);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(m_path);
+    auto* step3 = new QGridLayout;
+    step3->addWidget(label("第3步:选择操作方式", this), 0, 0);
+    step3->addWidget(Button(1029), 0, 1);
+    step3->addWidget(Button(1032), 0, 2);
+    step3->addWidget(label("复制的目标文件夹", this), 1, 0);
+    step3->addWidget(m_target, 1, 1, 1, 2);
+    step3->addWidget(Button(1028), 1, 3);
+    step3->addWidget(Button(1030), 1, 4);
+    layout->addLayout(step3);
+    layout->addWidget(warning);
+    layout->addWidget(m_status);
+
+    askOverwrite = [this](const QString& destination) {
+        COverwriteDlg prompt(destination, this);
+        prompt.exec();
+        return prompt.Choice();
+    };
+    connect(Button(1029), &QPushButton::clicked, this, &CBatchListDlg::DeleteTicked);
+    connect(Button(1032), &QPushButton::clicked, this, &CBatchListDlg::RecycleTicked);
+    connect(Button(1028), &QPushButton::clicked, this, &CBatchListDlg::BrowseTarget);
+    connect(Button(1030), &QPushButton::clicked, this, &CBatchListDlg::CopyTicked);
+    startIdle();
+}
+
+CFileListWindow::Walk CBatchListDlg::prepareWalk()
+{
+    Walk walk;
+    for (const std::string& folder : m_conditions.folders)
+        walk.roots.push_back(ToNativePath(folder));
+    walk.rules.fileTest = [conditions = m_conditions](const std::string& nativePath, const EntryInfo&) {
+        return conditions.MatchesConditions(FromNativePath(nativePath));
+    };
+    walk.startText = FileScanStartText();
+    walk.endText = [](const ScanCounts& c) { return FileScanEndText(c.filesSeen, c.filesListed); };
+    return walk;
+}
+
+void CBatchListDlg::removeTicked(FileOpMode mode)
+{
+    if (Busy() || !anyTicked(Gbk("请先选择需要删除的文件")))
+        return;
+    CTickListModel& rows = m_list->Model();
+    const CFileOpDlg::Work remove = mode == FileOpMode::DeleteFiles
+                                        ? CFileOpDlg::Work([](const std::string& path) {
+                                              fs::RemoveFile(ToNativePath(path));
+                                          })
+                                        : CFileOpDlg::Work([this](const std::string& path) {
+                                              m_platform.MoveToTrash(path);
+                                          });
+    const int processed = RunFileOperation(this, mode, rows, remove);
+    setStatus(FromGbk(FilesLeftText(rows.rowCount(), processed)));
+}
+
+void CBatchListDlg::DeleteTicked() { removeTicked(FileOpMode::DeleteFiles); }
+void CBatchListDlg::RecycleTicked() { removeTicked(FileOpMode::RecycleFiles); }
+
+void CBatchListDlg::BrowseTarget()
+{
+    const QString folder = ChooseFolder(this, QString::fromUtf8("请选择复制文件的目标目录"));
+    if (!folder.isEmpty())
+        m_target->setText(folder);
+}
+
+void CBatchListDlg::CopyTicked()
+{
+    if (Busy() || !anyTicked(Gbk("请先选择需要复制的文件")))
+        return;
+    const QString target = m_target->text().trimmed();
+    if (target.isEmpty()) {
+        m_prompter.ShowMessage(Gbk("请设置复制的目标文件夹"));
+        return;
+    }
+    // The prompt is shown on the window's thread while the worker waits.
+    CBatchCopier copier(ToGbk(target), [this](const std::string& destination) {
+        OverwriteChoice choice = OverwriteChoice::SkipThis;
+        QMetaObject::invokeMethod(
+            this, [&] { choice = askOverwrite(FromGbk(destination)); }, Qt::BlockingQueuedConnection);
+        return choice;
+    });
+    if (copier.Ready())
+        RunFileOperation(this, FileOpMode::CopyFiles, m_list->Model(),
+            [&copier](const std::string& path) { copier.Copy(path); });
+    setStatus(FromGbk(copier.ResultText()));
+}
+
+} // namespace vantor

@@ -1,0 +1,193 @@
+#include "filetools/ui/find_dialogs.h"
+
+#include "common/file_io.h"
+#include "core/charsets.h"
+#include "filetools/batch_tool.h"
+#include "filetools/ui/folder_list.h"
+#include "filework/ui/file_op_dialog.h"
+#include "filework/ui/tick_list.h"
+#include "gui/dialog_keys.h"
+#include "gui/qt_text.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vantor {
+
+namespace {
+
+QLabel* label(const char* text, QWidget* parent)
+{
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+} // namespace
+
+CFindSetupDlg::CFindSetupDlg(std::string settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
+    : QDialog(parent),
+      m_settingsFile(std::move(settingsFile)),
+      m_platform(platform),
+      m_prompter(prompter),
+      m_folders(new QListWidget(this)),
+      m_extensions(new QLineEdit(this)),
+      m_content(new QLineEdit(this)),
+      m_case(new QCheckBox(QString::fromUtf8("查找区分大小写"), this))
+{
+    setWindowTitle(QString::fromUtf8("文件内容查找与替换"));
+    UseThemeBackground(this);
+    m_folders->setObjectName(QStringLiteral("1023"));
+    m_extensions->setObjectName(QStringLiteral("1027"));
+    m_content->setObjectName(QStringLiteral("1038"));
+    m_case->setObjectName(QStringLiteral("1037"));
+    auto* add = new QPushButton(QString::fromUtf8("增加目录"), this);
+    auto* remove = new QPushButton(QString::fromUtf8("删除目录"), this);
+    auto* start = new QPushButton(QString::fromUtf8("开始查找"), this);
+    add->setObjectName(QStringLiteral("1025"));
+    remove->setObjectName(QStringLiteral("1026"));
+    start->setObjectName(QStringLiteral("1024"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label("文件内容查找 目录设置:", this));
+    auto* folders = new QHBoxLayout;
+    folders->addWidget(m_folders, 1);
+    auto* folderButtons = new QVBoxLayout;
+    folderButtons->addWidget(add);
+    folderButtons->addWidget(remove);
+    folderButtons->addStretch(1);
+    folders->addLayout(folderButtons);
+    layout->addLayout(folders, 1);
+    layout->addWidget(label("文件扩展名(用,分隔多个扩展名),若为空显示所有文件,多个条件只需满足一个即可:", this));
+    layout->addWidget(m_extensions);
+    layout->addWidget(label("查找的内容", this));
+    layout->addWidget(m_content);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_case);
+    row->addStretch(1);
+    row->addWidget(start);
+    layout->addLayout(row);
+    layout->addWidget(label("说明:文件内容查找只对小于20M的文件进行查找", this));
+    resize(560, 400);
+
+    m_case->setChecked(true);
+    const FindSettings settings = ReadFindSettings(m_settingsFile);
+    for (const std::string& folder : settings.folders)
+        m_folders->addItem(FromGbk(folder));
+    m_extensions->setText(FromGbk(settings.extensions));
+    m_content->setText(FromGbk(settings.content));
+    m_case->setChecked(settings.caseSensitive);
+
+    showList = [](CFindSetupDlg& setup) {
+        CFindListDlg window(setup.m_settingsFile, setup.m_platform, setup.m_prompter, &setup);
+        window.exec();
+    };
+    connect(add, &QPushButton::clicked, this, [this] { AddFolder(*m_folders, this); });
+    connect(remove, &QPushButton::clicked, this, [this] { RemoveFolder(*m_folders, m_prompter); });
+    connect(start, &QPushButton::clicked, this, &CFindSetupDlg::StartFind);
+}
+
+void CFindSetupDlg::StartFind()
+{
+    if (m_folders->count() == 0) {
+        m_prompter.ShowMessage(Gbk("请先选择搜索目录"));
+        return;
+    }
+    // The texts as typed: the extensions are trimmed when read, the search
+    // text keeps its spaces.
+    SaveFindSettings(m_settingsFile,
+        {FolderLines(*m_folders), ToGbk(m_extensions->text()), ToGbk(m_content->text()), m_case->isChecked()});
+    showList(*this);
+}
+
+void CFindSetupDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (SwallowEnterAndEscape(event))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+CFindListDlg::CFindListDlg(const std::string& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
+    : CFileListWindow(prompter, parent),
+      m_conditions(LoadFindConditions(settingsFile)),
+      m_platform(platform),
+      m_searchText(new QLineEdit(this)),
+      m_replacement(new QLineEdit(this))
+{
+    setWindowTitle(QString::fromUtf8("文件内容查找"));
+    UseThemeBackground(this);
+    resize(720, 540);
+    m_searchText->setObjectName(QStringLiteral("1040"));
+    m_searchText->setReadOnly(true);
+    m_searchText->setText(FromGbk(m_conditions.searchText));
+    m_replacement->setObjectName(QStringLiteral("1032"));
+    addButton(1039, "替换字符");
+    setActionButtons({1039});
+
+    auto* layout = new QVBoxLayout(this);
+    auto* step1 = new QHBoxLayout;
+    step1->addWidget(label("第1步:扫描文件", this));
+    step1->addWidget(Button(1011));
+    step1->addWidget(Button(1012));
+    step1->addStretch(1);
+    layout->addLayout(step1);
+    auto* step2 = new QHBoxLayout;
+    step2->addWidget(label("第2步:选择文件", this));
+    for (int id : {1067, 1051, 1053})
+        step2->addWidget(Button(id));
+    step2->addStretch(1);
+    layout->addLayout(step2);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(m_path);
+    auto* step3 = new QHBoxLayout;
+    step3->addWidget(label("第3步:替换查换字符", this));
+    step3->addWidget(label("查找的字符:", this));
+    step3->addWidget(m_searchText, 1);
+    step3->addWidget(label("替换的字符:", this));
+    step3->addWidget(m_replacement, 1);
+    step3->addWidget(Button(1039));
+    layout->addLayout(step3);
+    layout->addWidget(m_status);
+
+    // A click on the path shows the file in the file manager; the mark
+    // column only toggles.
+    connect(m_list, &CTickList::CellClicked, this, [this](int row, int column) {
+        if (column == CTickListModel::kPath)
+            m_platform.ShowInFileManager(m_list->Model().Row(row).path);
+    });
+    connect(Button(1039), &QPushButton::clicked, this, &CFindListDlg::ReplaceTicked);
+    startIdle();
+}
+
+CFileListWindow::Walk CFindListDlg::prepareWalk()
+{
+    Walk walk;
+    for (const std::string& folder : m_conditions.folders)
+        walk.roots.push_back(ToNativePath(folder));
+    walk.rules.fileTest = [conditions = m_conditions](const std::string& nativePath, const EntryInfo& entry) {
+        return conditions.MatchesFind(FromNativePath(nativePath), entry);
+    };
+    walk.startText = FileScanStartText();
+    walk.endText = [](const ScanCounts& c) { return FileScanEndText(c.filesSeen, c.filesListed); };
+    return walk;
+}
+
+void CFindListDlg::ReplaceTicked()
+{
+    if (Busy() || !anyTicked(Gbk("请先选择需要替换的文件")))
+        return;
+    const std::string replacement = ToGbk(m_replacement->text()); // as typed, never trimmed
+    const CFindConditions& c = m_conditions;
+    const int replaced = RunFileOperation(this, FileOpMode::ReplaceInFiles, m_list->Model(),
+        [&c, &replacement](const std::string& path) {
+            c.scanner->ReplaceText(path, c.searchText, c.caseSensitive, replacement);
+        });
+    setStatus(FromGbk(ReplacedText(replaced)));
+}
+
+} // namespace vantor

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/platform.h"
+#include "filetools/find_tool.h"
+#include "filework/ui/list_window.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+
+namespace vantor {
+
+// The find tool's setup window: folders, extensions, the text to find and
+// whether letter case counts, kept in data/filefind.ini when a find starts.
+class CFindSetupDlg final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CFindSetupDlg)
+
+public:
+    // `settingsFile`: data/filefind.ini of the installation (GBK).
+    CFindSetupDlg(std::string settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent = nullptr);
+
+    QListWidget& Folders() const { return *m_folders; }
+    QLineEdit& Extensions() const { return *m_extensions; }
+    QLineEdit& Content() const { return *m_content; }
+    QCheckBox& CaseSensitive() const { return *m_case; }
+
+    // 1024: with folders, saves the settings and opens the list window.
+    void StartFind();
+    // How the list window is shown (modally by default); tests replace it.
+    std::function<void(CFindSetupDlg&)> showList;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::string m_settingsFile;
+    IPlatform& m_platform;
+    IPrompter& m_prompter;
+    QListWidget* m_folders;
+    QLineEdit* m_extensions;
+    QLineEdit* m_content;
+    QCheckBox* m_case;
+};
+
+// The find tool's list window: walks the folders for files holding the text,
+// then replaces it in the ticked files, each backed up first.
+class CFindListDlg final : public CFileListWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CFindListDlg)
+
+public:
+    CFindListDlg(const std::string& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent = nullptr);
+
+    const CFindConditions& Conditions() const { return m_conditions; }
+    QLineEdit& SearchText() const { return *m_searchText; }
+    QLineEdit& Replacement() const { return *m_replacement; }
+
+    void ReplaceTicked(); // 1039
+
+protected:
+    Walk prepareWalk() override;
+
+private:
+    CFindConditions m_conditions;
+    IPlatform& m_platform;
+    QLineEdit* m_searchText;
+    QLineEdit* m_replacement;
+};
+
+} // namespace vantor

@@ -1,0 +1,136 @@
+#include "filetools/ui/folder_list.h"
+
+#include "core/charsets.h"
+#include "core/theme.h"
+#include "gui/dialog_keys.h"
+#include "gui/qt_text.h"
+#include "gui/theme_fonts.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vantor {
+
+FolderChooser& ActiveFolderChooser()
+{
+    static FolderChooser chooser = [](QWidget* owner, const QString& title) {
+        return QFileDialog::getExistingDirectory(owner, title);
+    };
+    return chooser;
+}
+
+QString ChooseFolder(QWidget* owner, const QString& title)
+{
+    QString folder = ActiveFolderChooser()(owner, title);
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString NormalisedFolder(const QString& typed)
+{
+    QString folder = typed.trimmed();
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder.trimmed();
+}
+
+CAddFolderDlg::CAddFolderDlg(QWidget* parent) : QDialog(parent), m_folder(new QLineEdit(this))
+{
+    setWindowTitle(QString::fromUtf8("增加目录"));
+    UseThemeBackground(this);
+    m_folder->setObjectName(QStringLiteral("1013"));
+    auto* browse = new QPushButton(QString::fromUtf8("浏览"), this);
+    auto* ok = new QPushButton(QString::fromUtf8("确定"), this);
+    auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
+    browse->setObjectName(QStringLiteral("1028"));
+    ok->setObjectName(QStringLiteral("1047"));
+    cancel->setObjectName(QStringLiteral("1035"));
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QString::fromUtf8("增加目录："), this));
+    row->addWidget(m_folder, 1);
+    row->addWidget(browse);
+    layout->addLayout(row);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    resize(420, 90);
+    connect(browse, &QPushButton::clicked, this, &CAddFolderDlg::Browse);
+    connect(ok, &QPushButton::clicked, this, &CAddFolderDlg::Confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CAddFolderDlg::Browse()
+{
+    const QString folder = ChooseFolder(this, QString::fromUtf8("请选择目录"));
+    if (!folder.isEmpty())
+        m_folder->setText(folder);
+}
+
+void CAddFolderDlg::Confirm()
+{
+    m_result = NormalisedFolder(m_folder->text());
+    accept();
+}
+
+void CAddFolderDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (SwallowEnterAndEscape(event))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+bool AppendFolder(QListWidget& list, const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->text() == folder)
+            return false;
+    list.addItem(folder);
+    list.setCurrentRow(list.count() - 1);
+    return true;
+}
+
+void AddFolder(QListWidget& list, QWidget* owner)
+{
+    CAddFolderDlg dialog(owner);
+    if (dialog.exec() == QDialog::Accepted)
+        AppendFolder(list, dialog.Result());
+}
+
+void RemoveFolder(QListWidget& list, IPrompter& prompter)
+{
+    const int row = list.currentRow();
+    if (row < 0 || list.selectedItems().isEmpty()) {
+        prompter.ShowMessage(Gbk("请选择要删除的目录"));
+        return;
+    }
+    delete list.takeItem(row);
+}
+
+std::vector<std::string> FolderLines(const QListWidget& list)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.count(); ++i)
+        lines.push_back(ToGbk(list.item(i)->text()));
+    return lines;
+}
+
+void UseThemeBackground(QWidget* window)
+{
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, MakeColor(theme::kBackground));
+    window->setPalette(pal);
+    window->setAutoFillBackground(true);
+}
+
+} // namespace vantor

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/platform.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+class QListWidget;
+
+namespace vantor {
+
+// How a folder is chosen from the file system: a dialog with a title, the
+// chosen folder (empty when cancelled). Tests put a stand-in here.
+using FolderChooser = std::function<QString(QWidget* owner, const QString& title)>;
+FolderChooser& ActiveFolderChooser();
+
+// The chosen folder with a separator at its end, or empty.
+QString ChooseFolder(QWidget* owner, const QString& title);
+
+// The add-folder dialog: a folder typed or chosen. Its result is trimmed and
+// ends with '/', or is empty.
+class CAddFolderDlg final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CAddFolderDlg)
+
+public:
+    explicit CAddFolderDlg(QWidget* parent = nullptr);
+
+    QLineEdit& FolderBox() const { return *m_folder; }
+    void Browse(); // 1028
+    void Confirm(); // 1047
+    const QString& Result() const { return m_result; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLineEdit* m_folder;
+    QString m_result;
+};
+
+// The result of a folder text typed in: trimmed, '/' added when missing.
+QString NormalisedFolder(const QString& typed);
+
+// Appends a folder to the list box unless a line equals it exactly (letter
+// case counts), and selects it. False when it was there already or empty.
+bool AppendFolder(QListWidget& list, const QString& folder);
+// Shows the add-folder dialog and appends its result.
+void AddFolder(QListWidget& list, QWidget* owner);
+// Removes the selected line; with none, says so.
+void RemoveFolder(QListWidget& list, IPrompter& prompter);
+// The list box's lines (GBK).
+std::vector<std::string> FolderLines(const QListWidget& list);
+
+// Labels and backgrounds of the tool windows take the theme's background.
+void UseThemeBackground(QWidget* window);
+
+} // namespace vantor

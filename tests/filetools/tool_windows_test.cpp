@@ -1,0 +1,291 @@
+#include "common/file_io.h"
+#include "common/file_system.h"
+#include "core/charsets.h"
+#include "filetools/ui/batch_dialogs.h"
+#include "filetools/ui/find_dialogs.h"
+#include "filetools/ui/folder_list.h"
+#include "filework/ui/tick_list.h"
+#include "support/fakes.h"
+#include "support/test_support.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace vantor;
+using vantor::test::ReadFile;
+using vantor::test::WriteFile;
+
+class ToolWindowsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void foldersAreAddedOnceAndRemovedBySelection();
+    void batchSetupLoadsAndSavesOnlyWithFolders();
+    void batchListScansDeletesAndRecycles();
+    void batchCopyAsksAboutExistingNames();
+    void overwritePromptAnswers();
+    void findSetupKeepsSpacesAndCase();
+    void findListReplacesAndShowsFiles();
+};
+
+namespace {
+
+struct Fixture {
+    Fixture() : platform(dir / "registry.ini")
+    {
+        for (const char* folder : {"data/", "site/", "site/sub/"})
+            fs::MakeFolder(dir / folder, 0755);
+        WriteFile(dir / "site/index.htm", "<p>Old news</p>");
+        WriteFile(dir / "site/sub/page.htm", "nothing here");
+        WriteFile(dir / "site/sub/old.txt", "old news");
+        WriteFile(dir / "site/photo.JPG", "jpg");
+    }
+    std::string site() const { return dir / "site/"; }
+
+    test::TempDir dir;
+    test::RecordingPlatform platform;
+    test::RecordingPrompter prompter;
+};
+
+bool enabled(const CFileListWindow& w, int id) { return w.Button(id)->isEnabled(); }
+
+void scan(CFileListWindow& window)
+{
+    window.Button(1011)->click();
+    QTRY_VERIFY(!window.Busy());
+}
+
+int rowOf(const CFileListWindow& window, const std::string& path)
+{
+    const auto& rows = window.List().Model().Rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].path == path)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void saveScreenshot(QWidget& window, const char* name)
+{
+    if (const QByteArray shots = qgetenv("SCREENSHOT_DIR"); !shots.isEmpty()) {
+        window.show();
+        QTest::qWait(300);
+        window.grab().save(QString::fromLocal8Bit(shots) + QLatin1Char('/') + QLatin1String(name));
+    }
+}
+
+} // namespace
+
+void ToolWindowsTest::foldersAreAddedOnceAndRemovedBySelection()
+{
+    QListWidget list;
+    QVERIFY(AppendFolder(list, NormalisedFolder(QStringLiteral("  /data/pics "))));
+    QCOMPARE(list.item(0)->text(), QStringLiteral("/data/pics/"));
+    QVERIFY(!AppendFolder(list, QStringLiteral("/data/pics/")));
+    QVERIFY(AppendFolder(list, QStringLiteral("/data/Pics/"))); // letter case counts
+    QVERIFY(!AppendFolder(list, NormalisedFolder(QStringLiteral("   "))));
+    QCOMPARE(list.count(), 2);
+    QCOMPARE(list.currentRow(), 1);
+
+    test::RecordingPrompter prompter;
+    list.clearSelection();
+    RemoveFolder(list, prompter);
+    QCOMPARE(list.count(), 2);
+    QCOMPARE(prompter.messages, std::vector<std::string> {Gbk("请选择要删除的目录")});
+    list.setCurrentRow(0);
+    RemoveFolder(list, prompter);
+    QCOMPARE(FolderLines(list), std::vector<std::string> {"/data/Pics/"});
+
+    // The add-folder dialog: a chosen folder gets its separator.
+    const FolderChooser saved = ActiveFolderChooser();
+    ActiveFolderChooser() = [](QWidget*, const QString& title) {
+        return title == QString::fromUtf8("请选择目录") ? QStringLiteral("/srv/www") : QString();
+    };
+    CAddFolderDlg add;
+    add.Browse();
+    QCOMPARE(add.FolderBox().text(), QStringLiteral("/srv/www/"));
+    add.Confirm();
+    QCOMPARE(add.Result(), QStringLiteral("/srv/www/"));
+    ActiveFolderChooser() = saved;
+}
+
+void ToolWindowsTest::batchSetupLoadsAndSavesOnlyWithFolders()
+{
+    Fixture f;
+    const std::string ini = f.dir / "data/batpath.ini";
+    SaveBatchSettings(ini, {{"/a/", "/b/"}, "jpg", "", "tmp"});
+    CBatchSetupDlg setup(ini, f.platform, f.prompter);
+    QCOMPARE(setup.Folders().count(), 2);
+    QCOMPARE(setup.Extensions().text(), QStringLiteral("jpg"));
+    QCOMPARE(setup.MustHave().text(), QString());
+    QCOMPARE(setup.MustNotHave().text(), QStringLiteral("tmp"));
+
+    int shown = 0;
+    setup.showList = [&shown](CBatchSetupDlg&) { ++shown; };
+    setup.Extensions().setText(QStringLiteral("  JPG, .gif ,,png "));
+    setup.ListFiles();
+    QCOMPARE(shown, 1);
+    QVERIFY(ReadFile(ini).find("\r\n[condition_ext]\r\nJPG, .gif ,,png\r\n") != std::string::npos);
+
+    // No folders: a message, and the file stays as it was.
+    const std::string before = ReadFile(ini);
+    setup.Folders().clear();
+    setup.ListFiles();
+    QCOMPARE(shown, 1);
+    QCOMPARE(f.prompter.messages, std::vector<std::string> {Gbk("请先选择搜索目录")});
+    QCOMPARE(ReadFile(ini), before);
+}
+
+void ToolWindowsTest::batchListScansDeletesAndRecycles()
+{
+    Fixture f;
+    const std::string ini = f.dir / "data/batpath.ini";
+    SaveBatchSettings(ini, {{f.site()}, "htm,txt,jpg", "", "page"});
+    CBatchListDlg window(ini, f.platform, f.prompter);
+    window.show();
+    for (int id : {1012, 1067, 1051, 1053, 1029, 1030, 1032})
+        QVERIFY2(!enabled(window, id), "only a walk is possible at first");
+
+    scan(window);
+    // index.htm, old.txt; page.htm has a must-not text, photo.JPG is upper case.
+    QCOMPARE(window.List().Model().rowCount(), 2);
+    QCOMPARE(window.StatusText(), QString::fromUtf8("扫描结束 总共4个, 满足条件2个"));
+    for (int id : {1011, 1067, 1051, 1053, 1029, 1030, 1032})
+        QVERIFY(enabled(window, id));
+    saveScreenshot(window, "batch_list.png");
+
+    window.DeleteTicked();
+    QCOMPARE(f.prompter.messages, std::vector<std::string> {Gbk("请先选择需要删除的文件")});
+    const int old = rowOf(window, f.dir / "site/sub/old.txt");
+    window.List().Model().ToggleRow(old);
+    window.Button(1032)->click(); // recycle
+    QCOMPARE(f.platform.trashed, std::vector<std::string> {f.dir / "site/sub/old.txt"});
+    QCOMPARE(window.StatusText(), QString::fromUtf8("还有文件1个, 本次删除1个"));
+    window.List().Model().SelectAll();
+    window.Button(1029)->click(); // delete
+    QVERIFY(!test::Exists(f.dir / "site/index.htm"));
+    QVERIFY(test::Exists(f.dir / "site/sub/page.htm"));
+    QCOMPARE(window.StatusText(), QString::fromUtf8("还有文件0个, 本次删除1个"));
+}
+
+void ToolWindowsTest::batchCopyAsksAboutExistingNames()
+{
+    Fixture f;
+    const std::string ini = f.dir / "data/batpath.ini";
+    SaveBatchSettings(ini, {{f.site()}, "", "", ""});
+    CBatchListDlg window(ini, f.platform, f.prompter);
+    window.show();
+    scan(window);
+    QCOMPARE(window.List().Model().rowCount(), 4);
+
+    window.CopyTicked();
+    window.List().Model().SelectAll();
+    window.CopyTicked();
+    QCOMPARE(f.prompter.messages,
+        (std::vector<std::string> {Gbk("请先选择需要复制的文件"), Gbk("请设置复制的目标文件夹")}));
+
+    // Two of the names exist already: the first question is answered for all.
+    const std::string target = f.dir / "backup/";
+    const std::string flatIndex = *FlattenedName(target, FromNativePath(f.dir / "site/index.htm"));
+    const std::string flatOld = *FlattenedName(target, FromNativePath(f.dir / "site/sub/old.txt"));
+    fs::MakeFolder(target, 0755);
+    WriteFile(flatIndex, "kept");
+    WriteFile(flatOld, "kept");
+    QStringList asked;
+    window.askOverwrite = [&asked](const QString& destination) {
+        asked << destination;
+        return OverwriteChoice::SkipAll;
+    };
+    window.Target().setText(QString::fromStdString(target));
+    window.Button(1030)->click();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(window.List().Model().rowCount(), 0); // every ticked row goes, copied or not
+    QCOMPARE(window.StatusText(), QString::fromUtf8("共复制文件 2 个"));
+    QCOMPARE(ReadFile(flatIndex), std::string("kept"));
+    QCOMPARE(ReadFile(flatOld), std::string("kept"));
+    QCOMPARE(fs::ListFolder(target).size(), std::size_t {4});
+}
+
+void ToolWindowsTest::overwritePromptAnswers()
+{
+    const struct {
+        const char* button;
+        OverwriteChoice choice;
+    } cases[] = {{"1032", OverwriteChoice::SkipThis}, {"1033", OverwriteChoice::SkipAll},
+        {"1034", OverwriteChoice::CopyThis}, {"1035", OverwriteChoice::CopyAll}};
+    for (const auto& c : cases) {
+        COverwriteDlg prompt(QStringLiteral("/t/x"));
+        QCOMPARE(prompt.windowTitle(), QString::fromUtf8("文件己存在"));
+        QCOMPARE(prompt.Question(), QString::fromUtf8("/t/x己存在,是否覆盖文件？"));
+        QTest::keyClick(&prompt, Qt::Key_Escape);
+        QCOMPARE(prompt.result(), 0);
+        prompt.findChild<QPushButton*>(QLatin1String(c.button))->click();
+        QCOMPARE(prompt.result(), static_cast<int>(c.choice));
+        QCOMPARE(prompt.Choice(), c.choice);
+    }
+}
+
+void ToolWindowsTest::findSetupKeepsSpacesAndCase()
+{
+    Fixture f;
+    const std::string ini = f.dir / "data/filefind.ini";
+    {
+        CFindSetupDlg fresh(ini, f.platform, f.prompter);
+        QVERIFY(fresh.CaseSensitive().isChecked());
+        fresh.StartFind();
+        QCOMPARE(f.prompter.messages, std::vector<std::string> {Gbk("请先选择搜索目录")});
+        QVERIFY(!test::Exists(ini));
+    }
+    CFindSetupDlg setup(ini, f.platform, f.prompter);
+    int shown = 0;
+    setup.showList = [&shown](CFindSetupDlg&) { ++shown; };
+    AppendFolder(setup.Folders(), QString::fromStdString(f.site()));
+    setup.Content().setText(QStringLiteral("  two spaces"));
+    setup.CaseSensitive().setChecked(false);
+    setup.StartFind();
+    QCOMPARE(shown, 1);
+    CFindSetupDlg again(ini, f.platform, f.prompter);
+    QCOMPARE(again.Content().text(), QStringLiteral("  two spaces"));
+    QVERIFY(!again.CaseSensitive().isChecked());
+    QCOMPARE(again.Folders().count(), 1);
+}
+
+void ToolWindowsTest::findListReplacesAndShowsFiles()
+{
+    Fixture f;
+    const std::string ini = f.dir / "data/filefind.ini";
+    SaveFindSettings(ini, {{f.site()}, "htm", "old", false});
+    CFindListDlg window(ini, f.platform, f.prompter);
+    window.resize(720, 540);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.SearchText().text(), QStringLiteral("old"));
+    QVERIFY(window.SearchText().isReadOnly());
+    scan(window);
+    // Only index.htm: old.txt has another extension, page.htm lacks the text.
+    QCOMPARE(window.List().Model().rowCount(), 1);
+    QCOMPARE(window.StatusText(), QString::fromUtf8("扫描结束 总共4个, 满足条件1个"));
+    saveScreenshot(window, "find_list.png");
+
+    // The mark column toggles; the path column also shows the file.
+    CTickList& list = window.List();
+    const int h = CTickList::kRowHeight;
+    list.ClickAt(QPoint(20, h / 2));
+    QVERIFY(f.platform.shown.empty());
+    QVERIFY(IsTicked(list.Model().Row(0)));
+    list.ClickAt(QPoint(list.columnViewportPosition(1) + 20, h / 2));
+    QCOMPARE(f.platform.shown, std::vector<std::string> {f.dir / "site/index.htm"});
+    QCOMPARE(window.PathText(), QString::fromStdString(f.dir / "site/index.htm"));
+
+    window.Replacement().setText(QStringLiteral(" New"));
+    window.Button(1039)->click();
+    QCOMPARE(window.StatusText(), QString::fromUtf8("共替换文件 1 个"));
+    QCOMPARE(ReadFile(f.dir / "site/index.htm"), std::string("<p> New news</p>"));
+    window.Button(1039)->click();
+    QCOMPARE(f.prompter.messages, std::vector<std::string> {Gbk("请先选择需要替换的文件")});
+}
+
+QTEST_MAIN(ToolWindowsTest)
+#include "tool_windows_test.moc"
