@@ -1,6 +1,8 @@
 #include "common/md5.h"
 #include "core/charsets.h"
 #include "core/section_file.h"
+#include "filetools/batch_tool.h"
+#include "filetools/find_tool.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
 #include "support/zip_maker.h"
@@ -215,7 +217,43 @@ TEST(Tool, JunkListShowsTheUsersJunkAndDeletesNothing)
     ASSERT_EQ(r.out.substr(0, r.out.find('\t')), dir / "home/.cache/app/blob") << r.out;
     EXPECT_NE(r.out.find("\t5\t"), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "only the junk: " << r.out;
-    EXPECT_NE(r.err.find(Gbk("垃圾1个, 垃圾文件5字节(0M)")), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("垃圾1个, 垃圾文件5字节(0M)"), std::string::npos) << r.err;
     EXPECT_TRUE(test::Exists(dir / "home/.cache/app/blob")) << "listing deletes nothing";
     EXPECT_EQ(run({"junk", "purge"}).code, 2);
+}
+
+TEST(Tool, BatchAndFindListFromAnInstallationsSettings)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "install/data");
+    std::filesystem::create_directories(dir / "site/sub");
+    test::WriteFile(dir / "site/a.htm", "Hello world");
+    test::WriteFile(dir / "site/sub/b.htm", "hello there");
+    test::WriteFile(dir / "site/sub/c.txt", "hello");
+    ASSERT_TRUE(SaveBatchSettings(dir / "install/data/batpath.ini", {{dir / "site/"}, "htm", "", "sub"}));
+    ASSERT_TRUE(SaveFindSettings(dir / "install/data/filefind.ini", {{dir / "site/"}, "htm", "hello", false}));
+
+    const Result batch = run({"batch", "list", dir / "install"});
+    EXPECT_EQ(batch.code, 0);
+    EXPECT_EQ(batch.out.substr(0, batch.out.find('\t')), dir / "site/a.htm");
+    EXPECT_EQ(std::count(batch.out.begin(), batch.out.end(), '\n'), 1) << batch.out;
+    EXPECT_EQ(batch.err, "扫描结束 总共3个, 满足条件1个\n");
+
+    const Result listed = run({"find", "list", dir / "install"});
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 2) << listed.out;
+    EXPECT_EQ(test::ReadFile(dir / "site/a.htm"), "Hello world") << "listing changes nothing";
+
+    const Result replaced = run({"find", "replace", dir / "install", "Bye"});
+    EXPECT_EQ(replaced.code, 0);
+    EXPECT_NE(replaced.out.find("共替换文件 2 个\n"), std::string::npos) << replaced.out;
+    EXPECT_EQ(test::ReadFile(dir / "site/a.htm"), "Bye world");
+    EXPECT_EQ(test::ReadFile(dir / "site/sub/b.htm"), "Bye there");
+    EXPECT_EQ(test::ReadFile(dir / "site/sub/c.txt"), "hello");
+    // Each rewritten file has its backup beside it.
+    EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(dir / "site"), {},
+                  [](const auto& e) { return e.path().extension() == ".bak"; }),
+        1);
+
+    EXPECT_EQ(run({"find", "list"}).code, 2);
+    EXPECT_EQ(run({"batch", "list", dir / "nowhere"}).code, 1);
 }

@@ -11,6 +11,8 @@
 #include "core/section_file.h"
 #include "core/settings.h"
 #include "core/text_utils.h"
+#include "filetools/batch_tool.h"
+#include "filetools/find_tool.h"
 #include "games/game_centre.h"
 #include "games/search.h"
 
@@ -38,6 +40,9 @@ constexpr const char* kUsageText
       "       vantor-tool catalogue scramble|unscramble KEY IN OUT\n"
       "       vantor-tool search INSTALL_DIR KEYWORD CATEGORY\n"
       "       vantor-tool junk list\n"
+      "       vantor-tool batch list INSTALL_DIR\n"
+      "       vantor-tool find list INSTALL_DIR\n"
+      "       vantor-tool find replace INSTALL_DIR REPLACEMENT\n"
       "       vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]...\n"
       "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n";
 
@@ -194,6 +199,41 @@ int unzipFirst(const Args& a, std::ostream& out, std::ostream& err)
     return kOk;
 }
 
+// Prints a walk's rows as the list windows show them: path, size and time,
+// TAB-separated, one per line.
+class RowPrinter final : public IScanSink {
+public:
+    explicit RowPrinter(std::ostream& out) : m_out(out) {}
+    void AddRow(FileRow row) override
+    {
+        m_out << ToNativePath(row.path) << "\t" << SizeText(row.size) << "\t" << TimeText(row.modified) << "\n";
+        paths.push_back(std::move(row.path));
+    }
+    void SetStatus(const std::string&) override {}
+
+    std::vector<std::string> paths; // GBK, in the order listed
+
+private:
+    std::ostream& m_out;
+};
+
+ScanCounts walkRoots(const std::vector<std::string>& nativeRoots, const ScanRules& rules, RowPrinter& rows)
+{
+    ScanCounts counts;
+    const std::atomic<bool> stop {false};
+    for (const std::string& root : nativeRoots)
+        ScanFolder(root, rules, rows, counts, stop);
+    return counts;
+}
+
+std::vector<std::string> nativeFolders(const std::vector<std::string>& folders)
+{
+    std::vector<std::string> roots;
+    for (const std::string& folder : folders)
+        roots.push_back(ToNativePath(folder));
+    return roots;
+}
+
 // What the junk scan window would list for the user running the tool; it
 // deletes nothing. Rows on standard output, the end text on standard error.
 int junk(const Args& a, std::ostream& out, std::ostream& err)
@@ -201,23 +241,68 @@ int junk(const Args& a, std::ostream& out, std::ostream& err)
     if (a.size() != 1 || a[0] != "list")
         return usage(err, "junk takes 'list'");
     const CJunkRules rules(JunkRoots::FromEnvironment(), fs::CurrentUser(), std::time(nullptr));
-    class Rows final : public IScanSink {
-    public:
-        explicit Rows(std::ostream& out) : m_out(out) {}
-        void AddRow(FileRow row) override
-        {
-            m_out << ToNativePath(row.path) << "\t" << SizeText(row.size) << "\t" << TimeText(row.modified) << "\n";
-        }
-        void SetStatus(const std::string&) override {}
+    RowPrinter rows(out);
+    const ScanCounts counts = walkRoots(rules.WalkRoots(), rules.AsScanRules(), rows);
+    err << GbkToUtf8(JunkScanEndText(counts.filesSeen, counts.filesListed, counts.bytes)) << "\n";
+    return kOk;
+}
 
-    private:
-        std::ostream& m_out;
-    } rows(out);
-    ScanCounts counts;
-    const std::atomic<bool> stop {false};
-    for (const std::string& root : rules.WalkRoots())
-        ScanFolder(root, rules.AsScanRules(), rows, counts, stop);
-    err << JunkScanEndText(counts.filesSeen, counts.filesListed, counts.bytes) << "\n";
+// The data folder of an installation named on the command line, or empty
+// after saying why.
+std::string dataFolder(const std::string& arg, std::ostream& err)
+{
+    const InstallFolder folder(FromNativePath(arg));
+    if (!std::filesystem::is_directory(ToNativePath(folder.Root()))) {
+        err << "vantor-tool: no folder " << arg << "\n";
+        return {};
+    }
+    return folder.Data();
+}
+
+// What the batch list window would list from an installation's settings.
+int batch(const Args& a, std::ostream& out, std::ostream& err)
+{
+    if (a.size() != 2 || a[0] != "list")
+        return usage(err, "batch takes list INSTALL_DIR");
+    const std::string data = dataFolder(a[1], err);
+    if (data.empty())
+        return kFailure;
+    const CFileConditions conditions = LoadConditions(data + "batpath.ini");
+    ScanRules rules;
+    rules.fileTest = [&conditions](const std::string& nativePath, const EntryInfo&) {
+        return conditions.MatchesConditions(FromNativePath(nativePath));
+    };
+    RowPrinter rows(out);
+    const ScanCounts counts = walkRoots(nativeFolders(conditions.folders), rules, rows);
+    err << GbkToUtf8(FileScanEndText(counts.filesSeen, counts.filesListed)) << "\n";
+    return kOk;
+}
+
+// What the find list window would list from an installation's settings, and
+// the replacement in all of it.
+int find(const Args& a, std::ostream& out, std::ostream& err)
+{
+    const bool replace = !a.empty() && a[0] == "replace";
+    if (!((a.size() == 2 && a[0] == "list") || (a.size() == 3 && replace)))
+        return usage(err, "find takes list INSTALL_DIR, or replace INSTALL_DIR REPLACEMENT");
+    const std::string data = dataFolder(a[1], err);
+    if (data.empty())
+        return kFailure;
+    const CFindConditions conditions = LoadFindConditions(data + "filefind.ini");
+    ScanRules rules;
+    rules.fileTest = [&conditions](const std::string& nativePath, const EntryInfo& entry) {
+        return conditions.MatchesFind(FromNativePath(nativePath), entry);
+    };
+    RowPrinter rows(out);
+    const ScanCounts counts = walkRoots(nativeFolders(conditions.folders), rules, rows);
+    err << GbkToUtf8(FileScanEndText(counts.filesSeen, counts.filesListed)) << "\n";
+    if (!replace)
+        return kOk;
+    const std::string replacement = argText(a[2]);
+    // Bottom up, as the window goes through its rows.
+    for (auto it = rows.paths.rbegin(); it != rows.paths.rend(); ++it)
+        conditions.scanner->ReplaceText(*it, conditions.searchText, conditions.caseSensitive, replacement);
+    out << GbkToUtf8(ReplacedText(static_cast<int>(rows.paths.size()))) << "\n";
     return kOk;
 }
 
@@ -266,6 +351,8 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err)
         {"catalogue", catalogue},
         {"search", search},
         {"junk", junk},
+        {"batch", batch},
+        {"find", find},
     };
     if (args.empty())
         return usage(err, "no command given");
