@@ -200,6 +200,23 @@ std::string CBatchCopier::ResultText() const
     return text;
 }
 
+std::vector<std::string> NativeRoots(const std::vector<std::string>& folders)
+{
+    std::vector<std::string> roots;
+    for (const std::string& folder : folders)
+        roots.push_back(ToNativePath(folder));
+    return roots;
+}
+
+ScanRules BatchScanRules(const CFileConditions& conditions)
+{
+    ScanRules rules;
+    rules.fileTest = [conditions](const std::string& nativePath, const EntryInfo&) {
+        return conditions.MatchesConditions(FromNativePath(nativePath));
+    };
+    return rules;
+}
+
 std::string FileScanStartText() { return Gbk("开始扫描文件..."); }
 
 std::string FileScanEndText(int filesSeen, int filesListed)

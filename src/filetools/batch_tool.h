@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filework/folder_walk.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -97,5 +99,11 @@ private:
 // The status texts of the batch and find list windows (GBK).
 std::string FileScanStartText();
 std::string FileScanEndText(int filesSeen, int filesListed);
+inline std::string FileScanEndText(const ScanCounts& c) { return FileScanEndText(c.filesSeen, c.filesListed); }
+
+// The roots of a walk over a settings file's folders (GBK) in native form.
+std::vector<std::string> NativeRoots(const std::vector<std::string>& folders);
+// The walk's rules with the name conditions as its file test.
+ScanRules BatchScanRules(const CFileConditions& conditions);
 
 } // namespace vantor

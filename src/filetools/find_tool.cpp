@@ -98,6 +98,15 @@ bool CFindConditions::MatchesFind(std::string_view path, const fs::EntryStatus& 
            && scanner->ContainsText(std::string(path), searchText, caseSensitive) == 1;
 }
 
+ScanRules FindScanRules(const CFindConditions& conditions)
+{
+    ScanRules rules;
+    rules.fileTest = [conditions](const std::string& nativePath, const EntryInfo& entry) {
+        return conditions.MatchesFind(FromNativePath(nativePath), entry);
+    };
+    return rules;
+}
+
 std::string ReplacedText(int replaced) { return Gbk("共替换文件 ") + std::to_string(replaced) + Gbk(" 个"); }
 
 } // namespace vantor

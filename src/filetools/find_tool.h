@@ -2,6 +2,7 @@
 
 #include "common/file_system.h"
 #include "filetools/content_scanner.h"
+#include "filework/folder_walk.h"
 
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ struct CFindConditions {
     bool MatchesFind(std::string_view path, const fs::EntryStatus& entry) const;
 };
 CFindConditions LoadFindConditions(const std::string& path);
+// The walk's rules with MatchesFind as its file test.
+ScanRules FindScanRules(const CFindConditions& conditions);
 
 // "共替换文件 %d 个" (GBK).
 std::string ReplacedText(int replaced);

@@ -226,14 +226,6 @@ ScanCounts walkRoots(const std::vector<std::string>& nativeRoots, const ScanRule
     return counts;
 }
 
-std::vector<std::string> nativeFolders(const std::vector<std::string>& folders)
-{
-    std::vector<std::string> roots;
-    for (const std::string& folder : folders)
-        roots.push_back(ToNativePath(folder));
-    return roots;
-}
-
 // What the junk scan window would list for the user running the tool; it
 // deletes nothing. Rows on standard output, the end text on standard error.
 int junk(const Args& a, std::ostream& out, std::ostream& err)
@@ -268,13 +260,9 @@ int batch(const Args& a, std::ostream& out, std::ostream& err)
     if (data.empty())
         return kFailure;
     const CFileConditions conditions = LoadConditions(data + "batpath.ini");
-    ScanRules rules;
-    rules.fileTest = [&conditions](const std::string& nativePath, const EntryInfo&) {
-        return conditions.MatchesConditions(FromNativePath(nativePath));
-    };
     RowPrinter rows(out);
-    const ScanCounts counts = walkRoots(nativeFolders(conditions.folders), rules, rows);
-    err << GbkToUtf8(FileScanEndText(counts.filesSeen, counts.filesListed)) << "\n";
+    const ScanCounts counts = walkRoots(NativeRoots(conditions.folders), BatchScanRules(conditions), rows);
+    err << GbkToUtf8(FileScanEndText(counts)) << "\n";
     return kOk;
 }
 
@@ -289,13 +277,9 @@ int find(const Args& a, std::ostream& out, std::ostream& err)
     if (data.empty())
         return kFailure;
     const CFindConditions conditions = LoadFindConditions(data + "filefind.ini");
-    ScanRules rules;
-    rules.fileTest = [&conditions](const std::string& nativePath, const EntryInfo& entry) {
-        return conditions.MatchesFind(FromNativePath(nativePath), entry);
-    };
     RowPrinter rows(out);
-    const ScanCounts counts = walkRoots(nativeFolders(conditions.folders), rules, rows);
-    err << GbkToUtf8(FileScanEndText(counts.filesSeen, counts.filesListed)) << "\n";
+    const ScanCounts counts = walkRoots(NativeRoots(conditions.folders), FindScanRules(conditions), rows);
+    err << GbkToUtf8(FileScanEndText(counts)) << "\n";
     if (!replace)
         return kOk;
     const std::string replacement = argText(a[2]);

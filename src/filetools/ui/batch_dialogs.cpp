@@ -28,13 +28,6 @@ QPushButton* button(int id, const char* text, QWidget* parent)
     return b;
 }
 
-QLabel* label(const char* text, QWidget* parent)
-{
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setWordWrap(true);
-    return l;
-}
-
 QString trimmedText(const QLineEdit& edit) { return edit.text().trimmed(); }
 
 } // namespace
@@ -80,38 +73,22 @@ CBatchSetupDlg::CBatchSetupDlg(std::string settingsFile, IPlatform& platform, IP
       m_settingsFile(std::move(settingsFile)),
       m_platform(platform),
       m_prompter(prompter),
-      m_folders(new QListWidget(this)),
-      m_extensions(new QLineEdit(this)),
       m_must(new QLineEdit(this)),
       m_not(new QLineEdit(this))
 {
     setWindowTitle(QString::fromUtf8("批量复制或删除文件"));
     UseThemeBackground(this);
-    m_folders->setObjectName(QStringLiteral("1023"));
-    m_extensions->setObjectName(QStringLiteral("1027"));
     m_must->setObjectName(QStringLiteral("1007"));
     m_not->setObjectName(QStringLiteral("1008"));
-    QPushButton* add = button(1025, "增加目录", this);
-    QPushButton* remove = button(1026, "删除目录", this);
     QPushButton* list = button(1024, "列出所有满足条件的文件", this);
-    for (QPushButton* b : {add, remove, list})
-        b->setFixedHeight(22); // the button row's height
+    list->setFixedHeight(22); // the button row's height
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label("复制或删除文件目录设置:", this));
-    auto* folders = new QHBoxLayout;
-    folders->addWidget(m_folders, 1);
-    auto* folderButtons = new QVBoxLayout;
-    folderButtons->addWidget(add);
-    folderButtons->addWidget(remove);
-    folderButtons->addStretch(1);
-    folders->addLayout(folderButtons);
-    layout->addLayout(folders, 1);
-    layout->addWidget(label("文件扩展名(用,分隔多个扩展名),若为空显示所有文件,多个条件只需满足一个即可:", this));
-    layout->addWidget(m_extensions);
-    layout->addWidget(label("复制或删除文件名中必须包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", this));
+    m_folders = AddFolderListBox(this, layout, "复制或删除文件目录设置:", m_prompter);
+    m_extensions = AddExtensionBox(this, layout);
+    layout->addWidget(WrappedLabel("复制或删除文件名中必须包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", this));
     layout->addWidget(m_must);
-    layout->addWidget(label("复制或删除文件名中不能包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", this));
+    layout->addWidget(WrappedLabel("复制或删除文件名中不能包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", this));
     layout->addWidget(m_not);
     layout->addWidget(list, 0, Qt::AlignRight);
     resize(560, 420);
@@ -127,8 +104,6 @@ CBatchSetupDlg::CBatchSetupDlg(std::string settingsFile, IPlatform& platform, IP
         CBatchListDlg window(setup.m_settingsFile, setup.m_platform, setup.m_prompter, &setup);
         window.exec();
     };
-    connect(add, &QPushButton::clicked, this, [this] { AddFolder(*m_folders, this); });
-    connect(remove, &QPushButton::clicked, this, [this] { RemoveFolder(*m_folders, m_prompter); });
     connect(list, &QPushButton::clicked, this, &CBatchSetupDlg::ListFiles);
 }
 
@@ -166,32 +141,19 @@ CBatchListDlg::CBatchListDlg(
     addButton(1030, "复制文件");
     addButton(1028, "浏览");
     setActionButtons({1029, 1030, 1032});
-    auto* warning = label("提示:删除的文件不能恢复,在删除前请仔细查看列表中的文件是否为需要删除的文件", this);
+    auto* warning = WrappedLabel("提示:删除的文件不能恢复,在删除前请仔细查看列表中的文件是否为需要删除的文件", this);
     warning->setObjectName(QStringLiteral("1041"));
     QPalette red = warning->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     warning->setPalette(red);
 
     auto* layout = new QVBoxLayout(this);
-    auto* step1 = new QHBoxLayout;
-    step1->addWidget(label("第1步:扫描文件", this));
-    step1->addWidget(Button(1011));
-    step1->addWidget(Button(1012));
-    step1->addStretch(1);
-    layout->addLayout(step1);
-    auto* step2 = new QHBoxLayout;
-    step2->addWidget(label("第2步:选择文件", this));
-    for (int id : {1067, 1051, 1053})
-        step2->addWidget(Button(id));
-    step2->addStretch(1);
-    layout->addLayout(step2);
-    layout->addWidget(m_list, 1);
-    layout->addWidget(m_path);
+    addWalkSteps(layout, "第1步:扫描文件", "第2步:选择文件");
     auto* step3 = new QGridLayout;
-    step3->addWidget(label("第3步:选择操作方式", this), 0, 0);
+    step3->addWidget(WrappedLabel("第3步:选择操作方式", this), 0, 0);
     step3->addWidget(Button(1029), 0, 1);
     step3->addWidget(Button(1032), 0, 2);
-    step3->addWidget(label("复制的目标文件夹", this), 1, 0);
+    step3->addWidget(WrappedLabel("复制的目标文件夹", this), 1, 0);
     step3->addWidget(m_target, 1, 1, 1, 2);
     step3->addWidget(Button(1028), 1, 3);
     step3->addWidget(Button(1030), 1, 4);
@@ -213,15 +175,8 @@ CBatchListDlg::CBatchListDlg(
 
 CFileListWindow::Walk CBatchListDlg::prepareWalk()
 {
-    Walk walk;
-    for (const std::string& folder : m_conditions.folders)
-        walk.roots.push_back(ToNativePath(folder));
-    walk.rules.fileTest = [conditions = m_conditions](const std::string& nativePath, const EntryInfo&) {
-        return conditions.MatchesConditions(FromNativePath(nativePath));
-    };
-    walk.startText = FileScanStartText();
-    walk.endText = [](const ScanCounts& c) { return FileScanEndText(c.filesSeen, c.filesListed); };
-    return walk;
+    return {NativeRoots(m_conditions.folders), BatchScanRules(m_conditions), FileScanStartText(),
+        [](const ScanCounts& c) { return FileScanEndText(c); }};
 }
 
 void CBatchListDlg::removeTicked(FileOpMode mode)

@@ -64,10 +64,10 @@ private:
     std::string m_settingsFile;
     IPlatform& m_platform;
     IPrompter& m_prompter;
-    QListWidget* m_folders;
-    QLineEdit* m_extensions;
     QLineEdit* m_must;
     QLineEdit* m_not;
+    QListWidget* m_folders;
+    QLineEdit* m_extensions;
 };
 
 // The batch tool's list window: walks the folders with the name conditions,

@@ -19,60 +19,32 @@
 
 namespace vantor {
 
-namespace {
-
-QLabel* label(const char* text, QWidget* parent)
-{
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setWordWrap(true);
-    return l;
-}
-
-} // namespace
-
 CFindSetupDlg::CFindSetupDlg(std::string settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
     : QDialog(parent),
       m_settingsFile(std::move(settingsFile)),
       m_platform(platform),
       m_prompter(prompter),
-      m_folders(new QListWidget(this)),
-      m_extensions(new QLineEdit(this)),
       m_content(new QLineEdit(this)),
       m_case(new QCheckBox(QString::fromUtf8("查找区分大小写"), this))
 {
     setWindowTitle(QString::fromUtf8("文件内容查找与替换"));
     UseThemeBackground(this);
-    m_folders->setObjectName(QStringLiteral("1023"));
-    m_extensions->setObjectName(QStringLiteral("1027"));
     m_content->setObjectName(QStringLiteral("1038"));
     m_case->setObjectName(QStringLiteral("1037"));
-    auto* add = new QPushButton(QString::fromUtf8("增加目录"), this);
-    auto* remove = new QPushButton(QString::fromUtf8("删除目录"), this);
     auto* start = new QPushButton(QString::fromUtf8("开始查找"), this);
-    add->setObjectName(QStringLiteral("1025"));
-    remove->setObjectName(QStringLiteral("1026"));
     start->setObjectName(QStringLiteral("1024"));
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label("文件内容查找 目录设置:", this));
-    auto* folders = new QHBoxLayout;
-    folders->addWidget(m_folders, 1);
-    auto* folderButtons = new QVBoxLayout;
-    folderButtons->addWidget(add);
-    folderButtons->addWidget(remove);
-    folderButtons->addStretch(1);
-    folders->addLayout(folderButtons);
-    layout->addLayout(folders, 1);
-    layout->addWidget(label("文件扩展名(用,分隔多个扩展名),若为空显示所有文件,多个条件只需满足一个即可:", this));
-    layout->addWidget(m_extensions);
-    layout->addWidget(label("查找的内容", this));
+    m_folders = AddFolderListBox(this, layout, "文件内容查找 目录设置:", m_prompter);
+    m_extensions = AddExtensionBox(this, layout);
+    layout->addWidget(WrappedLabel("查找的内容", this));
     layout->addWidget(m_content);
     auto* row = new QHBoxLayout;
     row->addWidget(m_case);
     row->addStretch(1);
     row->addWidget(start);
     layout->addLayout(row);
-    layout->addWidget(label("说明:文件内容查找只对小于20M的文件进行查找", this));
+    layout->addWidget(WrappedLabel("说明:文件内容查找只对小于20M的文件进行查找", this));
     resize(560, 400);
 
     m_case->setChecked(true);
@@ -87,8 +59,6 @@ CFindSetupDlg::CFindSetupDlg(std::string settingsFile, IPlatform& platform, IPro
         CFindListDlg window(setup.m_settingsFile, setup.m_platform, setup.m_prompter, &setup);
         window.exec();
     };
-    connect(add, &QPushButton::clicked, this, [this] { AddFolder(*m_folders, this); });
-    connect(remove, &QPushButton::clicked, this, [this] { RemoveFolder(*m_folders, m_prompter); });
     connect(start, &QPushButton::clicked, this, &CFindSetupDlg::StartFind);
 }
 
@@ -130,25 +100,12 @@ CFindListDlg::CFindListDlg(const std::string& settingsFile, IPlatform& platform,
     setActionButtons({1039});
 
     auto* layout = new QVBoxLayout(this);
-    auto* step1 = new QHBoxLayout;
-    step1->addWidget(label("第1步:扫描文件", this));
-    step1->addWidget(Button(1011));
-    step1->addWidget(Button(1012));
-    step1->addStretch(1);
-    layout->addLayout(step1);
-    auto* step2 = new QHBoxLayout;
-    step2->addWidget(label("第2步:选择文件", this));
-    for (int id : {1067, 1051, 1053})
-        step2->addWidget(Button(id));
-    step2->addStretch(1);
-    layout->addLayout(step2);
-    layout->addWidget(m_list, 1);
-    layout->addWidget(m_path);
+    addWalkSteps(layout, "第1步:扫描文件", "第2步:选择文件");
     auto* step3 = new QHBoxLayout;
-    step3->addWidget(label("第3步:替换查换字符", this));
-    step3->addWidget(label("查找的字符:", this));
+    step3->addWidget(WrappedLabel("第3步:替换查换字符", this));
+    step3->addWidget(WrappedLabel("查找的字符:", this));
     step3->addWidget(m_searchText, 1);
-    step3->addWidget(label("替换的字符:", this));
+    step3->addWidget(WrappedLabel("替换的字符:", this));
     step3->addWidget(m_replacement, 1);
     step3->addWidget(Button(1039));
     layout->addLayout(step3);
@@ -166,15 +123,8 @@ CFindListDlg::CFindListDlg(const std::string& settingsFile, IPlatform& platform,
 
 CFileListWindow::Walk CFindListDlg::prepareWalk()
 {
-    Walk walk;
-    for (const std::string& folder : m_conditions.folders)
-        walk.roots.push_back(ToNativePath(folder));
-    walk.rules.fileTest = [conditions = m_conditions](const std::string& nativePath, const EntryInfo& entry) {
-        return conditions.MatchesFind(FromNativePath(nativePath), entry);
-    };
-    walk.startText = FileScanStartText();
-    walk.endText = [](const ScanCounts& c) { return FileScanEndText(c.filesSeen, c.filesListed); };
-    return walk;
+    return {NativeRoots(m_conditions.folders), FindScanRules(m_conditions), FileScanStartText(),
+        [](const ScanCounts& c) { return FileScanEndText(c); }};
 }
 
 void CFindListDlg::ReplaceTicked()

@@ -42,10 +42,10 @@ private:
     std::string m_settingsFile;
     IPlatform& m_platform;
     IPrompter& m_prompter;
-    QListWidget* m_folders;
-    QLineEdit* m_extensions;
     QLineEdit* m_content;
     QCheckBox* m_case;
+    QListWidget* m_folders;
+    QLineEdit* m_extensions;
 };
 
 // The find tool's list window: walks the folders for files holding the text,

@@ -125,6 +125,45 @@ std::vector<std::string> FolderLines(const QListWidget& list)
     return lines;
 }
 
+QLabel* WrappedLabel(const char* text, QWidget* parent)
+{
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+QListWidget* AddFolderListBox(QDialog* owner, QVBoxLayout* layout, const char* title, IPrompter& prompter)
+{
+    auto* list = new QListWidget(owner);
+    list->setObjectName(QStringLiteral("1023"));
+    auto* add = new QPushButton(QString::fromUtf8("增加目录"), owner);
+    auto* remove = new QPushButton(QString::fromUtf8("删除目录"), owner);
+    add->setObjectName(QStringLiteral("1025"));
+    remove->setObjectName(QStringLiteral("1026"));
+    QObject::connect(add, &QPushButton::clicked, owner, [list, owner] { AddFolder(*list, owner); });
+    QObject::connect(remove, &QPushButton::clicked, owner, [list, &prompter] { RemoveFolder(*list, prompter); });
+    layout->addWidget(WrappedLabel(title, owner));
+    auto* row = new QHBoxLayout;
+    row->addWidget(list, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    row->addLayout(buttons);
+    layout->addLayout(row, 1);
+    return list;
+}
+
+QLineEdit* AddExtensionBox(QDialog* owner, QVBoxLayout* layout)
+{
+    auto* box = new QLineEdit(owner);
+    box->setObjectName(QStringLiteral("1027"));
+    layout->addWidget(
+        WrappedLabel("文件扩展名(用,分隔多个扩展名),若为空显示所有文件,多个条件只需满足一个即可:", owner));
+    layout->addWidget(box);
+    return box;
+}
+
 void UseThemeBackground(QWidget* window)
 {
     QPalette pal = window->palette();

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
+class QVBoxLayout;
 
 namespace vantor {
 
@@ -55,6 +57,15 @@ void AddFolder(QListWidget& list, QWidget* owner);
 void RemoveFolder(QListWidget& list, IPrompter& prompter);
 // The list box's lines (GBK).
 std::vector<std::string> FolderLines(const QListWidget& list);
+
+// The folder part of a setup window added to its layout: the title, the
+// list box 1023 with the buttons 1025 "增加目录" and 1026 "删除目录" beside it
+// (AddFolder and RemoveFolder). Returns the list box.
+QListWidget* AddFolderListBox(QDialog* owner, QVBoxLayout* layout, const char* title, IPrompter& prompter);
+// The extension box 1027 with its label, added to a setup window's layout.
+QLineEdit* AddExtensionBox(QDialog* owner, QVBoxLayout* layout);
+// A label that wraps its text.
+QLabel* WrappedLabel(const char* text, QWidget* parent);
 
 // Labels and backgrounds of the tool windows take the theme's background.
 void UseThemeBackground(QWidget* window);

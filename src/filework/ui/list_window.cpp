@@ -6,9 +6,12 @@
 #include "gui/qt_text.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace vantor {
 
@@ -57,6 +60,21 @@ QPushButton* CFileListWindow::Button(int id) const { return m_buttons.at(id); }
 QString CFileListWindow::StatusText() const { return m_status->text(); }
 QString CFileListWindow::PathText() const { return m_path->text(); }
 void CFileListWindow::setStatus(const QString& text) { m_status->setText(text); }
+
+void CFileListWindow::addWalkSteps(QVBoxLayout* layout, const char* step1, const char* step2)
+{
+    const std::pair<const char*, std::vector<int>> rows[] = {{step1, {1011, 1012}}, {step2, {1067, 1051, 1053}}};
+    for (const auto& [text, ids] : rows) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(QString::fromUtf8(text), this));
+        for (int id : ids)
+            row->addWidget(m_buttons[id]);
+        row->addStretch(1);
+        layout->addLayout(row);
+    }
+    layout->addWidget(m_list, 1);
+    layout->addWidget(m_path);
+}
 
 void CFileListWindow::startIdle()
 {

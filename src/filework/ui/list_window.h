@@ -15,6 +15,7 @@
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class QVBoxLayout;
 
 namespace vantor {
 
@@ -30,6 +31,15 @@ class CFileListWindow : public QDialog {
     Q_DISABLE_COPY_MOVE(CFileListWindow)
 
 public:
+    // What one walk does: its roots (native, ending with '/') in order, the
+    // file test and the texts before and after it (GBK).
+    struct Walk {
+        std::vector<std::string> roots;
+        ScanRules rules;
+        std::string startText;
+        std::function<std::string(const ScanCounts&)> endText;
+    };
+
     ~CFileListWindow() override;
 
     void StartScan(); // 1011
@@ -45,14 +55,6 @@ public:
 protected:
     CFileListWindow(IPrompter& prompter, QWidget* parent);
 
-    // What one walk does: its roots (native, ending with '/') in order, the
-    // file test and the texts before and after it (GBK).
-    struct Walk {
-        std::vector<std::string> roots;
-        ScanRules rules;
-        std::string startText;
-        std::function<std::string(const ScanCounts&)> endText;
-    };
     virtual Walk prepareWalk() = 0;
     // Called when the window turns idle or busy, for buttons of its own.
     virtual void idleChanged(bool /*idle*/) {}
@@ -61,6 +63,9 @@ protected:
     QPushButton* addButton(int id, const char* text);
     // The buttons that act on ticked rows: enabled only while idle.
     void setActionButtons(std::vector<int> ids) { m_actions = std::move(ids); }
+    // Adds the first two steps to a window's layout: the step texts with the
+    // walk's and the selection buttons, then the list and the path box.
+    void addWalkSteps(QVBoxLayout* layout, const char* step1, const char* step2);
     // Finishes the constructor's work: only a walk is possible.
     void startIdle();
     void setStatus(const QString& text);
