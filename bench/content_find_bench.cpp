@@ -4,6 +4,8 @@
 // (case-sensitive) and `grep -rliF TEXT` (case-insensitive) over the same
 // tree; best of three alternating rounds, the speed ratio printed
 // (grep's time / ours: 1.0 means as fast as grep).
+#include "side_by_side.h"
+
 #include "filetools/find_tool.h"
 #include "filework/folder_walk.h"
 
@@ -17,20 +19,6 @@
 #include <random>
 
 namespace {
-
-double seconds(const std::function<void()>& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-class CountingSink final : public vantor::IScanSink {
-public:
-    void AddRow(vantor::FileRow) override { ++rows; }
-    void SetStatus(const std::string&) override {}
-    long rows = 0;
-};
 
 constexpr const char* kText = "QuickBrownFox";
 
@@ -73,26 +61,11 @@ int main(int argc, char* argv[])
         };
         const std::string command = std::string("grep -rl") + (caseSensitive ? "" : "i") + "F '"
                                     + conditions.searchText + "' '" + root + "' > /dev/null";
-        double ours = 1e300;
-        double theirs = 1e300;
-        long listed = 0;
-        for (int round = 0; round < 3; ++round) {
-            theirs = std::min(theirs, seconds([&] {
-                if (std::system(command.c_str()) != 0)
-                    std::exit(1);
-            }));
-            ours = std::min(ours, seconds([&] {
-                CountingSink sink;
-                vantor::ScanCounts counts;
-                const std::atomic<bool> stop {false};
-                vantor::ScanFolder(root, rules, sink, counts, stop);
-                listed = sink.rows;
-            }));
-        }
-        const double ratio = theirs / ours;
+        const bench::Times t = bench::BestOfThree(command, root, rules);
+        const double ratio = t.theirs / t.ours;
         std::printf("content find (%s): ours %.3f s, grep %.3f s, %ld files listed; speed ratio %.2f (goal >= 0.8)\n",
-            caseSensitive ? "case-sensitive" : "case-insensitive", ours, theirs, listed, ratio);
-        failures += listed != (files + 9) / 10;
+            caseSensitive ? "case-sensitive" : "case-insensitive", t.ours, t.theirs, t.listed, ratio);
+        failures += t.listed != (files + 9) / 10;
     }
     std::filesystem::remove_all(dir);
     return failures == 0 ? 0 : 1;

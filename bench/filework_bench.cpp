@@ -4,6 +4,8 @@
 //    '%s %T@ %p\n'` over the same tree (best of three alternating rounds);
 //  - the tick list filled with 10 000 and with 100 000 rows, all ticked and
 //    inverted: the time per row at both sizes, and the memory per row.
+#include "side_by_side.h"
+
 #include "cleaner/junk_rules.h"
 #include "filework/ui/tick_list.h"
 
@@ -19,13 +21,6 @@
 
 namespace {
 
-double seconds(const std::function<void()>& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 long residentKiB()
 {
     std::ifstream status("/proc/self/status");
@@ -38,13 +33,6 @@ long residentKiB()
         }
     return 0;
 }
-
-class CountingSink final : public vantor::IScanSink {
-public:
-    void AddRow(vantor::FileRow) override { ++rows; }
-    void SetStatus(const std::string&) override {}
-    long rows = 0;
-};
 
 } // namespace
 
@@ -65,26 +53,11 @@ int main(int argc, char* argv[])
         home.string() + "/", home.string() + "/.local/share/", home.string() + "/.cache/", {dir.string() + "/tmp/"}};
     const vantor::CJunkRules rules(roots, vantor::fs::CurrentUser(), std::time(nullptr));
     const std::string command = "find '" + home.string() + "' -type f -printf '%s %T@ %p\\n' > /dev/null";
-    double ours = 1e300;
-    double theirs = 1e300;
-    long listed = 0;
-    for (int round = 0; round < 3; ++round) {
-        theirs = std::min(theirs, seconds([&] {
-            if (std::system(command.c_str()) != 0)
-                std::exit(1);
-        }));
-        ours = std::min(ours, seconds([&] {
-            CountingSink sink;
-            vantor::ScanCounts counts;
-            const std::atomic<bool> stop {false};
-            vantor::ScanFolder(home.string() + "/", rules.AsScanRules(), sink, counts, stop);
-            listed = sink.rows;
-        }));
-    }
+    const bench::Times t = bench::BestOfThree(command, home.string() + "/", rules.AsScanRules());
     std::printf(
         "ScanFolder with the junk rules, %d files (%ld junk)\n  find -printf %10.1f ms\n  ScanFolder   %10.1f ms\n"
         "  time ratio (ScanFolder / find): %.3f (goal <= 1.00)\n",
-        files, listed, theirs * 1000, ours * 1000, ours / theirs);
+        files, t.listed, t.theirs * 1000, t.ours * 1000, t.ours / t.theirs);
     std::filesystem::remove_all(dir);
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -95,7 +68,7 @@ int main(int argc, char* argv[])
         list.show();
         QCoreApplication::processEvents();
         const long before = residentKiB();
-        const double took = seconds([&] {
+        const double took = bench::Seconds([&] {
             for (int done = 0; done < rows; done += 1000) {
                 std::vector<vantor::FileRow> batch;
                 for (int i = done; i < done + 1000; ++i)

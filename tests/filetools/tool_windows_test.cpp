@@ -123,7 +123,7 @@ void ToolWindowsTest::batchSetupLoadsAndSavesOnlyWithFolders()
     QCOMPARE(setup.MustNotHave().text(), QStringLiteral("tmp"));
 
     int shown = 0;
-    setup.showList = [&shown](CBatchSetupDlg&) { ++shown; };
+    setup.showList = [&shown] { ++shown; };
     setup.Extensions().setText(QStringLiteral("  JPG, .gif ,,png "));
     setup.ListFiles();
     QCOMPARE(shown, 1);
@@ -240,7 +240,7 @@ void ToolWindowsTest::findSetupKeepsSpacesAndCase()
     }
     CFindSetupDlg setup(ini, f.platform, f.prompter);
     int shown = 0;
-    setup.showList = [&shown](CFindSetupDlg&) { ++shown; };
+    setup.showList = [&shown] { ++shown; };
     AppendFolder(setup.Folders(), QString::fromStdString(f.site()));
     setup.Content().setText(QStringLiteral("  two spaces"));
     setup.CaseSensitive().setChecked(false);

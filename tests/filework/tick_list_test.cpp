@@ -1,6 +1,7 @@
 #include "core/charsets.h"
 #include "filework/ui/tick_list.h"
 #include "gui/qt_text.h"
+#include "support/pixels.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -28,15 +29,6 @@ std::vector<FileRow> someRows(int n)
     return rows;
 }
 
-int countColour(const QImage& image, const QRect& area, const QColor& colour)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += image.pixelColor(x, y) == colour;
-    return n;
-}
-
 } // namespace
 
 void TickListTest::drawsMarksAndColours()
@@ -59,8 +51,8 @@ void TickListTest::drawsMarksAndColours()
     QCOMPARE(shot.pixelColor(59, 8), QColor(48, 96, 144)); // the right edge of column 0
     // The tick box: 13 x 13 two pixels in, a mark inside only on the ticked row.
     const QColor tick(0, 128, 0);
-    QCOMPARE(countColour(shot, QRect(2, 2, 13, 13), tick), 0);
-    QVERIFY(countColour(shot, QRect(2, h + 2, 13, 13), tick) > 3);
+    QCOMPARE(test::CountColour(shot, QRect(2, 2, 13, 13), tick), 0);
+    QVERIFY(test::CountColour(shot, QRect(2, h + 2, 13, 13), tick) > 3);
 }
 
 void TickListTest::clicksToggleAndNameThePath()

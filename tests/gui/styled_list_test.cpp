@@ -1,4 +1,5 @@
 #include "gui/styled_list.h"
+#include "support/pixels.h"
 
 #include <QHeaderView>
 #include <QtTest>
@@ -18,15 +19,6 @@ namespace {
 
 const std::vector<CStyledList::ColumnSpec> kFourColumns
     = {{QStringLiteral("a"), 60}, {QStringLiteral("b"), 80}, {QStringLiteral("c"), 80}, {QStringLiteral("d"), 100}};
-
-int countColour(const QImage& image, const QRect& area, const QColor& colour)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += image.pixelColor(x, y) == colour;
-    return n;
-}
 
 QImage shotOf(CStyledList& list)
 {
@@ -53,9 +45,9 @@ void StyledListTest::plainStyleDrawsMarksNumbersAndLinks()
     QCOMPARE(h, 18);
     QCOMPARE(list.rowHeight(0), h);
     const QColor tick(0, 128, 0);
-    QVERIFY(countColour(shot, QRect(2, 2, 13, 13), tick) > 3);
-    QCOMPARE(countColour(shot, QRect(2, h + 2, 13, 13), tick), 0);
-    QCOMPARE(countColour(shot, QRect(2, 2 * h + 2, 13, 13), tick), 0);
+    QVERIFY(test::CountColour(shot, QRect(2, 2, 13, 13), tick) > 3);
+    QCOMPARE(test::CountColour(shot, QRect(2, h + 2, 13, 13), tick), 0);
+    QCOMPARE(test::CountColour(shot, QRect(2, 2 * h + 2, 13, 13), tick), 0);
     // The selected row is blue, the grid lines are the plain style's.
     QCOMPARE(shot.pixelColor(70, 2 * h + 1), QColor(51, 102, 153));
     QCOMPARE(shot.pixelColor(70, h - 1), QColor(49, 96, 144));
@@ -70,12 +62,12 @@ void StyledListTest::plainStyleDrawsMarksNumbersAndLinks()
     const QImage expected = shotOf(reference);
     const QRect numbers(60, 0, 80, 3 * h);
     QCOMPARE(shot.copy(numbers), expected.copy(numbers));
-    QVERIFY(countColour(shot, numbers, QColor(Qt::black)) > 5);
+    QVERIFY(test::CountColour(shot, numbers, QColor(Qt::black)) > 5);
     // Column 3 is a link: blue on unselected rows, white on the selected one.
     const QRect link(221, 1, 98, h - 3);
-    QVERIFY(countColour(shot, link, QColor(0, 0, 255)) > 5);
-    QCOMPARE(countColour(shot, link.translated(0, 2 * h), QColor(0, 0, 255)), 0);
-    QVERIFY(countColour(shot, link.translated(0, 2 * h), QColor(Qt::white)) > 5);
+    QVERIFY(test::CountColour(shot, link, QColor(0, 0, 255)) > 5);
+    QCOMPARE(test::CountColour(shot, link.translated(0, 2 * h), QColor(0, 0, 255)), 0);
+    QVERIFY(test::CountColour(shot, link.translated(0, 2 * h), QColor(Qt::white)) > 5);
 }
 
 void StyledListTest::listWithoutRowNumbersShowsItsText()
@@ -93,12 +85,12 @@ void StyledListTest::listWithoutRowNumbersShowsItsText()
     QVERIFY(!shot.isNull());
     const int h = CStyledList::RowHeightOf(CStyledList::Style::Plain);
     const QColor tick(0, 128, 0);
-    QVERIFY(countColour(shot, QRect(2, 2, 13, 13), tick) > 3);
-    QCOMPARE(countColour(shot, QRect(2, h + 2, 13, 13), tick), 0);
+    QVERIFY(test::CountColour(shot, QRect(2, 2, 13, 13), tick) > 3);
+    QCOMPARE(test::CountColour(shot, QRect(2, h + 2, 13, 13), tick), 0);
     // "/" is a few dark pixels; the longer path many more.
     const QRect cell(61, 1, 78, h - 3);
-    const int dark0 = countColour(shot, cell, QColor(Qt::black));
-    const int dark1 = countColour(shot, cell.translated(0, h), QColor(Qt::black));
+    const int dark0 = test::CountColour(shot, cell, QColor(Qt::black));
+    const int dark1 = test::CountColour(shot, cell.translated(0, h), QColor(Qt::black));
     QVERIFY(dark1 > 2 * dark0);
 }
 

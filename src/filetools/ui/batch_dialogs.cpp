@@ -69,23 +69,17 @@ void COverwriteDlg::keyPressEvent(QKeyEvent* event)
 }
 
 CBatchSetupDlg::CBatchSetupDlg(std::string settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
-    : QDialog(parent),
-      m_settingsFile(std::move(settingsFile)),
-      m_platform(platform),
-      m_prompter(prompter),
+    : CToolSetupDlg(std::move(settingsFile), platform, prompter, "批量复制或删除文件", parent),
       m_must(new QLineEdit(this)),
       m_not(new QLineEdit(this))
 {
-    setWindowTitle(QString::fromUtf8("批量复制或删除文件"));
-    UseThemeBackground(this);
     m_must->setObjectName(QStringLiteral("1007"));
     m_not->setObjectName(QStringLiteral("1008"));
     QPushButton* list = button(1024, "列出所有满足条件的文件", this);
     list->setFixedHeight(22); // the button row's height
 
     auto* layout = new QVBoxLayout(this);
-    m_folders = AddFolderListBox(this, layout, "复制或删除文件目录设置:", m_prompter);
-    m_extensions = AddExtensionBox(this, layout);
+    addFolderPart(layout, "复制或删除文件目录设置:");
     layout->addWidget(WrappedLabel("复制或删除文件名中必须包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", this));
     layout->addWidget(m_must);
     layout->addWidget(WrappedLabel("复制或删除文件名中不能包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", this));
@@ -94,14 +88,13 @@ CBatchSetupDlg::CBatchSetupDlg(std::string settingsFile, IPlatform& platform, IP
     resize(560, 420);
 
     const BatchSettings settings = ReadBatchSettings(m_settingsFile);
-    for (const std::string& folder : settings.folders)
-        m_folders->addItem(FromGbk(folder));
+    addFolders(settings.folders);
     m_extensions->setText(FromGbk(settings.extensions));
     m_must->setText(FromGbk(settings.mustHave));
     m_not->setText(FromGbk(settings.mustNotHave));
 
-    showList = [](CBatchSetupDlg& setup) {
-        CBatchListDlg window(setup.m_settingsFile, setup.m_platform, setup.m_prompter, &setup);
+    showList = [this] {
+        CBatchListDlg window(m_settingsFile, m_platform, m_prompter, this);
         window.exec();
     };
     connect(list, &QPushButton::clicked, this, &CBatchSetupDlg::ListFiles);
@@ -109,20 +102,11 @@ CBatchSetupDlg::CBatchSetupDlg(std::string settingsFile, IPlatform& platform, IP
 
 void CBatchSetupDlg::ListFiles()
 {
-    if (m_folders->count() == 0) {
-        m_prompter.ShowMessage(Gbk("请先选择搜索目录"));
+    if (!haveFolders())
         return;
-    }
     SaveBatchSettings(m_settingsFile, {FolderLines(*m_folders), ToGbk(trimmedText(*m_extensions)),
                                           ToGbk(trimmedText(*m_must)), ToGbk(trimmedText(*m_not))});
-    showList(*this);
-}
-
-void CBatchSetupDlg::keyPressEvent(QKeyEvent* event)
-{
-    if (SwallowEnterAndEscape(event))
-        return;
-    QDialog::keyPressEvent(event);
+    showList();
 }
 
 CBatchListDlg::CBatchListDlg(

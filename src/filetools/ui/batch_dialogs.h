@@ -3,6 +3,7 @@
 #include "core/platform.h"
 #include "filetools/batch_tool.h"
 #include "filework/file_operation.h"
+#include "filetools/ui/folder_list.h"
 #include "filework/ui/list_window.h"
 
 #include <QDialog>
@@ -39,7 +40,7 @@ private:
 
 // The batch tool's setup window: the folders and the three conditions, kept
 // in data/batpath.ini when the files are listed.
-class CBatchSetupDlg final : public QDialog {
+class CBatchSetupDlg final : public CToolSetupDlg {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CBatchSetupDlg)
 
@@ -47,27 +48,15 @@ public:
     // `settingsFile`: data/batpath.ini of the installation (GBK).
     CBatchSetupDlg(std::string settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent = nullptr);
 
-    QListWidget& Folders() const { return *m_folders; }
-    QLineEdit& Extensions() const { return *m_extensions; }
     QLineEdit& MustHave() const { return *m_must; }
     QLineEdit& MustNotHave() const { return *m_not; }
 
     // 1024: with folders, saves the settings and opens the list window.
     void ListFiles();
-    // How the list window is shown (modally by default); tests replace it.
-    std::function<void(CBatchSetupDlg&)> showList;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::string m_settingsFile;
-    IPlatform& m_platform;
-    IPrompter& m_prompter;
     QLineEdit* m_must;
     QLineEdit* m_not;
-    QListWidget* m_folders;
-    QLineEdit* m_extensions;
 };
 
 // The batch tool's list window: walks the folders with the name conditions,

@@ -20,23 +20,17 @@
 namespace vantor {
 
 CFindSetupDlg::CFindSetupDlg(std::string settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
-    : QDialog(parent),
-      m_settingsFile(std::move(settingsFile)),
-      m_platform(platform),
-      m_prompter(prompter),
+    : CToolSetupDlg(std::move(settingsFile), platform, prompter, "文件内容查找与替换", parent),
       m_content(new QLineEdit(this)),
       m_case(new QCheckBox(QString::fromUtf8("查找区分大小写"), this))
 {
-    setWindowTitle(QString::fromUtf8("文件内容查找与替换"));
-    UseThemeBackground(this);
     m_content->setObjectName(QStringLiteral("1038"));
     m_case->setObjectName(QStringLiteral("1037"));
     auto* start = new QPushButton(QString::fromUtf8("开始查找"), this);
     start->setObjectName(QStringLiteral("1024"));
 
     auto* layout = new QVBoxLayout(this);
-    m_folders = AddFolderListBox(this, layout, "文件内容查找 目录设置:", m_prompter);
-    m_extensions = AddExtensionBox(this, layout);
+    addFolderPart(layout, "文件内容查找 目录设置:");
     layout->addWidget(WrappedLabel("查找的内容", this));
     layout->addWidget(m_content);
     auto* row = new QHBoxLayout;
@@ -49,14 +43,13 @@ CFindSetupDlg::CFindSetupDlg(std::string settingsFile, IPlatform& platform, IPro
 
     m_case->setChecked(true);
     const FindSettings settings = ReadFindSettings(m_settingsFile);
-    for (const std::string& folder : settings.folders)
-        m_folders->addItem(FromGbk(folder));
+    addFolders(settings.folders);
     m_extensions->setText(FromGbk(settings.extensions));
     m_content->setText(FromGbk(settings.content));
     m_case->setChecked(settings.caseSensitive);
 
-    showList = [](CFindSetupDlg& setup) {
-        CFindListDlg window(setup.m_settingsFile, setup.m_platform, setup.m_prompter, &setup);
+    showList = [this] {
+        CFindListDlg window(m_settingsFile, m_platform, m_prompter, this);
         window.exec();
     };
     connect(start, &QPushButton::clicked, this, &CFindSetupDlg::StartFind);
@@ -64,22 +57,13 @@ CFindSetupDlg::CFindSetupDlg(std::string settingsFile, IPlatform& platform, IPro
 
 void CFindSetupDlg::StartFind()
 {
-    if (m_folders->count() == 0) {
-        m_prompter.ShowMessage(Gbk("请先选择搜索目录"));
+    if (!haveFolders())
         return;
-    }
     // The texts as typed: the extensions are trimmed when read, the search
     // text keeps its spaces.
     SaveFindSettings(m_settingsFile,
         {FolderLines(*m_folders), ToGbk(m_extensions->text()), ToGbk(m_content->text()), m_case->isChecked()});
-    showList(*this);
-}
-
-void CFindSetupDlg::keyPressEvent(QKeyEvent* event)
-{
-    if (SwallowEnterAndEscape(event))
-        return;
-    QDialog::keyPressEvent(event);
+    showList();
 }
 
 CFindListDlg::CFindListDlg(const std::string& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "core/platform.h"
 #include "filetools/find_tool.h"
+#include "filetools/ui/folder_list.h"
 #include "filework/ui/list_window.h"
 
 #include <QDialog>
@@ -17,7 +18,7 @@ namespace vantor {
 
 // The find tool's setup window: folders, extensions, the text to find and
 // whether letter case counts, kept in data/filefind.ini when a find starts.
-class CFindSetupDlg final : public QDialog {
+class CFindSetupDlg final : public CToolSetupDlg {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CFindSetupDlg)
 
@@ -25,27 +26,15 @@ public:
     // `settingsFile`: data/filefind.ini of the installation (GBK).
     CFindSetupDlg(std::string settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent = nullptr);
 
-    QListWidget& Folders() const { return *m_folders; }
-    QLineEdit& Extensions() const { return *m_extensions; }
     QLineEdit& Content() const { return *m_content; }
     QCheckBox& CaseSensitive() const { return *m_case; }
 
     // 1024: with folders, saves the settings and opens the list window.
     void StartFind();
-    // How the list window is shown (modally by default); tests replace it.
-    std::function<void(CFindSetupDlg&)> showList;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::string m_settingsFile;
-    IPlatform& m_platform;
-    IPrompter& m_prompter;
     QLineEdit* m_content;
     QCheckBox* m_case;
-    QListWidget* m_folders;
-    QLineEdit* m_extensions;
 };
 
 // The find tool's list window: walks the folders for files holding the text,

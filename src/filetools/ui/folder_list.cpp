@@ -132,36 +132,64 @@ QLabel* WrappedLabel(const char* text, QWidget* parent)
     return l;
 }
 
-QListWidget* AddFolderListBox(QDialog* owner, QVBoxLayout* layout, const char* title, IPrompter& prompter)
+CToolSetupDlg::CToolSetupDlg(
+    std::string settingsFile, IPlatform& platform, IPrompter& prompter, const char* caption, QWidget* parent)
+    : QDialog(parent),
+      m_settingsFile(std::move(settingsFile)),
+      m_platform(platform),
+      m_prompter(prompter),
+      m_folders(new QListWidget(this)),
+      m_extensions(new QLineEdit(this))
 {
-    auto* list = new QListWidget(owner);
-    list->setObjectName(QStringLiteral("1023"));
-    auto* add = new QPushButton(QString::fromUtf8("增加目录"), owner);
-    auto* remove = new QPushButton(QString::fromUtf8("删除目录"), owner);
+    setWindowTitle(QString::fromUtf8(caption));
+    UseThemeBackground(this);
+    m_folders->setObjectName(QStringLiteral("1023"));
+    m_extensions->setObjectName(QStringLiteral("1027"));
+}
+
+void CToolSetupDlg::addFolderPart(QVBoxLayout* layout, const char* title)
+{
+    auto* add = new QPushButton(QString::fromUtf8("增加目录"), this);
+    auto* remove = new QPushButton(QString::fromUtf8("删除目录"), this);
     add->setObjectName(QStringLiteral("1025"));
     remove->setObjectName(QStringLiteral("1026"));
-    QObject::connect(add, &QPushButton::clicked, owner, [list, owner] { AddFolder(*list, owner); });
-    QObject::connect(remove, &QPushButton::clicked, owner, [list, &prompter] { RemoveFolder(*list, prompter); });
-    layout->addWidget(WrappedLabel(title, owner));
+    for (QPushButton* b : {add, remove})
+        b->setFixedHeight(22); // the button row's height
+    connect(add, &QPushButton::clicked, this, [this] { AddFolder(*m_folders, this); });
+    connect(remove, &QPushButton::clicked, this, [this] { RemoveFolder(*m_folders, m_prompter); });
+    layout->addWidget(WrappedLabel(title, this));
     auto* row = new QHBoxLayout;
-    row->addWidget(list, 1);
+    row->addWidget(m_folders, 1);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(add);
     buttons->addWidget(remove);
     buttons->addStretch(1);
     row->addLayout(buttons);
     layout->addLayout(row, 1);
-    return list;
+    layout->addWidget(
+        WrappedLabel("文件扩展名(用,分隔多个扩展名),若为空显示所有文件,多个条件只需满足一个即可:", this));
+    layout->addWidget(m_extensions);
 }
 
-QLineEdit* AddExtensionBox(QDialog* owner, QVBoxLayout* layout)
+void CToolSetupDlg::addFolders(const std::vector<std::string>& folders)
 {
-    auto* box = new QLineEdit(owner);
-    box->setObjectName(QStringLiteral("1027"));
-    layout->addWidget(
-        WrappedLabel("文件扩展名(用,分隔多个扩展名),若为空显示所有文件,多个条件只需满足一个即可:", owner));
-    layout->addWidget(box);
-    return box;
+    for (const std::string& folder : folders)
+        m_folders->addItem(FromGbk(folder));
+}
+
+bool CToolSetupDlg::haveFolders()
+{
+    if (m_folders->count() > 0)
+        return true;
+    m_prompter.ShowMessage(Gbk("请先选择搜索目录"));
+    return false;
+}
+
+void CToolSetupDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (SwallowEnterAndEscape(event))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void UseThemeBackground(QWidget* window)

@@ -58,12 +58,39 @@ void RemoveFolder(QListWidget& list, IPrompter& prompter);
 // The list box's lines (GBK).
 std::vector<std::string> FolderLines(const QListWidget& list);
 
-// The folder part of a setup window added to its layout: the title, the
-// list box 1023 with the buttons 1025 "增加目录" and 1026 "删除目录" beside it
-// (AddFolder and RemoveFolder). Returns the list box.
-QListWidget* AddFolderListBox(QDialog* owner, QVBoxLayout* layout, const char* title, IPrompter& prompter);
-// The extension box 1027 with its label, added to a setup window's layout.
-QLineEdit* AddExtensionBox(QDialog* owner, QVBoxLayout* layout);
+// What the two setup windows share: the settings file, the folder list box
+// 1023 with its buttons 1025 "增加目录" and 1026 "删除目录" (AddFolder and
+// RemoveFolder), the extension box 1027, and keys that never close them.
+class CToolSetupDlg : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CToolSetupDlg)
+
+public:
+    QListWidget& Folders() const { return *m_folders; }
+    QLineEdit& Extensions() const { return *m_extensions; }
+
+    // How the list window is shown (modally by default); tests replace it.
+    std::function<void()> showList;
+
+protected:
+    CToolSetupDlg(std::string settingsFile, IPlatform& platform, IPrompter& prompter, const char* caption,
+        QWidget* parent);
+
+    // Adds the title, the folder list with its buttons and the extension
+    // box to the window's layout.
+    void addFolderPart(QVBoxLayout* layout, const char* title);
+    void addFolders(const std::vector<std::string>& folders);
+    // False, after saying so, when no folder is listed.
+    bool haveFolders();
+    void keyPressEvent(QKeyEvent* event) override;
+
+    std::string m_settingsFile;
+    IPlatform& m_platform;
+    IPrompter& m_prompter;
+    QListWidget* m_folders;
+    QLineEdit* m_extensions;
+};
+
 // A label that wraps its text.
 QLabel* WrappedLabel(const char* text, QWidget* parent);
 
