@@ -4,6 +4,7 @@
 // Run on a display (the benchmark script of the README starts a virtual one).
 #include "core/placement.h"
 #include "core/registry_store.h"
+#include "support/fakes.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/tab_strip.h"
 
@@ -17,24 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-class NoPlatform final : public vantor::IPlatform {
-public:
-    vantor::IRegistry& Registry() override { return m_registry; }
-    bool OpenUrl(const std::string&) override { return true; }
-    bool StartProgram(const std::string&, const std::vector<std::string>&, const std::string&) override { return true; }
-    bool MoveToTrash(const std::string&) override { return true; }
-    std::vector<vantor::Volume> MountedVolumes() override { return {}; }
-
-private:
-    vantor::RegistryStore m_registry {"/dev/null"};
-};
-
-class NoPrompter final : public vantor::IPrompter {
-public:
-    void ShowMessage(const std::string&) override {}
-    bool Ask(const std::string&) override { return false; }
-};
 
 double switchThrough(vantor::CMainFrame& frame)
 {
@@ -60,8 +43,9 @@ int main(int argc, char* argv[])
     char pattern[] = "/tmp/vantor-tabs-bench-XXXXXX";
     const std::filesystem::path dir = ::mkdtemp(pattern);
     std::filesystem::create_directories(dir / "data");
-    NoPlatform platform;
-    NoPrompter prompter;
+    // The recording stand-ins: nothing is started or shown.
+    vantor::test::RecordingPlatform platform("/dev/null");
+    vantor::test::RecordingPrompter prompter;
     vantor::WindowPlacement placement = vantor::WindowPlacement::Default(1280, 800);
     auto frame = std::make_unique<vantor::CMainFrame>(placement,
         vantor::MainConfig(vantor::Settings(dir / "vantor.ini"), vantor::InstallFolder(dir.string() + "/")), platform,

@@ -1,5 +1,6 @@
 #include "cleaner/junk_rules.h"
 
+#include "common/xdg_folders.h"
 #include "core/charsets.h"
 
 #include <algorithm>
@@ -10,16 +11,6 @@
 namespace vantor {
 
 namespace {
-
-std::string folderFromEnvironment(const char* name, const std::string& fallback)
-{
-    const char* value = std::getenv(name);
-    // The XDG base directory rules: an unset, empty or relative value is ignored.
-    std::string folder = value != nullptr && value[0] == '/' ? std::string(value) : fallback;
-    if (!folder.empty() && folder.back() != '/')
-        folder.push_back('/');
-    return folder;
-}
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -43,9 +34,10 @@ bool hasJunkSuffix(std::string_view path)
 JunkRoots JunkRoots::FromEnvironment()
 {
     JunkRoots r;
-    r.home = folderFromEnvironment("HOME", "/");
-    r.dataHome = folderFromEnvironment("XDG_DATA_HOME", r.home + ".local/share/");
-    r.cacheHome = folderFromEnvironment("XDG_CACHE_HOME", r.home + ".cache/");
+    const XdgFolders xdg = XdgFolders::FromEnvironment();
+    r.home = xdg.home;
+    r.dataHome = xdg.dataHome;
+    r.cacheHome = xdg.cacheHome;
     const char* temp = std::getenv("VANTOR_JUNK_TEMP");
     const std::string list = temp != nullptr && *temp != '\0' ? temp : "/tmp/:/var/tmp/";
     for (std::size_t start = 0; start <= list.size();) {

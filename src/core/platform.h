@@ -15,6 +15,16 @@ struct Volume {
     bool removable = false; // on a block device the system marks removable
 };
 
+// A program's entries in the desktop: a launcher on the desktop and in the
+// applications menu, and one for its uninstaller beside it (texts GBK).
+struct ShortcutSet {
+    std::string key; // a short ASCII name the entries' files are named by
+    std::string name; // what the user sees
+    std::string folder; // the program's folder, its working folder
+    std::string program;
+    std::string uninstaller;
+};
+
 // The operating-system services the program uses, behind one interface; each
 // system has its own implementation and tests use fakes.
 class IPlatform {
@@ -33,6 +43,12 @@ public:
     // Shows a file in the desktop's file manager, selected; where that cannot
     // be asked for, opens its folder. The path is GBK.
     virtual bool ShowInFileManager(const std::string& path) = 0;
+    // Puts a program's launchers on the desktop and in the applications menu.
+    virtual bool CreateShortcuts(const ShortcutSet& set) = 0;
+    // Makes a program the desktop's handler of web addresses and pages.
+    virtual bool SetWebBrowser(const std::string& key, const std::string& name, const std::string& program) = 0;
+    // Starts a program at every logon of the user.
+    virtual bool StartAtLogon(const std::string& key, const std::string& name, const std::string& program) = 0;
     // The mounted volumes, in the system's order.
     virtual std::vector<Volume> MountedVolumes() = 0;
 };

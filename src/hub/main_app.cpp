@@ -1,8 +1,10 @@
 #include "hub/main_app.h"
 
 #include "common/program_folder.h"
+#include "companions/companion.h"
 #include "games/ui/game_centre.h"
 #include "shell/main_config.h"
+#include "net/ui/transfer_dialog.h"
 #include "shell/ui/main_frame.h"
 
 #include <QWidget>
@@ -29,6 +31,14 @@ bool CMainApp::Start(const std::vector<std::string>& args, QSize screen)
     frame->setFont(m_fonts->defaultFont);
     m_gameCentre = std::make_unique<GameCentre>(m_games, *frame, m_platform, m_prompter);
     m_gameCentre->Install();
+    // The novel reader is a companion program, installed on first use.
+    m_transfers = std::make_unique<DialogTransferRunner>(frame.get());
+    CMainFrame* shown = frame.get();
+    m_companions = std::make_unique<CompanionInstaller>(Settings::ForInstallation(m_folder), m_folder,
+        ProgramFilesFolder(),
+        CompanionInstaller::Services {m_platform, m_prompter, *m_transfers,
+            [shown](const std::string& address) { shown->OpenPage(address, true); }});
+    frame->SetCommand(Command::NovelReader, [this] { m_companions->RunCompanion(NovelReaderCompanion()); });
     frame->OpenInitialPages();
     frame->show();
     m_mainWindow = std::move(frame);
@@ -42,6 +52,8 @@ void CMainApp::Exit()
         m_mainWindow->close();
     m_mainWindow.reset();
     m_gameCentre.reset();
+    m_companions.reset();
+    m_transfers.reset();
     RefreshLauncher(m_folder, ExecutableName("vantorgo"));
 }
 

@@ -16,6 +16,8 @@
 class QWidget;
 
 namespace vantor {
+class CompanionInstaller;
+class DialogTransferRunner;
 class GameCentre;
 }
 
@@ -51,6 +53,8 @@ private:
     WindowPlacement m_placement;
     std::unique_ptr<QWidget> m_mainWindow;
     std::unique_ptr<GameCentre> m_gameCentre;
+    std::unique_ptr<DialogTransferRunner> m_transfers;
+    std::unique_ptr<CompanionInstaller> m_companions;
 };
 
 } // namespace vantor

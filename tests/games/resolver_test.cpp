@@ -6,6 +6,7 @@
 #include "support/fakes.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
+#include "support/transfers.h"
 #include "support/zip_maker.h"
 
 #include <gtest/gtest.h>
@@ -18,23 +19,7 @@ using vantor::test::TestServer;
 
 namespace {
 
-// Real transfers on the calling thread; the n-th one can be made to stop.
-class Transfers final : public ITransferRunner {
-public:
-    TransferOutcome Run(const TransferRequest& request) override
-    {
-        requests.push_back(request);
-        TransferOutcome outcome = headless.Run(request);
-        if (static_cast<int>(requests.size()) == stopAt) {
-            outcome.stopped = true;
-            outcome.text.clear();
-        }
-        return outcome;
-    }
-    HeadlessTransferRunner headless;
-    std::vector<TransferRequest> requests;
-    int stopAt = 0;
-};
+using Transfers = test::RecordingTransfers;
 
 class ResolverTest : public ::testing::Test {
 protected:

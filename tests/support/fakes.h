@@ -3,6 +3,7 @@
 #include "core/platform.h"
 #include "core/registry_store.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,21 @@ public:
         shown.push_back(path);
         return true;
     }
+    bool CreateShortcuts(const ShortcutSet& set) override
+    {
+        shortcuts.push_back(set);
+        return true;
+    }
+    bool SetWebBrowser(const std::string& key, const std::string& name, const std::string& program) override
+    {
+        browsers.push_back({key, name, program});
+        return true;
+    }
+    bool StartAtLogon(const std::string& key, const std::string& name, const std::string& program) override
+    {
+        atLogon.push_back({key, name, program});
+        return true;
+    }
     std::vector<Volume> MountedVolumes() override { return volumes; }
 
     struct Start {
@@ -47,6 +63,10 @@ public:
     bool startSucceeds = true;
     std::vector<std::string> trashed;
     std::vector<std::string> shown;
+    std::vector<ShortcutSet> shortcuts;
+    // key, name, program
+    std::vector<std::array<std::string, 3>> browsers;
+    std::vector<std::array<std::string, 3>> atLogon;
     std::vector<Volume> volumes;
 
 private:

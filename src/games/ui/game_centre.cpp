@@ -56,7 +56,7 @@ void GameCentre::Install()
         const MainConfig& c = m_frame.Config();
         return new CGameHomePanel(*this, c.HomePanelBrowserWidth(), c.HomeButtonWidth(), c.HomeButtonHeight());
     });
-    m_frame.SetFavouritesCommand([this] { OpenFavouritesPage(); });
+    m_frame.SetCommand(Command::Favourites, [this] { OpenFavouritesPage(); });
 }
 
 CGamePlayDlg* GameCentre::PlayGame(const std::string& name, const std::string& pageUrl)

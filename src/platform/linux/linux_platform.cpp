@@ -1,5 +1,7 @@
 #include "platform/system_platform.h"
 
+#include "platform/linux/desktop_entries.h"
+
 #include "common/file_io.h"
 #include "core/charsets.h"
 #include "core/registry_store.h"
@@ -77,6 +79,21 @@ public:
         }
         return QProcess::startDetached(
             QStringLiteral("xdg-open"), {file.adjusted(QUrl::RemoveFilename).toString()});
+    }
+
+    bool CreateShortcuts(const ShortcutSet& set) override
+    {
+        return desktop::WriteShortcuts(XdgFolders::FromEnvironment(), set);
+    }
+
+    bool SetWebBrowser(const std::string& key, const std::string& name, const std::string& program) override
+    {
+        return desktop::WriteWebBrowser(XdgFolders::FromEnvironment(), key, name, program);
+    }
+
+    bool StartAtLogon(const std::string& key, const std::string& name, const std::string& program) override
+    {
+        return desktop::WriteAutostart(XdgFolders::FromEnvironment(), key, name, program);
     }
 
     std::vector<Volume> MountedVolumes() override

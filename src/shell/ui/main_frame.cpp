@@ -245,10 +245,9 @@ void CMainFrame::OnCommand(Command id)
     case Command::Shopping: OpenPage(m_config.ShoppingAddress(), true); break;
     case Command::Suggestion: OpenPage(m_config.SuggestionAddress(), true); break;
     case Command::Favourites:
-        if (m_favourites)
-            m_favourites();
-        break;
-    case Command::NovelReader: // the novel reader comes with the companion programs
+    case Command::NovelReader:
+        if (const auto it = m_commands.find(id); it != m_commands.end() && it->second)
+            it->second();
         break;
     case Command::About: ShowAboutDialog(); break;
     case Command::CloseCurrentTab: m_strip->Tabs().CloseTab(m_strip->Tabs().Current(), false); break;

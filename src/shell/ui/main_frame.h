@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 
 class QLineEdit;
@@ -79,7 +80,9 @@ public:
     // command does nothing.
     using PanelFactory = std::function<IPagePanel*(CWebPage& page)>;
     void SetHomePanelFactory(PanelFactory factory) { m_homePanelFactory = std::move(factory); }
-    void SetFavouritesCommand(std::function<void()> command) { m_favourites = std::move(command); }
+    // What a command of another part of the program does (the favourites
+    // page of the game centre, the companions' novel reader).
+    void SetCommand(Command id, std::function<void()> command) { m_commands[id] = std::move(command); }
     IPagePanel* MakeHomePanel(CWebPage& page) { return m_homePanelFactory ? m_homePanelFactory(page) : nullptr; }
 
 Q_SIGNALS:
@@ -112,7 +115,7 @@ private:
     CSimpleWebView* m_view;
     QMenu* m_mainMenu = nullptr;
     PanelFactory m_homePanelFactory;
-    std::function<void()> m_favourites;
+    std::map<Command, std::function<void()>> m_commands;
     bool m_ready = false;
     bool m_closed = false;
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace vantor {
+
+// The user's folders by the XDG base directory and user-dirs rules, read
+// from the environment (native paths ending with '/'). Tests point them at
+// temporary folders by setting HOME and the XDG variables.
+struct XdgFolders {
+    std::string home; // $HOME
+    std::string dataHome; // $XDG_DATA_HOME, else ~/.local/share/
+    std::string configHome; // $XDG_CONFIG_HOME, else ~/.config/
+    std::string cacheHome; // $XDG_CACHE_HOME, else ~/.cache/
+
+    static XdgFolders FromEnvironment();
+
+    // The desktop folder: XDG_DESKTOP_DIR of user-dirs.dirs in the config
+    // folder ("$HOME/..." or absolute), else ~/Desktop/.
+    std::string Desktop() const;
+};
+
+} // namespace vantor

@@ -1,0 +1,224 @@
+#include "companions/companion.h"
+
+#include "common/file_io.h"
+#include "common/file_system.h"
+#include "common/md5.h"
+#include "common/program_folder.h"
+#include "common/xdg_folders.h"
+#include "companions/package.h"
+#include "core/charsets.h"
+#include "core/registry_key.h"
+#include "core/section_file.h"
+#include "core/text_utils.h"
+
+#include <sstream>
+
+namespace vantor {
+
+namespace {
+
+constexpr std::string_view kEndMarker = "END_DIDIZO_INFO";
+
+} // namespace
+
+Companion NovelReaderCompanion() { return {Gbk("Scrollnook小说阅读器"), "scrollnook", "scrollnook.exe"}; }
+Companion BrowserCompanion() { return {Gbk("Ferrow浏览器"), "ferrow", "ferrow.exe"}; }
+Companion TreasureBoxCompanion() { return {Gbk("Pellam百宝箱"), "vaultkit", "boxrun.exe"}; }
+
+std::string CompanionHomePage(std::string_view website, std::string_view id)
+{
+    static constexpr std::pair<std::string_view, std::string_view> kPages[]
+        = {{"ferrow", "/ferrow"}, {"vaultkit", "/pelbox"}, {"scrollnook", "/scrollnook"}, {"sweepkit", "/sweepkit"}};
+    for (const auto& [key, path] : kPages)
+        if (id == key)
+            return std::string(website) + std::string(path);
+    return std::string(website);
+}
+
+std::string ProgramFilesFolder() { return FromNativePath(XdgFolders::FromEnvironment().dataHome + "vantor/programs/"); }
+
+std::string CompanionManifestUrl(std::string_view setupService, std::string_view id, std::string_view name)
+{
+    return std::string(setupService) + "/setup/getinfo.asp?v=1&id=" + UrlEncodeStrict(id) + "&name="
+           + UrlEncodeStrict(name);
+}
+
+std::optional<CompanionManifest> ReadCompanionManifest(
+    const std::string& reply, const std::string& programFolder, const std::string& programsFolder)
+{
+    if (reply.find(kEndMarker) == std::string::npos)
+        return std::nullopt;
+    CSectionFile file;
+    file.Reader().SetText(reply);
+    std::istringstream fields(file.GetValue("[FILE]"));
+    CompanionManifest m;
+    if (!(fields >> m.digest >> m.localPath >> m.url))
+        return std::nullopt;
+    // The widths the reply's fields are read with.
+    m.digest.resize(std::min<std::size_t>(m.digest.size(), 49));
+    m.localPath.resize(std::min<std::size_t>(m.localPath.size(), 254));
+    m.url.resize(std::min<std::size_t>(m.url.size(), 254));
+    // LOCAL_PATH and PROGRESS_PATH name the program folder and the programs
+    // folder; the package is stored only inside one of them: a reply cannot
+    // name a file elsewhere.
+    const std::pair<std::string_view, const std::string*> kFolders[]
+        = {{"LOCAL_PATH", &programFolder}, {"PROGRESS_PATH", &programsFolder}};
+    for (const auto& [word, folder] : kFolders) {
+        if (!m.localPath.starts_with(word))
+            continue;
+        std::string rest = FromNativePath(ToNativePath(m.localPath.substr(word.size())));
+        rest.erase(0, rest.find_first_not_of('/'));
+        if (!IsSafeEntryName(rest))
+            return std::nullopt;
+        m.localPath = *folder + rest;
+        return m;
+    }
+    return std::nullopt;
+}
+
+std::string CompanionKeyPath(std::string_view id) { return "software\\orvane\\" + std::string(id); }
+
+void RegisterShortcuts(IPlatform& platform, const std::string& installFolder, const std::string& program,
+    const std::string& uninstaller, const Companion& companion)
+{
+    platform.CreateShortcuts({companion.id, companion.name, installFolder, program, uninstaller});
+    CRegistryKey key(platform.Registry());
+    key.SetRoot(RegistryRoot::LocalMachine);
+    key.CreateKey(CompanionKeyPath(companion.id));
+    key.WriteString("ver", "1.00");
+    key.WriteString("path", installFolder);
+}
+
+void RegisterBrowserVerbs(IPlatform& platform, const std::string& browser, const Companion& companion)
+{
+    static constexpr const char* kClasses[] = {"http", "htmlfile", "mhtmlfile", "InternetShortcut"};
+    const std::string verb = Gbk("Ferrow浏览器");
+    CRegistryKey key(platform.Registry());
+    key.SetRoot(RegistryRoot::ClassesRoot);
+    for (const char* cls : kClasses)
+        key.CreateKey(std::string(cls) + "\\shell\\" + verb + "\\command");
+    for (const char* cls : kClasses) {
+        key.OpenKey(std::string(cls) + "\\shell\\" + verb + "\\command", 0);
+        key.WriteString("", "\"" + browser + "\" \"%1\"");
+        key.OpenKey(std::string(cls) + "\\shell", 0);
+        key.WriteString("", verb);
+    }
+    platform.SetWebBrowser(companion.id, companion.name, browser);
+}
+
+void RegisterRunAtLogon(IPlatform& platform, const std::string& tray)
+{
+    CRegistryKey key(platform.Registry());
+    key.SetRoot(RegistryRoot::LocalMachine);
+    key.CreateKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
+    key.WriteString("boxrun09", "\"" + tray + "\"");
+    platform.StartAtLogon("boxrun09", "boxtray", tray);
+}
+
+void StartTreasureBoxTimer(IPlatform& platform, const std::string& folder)
+{
+    fs::RemoveFile(ToNativePath(folder + "data/rcno.ini"));
+    const std::string flag = folder + "data/setupflag.txt";
+    WriteFileAtomic(flag, flag);
+    platform.StartProgram(folder + "data/pelboxtimer.exe", {"/ServerRun"}, "");
+}
+
+CompanionInstaller::CompanionInstaller(
+    Settings settings, InstallFolder programFolder, std::string programsFolder, Services services)
+    : m_settings(std::move(settings)),
+      m_programFolder(std::move(programFolder)),
+      m_programsFolder(std::move(programsFolder)),
+      m_services(std::move(services))
+{
+}
+
+void CompanionInstaller::RunCompanion(const Companion& companion)
+{
+    if (FindInstalledCompanion(companion.id, companion.program) != 0)
+        InstallCompanion(companion);
+}
+
+int CompanionInstaller::FindInstalledCompanion(const std::string& id, const std::string& program)
+{
+    CRegistryKey key(m_services.platform.Registry());
+    key.SetRoot(RegistryRoot::LocalMachine);
+    key.OpenKey(CompanionKeyPath(id), 1);
+    const std::string path = key.ReadString("path", "");
+    if (path.empty() || !FileExists(path + program))
+        return 1;
+    m_services.platform.StartProgram(path + program, {}, path);
+    return 0;
+}
+
+int CompanionInstaller::sendToWebsite(const Companion& companion)
+{
+    const std::string page = CompanionHomePage(m_settings.Get(settings::Website), companion.id);
+    m_services.prompter.ShowMessage(Gbk("请到Dovetal网官网去下载安装《") + companion.name + Gbk("》") + "\r\n" + page);
+    if (m_services.openPage)
+        m_services.openPage(page);
+    return 1;
+}
+
+int CompanionInstaller::InstallCompanion(const Companion& companion)
+{
+    IPrompter& prompter = m_services.prompter;
+    TransferRequest ask;
+    ask.caption = Gbk("安装 - ") + companion.name;
+    ask.mode = TransferMode::TextAlt;
+    ask.url = CompanionManifestUrl(m_settings.Get(settings::SetupService), companion.id, companion.name);
+    ask.limits = m_settings.Limits();
+    const TransferOutcome reply = m_services.transfers.Run(ask);
+    const std::optional<CompanionManifest> manifest
+        = reply.stopped ? std::nullopt : ReadCompanionManifest(reply.text, m_programFolder.Root(), m_programsFolder);
+    if (!manifest)
+        return sendToWebsite(companion);
+
+    std::string digest;
+    if (FileExists(manifest->localPath)) {
+        if (FileDigest(manifest->localPath, digest) != 0 || digest != manifest->digest)
+            fs::RemoveFile(ToNativePath(manifest->localPath));
+    }
+    if (!FileExists(manifest->localPath) || digest != manifest->digest) {
+        CreateFolderPath(manifest->localPath);
+        TransferRequest download;
+        download.caption = Gbk("下载 ") + companion.name + Gbk(" 安装文件");
+        download.mode = TransferMode::Archive;
+        download.url = manifest->url;
+        download.expectedDigest = manifest->digest;
+        download.destination = manifest->localPath;
+        download.workFolder = m_programFolder.Data();
+        download.limits = m_settings.Limits();
+        const TransferOutcome got = m_services.transfers.Run(download);
+        if (got.stopped || got.mode != TransferMode::ArchiveDone || !FileExists(manifest->localPath)) {
+            prompter.ShowMessage(Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试"));
+            return 1;
+        }
+    }
+    if (!FileExists(manifest->localPath))
+        return sendToWebsite(companion);
+
+    prompter.ShowMessage(Gbk("首次使用《") + companion.name + Gbk("》,系统将会做相关的参数设置."));
+    const std::string folder = m_programsFolder + companion.name + "/";
+    UnpackPackage(manifest->localPath, folder);
+    const std::string program = folder + companion.program;
+    if (!FileExists(program)) {
+        prompter.ShowMessage(Gbk("软件安装失败,可能是:") + "\r\n" + Gbk("  1.磁盘己满") + "\r\n"
+                                  + Gbk("  2.程序权限不够(win7用户请用管理员权限启动软件[在软件图标上点右键,"
+                                        "选择用管理员权限运行软件即可])"));
+        return 0;
+    }
+    RegisterShortcuts(m_services.platform, folder, program, folder + "uninstall.exe", companion);
+    if (companion.id == "ferrow")
+        RegisterBrowserVerbs(m_services.platform, program, companion);
+    if (companion.id == "vaultkit" || companion.id == "pelbox") {
+        if (FileExists(folder + "data/PelboxTimerRun.exe"))
+            StartTreasureBoxTimer(m_services.platform, folder);
+        else
+            RegisterRunAtLogon(m_services.platform, folder + "boxtray.exe");
+    }
+    prompter.ShowMessage(Gbk("参数设置完成,启动《") + companion.name + Gbk("》"));
+    m_services.platform.StartProgram(program, {}, folder);
+    return 0;
+}
+
+} // namespace vantor

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "common/install_folder.h"
+#include "core/platform.h"
+#include "core/settings.h"
+#include "net/transfer.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantor {
+
+// A companion program of the maker's: the name the user sees (also its
+// install folder's name), its id (registry, setup service, home page) and
+// its main program's file name. GBK.
+struct Companion {
+    std::string name;
+    std::string id;
+    std::string program;
+};
+
+Companion NovelReaderCompanion(); // the "小说" button
+Companion BrowserCompanion();
+Companion TreasureBoxCompanion();
+
+// The website's page of a companion, by id; other ids: the website's root.
+std::string CompanionHomePage(std::string_view website, std::string_view id);
+
+// Where companions are installed: the user's own programs folder,
+// $XDG_DATA_HOME/vantor/programs/ (GBK, ending with '/').
+std::string ProgramFilesFolder();
+
+// The setup service's query for a companion; the id and name are
+// percent-encoded (GBK bytes).
+std::string CompanionManifestUrl(std::string_view setupService, std::string_view id, std::string_view name);
+
+// What the setup service says of a companion's package.
+struct CompanionManifest {
+    std::string digest;
+    std::string localPath; // GBK, LOCAL_PATH and PROGRESS_PATH replaced
+    std::string url;
+};
+// Reads a setup service reply: none when it lacks "END_DIDIZO_INFO", when
+// its [FILE] line lacks a field, or when the local path does not stay
+// inside the program folder or the programs folder.
+std::optional<CompanionManifest> ReadCompanionManifest(
+    const std::string& reply, const std::string& programFolder, const std::string& programsFolder);
+
+// The registry key of a companion: software\orvane\ + id.
+std::string CompanionKeyPath(std::string_view id);
+
+// The desktop's launchers, then "ver" and "path" in the registry.
+void RegisterShortcuts(IPlatform& platform, const std::string& installFolder, const std::string& program,
+    const std::string& uninstaller, const Companion& companion);
+// The web-page classes' verbs in the registry, and the browser as the
+// desktop's handler of web addresses and pages.
+void RegisterBrowserVerbs(IPlatform& platform, const std::string& browser, const Companion& companion);
+// The Run key's "boxrun09", and the tray program started at logon.
+void RegisterRunAtLogon(IPlatform& platform, const std::string& tray);
+// The treasure box's timer: its flag file written, then started.
+void StartTreasureBoxTimer(IPlatform& platform, const std::string& folder);
+
+// Starts a companion, installing it from the setup service first when it
+// is missing. Every failure ends in a message to the user.
+class CompanionInstaller {
+public:
+    struct Services {
+        IPlatform& platform;
+        IPrompter& prompter;
+        ITransferRunner& transfers;
+        // Opens an address as a page of the main window.
+        std::function<void(const std::string& address)> openPage;
+    };
+
+    // `programsFolder`: where companions are installed (ProgramFilesFolder()).
+    CompanionInstaller(Settings settings, InstallFolder programFolder, std::string programsFolder, Services services);
+
+    void RunCompanion(const Companion& companion);
+    // 0 when the installed companion was started, else 1.
+    int FindInstalledCompanion(const std::string& id, const std::string& program);
+    // 0 when installed and started (or ended with a message after
+    // unpacking), 1 when the companion was not obtained.
+    int InstallCompanion(const Companion& companion);
+
+private:
+    int sendToWebsite(const Companion& companion);
+
+    Settings m_settings;
+    InstallFolder m_programFolder;
+    std::string m_programsFolder;
+    Services m_services;
+};
+
+} // namespace vantor

@@ -1,0 +1,234 @@
+#include "companions/package.h"
+
+#include "common/file_io.h"
+#include "common/file_system.h"
+#include "core/text_utils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace vantor {
+
+namespace {
+
+std::int32_t readInt32(const unsigned char* p)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
+                                     | (static_cast<std::uint32_t>(p[2]) << 16)
+                                     | (static_cast<std::uint32_t>(p[3]) << 24));
+}
+
+void writeInt32(std::string& out, std::int32_t v)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((u >> shift) & 0xFF));
+}
+
+bool readExactly(fs::InputFile& in, char* buffer, std::size_t size)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const std::int64_t n = in.Read(buffer + got, size - got);
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Reads the header and the table; the input is left at the first entry's data.
+int readTable(fs::InputFile& in, std::vector<PackageEntry>& entries)
+{
+    unsigned char header[kPackageHeaderSize];
+    if (!readExactly(in, reinterpret_cast<char*>(header), sizeof header))
+        return kPackageReadError;
+    if (readInt32(header) != 1 || header[4] != 'D' || header[5] != 'V')
+        return kPackageWrongFormat;
+    const std::int64_t count = readInt32(header + 24);
+    const std::int64_t fileSize = in.Size();
+    std::int64_t needed = static_cast<std::int64_t>(kPackageHeaderSize);
+    if (count < 0 || count > (fileSize - needed) / static_cast<std::int64_t>(kPackageEntrySize))
+        return kPackageReadError;
+    needed += count * static_cast<std::int64_t>(kPackageEntrySize);
+    entries.clear();
+    entries.reserve(static_cast<std::size_t>(count));
+    unsigned char raw[kPackageEntrySize];
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (!readExactly(in, reinterpret_cast<char*>(raw), sizeof raw))
+            return kPackageReadError;
+        PackageEntry e;
+        e.size = readInt32(raw);
+        const char* name = reinterpret_cast<const char*>(raw + 4);
+        e.name.assign(name, strnlen(name, kPackageNameSize));
+        if (e.size < 0 || e.size > fileSize - needed)
+            return kPackageReadError;
+        needed += e.size;
+        entries.push_back(std::move(e));
+    }
+    return kPackageUnpacked;
+}
+
+// The native path of an entry below the folder, or empty when it would pass
+// through a symbolic link on the way (a link planted in the install folder
+// must not carry a file elsewhere).
+std::string entryTarget(const std::string& nativeFolder, const std::string& name)
+{
+    const std::string relative = ToNativePath(name);
+    std::size_t slash = relative.find('/');
+    while (slash != std::string::npos) {
+        if (fs::KindOfLink(nativeFolder + relative.substr(0, slash)) == fs::EntryKind::Link)
+            return {};
+        slash = relative.find('/', slash + 1);
+    }
+    const std::string target = nativeFolder + relative;
+    // The file itself is replaced by a rename, which never follows a link.
+    return target;
+}
+
+bool isProgram(const char* head, std::size_t size)
+{
+    return (size >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) || (size >= 2 && head[0] == '#' && head[1] == '!');
+}
+
+} // namespace
+
+bool IsSafeEntryName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    const std::string relative = ToNativePath(name);
+    if (relative.front() == '/' || (relative.size() > 1 && relative[1] == ':'))
+        return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = relative.find('/', start);
+        const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part == "..")
+            return false;
+        if (slash == std::string::npos)
+            return !part.empty() && part != ".";
+        start = slash + 1;
+    }
+}
+
+int ReadPackageTable(const std::string& packagePath, std::vector<PackageEntry>& entries)
+{
+    fs::InputFile in;
+    if (!in.Open(ToNativePath(packagePath)))
+        return kPackageCannotOpen;
+    return readTable(in, entries);
+}
+
+int UnpackPackage(const std::string& packagePath, const std::string& installFolder)
+{
+    fs::InputFile in;
+    if (!in.Open(ToNativePath(packagePath)))
+        return kPackageCannotOpen;
+    std::vector<PackageEntry> entries;
+    if (const int result = readTable(in, entries); result != kPackageUnpacked)
+        return result;
+
+    CreateFolderChain(installFolder);
+    const std::string folder = ToNativePath(installFolder);
+    // The log replaces a file, never anything else.
+    const fs::EntryKind logKind = fs::KindOfLink(folder + "install.log");
+    fs::AtomicFileWriter log(folder + "install.log", 0644 & ~fs::CurrentUmask());
+    if (!log.IsOpen() || (logKind != fs::EntryKind::Missing && logKind != fs::EntryKind::File))
+        return kPackageNoLog;
+    const auto piece = std::make_unique<char[]>(kPackagePieceSize);
+    int result = kPackageUnpacked;
+    for (const PackageEntry& e : entries) {
+        const std::string line = "[FILE] " + e.name + "\r\n";
+        log.Write(line.data(), line.size());
+        const std::string target = IsSafeEntryName(e.name) ? entryTarget(folder, e.name) : std::string();
+        if (!target.empty())
+            CreateFolderChain(FromNativePath(target));
+        // The first piece comes before the file is made: it tells a program.
+        std::int64_t left = e.size;
+        std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(left, kPackagePieceSize));
+        if (!readExactly(in, piece.get(), n)) {
+            result = kPackageReadError;
+            break;
+        }
+        const unsigned mode = (isProgram(piece.get(), n) ? 0755 : 0644) & ~fs::CurrentUmask();
+        std::unique_ptr<fs::AtomicFileWriter> out;
+        if (!target.empty() && fs::KindOfLink(target) != fs::EntryKind::Folder) {
+            out = std::make_unique<fs::AtomicFileWriter>(target, mode);
+            if (!out->IsOpen())
+                out.reset();
+        }
+        bool ok = true;
+        for (;;) {
+            if (out)
+                ok = ok && out->Write(piece.get(), n);
+            left -= static_cast<std::int64_t>(n);
+            if (left == 0)
+                break;
+            n = static_cast<std::size_t>(std::min<std::int64_t>(left, kPackagePieceSize));
+            if (!readExactly(in, piece.get(), n)) {
+                result = kPackageReadError;
+                break;
+            }
+        }
+        if (result != kPackageUnpacked)
+            break;
+        if (out && ok)
+            out->Commit();
+    }
+    log.Commit();
+    return result;
+}
+
+bool BuildPackage(const std::string& nativeFolder, const std::string& packagePath, std::string& error)
+{
+    namespace stdfs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> files; // name, native path
+    std::error_code ec;
+    for (stdfs::recursive_directory_iterator it(nativeFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->is_symlink(ec))
+            continue;
+        std::string name = FromNativePath(stdfs::relative(it->path(), nativeFolder, ec).generic_string());
+        std::replace(name.begin(), name.end(), '/', '\\');
+        if (name.size() >= kPackageNameSize) {
+            error = "name too long: " + it->path().string();
+            return false;
+        }
+        files.emplace_back(std::move(name), it->path().string());
+    }
+    if (ec) {
+        error = "cannot read " + nativeFolder + ": " + ec.message();
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    std::string out;
+    writeInt32(out, 1);
+    out += "DV";
+    out.append(18, '\0');
+    writeInt32(out, static_cast<std::int32_t>(files.size()));
+    std::vector<std::string> data;
+    for (const auto& [name, path] : files) {
+        std::string bytes;
+        if (!ReadFileBytes(FromNativePath(path), bytes) || bytes.size() > 0x7FFFFFFF) {
+            error = "cannot read " + path;
+            return false;
+        }
+        writeInt32(out, static_cast<std::int32_t>(bytes.size()));
+        std::string field = name;
+        field.resize(kPackageNameSize, '\0');
+        out += field;
+        data.push_back(std::move(bytes));
+    }
+    for (const std::string& bytes : data)
+        out += bytes;
+    if (!WriteFileAtomic(packagePath, out)) {
+        error = "cannot write " + packagePath;
+        return false;
+    }
+    return true;
+}
+
+} // namespace vantor

@@ -1,0 +1,258 @@
+#include "common/file_system.h"
+#include "common/file_io.h"
+#include "common/md5.h"
+#include "companions/companion.h"
+#include "companions/package.h"
+#include "core/charsets.h"
+#include "core/registry_key.h"
+#include "core/text_utils.h"
+#include "support/fakes.h"
+#include "support/test_server.h"
+#include "support/test_support.h"
+#include "support/transfers.h"
+#include "support/zip_maker.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace vantor;
+using vantor::test::Exists;
+using vantor::test::ReadFile;
+using vantor::test::TempDir;
+using vantor::test::WriteFile;
+
+namespace {
+
+using Messages = std::vector<std::string>;
+
+// A program folder and a programs folder, a setup service on loopback that
+// offers one companion's package (a ZIP whose first entry is the package),
+// the recording platform and prompter.
+class CompanionFlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir / "hub/data");
+        WriteFile(dir / "hub/vantor.ini",
+            "[SETUP_SERVICE]\r\n" + server.Url("") + "\r\n[WEBSITE]\r\nhttp://127.0.0.1:1/site\r\n");
+    }
+
+    // Publishes a companion whose install tree holds `files`.
+    void publish(const std::string& id, const std::vector<std::pair<std::string, std::string>>& files,
+        const std::string& localPath = "LOCAL_PATH\\data\\setup\\PKG.pak")
+    {
+        const std::string tree = dir / ("tree-" + id + "/");
+        for (const auto& [name, data] : files) {
+            std::filesystem::create_directories(std::filesystem::path(tree + name).parent_path());
+            WriteFile(tree + name, data);
+        }
+        std::string error;
+        ASSERT_TRUE(BuildPackage(tree, dir / (id + ".pak"), error)) << error;
+        packageBytes = ReadFile(dir / (id + ".pak"));
+        ASSERT_TRUE(test::MakeZip(dir / (id + ".zip"), {{id + ".pak", packageBytes}}));
+        server.PutFile(id + ".zip", ReadFile(dir / (id + ".zip")));
+        digest.clear(); // FileDigest appends
+        ASSERT_EQ(FileDigest(dir / (id + ".pak"), digest), 0);
+        server.PutPage("/setup/getinfo.asp",
+            "[FILE]\r\n" + digest + " " + ReplaceAll(localPath, "PKG", id) + " " + server.Url("/files/" + id + ".zip")
+                + "\r\nEND_DIDIZO_INFO\r\n");
+    }
+
+    CompanionInstaller installer()
+    {
+        return CompanionInstaller(Settings(dir / "hub/vantor.ini"), InstallFolder(dir / "hub/"), programs(),
+            {platform, prompter, transfers, [this](const std::string& page) { opened.push_back(page); }});
+    }
+    std::string programs() const { return dir / "programs/"; }
+    std::string registryValue(const std::string& key, const std::string& name, RegistryRoot root)
+    {
+        CRegistryKey k(platform.Registry());
+        k.SetRoot(root);
+        k.OpenKey(key, 0);
+        return k.ReadString(name, "<none>");
+    }
+
+    TempDir dir;
+    test::TestServer server;
+    test::RecordingPlatform platform {dir / "registry.ini"};
+    test::RecordingPrompter prompter;
+    test::RecordingTransfers transfers;
+    std::vector<std::string> opened;
+    std::string packageBytes;
+    std::string digest;
+};
+
+const Companion kReader = NovelReaderCompanion();
+
+} // namespace
+
+TEST_F(CompanionFlow, InstalledCompanionStartsAtOnce)
+{
+    std::filesystem::create_directories(dir / "somewhere");
+    WriteFile(dir / "somewhere/scrollnook.exe", "#!/bin/sh\n");
+    CRegistryKey key(platform.Registry());
+    key.SetRoot(RegistryRoot::LocalMachine);
+    key.CreateKey("software\\orvane\\scrollnook");
+    key.WriteString("path", dir / "somewhere/");
+    installer().RunCompanion(kReader);
+    ASSERT_EQ(platform.started.size(), 1U);
+    EXPECT_EQ(platform.started[0].program, dir / "somewhere/scrollnook.exe");
+    EXPECT_TRUE(transfers.requests.empty());
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(CompanionFlow, MissingProgramIsInstalledRegisteredAndStarted)
+{
+    publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\necho reader\n"}, {"data/books.txt", "b"}});
+    CRegistryKey key(platform.Registry());
+    key.SetRoot(RegistryRoot::LocalMachine);
+    key.CreateKey("software\\orvane\\scrollnook");
+    key.WriteString("path", dir / "gone/"); // recorded, but the program is not there
+    installer().RunCompanion(kReader);
+
+    ASSERT_EQ(transfers.requests.size(), 2U);
+    EXPECT_EQ(transfers.requests[0].caption, Gbk("安装 - Scrollnook小说阅读器"));
+    EXPECT_EQ(transfers.requests[0].mode, TransferMode::TextAlt);
+    // The name goes out percent-encoded as GBK bytes.
+    EXPECT_NE(transfers.requests[0].url.find("/setup/getinfo.asp?v=1&id=scrollnook&name=Scrollnook%D0%A1%CB%B5"),
+        std::string::npos)
+        << transfers.requests[0].url;
+    EXPECT_EQ(transfers.requests[1].caption, Gbk("下载 Scrollnook小说阅读器 安装文件"));
+    EXPECT_EQ(transfers.requests[1].mode, TransferMode::Archive);
+    EXPECT_EQ(ReadFile(dir / "hub/data/setup/scrollnook.pak"), packageBytes) << "the package is kept";
+
+    const std::string folder = programs() + kReader.name + "/";
+    EXPECT_EQ(ReadFile(ToNativePath(folder + "data/books.txt")), "b");
+    EXPECT_EQ(prompter.messages, (Messages {Gbk("首次使用《Scrollnook小说阅读器》,系统将会做相关的参数设置."),
+                                     Gbk("参数设置完成,启动《Scrollnook小说阅读器》")}));
+    ASSERT_EQ(platform.shortcuts.size(), 1U);
+    EXPECT_EQ(platform.shortcuts[0].key, "scrollnook");
+    EXPECT_EQ(platform.shortcuts[0].program, folder + "scrollnook.exe");
+    EXPECT_EQ(platform.shortcuts[0].uninstaller, folder + "uninstall.exe");
+    EXPECT_EQ(registryValue("software\\orvane\\scrollnook", "path", RegistryRoot::LocalMachine), folder);
+    EXPECT_EQ(registryValue("software\\orvane\\scrollnook", "ver", RegistryRoot::LocalMachine), "1.00");
+    ASSERT_EQ(platform.started.size(), 1U);
+    EXPECT_EQ(platform.started[0].program, folder + "scrollnook.exe");
+    EXPECT_TRUE(platform.browsers.empty());
+    EXPECT_TRUE(platform.atLogon.empty());
+
+    // Installed now: the next run starts it without asking the service.
+    transfers.requests.clear();
+    installer().RunCompanion(kReader);
+    EXPECT_TRUE(transfers.requests.empty());
+    EXPECT_EQ(platform.started.size(), 2U);
+}
+
+TEST_F(CompanionFlow, ReplyWithoutEndMarkerSendsTheUserToTheWebsite)
+{
+    server.PutPage("/setup/getinfo.asp", "[FILE]\r\nabc LOCAL_PATHx.pak http://127.0.0.1:1/x.zip\r\n");
+    EXPECT_EQ(installer().InstallCompanion(kReader), 1);
+    const std::string page = "http://127.0.0.1:1/site/scrollnook";
+    EXPECT_EQ(prompter.messages, Messages {Gbk("请到Dovetal网官网去下载安装《Scrollnook小说阅读器》") + "\r\n" + page});
+    EXPECT_EQ(opened, std::vector<std::string> {page});
+    EXPECT_EQ(transfers.requests.size(), 1U);
+}
+
+TEST_F(CompanionFlow, ReplyNamingAFileOutsideTheProgramFoldersIsRefused)
+{
+    publish("scrollnook", {{"scrollnook.exe", "x"}}, "LOCAL_PATH..\\..\\PKG.pak");
+    EXPECT_EQ(installer().InstallCompanion(kReader), 1);
+    EXPECT_EQ(transfers.requests.size(), 1U) << "nothing downloaded";
+    EXPECT_EQ(opened.size(), 1U);
+}
+
+TEST_F(CompanionFlow, PackageWithTheRightDigestIsNotDownloadedAgain)
+{
+    publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\n"}});
+    std::filesystem::create_directories(dir / "hub/data/setup");
+    WriteFile(dir / "hub/data/setup/scrollnook.pak", packageBytes);
+    EXPECT_EQ(installer().InstallCompanion(kReader), 0);
+    EXPECT_EQ(transfers.requests.size(), 1U);
+    EXPECT_TRUE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe")));
+
+    // One with another digest is replaced by a download.
+    WriteFile(dir / "hub/data/setup/scrollnook.pak", "stale");
+    transfers.requests.clear();
+    EXPECT_EQ(installer().InstallCompanion(kReader), 0);
+    EXPECT_EQ(transfers.requests.size(), 2U);
+    EXPECT_EQ(ReadFile(dir / "hub/data/setup/scrollnook.pak"), packageBytes);
+}
+
+TEST_F(CompanionFlow, StoppedDownloadUnpacksNothing)
+{
+    publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\n"}});
+    transfers.stopAt = 2;
+    EXPECT_EQ(installer().InstallCompanion(kReader), 1);
+    EXPECT_EQ(prompter.messages, Messages {Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试")});
+    EXPECT_FALSE(Exists(ToNativePath(programs())));
+    EXPECT_TRUE(platform.started.empty());
+}
+
+TEST_F(CompanionFlow, PackageWithoutTheProgramEndsWithTheInstallFailure)
+{
+    publish("scrollnook", {{"other.exe", "x"}});
+    EXPECT_EQ(installer().InstallCompanion(kReader), 0);
+    ASSERT_EQ(prompter.messages.size(), 2U);
+    EXPECT_TRUE(prompter.messages[1].starts_with(Gbk("软件安装失败,可能是:") + "\r\n" + Gbk("  1.磁盘己满")));
+    EXPECT_TRUE(platform.shortcuts.empty());
+    EXPECT_TRUE(platform.started.empty());
+}
+
+TEST_F(CompanionFlow, BrowserBecomesTheWebHandler)
+{
+    publish("ferrow", {{"ferrow.exe", "#!/bin/sh\n"}});
+    EXPECT_EQ(installer().InstallCompanion(BrowserCompanion()), 0);
+    const std::string browser = programs() + Gbk("Ferrow浏览器/ferrow.exe");
+    ASSERT_EQ(platform.browsers.size(), 1U);
+    EXPECT_EQ(platform.browsers[0][2], browser);
+    const std::string verb = Gbk("Ferrow浏览器");
+    for (const char* cls : {"http", "htmlfile", "mhtmlfile", "InternetShortcut"}) {
+        EXPECT_EQ(registryValue(std::string(cls) + "\\shell\\" + verb + "\\command", "", RegistryRoot::ClassesRoot),
+            "\"" + browser + "\" \"%1\"")
+            << cls;
+        EXPECT_EQ(registryValue(std::string(cls) + "\\shell", "", RegistryRoot::ClassesRoot), verb) << cls;
+    }
+}
+
+TEST_F(CompanionFlow, TreasureBoxStartsItsTimerOrItsTrayAtLogon)
+{
+    publish("vaultkit", {{"boxrun.exe", "#!/bin/sh\n"}, {"boxtray.exe", "#!/bin/sh\n"}});
+    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0);
+    const std::string folder = programs() + Gbk("Pellam百宝箱/");
+    ASSERT_EQ(platform.atLogon.size(), 1U);
+    EXPECT_EQ(platform.atLogon[0][2], folder + "boxtray.exe");
+    EXPECT_EQ(registryValue("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "boxrun09", RegistryRoot::LocalMachine),
+        "\"" + folder + "boxtray.exe\"");
+
+    // With the timer program: its flag file, and the timer started.
+    publish("vaultkit", {{"boxrun.exe", "#!/bin/sh\n"}, {"data/PelboxTimerRun.exe", "t"},
+                            {"data/pelboxtimer.exe", "#!/bin/sh\n"}, {"data/rcno.ini", "old"}});
+    std::filesystem::remove_all(ToNativePath(folder));
+    std::filesystem::remove(dir / "hub/data/setup/vaultkit.pak");
+    platform.atLogon.clear();
+    platform.started.clear();
+    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0) << prompter.messages.back();
+    EXPECT_TRUE(platform.atLogon.empty());
+    EXPECT_FALSE(Exists(ToNativePath(folder + "data/rcno.ini")));
+    EXPECT_EQ(ReadFile(ToNativePath(folder + "data/setupflag.txt")), folder + "data/setupflag.txt");
+    ASSERT_EQ(platform.started.size(), 2U);
+    EXPECT_EQ(platform.started[0].program, folder + "data/pelboxtimer.exe");
+    EXPECT_EQ(platform.started[0].args, std::vector<std::string> {"/ServerRun"});
+    EXPECT_EQ(platform.started[1].program, folder + "boxrun.exe");
+}
+
+TEST(CompanionHomePage, ById)
+{
+    EXPECT_EQ(CompanionHomePage("http://w", "ferrow"), "http://w/ferrow");
+    EXPECT_EQ(CompanionHomePage("http://w", "vaultkit"), "http://w/pelbox");
+    EXPECT_EQ(CompanionHomePage("http://w", "sweepkit"), "http://w/sweepkit");
+    EXPECT_EQ(CompanionHomePage("http://w", "other"), "http://w");
+}
+
+TEST(ProgramFilesFolder, UnderTheUsersDataFolder)
+{
+    TempDir dir;
+    const test::ScopedEnv data("XDG_DATA_HOME", dir / "share");
+    EXPECT_EQ(ProgramFilesFolder(), dir / "share/vantor/programs/");
+}
