@@ -27,6 +27,13 @@ serve_demo_site() { # FOLDER PORT
   mkdir -p "$folder/release/files/player"
   cp -r "$bin/player/ruffle" "$folder/release/files/player/"
   rm -f "$folder/release/files/player/ruffle/"*.map
+  # The companions, installed on first use from the site's setup service.
+  local id prog id_prog
+  for id_prog in scrollnook:scrollnook.exe ferrow:ferrow.exe vaultkit:boxrun.exe vaultkit:boxtray.exe; do
+    id=${id_prog%%:*} prog=${id_prog#*:}
+    mkdir -p "$folder/release/companions/$id"
+    cp "$bin/companion_demo" "$folder/release/companions/$id/$prog"
+  done
   mkdir -p "$folder/release/www/game"
   "$bin/make_demo_games" "$folder/release/www/game" 40
   # The demo's lists are scrambled with the keys every installation has by default.
@@ -44,6 +51,7 @@ write_demo_settings() { # INSTALL_FOLDER PORT
   printf '%s\r\n' \
     '[UPDATE_SERVER]' "$base" \
     '[WEBSITE]' "$base/pages/main.html" \
+    '[SETUP_SERVICE]' "$base" \
     '[PORTAL_A_MARKER]' 'porta.example' \
     '[PORTAL_B_MARKER]' 'portb.example' \
     '[PORTAL_C_MARKER]' 'portc.example/' \

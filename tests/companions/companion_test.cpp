@@ -6,6 +6,7 @@
 #include "core/charsets.h"
 #include "core/registry_key.h"
 #include "core/text_utils.h"
+#include "support/child_process.h"
 #include "support/fakes.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
@@ -255,4 +256,43 @@ TEST(ProgramFilesFolder, UnderTheUsersDataFolder)
     TempDir dir;
     const test::ScopedEnv data("XDG_DATA_HOME", dir / "share");
     EXPECT_EQ(ProgramFilesFolder(), dir / "share/vantor/programs/");
+}
+
+// The whole road: a release's companion folder published by `vantor-tool site
+// build`, served by `vantor-tool site serve`, installed by the program.
+TEST(CompanionSite, PublishedCompanionInstallsFromTheServedSite)
+{
+    TempDir work;
+    std::filesystem::create_directories(work / "release/companions/scrollnook/data");
+    std::filesystem::create_directories(work / "release/files");
+    WriteFile(work / "release/main.htm", "<html>\r\n");
+    WriteFile(work / "release/companions/scrollnook/scrollnook.exe", "#!/bin/sh\necho reader\n");
+    WriteFile(work / "release/companions/scrollnook/data/books.txt", "b");
+    const int port = test::TestServer::ClosedPort();
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    test::ChildProcess build({VANTOR_TOOL_BIN, "site", "build", work / "release", work / "site", "--base", base});
+    ASSERT_EQ(build.Wait(std::chrono::seconds(60)), 0);
+    test::ChildProcess server({VANTOR_TOOL_BIN, "site", "serve", work / "site", "--port", std::to_string(port),
+        "--port-file", work / "port"});
+    ASSERT_TRUE(test::WaitFor([&] { return test::Exists(work / "port"); }));
+
+    std::filesystem::create_directories(work / "hub/data");
+    WriteFile(work / "hub/vantor.ini", "[SETUP_SERVICE]\r\n" + base + "\r\n[WEBSITE]\r\n" + base + "/site\r\n");
+    test::RecordingPlatform platform(work / "registry.ini");
+    test::RecordingPrompter prompter;
+    test::RecordingTransfers transfers;
+    std::vector<std::string> opened;
+    CompanionInstaller installer(Settings(work / "hub/vantor.ini"), InstallFolder(work / "hub/"), work / "programs/",
+        {platform, prompter, transfers, [&](const std::string& page) { opened.push_back(page); }});
+    installer.RunCompanion(NovelReaderCompanion());
+    const std::string folder = work / "programs/" + NovelReaderCompanion().name + "/";
+    ASSERT_EQ(platform.started.size(), 1U) << (prompter.messages.empty() ? "" : prompter.messages.back());
+    EXPECT_EQ(platform.started[0].program, folder + "scrollnook.exe");
+    EXPECT_EQ(ReadFile(ToNativePath(folder + "data/books.txt")), "b");
+    EXPECT_NE(fs::PermissionsOf(ToNativePath(folder + "scrollnook.exe")) & 0100, 0);
+
+    // An id the service does not know: the user is sent to the website.
+    prompter.messages.clear();
+    EXPECT_EQ(installer.InstallCompanion(BrowserCompanion()), 1);
+    EXPECT_EQ(opened, std::vector<std::string> {base + "/site/ferrow"});
 }

@@ -301,6 +301,13 @@ void MainFrameTest::toolButtonsOpenTheirPages()
     QCOMPARE(frame->Strip().Tabs().Current(), 0);
     frame->OnCommand(Command::MainWindow);
     QCOMPARE(frame->Strip().Tabs().Count(), 2);
+    // Commands of other parts of the program run what they were given.
+    int novels = 0;
+    frame->OnCommand(Command::NovelReader); // nothing given yet: nothing happens
+    frame->SetCommand(Command::NovelReader, [&novels] { ++novels; });
+    frame->OnCommand(Command::NovelReader);
+    QCOMPARE(novels, 1);
+    QCOMPARE(frame->Strip().Tabs().Count(), 2);
 }
 
 void MainFrameTest::configuredAddressesGoOutWithGbkEscapes()

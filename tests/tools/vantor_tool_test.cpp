@@ -257,3 +257,23 @@ TEST(Tool, BatchAndFindListFromAnInstallationsSettings)
     EXPECT_EQ(run({"find", "list"}).code, 2);
     EXPECT_EQ(run({"batch", "list", dir / "nowhere"}).code, 1);
 }
+
+TEST(Tool, PackageBuildListAndUnpack)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "tree/data");
+    test::WriteFile(dir / "tree/run.exe", "#!/bin/sh\n");
+    test::WriteFile(dir / "tree/data/a.txt", "abc");
+    EXPECT_EQ(run({"package", "build", dir / "tree", dir / "p.pak"}).code, 0);
+    const Result listed = run({"package", "list", dir / "p.pak"});
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_EQ(listed.out, "3\tdata\\a.txt\n10\trun.exe\n");
+    EXPECT_EQ(run({"package", "unpack", dir / "p.pak", dir / "out"}).code, 0);
+    EXPECT_EQ(test::ReadFile(dir / "out/data/a.txt"), "abc");
+    // The result codes are the exit codes: a file that is no package is refused.
+    test::WriteFile(dir / "bad.pak", std::string(40, 'x'));
+    EXPECT_EQ(run({"package", "unpack", dir / "bad.pak", dir / "bad"}).code, 2);
+    EXPECT_FALSE(test::Exists(dir / "bad"));
+    EXPECT_EQ(run({"package", "unpack", dir / "missing.pak", dir / "bad"}).code, 1);
+    EXPECT_EQ(run({"package", "explode"}).code, 2);
+}

@@ -11,6 +11,7 @@
 #include "core/section_file.h"
 #include "core/settings.h"
 #include "core/text_utils.h"
+#include "companions/package.h"
 #include "filetools/batch_tool.h"
 #include "filetools/find_tool.h"
 #include "games/game_centre.h"
@@ -43,6 +44,7 @@ constexpr const char* kUsageText
       "       vantor-tool batch list INSTALL_DIR\n"
       "       vantor-tool find list INSTALL_DIR\n"
       "       vantor-tool find replace INSTALL_DIR REPLACEMENT\n"
+      "       vantor-tool package build FOLDER OUT | list PKG | unpack PKG FOLDER\n"
       "       vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]...\n"
       "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n";
 
@@ -290,6 +292,34 @@ int find(const Args& a, std::ostream& out, std::ostream& err)
     return kOk;
 }
 
+// Companion packages: made from a folder, listed, unpacked as the main
+// program unpacks them (the result code is the exit code).
+int package(const Args& a, std::ostream& out, std::ostream& err)
+{
+    if (a.size() == 3 && a[0] == "build") {
+        std::string error;
+        if (!BuildPackage(a[1], FromNativePath(a[2]), error)) {
+            err << "vantor-tool: " << error << "\n";
+            return kFailure;
+        }
+        return kOk;
+    }
+    if (a.size() == 2 && a[0] == "list") {
+        std::vector<PackageEntry> entries;
+        const int result = ReadPackageTable(FromNativePath(a[1]), entries);
+        for (const PackageEntry& e : entries)
+            out << e.size << "\t" << GbkToUtf8(e.name) << "\n";
+        return result;
+    }
+    if (a.size() == 3 && a[0] == "unpack") {
+        std::string folder = FromNativePath(a[2]);
+        if (!folder.empty() && folder.back() != '/')
+            folder += '/';
+        return UnpackPackage(FromNativePath(a[1]), folder);
+    }
+    return usage(err, "package takes build FOLDER OUT, list PKG or unpack PKG FOLDER");
+}
+
 int catalogue(const Args& a, std::ostream& out, std::ostream& err)
 {
     if (a.size() != 4 || (a[0] != "scramble" && a[0] != "unscramble"))
@@ -337,6 +367,7 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err)
         {"junk", junk},
         {"batch", batch},
         {"find", find},
+        {"package", package},
     };
     if (args.empty())
         return usage(err, "no command given");

@@ -3,6 +3,7 @@
 #include "common/file_io.h"
 #include "common/md5.h"
 #include "common/request_path.h"
+#include "companions/package.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
 
@@ -70,6 +71,50 @@ std::vector<fs::path> regularFiles(const fs::path& root)
             files.push_back(it->path());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// A companion's id as the setup service takes it: letters, digits, '-', '_'.
+bool isCompanionId(const std::string& id)
+{
+    return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_';
+    });
+}
+
+// Each companions/ID/ folder of a release (a companion's install tree)
+// becomes a package, delivered as a ZIP whose first entry it is, and the
+// setup service's reply for that id.
+bool publishCompanions(const SiteOptions& o, std::string& error)
+{
+    const fs::path site(o.site);
+    std::error_code ec;
+    fs::remove_all(site / "setup", ec);
+    const fs::path companions = fs::path(o.release) / "companions";
+    if (!fs::is_directory(companions, ec))
+        return true;
+    fs::create_directories(site / "setup/packages", ec);
+    for (const auto& entry : fs::directory_iterator(companions, ec)) {
+        const std::string id = entry.path().filename().string();
+        if (!entry.is_directory() || !isCompanionId(id))
+            continue;
+        const fs::path package = site / "setup/packages" / (id + ".pak");
+        if (!BuildPackage(entry.path().string(), FromNativePath(package.string()), error))
+            return false;
+        std::string bytes;
+        ReadFileBytes(FromNativePath(package.string()), bytes);
+        fs::remove(package, ec);
+        if (!writeZip(site / "setup/packages" / (id + ".zip"), id + ".pak", bytes)) {
+            error = "cannot write the package of " + id;
+            return false;
+        }
+        const std::string reply = "[FILE]\r\n" + CMd5::HexOf(bytes.data(), bytes.size()) + " LOCAL_PATH\\data\\setup\\"
+                                  + id + ".pak " + o.base + "/setup/packages/" + id + ".zip\r\nEND_DIDIZO_INFO\r\n";
+        if (!WriteFileAtomic(FromNativePath((site / "setup" / (id + ".txt")).string()), reply)) {
+            error = "cannot write the setup reply of " + id;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -150,6 +195,8 @@ int BuildSite(const SiteOptions& o, std::string& error)
             return -1;
         }
     }
+    if (!publishCompanions(o, error))
+        return -1;
     if (!WriteFileAtomic(FromNativePath((site / "vantor/main.asp").string()), manifest + list)) {
         error = "cannot write " + (site / "vantor/main.asp").string();
         return -1;
@@ -244,6 +291,15 @@ int serve(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
     server.Get("/vantor/main.asp", [&](const httplib::Request&, httplib::Response& res) {
         std::string body;
         ReadFileBytes(FromNativePath((site / "vantor/main.asp").string()), body);
+        res.set_content(body, "text/html; charset=gb2312");
+    });
+    // The setup service: the reply prepared for a companion's id; an unknown
+    // id gets a page without the end marker, which sends the user to the website.
+    server.Get("/setup/getinfo.asp", [&](const httplib::Request& req, httplib::Response& res) {
+        const std::string id = req.get_param_value("id");
+        std::string body;
+        if (!isCompanionId(id) || !ReadFileBytes(FromNativePath((site / "setup" / (id + ".txt")).string()), body))
+            body = "no such program\r\n";
         res.set_content(body, "text/html; charset=gb2312");
     });
     server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
