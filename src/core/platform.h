@@ -49,6 +49,13 @@ public:
     virtual bool SetWebBrowser(const std::string& key, const std::string& name, const std::string& program) = 0;
     // Starts a program at every logon of the user.
     virtual bool StartAtLogon(const std::string& key, const std::string& name, const std::string& program) = 0;
+    // Empties the desktop's list of recently used documents.
+    virtual bool ClearRecentDocuments() = 0;
+    // Starts the desktop's disk tool, when one is installed.
+    virtual bool StartDiskTool() = 0;
+    // Makes the system end programs quickly at shutdown, or restores its own
+    // waiting times.
+    virtual bool SetFastShutdown(bool fast) = 0;
     // The mounted volumes, in the system's order.
     virtual std::vector<Volume> MountedVolumes() = 0;
 };

@@ -3,6 +3,7 @@
 #include "common/program_folder.h"
 #include "companions/companion.h"
 #include "games/ui/game_centre.h"
+#include "hub/system_tools_page.h"
 #include "shell/main_config.h"
 #include "net/ui/transfer_dialog.h"
 #include "shell/ui/main_frame.h"
@@ -39,6 +40,8 @@ bool CMainApp::Start(const std::vector<std::string>& args, QSize screen)
         CompanionInstaller::Services {m_platform, m_prompter, *m_transfers,
             [shown](const std::string& address) { shown->OpenPage(address, true); }});
     frame->SetCommand(Command::NovelReader, [this] { m_companions->RunCompanion(NovelReaderCompanion()); });
+    frame->SetCommand(Command::SystemTools,
+        [this, shown] { OpenSystemToolsPage(*shown, m_folder, m_platform, m_prompter, *m_companions); });
     frame->OpenInitialPages();
     frame->show();
     m_mainWindow = std::move(frame);

@@ -17,6 +17,8 @@ enum class Command : int {
     CloseCurrentTab = 32789,
     CloseAllTabs = 32790,
     Pictures = 32791,
+    // The system tools' page: a main-menu item of our own.
+    SystemTools = 32800,
 };
 
 } // namespace vantor

@@ -1,5 +1,8 @@
 #include "core/charsets.h"
+#include "cleaner/ui/cleaner_panel.h"
 #include "hub/main_app.h"
+#include "shell/ui/main_frame.h"
+#include "shell/ui/tab_strip.h"
 #include "support/fakes.h"
 #include "support/test_support.h"
 
@@ -47,6 +50,19 @@ void MainAppTest::startShowsTheWindowAndExitWritesThePlacement()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(window->geometry(), QRect(360, 120, 1200, 800));
     QCOMPARE(window->font().pixelSize(), 12);
+
+    // The main menu's "系统工具" opens the system tools' page once, then shows it.
+    auto* frame = static_cast<CMainFrame*>(window);
+    const int pages = frame->Strip().Tabs().Count();
+    frame->OnCommand(Command::SystemTools);
+    QCOMPARE(frame->Strip().Tabs().Count(), pages + 1);
+    const int tools = frame->Strip().Tabs().Current();
+    QVERIFY(frame->PageAt(tools)->PanelOf<CCleanerPanel>() != nullptr);
+    QCOMPARE(frame->Strip().Tabs().Slot(tools).caption, Gbk("系统工具"));
+    frame->OnCommand(Command::MainWindow);
+    frame->OnCommand(Command::SystemTools);
+    QCOMPARE(frame->Strip().Tabs().Count(), pages + 1);
+    QCOMPARE(frame->Strip().Tabs().Current(), tools);
 
     window->move(100, 50);
     app.Exit();

@@ -2,6 +2,7 @@
 #include "common/file_system.h"
 #include "core/charsets.h"
 #include "platform/linux/desktop_entries.h"
+#include "platform/linux/system_settings.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +126,31 @@ TEST(XdgFolders, DesktopFromUserDirs)
     EXPECT_EQ(h.xdg.Desktop(), h.dir / "home/Desktop/");
     WriteFile(h.dir / "home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"/srv/desk\"\n");
     EXPECT_EQ(h.xdg.Desktop(), "/srv/desk/");
+}
+
+TEST(SystemSettings, FastShutdownDropInsComeAndGo)
+{
+    TempDir dir;
+    const linux_settings::ShutdownDropIns dropIns {dir / "user/", dir / "etc/"};
+    ASSERT_TRUE(dropIns.MakeFast(1, 4));
+    EXPECT_EQ(ReadFile(dropIns.UserFile()).find("[Manager]\nDefaultTimeoutStopSec=1s\n") != std::string::npos, true);
+    EXPECT_NE(ReadFile(dropIns.SystemFile()).find("DefaultTimeoutStopSec=4s\n"), std::string::npos);
+    EXPECT_EQ(dropIns.UserFile(), dir / "user/systemd/user.conf.d/vantor-fast-shutdown.conf");
+    dropIns.Restore();
+    EXPECT_FALSE(test::Exists(dropIns.UserFile()));
+    EXPECT_FALSE(test::Exists(dropIns.SystemFile()));
+    dropIns.Restore(); // nothing to remove: no harm
+}
+
+TEST(SystemSettings, RecentlyUsedListIsEmptiedNotRemoved)
+{
+    TempDir dir;
+    WriteFile(dir / "recently-used.xbel", "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\"><bookmark href=\"file:///x\"/></xbel>\n");
+    ASSERT_TRUE(linux_settings::ClearRecentlyUsed(dir.Path()));
+    const std::string text = ReadFile(dir / "recently-used.xbel");
+    EXPECT_EQ(text, linux_settings::EmptyRecentlyUsed());
+    EXPECT_EQ(text.find("bookmark href"), std::string::npos);
+    EXPECT_NE(text.find("<xbel version=\"1.0\""), std::string::npos);
+    if (!test::CommandOutput("command -v xmllint").empty())
+        EXPECT_EQ(test::CommandOutput("xmllint --noout '" + dir / "recently-used.xbel" + "' 2>&1"), "");
 }

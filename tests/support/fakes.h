@@ -51,6 +51,21 @@ public:
         atLogon.push_back({key, name, program});
         return true;
     }
+    bool ClearRecentDocuments() override
+    {
+        ++recentCleared;
+        return true;
+    }
+    bool StartDiskTool() override
+    {
+        ++diskToolStarts;
+        return true;
+    }
+    bool SetFastShutdown(bool fast) override
+    {
+        fastShutdown.push_back(fast);
+        return true;
+    }
     std::vector<Volume> MountedVolumes() override { return volumes; }
 
     struct Start {
@@ -63,6 +78,9 @@ public:
     bool startSucceeds = true;
     std::vector<std::string> trashed;
     std::vector<std::string> shown;
+    int recentCleared = 0;
+    int diskToolStarts = 0;
+    std::vector<bool> fastShutdown;
     std::vector<ShortcutSet> shortcuts;
     // key, name, program
     std::vector<std::array<std::string, 3>> browsers;

@@ -1,6 +1,7 @@
 #include "platform/system_platform.h"
 
 #include "platform/linux/desktop_entries.h"
+#include "platform/linux/system_settings.h"
 
 #include "common/file_io.h"
 #include "core/charsets.h"
@@ -94,6 +95,35 @@ public:
     bool StartAtLogon(const std::string& key, const std::string& name, const std::string& program) override
     {
         return desktop::WriteAutostart(XdgFolders::FromEnvironment(), key, name, program);
+    }
+
+    bool ClearRecentDocuments() override
+    {
+        return linux_settings::ClearRecentlyUsed(XdgFolders::FromEnvironment().dataHome);
+    }
+
+    bool StartDiskTool() override
+    {
+        // The disk tools of the common desktops, the first one installed.
+        for (const char* tool : {"gnome-disks", "kdepartitionmanager", "gparted", "baobab", "filelight"}) {
+            const QString path = QStandardPaths::findExecutable(QString::fromLatin1(tool));
+            if (!path.isEmpty())
+                return QProcess::startDetached(path, {});
+        }
+        return false;
+    }
+
+    bool SetFastShutdown(bool fast) override
+    {
+        // The system's configuration root: /etc/, or VANTOR_SYSTEM_CONFIG.
+        const QString root = qEnvironmentVariable("VANTOR_SYSTEM_CONFIG", QStringLiteral("/etc/"));
+        const linux_settings::ShutdownDropIns dropIns {
+            XdgFolders::FromEnvironment().configHome, root.endsWith(u'/') ? root.toStdString() : root.toStdString() + "/"};
+        if (!fast) {
+            dropIns.Restore();
+            return true;
+        }
+        return dropIns.MakeFast(1, 4);
     }
 
     std::vector<Volume> MountedVolumes() override

@@ -246,6 +246,7 @@ void CMainFrame::OnCommand(Command id)
     case Command::Suggestion: OpenPage(m_config.SuggestionAddress(), true); break;
     case Command::Favourites:
     case Command::NovelReader:
+    case Command::SystemTools:
         if (const auto it = m_commands.find(id); it != m_commands.end() && it->second)
             it->second();
         break;
@@ -268,6 +269,7 @@ void CMainFrame::ShowMainMenu()
         {"搞笑视频", Command::Favourites},
         {"购物精选", Command::Shopping},
         {"小说阅读", Command::NovelReader},
+        {"系统工具", Command::SystemTools},
         {nullptr, Command::Go}, // a separator
         {"意见建议", Command::Suggestion},
         {"关于软件", Command::About},

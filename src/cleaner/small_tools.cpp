@@ -1,0 +1,76 @@
+#include "cleaner/small_tools.h"
+
+#include "core/charsets.h"
+#include "core/registry_key.h"
+#include "core/section_file.h"
+#include "core/text_utils.h"
+
+namespace vantor {
+
+void ApplyShutdownValues(IRegistry& registry, bool fast)
+{
+    CRegistryKey key(registry);
+    key.SetRoot(RegistryRoot::CurrentUser);
+    key.OpenKey("Control Panel\\Desktop", 1);
+    key.WriteString("WaitToKillAppTimeout", fast ? "1000" : "30000");
+    key.WriteString("HungAppTimeout", fast ? "200" : "20000");
+    key.WriteString("AutoEndTasks", fast ? "1" : "0");
+    key.SetRoot(RegistryRoot::LocalMachine);
+    key.OpenKey("System\\CurrentControlSet\\Control", 1);
+    key.WriteString("WaitToKillServiceTimeout", fast ? "4000" : "20000");
+}
+
+std::string ShutdownMessage(bool fast) { return Gbk(fast ? "优化快速关机完成" : "还原快速关机完成"); }
+
+std::string VersionMessage(std::string_view website)
+{
+    return Gbk("你的版本不支持此功能,请稍候重新启动软件试一试.") + "\r\n"
+           + Gbk("若多次重启还不能使用此功能,请从官网下载最新版本软件.") + "\r\n" + Gbk("官网 ")
+           + std::string(website);
+}
+
+std::string RecentDocumentsClearedMessage() { return Gbk("清除 \"我最近的文档\" 成功"); }
+
+std::string ProcessManagerWarning()
+{
+    return Gbk("注意") + "\r\n" + Gbk("本软件将扫描当前所有正在运行的软件,有可能会被你安装的杀毒软件误报为病毒.");
+}
+
+bool RecommendEntry::IsLineBreak() const { return caption == Gbk("换行"); }
+
+std::vector<RecommendEntry> DefaultRecommendList()
+{
+    return {{Gbk("Ferrow浏览器"), "ferrow", "ferrow.exe", Gbk("Ferrow浏览器")},
+        {Gbk("Pellam百宝箱"), "vaultkit", "boxrun.exe", Gbk("Pellam百宝箱")},
+        {{}, {}, {}, Gbk("换行")},
+        {Gbk("Scrollnook小说阅读器"), "scrollnook", "scrollnook.exe", Gbk("Scrollnook小说阅读器")}};
+}
+
+std::vector<RecommendEntry> ParseRecommendList(const std::vector<std::string>& lines)
+{
+    std::vector<RecommendEntry> entries;
+    for (const std::string& line : lines) {
+        if (line == Gbk("换行")) {
+            entries.push_back({{}, {}, {}, line});
+            continue;
+        }
+        CFieldArray fields;
+        if (fields.SplitKeepEmpty(line, ',') != 3 || fields[0].empty() || fields[1].empty() || fields[2].empty())
+            continue;
+        entries.push_back({fields[0], fields[1], fields[2], fields[0]});
+    }
+    return entries;
+}
+
+std::vector<RecommendEntry> LoadRecommendList(const std::string& mainHtmPath)
+{
+    CSectionFile file;
+    std::vector<std::string> lines;
+    if (file.Load(mainHtmPath) != 0
+        || file.GetList("[RECOMMEND_LIST_BEGIN]", "[RECOMMEND_LIST_END]", lines, 100) == 0)
+        return DefaultRecommendList();
+    std::erase_if(lines, [](const std::string& l) { return l.empty(); });
+    return ParseRecommendList(lines);
+}
+
+} // namespace vantor

@@ -1,0 +1,64 @@
+#include "hub/system_tools_page.h"
+
+#include "cleaner/junk_rules.h"
+#include "cleaner/ui/clean_start_dialog.h"
+#include "cleaner/ui/cleaner_panel.h"
+#include "common/file_system.h"
+#include "companions/companion.h"
+#include "core/charsets.h"
+#include "core/settings.h"
+#include "filetools/ui/batch_dialogs.h"
+#include "filetools/ui/find_dialogs.h"
+#include "shell/ui/main_frame.h"
+#include "shell/ui/tab_strip.h"
+
+#include <ctime>
+
+namespace vantor {
+
+void OpenSystemToolsPage(
+    CMainFrame& frame, const InstallFolder& folder, IPlatform& platform, IPrompter& prompter, CompanionInstaller& companions)
+{
+    TabSlots& tabs = frame.Strip().Tabs();
+    for (int i = 0; i < tabs.Count(); ++i) {
+        if (CWebPage* page = frame.PageAt(i); page != nullptr && page->PanelOf<CCleanerPanel>() != nullptr) {
+            tabs.SelectTab(i);
+            return;
+        }
+    }
+    CWebPage* page = frame.OpenPage("about:blank", true);
+    if (page == nullptr)
+        return;
+    CMainFrame* owner = &frame;
+    CCleanerPanel::Actions actions;
+    actions.openCleanStart = [owner, &platform, &prompter] {
+        const CJunkRules rules(JunkRoots::FromEnvironment(), fs::CurrentUser(), std::time(nullptr));
+        CCleanStartDlg dialog(rules, owner->Config().CleanerPageAddress(), platform, prompter, "/", owner);
+        dialog.exec();
+    };
+    actions.openBatchSetup = [owner, folder, &platform, &prompter] {
+        CBatchSetupDlg dialog(folder.File("data/batpath.ini"), platform, prompter, owner);
+        dialog.exec();
+    };
+    actions.openFindSetup = [owner, folder, &platform, &prompter] {
+        CFindSetupDlg dialog(folder.File("data/filefind.ini"), platform, prompter, owner);
+        dialog.exec();
+    };
+    actions.openFastShutdown = [owner, &platform, &prompter] {
+        CFastShutdownDlg dialog(platform, prompter, owner);
+        dialog.exec();
+    };
+    actions.showAbout = [owner] { owner->ShowAboutDialog(); };
+    actions.runCompanion = [&companions](const std::string& name, const std::string& id, const std::string& program) {
+        companions.RunCompanion({name, id, program});
+    };
+    page->AddPanel(new CCleanerPanel(folder.Root(), Settings::ForInstallation(folder).Get(settings::Website),
+        LoadRecommendList(folder.File("data/main.htm")), platform, prompter, std::move(actions), page));
+    const std::string title = Gbk("系统工具");
+    page->SetFixedTitle(title);
+    page->LayoutPage();
+    tabs.SetTabText(tabs.IndexOfPage(page), title);
+    frame.UpdateTitle();
+}
+
+} // namespace vantor

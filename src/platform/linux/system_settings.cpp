@@ -1,0 +1,59 @@
+#include "platform/linux/system_settings.h"
+
+#include "common/file_io.h"
+#include "common/file_system.h"
+
+namespace vantor::linux_settings {
+
+namespace {
+
+void makeFolders(const std::string& nativeFile)
+{
+    for (std::size_t slash = nativeFile.find('/', 1); slash != std::string::npos;
+         slash = nativeFile.find('/', slash + 1))
+        fs::MakeFolder(nativeFile.substr(0, slash), 0755);
+}
+
+bool writeDropIn(const std::string& nativeFile, int seconds)
+{
+    makeFolders(nativeFile);
+    const std::string text = "# Written by Vantor's fast shutdown setting; removed when it is restored.\n"
+                             "[Manager]\nDefaultTimeoutStopSec="
+                             + std::to_string(seconds) + "s\n";
+    return WriteFileAtomic(FromNativePath(nativeFile), text, 0644);
+}
+
+} // namespace
+
+bool ShutdownDropIns::MakeFast(int userSeconds, int systemSeconds) const
+{
+    const bool user = writeDropIn(UserFile(), userSeconds);
+    // The system's manager: only where this user may write (as root, or in a
+    // configuration root of its own).
+    writeDropIn(SystemFile(), systemSeconds);
+    return user;
+}
+
+void ShutdownDropIns::Restore() const
+{
+    fs::RemoveFile(UserFile());
+    fs::RemoveFile(SystemFile());
+}
+
+std::string EmptyRecentlyUsed()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<xbel version=\"1.0\"\n"
+           "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+           "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n"
+           ">\n"
+           "</xbel>\n";
+}
+
+bool ClearRecentlyUsed(const std::string& dataHome)
+{
+    makeFolders(dataHome);
+    return WriteFileAtomic(FromNativePath(dataHome + "recently-used.xbel"), EmptyRecentlyUsed(), 0600);
+}
+
+} // namespace vantor::linux_settings

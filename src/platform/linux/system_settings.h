@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace vantor::linux_settings {
+
+// The service manager's drop-ins that make shutting down fast: processes
+// get `userSeconds` (the user's manager) and `systemSeconds` (the system's)
+// to end before they are killed. Folders are native, ending with '/':
+// `userConfig` is the user's config folder ($XDG_CONFIG_HOME), `systemConfig`
+// the system's (/etc/), written only where the program may write.
+struct ShutdownDropIns {
+    std::string userConfig;
+    std::string systemConfig;
+
+    // The drop-in files.
+    std::string UserFile() const { return userConfig + "systemd/user.conf.d/vantor-fast-shutdown.conf"; }
+    std::string SystemFile() const { return systemConfig + "systemd/system.conf.d/vantor-fast-shutdown.conf"; }
+
+    // Writes both drop-ins (true when the user's was written).
+    bool MakeFast(int userSeconds, int systemSeconds) const;
+    // Removes them: the managers' own defaults apply again.
+    void Restore() const;
+};
+
+// Empties the desktop's list of recently used files
+// ($XDG_DATA_HOME/recently-used.xbel, native folder ending with '/'), leaving a
+// valid empty list.
+bool ClearRecentlyUsed(const std::string& dataHome);
+// The text of an empty recently-used list.
+std::string EmptyRecentlyUsed();
+
+} // namespace vantor::linux_settings
