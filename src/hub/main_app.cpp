@@ -3,6 +3,7 @@
 #include "common/program_folder.h"
 #include "companions/companion.h"
 #include "games/ui/game_centre.h"
+#include "hub/plans_page.h"
 #include "hub/system_tools_page.h"
 #include "shell/main_config.h"
 #include "net/ui/transfer_dialog.h"
@@ -17,6 +18,7 @@ CMainApp::CMainApp(IPlatform& platform, IPrompter& prompter, InstallFolder folde
 {
     m_startup.AddLoader([this] { m_games.LoadCatalogue(Settings::ForInstallation(m_folder), m_folder); });
     m_startup.AddLoader([this] { m_games.LoadPersonalLists(m_folder); });
+    m_startup.AddLoader([this] { m_categories.Load(m_folder.File("data/category.ini")); });
 }
 
 CMainApp::~CMainApp() = default;
@@ -42,6 +44,7 @@ bool CMainApp::Start(const std::vector<std::string>& args, QSize screen)
     frame->SetCommand(Command::NovelReader, [this] { m_companions->RunCompanion(NovelReaderCompanion()); });
     frame->SetCommand(Command::SystemTools,
         [this, shown] { OpenSystemToolsPage(*shown, m_folder, m_platform, m_prompter, *m_companions); });
+    frame->SetCommand(Command::BudgetPlans, [this, shown] { OpenPlansPage(*shown, m_folder, m_categories, m_prompter); });
     frame->OpenInitialPages();
     frame->show();
     m_mainWindow = std::move(frame);

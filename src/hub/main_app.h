@@ -5,6 +5,7 @@
 #include "core/platform.h"
 #include "core/startup.h"
 #include "games/game_centre.h"
+#include "plans/plan_file.h"
 #include "gui/theme_fonts.h"
 
 #include <QSize>
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<GameCentre> m_gameCentre;
     std::unique_ptr<DialogTransferRunner> m_transfers;
     std::unique_ptr<CompanionInstaller> m_companions;
+    CCategoryTable m_categories;
 };
 
 } // namespace vantor

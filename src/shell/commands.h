@@ -19,6 +19,8 @@ enum class Command : int {
     Pictures = 32791,
     // The system tools' page: a main-menu item of our own.
     SystemTools = 32800,
+    // The budget plans' page: a main-menu item of our own.
+    BudgetPlans = 32801,
 };
 
 } // namespace vantor

@@ -1,6 +1,8 @@
 #include "core/charsets.h"
 #include "cleaner/ui/cleaner_panel.h"
 #include "hub/main_app.h"
+#include "gui/styled_list.h"
+#include "plans/ui/plan_panels.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/tab_strip.h"
 #include "support/fakes.h"
@@ -63,6 +65,24 @@ void MainAppTest::startShowsTheWindowAndExitWritesThePlacement()
     frame->OnCommand(Command::SystemTools);
     QCOMPARE(frame->Strip().Tabs().Count(), pages + 1);
     QCOMPARE(frame->Strip().Tabs().Current(), tools);
+
+    // "装修预算": the plan list; a plan opened from it gets an editor page.
+    frame->OnCommand(Command::BudgetPlans);
+    const int plans = frame->Strip().Tabs().Current();
+    auto* list = frame->PageAt(plans)->PanelOf<CPlanListPanel>();
+    QVERIFY(list != nullptr);
+    QCOMPARE(frame->Strip().Tabs().Slot(plans).caption, Gbk("装修预算"));
+    list->dialogs.name = [](CPlanNameDlg& d) {
+        d.Save();
+        return d.result() == QDialog::Accepted;
+    };
+    list->NewPlan();
+    list->List().selectRow(0);
+    list->EditPlan();
+    const int editor = frame->Strip().Tabs().Current();
+    QVERIFY(editor != plans);
+    QVERIFY(frame->PageAt(editor)->PanelOf<CPlanEditPanel>() != nullptr);
+    QCOMPARE(frame->Strip().Tabs().Slot(editor).caption, Gbk("新任务"));
 
     window->move(100, 50);
     app.Exit();

@@ -3,6 +3,7 @@
 #include "core/section_file.h"
 #include "filetools/batch_tool.h"
 #include "filetools/find_tool.h"
+#include "plans/plan_file.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
 #include "support/zip_maker.h"
@@ -276,4 +277,19 @@ TEST(Tool, PackageBuildListAndUnpack)
     EXPECT_FALSE(test::Exists(dir / "bad"));
     EXPECT_EQ(run({"package", "unpack", dir / "missing.pak", dir / "bad"}).code, 1);
     EXPECT_EQ(run({"package", "explode"}).code, 2);
+}
+
+TEST(Tool, PlanListAndReport)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "install/data/task");
+    ASSERT_TRUE(SavePlan(dir / "install/data/task/task_1.ini", Gbk("客厅"), {{"k", "", "m", "12.5", "3", "37.50"}}));
+    ASSERT_TRUE(SavePlan(dir / "install/data/task/task_2.ini", "B", {}));
+    const Result listed = run({"plan", "list", dir / "install"});
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_EQ(listed.out, "客厅\t" + dir / "install/data/task/task_1.ini\nB\t" + dir / "install/data/task/task_2.ini\n");
+    EXPECT_EQ(run({"plan", "report", dir / "install/data/task/task_1.ini", dir / "r.html"}).code, 0);
+    EXPECT_EQ(test::ReadFile(dir / "r.html"), ReportHtml(Gbk("客厅"), {{"k", "", "m", "12.5", "3", "37.50"}}));
+    EXPECT_EQ(run({"plan", "report", dir / "none.ini", dir / "r.html"}).code, 1);
+    EXPECT_EQ(run({"plan", "list"}).code, 2);
 }

@@ -13,6 +13,7 @@
 #include "core/text_utils.h"
 #include "companions/package.h"
 #include "filetools/batch_tool.h"
+#include "plans/plan_file.h"
 #include "filetools/find_tool.h"
 #include "games/game_centre.h"
 #include "games/search.h"
@@ -45,6 +46,7 @@ constexpr const char* kUsageText
       "       vantor-tool find list INSTALL_DIR\n"
       "       vantor-tool find replace INSTALL_DIR REPLACEMENT\n"
       "       vantor-tool package build FOLDER OUT | list PKG | unpack PKG FOLDER\n"
+      "       vantor-tool plan list INSTALL_DIR | report PLAN_FILE OUT\n"
       "       vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]...\n"
       "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n";
 
@@ -320,6 +322,35 @@ int package(const Args& a, std::ostream& out, std::ostream& err)
     return usage(err, "package takes build FOLDER OUT, list PKG or unpack PKG FOLDER");
 }
 
+// Budget plans: an installation's plans, and one plan's report.
+int plan(const Args& a, std::ostream& out, std::ostream& err)
+{
+    if (a.size() == 2 && a[0] == "list") {
+        const std::string data = dataFolder(a[1], err);
+        if (data.empty())
+            return kFailure;
+        for (const PlanEntry& e : ListPlans(InstallFolder(FromNativePath(a[1]))))
+            out << GbkToUtf8(e.name) << "\t" << ToNativePath(e.Path()) << "\n";
+        return kOk;
+    }
+    if (a.size() == 3 && a[0] == "report") {
+        const std::string file = FromNativePath(a[1]);
+        if (!FileExists(file)) {
+            err << "vantor-tool: cannot read " << a[1] << "\n";
+            return kFailure;
+        }
+        CSectionFile plan;
+        plan.Load(file);
+        const std::string name = plan.GetValue("[TASK_NAME]");
+        if (!WriteFileAtomic(FromNativePath(a[2]), ReportHtml(name, LoadPlanItems(file, CCategoryTable())))) {
+            err << "vantor-tool: cannot write " << a[2] << "\n";
+            return kFailure;
+        }
+        return kOk;
+    }
+    return usage(err, "plan takes list INSTALL_DIR or report PLAN_FILE OUT");
+}
+
 int catalogue(const Args& a, std::ostream& out, std::ostream& err)
 {
     if (a.size() != 4 || (a[0] != "scramble" && a[0] != "unscramble"))
@@ -368,6 +399,7 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err)
         {"batch", batch},
         {"find", find},
         {"package", package},
+        {"plan", plan},
     };
     if (args.empty())
         return usage(err, "no command given");

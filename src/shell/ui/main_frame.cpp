@@ -247,6 +247,7 @@ void CMainFrame::OnCommand(Command id)
     case Command::Favourites:
     case Command::NovelReader:
     case Command::SystemTools:
+    case Command::BudgetPlans:
         if (const auto it = m_commands.find(id); it != m_commands.end() && it->second)
             it->second();
         break;
@@ -270,6 +271,7 @@ void CMainFrame::ShowMainMenu()
         {"购物精选", Command::Shopping},
         {"小说阅读", Command::NovelReader},
         {"系统工具", Command::SystemTools},
+        {"装修预算", Command::BudgetPlans},
         {nullptr, Command::Go}, // a separator
         {"意见建议", Command::Suggestion},
         {"关于软件", Command::About},

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "common/install_folder.h"
+
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantor {
+
+// The table of kinds of renovation work: name, flag, URL and readme of each
+// row, from data/category.ini (rows "name<TAB>flag<TAB>url<TAB>readme"
+// between "[CATEGORY_BEGIN]" and "[CATEGORY_END]"; GBK).
+class CCategoryTable {
+public:
+    struct Row {
+        std::string name;
+        std::string flag;
+        std::string url;
+        std::string readme;
+    };
+
+    // Replaces the rows with those of a file; a missing file leaves none.
+    void Load(const std::string& path);
+    void SetRows(std::vector<Row> rows) { m_rows = std::move(rows); }
+    const std::vector<Row>& Rows() const { return m_rows; }
+    std::vector<std::string> Names() const;
+    // The first row whose name is exactly `name`: "readme", "flag" or "url"; else empty.
+    std::string LookupCategory(std::string_view name, std::string_view key) const;
+
+private:
+    std::vector<Row> m_rows;
+};
+
+// One item of a plan (GBK texts); the note is the category's readme, never stored.
+struct PlanItem {
+    std::string kind;
+    std::string note;
+    std::string material;
+    std::string price;
+    std::string quantity;
+    std::string total;
+};
+
+// A plan as the plan list shows it: its name, and the text "name\nPATH\n"
+// whose path identifies it.
+struct PlanEntry {
+    std::string name;
+    std::string text;
+    std::string Path() const;
+};
+
+// The plans' folder of an installation: data/task/.
+std::string PlanFolder(const InstallFolder& folder);
+// "task_YYYYMMDDhhmmss" + six-digit sequence + ".ini".
+std::string PlanFileName(const std::tm& local, int sequence);
+
+// Creates a plan file holding the name and one item per category. The
+// sequence number (going up with each call) keeps names distinct; an
+// existing file is never overwritten. The new file's path, or empty.
+std::string CreatePlanFile(const InstallFolder& folder, const std::string& name, const CCategoryTable& categories,
+    int& sequence, std::time_t now = std::time(nullptr));
+// The plans in data/task/, by file name (the order they were created).
+std::vector<PlanEntry> ListPlans(const InstallFolder& folder);
+void DeletePlanFile(const std::string& entryText);
+std::vector<PlanItem> LoadPlanItems(const std::string& path, const CCategoryTable& categories);
+// The bytes of a plan file, and the file written atomically.
+std::string PlanFileBytes(const std::string& name, const std::vector<PlanItem>& items);
+bool SavePlan(const std::string& path, const std::string& name, const std::vector<PlanItem>& items);
+
+// Numbers are read as the C library reads them in the "C" locale (leading
+// blanks skipped, the longest valid prefix, 0 for none) and written with two
+// decimals, whatever the user's locale.
+double ReadNumber(std::string_view text);
+int ReadInteger(std::string_view text);
+std::string FormatAmount(double value);
+std::string ItemTotal(std::string_view price, std::string_view quantity);
+std::string NormalisePrice(std::string_view text);
+std::string NormaliseQuantity(std::string_view text);
+
+// The report of a plan: the built-in template with the title and the rows
+// put in one pass; texts are HTML-escaped.
+std::string ReportHtml(const std::string& name, const std::vector<PlanItem>& items);
+// data/report.html written atomically; its path, or empty.
+std::string WriteReport(const InstallFolder& folder, const std::string& name, const std::vector<PlanItem>& items);
+
+} // namespace vantor

@@ -1,0 +1,539 @@
+#include "plans/ui/plan_panels.h"
+
+#include "core/charsets.h"
+#include "core/section_file.h"
+#include "core/text_utils.h"
+#include "core/theme.h"
+#include "gui/qt_text.h"
+#include "gui/styled_list.h"
+#include "gui/theme_fonts.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace vantor {
+
+namespace {
+
+// The item list's columns.
+enum : int { kMark = 0, kNumber = 1, kKind = 2, kNote = 3, kMaterial = 4, kPrice = 5, kQuantity = 6, kTotal = 7 };
+
+void useThemeBackground(QWidget* w)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, MakeColor(theme::kBackground));
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+QPushButton* makeButton(std::map<int, QPushButton*>& buttons, int id, const char* text, QWidget* parent)
+{
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(QString::number(id));
+    buttons[id] = b;
+    return b;
+}
+
+std::string text(const QLineEdit& edit) { return ToGbk(edit.text()); }
+
+// Swaps a row's mark: "是" becomes "否", anything else "是".
+void toggleMark(CStyledList& list, int row)
+{
+    const QString yes = QString::fromUtf8("是");
+    list.SetCellText(row, 0, list.CellText(row, 0) == yes ? QString::fromUtf8("否") : yes);
+}
+
+} // namespace
+
+CPlanNameDlg::CPlanNameDlg(Mode mode, const std::string& name, IPrompter& prompter, QWidget* parent)
+    : QDialog(parent),
+      m_mode(mode),
+      m_given(name),
+      m_prompter(prompter),
+      m_oldName(new QLineEdit(this)),
+      m_newName(new QLineEdit(this))
+{
+    setWindowTitle(QString::fromUtf8("新建/修改任务"));
+    m_oldName->setObjectName(QStringLiteral("1062"));
+    m_newName->setObjectName(QStringLiteral("1063"));
+    m_oldName->setReadOnly(true);
+    auto* form = new QFormLayout(this);
+    auto* oldLabel = new QLabel(QString::fromUtf8("原任务名称"), this);
+    form->addRow(oldLabel, m_oldName);
+    form->addRow(new QLabel(QString::fromUtf8("新任务名称"), this), m_newName);
+    auto* row = new QHBoxLayout;
+    auto* save = new QPushButton(QString::fromUtf8("保存"), this);
+    auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
+    row->addStretch(1);
+    row->addWidget(save);
+    row->addWidget(cancel);
+    form->addRow(row);
+    m_newName->setText(FromGbk(name));
+    if (mode == Mode::New) {
+        oldLabel->hide();
+        m_oldName->hide();
+    } else {
+        m_oldName->setText(FromGbk(name));
+    }
+    connect(save, &QPushButton::clicked, this, &CPlanNameDlg::Save);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CPlanNameDlg::Save()
+{
+    const std::string name = CutBytes(TrimBlanks(ToGbk(m_newName->text())), 30);
+    if (name.empty()) {
+        m_prompter.ShowMessage(Gbk("任务名不能为空"));
+        return;
+    }
+    if (m_mode == Mode::Rename && name == m_given) {
+        m_prompter.ShowMessage(Gbk("新名称不能与原名称相同"));
+        return;
+    }
+    m_result = name;
+    accept();
+}
+
+CPlanItemDlg::CPlanItemDlg(const PlanItem& item, const std::vector<std::string>& kinds, QWidget* parent)
+    : QDialog(parent),
+      m_kind(new QComboBox(this)),
+      m_material(new QLineEdit(this)),
+      m_price(new QLineEdit(this)),
+      m_quantity(new QLineEdit(this))
+{
+    setWindowTitle(QString::fromUtf8("新建/复制项目"));
+    m_kind->setEditable(true);
+    for (const std::string& k : kinds)
+        m_kind->addItem(FromGbk(k));
+    m_kind->setEditText(FromGbk(item.kind));
+    m_material->setText(FromGbk(item.material));
+    m_price->setText(FromGbk(item.price));
+    m_quantity->setText(FromGbk(item.quantity));
+    auto* form = new QFormLayout(this);
+    form->addRow(QString::fromUtf8("装修内容"), m_kind);
+    form->addRow(QString::fromUtf8("材料/型号/说明"), m_material);
+    form->addRow(QString::fromUtf8("单价"), m_price);
+    form->addRow(QString::fromUtf8("数量"), m_quantity);
+    auto* row = new QHBoxLayout;
+    auto* save = new QPushButton(QString::fromUtf8("保存"), this);
+    auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
+    row->addStretch(1);
+    row->addWidget(save);
+    row->addWidget(cancel);
+    form->addRow(row);
+    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+PlanItem CPlanItemDlg::Item() const
+{
+    return {ToGbk(m_kind->currentText()), {}, text(*m_material), text(*m_price), text(*m_quantity), {}};
+}
+
+CPlanListPanel::CPlanListPanel(InstallFolder folder, const CCategoryTable& categories, IPrompter& prompter,
+    std::function<void(const std::string&)> openEditor, QWidget* parent)
+    : QWidget(parent),
+      m_folder(std::move(folder)),
+      m_categories(categories),
+      m_prompter(prompter),
+      m_openEditor(std::move(openEditor)),
+      m_list(new CStyledList(CStyledList::Style::Plain,
+          {{QString::fromUtf8("选择"), 40}, {QString::fromUtf8("序号"), 60}, {QString::fromUtf8("方案名称"), 300}},
+          this))
+{
+    useThemeBackground(this);
+    m_list->setObjectName(QStringLiteral("1051"));
+    connect(makeButton(m_buttons, 1048, "新建方案", this), &QPushButton::clicked, this, &CPlanListPanel::NewPlan);
+    connect(makeButton(m_buttons, 1049, "编辑方案", this), &QPushButton::clicked, this, &CPlanListPanel::EditPlan);
+    connect(makeButton(m_buttons, 1050, "删除方案", this), &QPushButton::clicked, this, &CPlanListPanel::DeletePlans);
+    connect(m_list, &CStyledList::CellChosen, this, &CPlanListPanel::onCell);
+    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { EditPlan(); });
+    FillPlanList();
+}
+
+std::string CPlanListPanel::Title() const { return Gbk("装修预算"); }
+QPushButton* CPlanListPanel::Button(int id) const { return m_buttons.at(id); }
+
+void CPlanListPanel::FillPlanList()
+{
+    m_list->setRowCount(0);
+    for (const PlanEntry& e : ListPlans(m_folder)) {
+        const int row = m_list->AddRow({QStringLiteral("000"), QStringLiteral("000000"), FromGbk(e.name)});
+        m_list->SetCellBytes(row, 0, e.text);
+    }
+}
+
+void CPlanListPanel::NewPlan()
+{
+    CPlanNameDlg dialog(CPlanNameDlg::Mode::New, Gbk("新任务"), m_prompter, this);
+    if (!dialogs.name(dialog))
+        return;
+    CreatePlanFile(m_folder, dialog.Result(), m_categories, m_sequence);
+    FillPlanList();
+}
+
+void CPlanListPanel::EditPlan()
+{
+    const int row = m_list->currentRow();
+    if (row < 0 || m_list->selectedItems().isEmpty()) {
+        m_prompter.ShowMessage(Gbk("请选择要编辑的方案"));
+        return;
+    }
+    if (m_openEditor)
+        m_openEditor(m_list->CellBytes(row, 0));
+}
+
+void CPlanListPanel::DeletePlans()
+{
+    bool any = false;
+    for (int row = m_list->rowCount() - 1; row >= 0; --row) {
+        if (m_list->CellText(row, 0) != QString::fromUtf8("是"))
+            continue;
+        DeletePlanFile(m_list->CellBytes(row, 0));
+        m_list->removeRow(row);
+        any = true;
+    }
+    if (!any)
+        m_prompter.ShowMessage(Gbk("请选中要删除的方案"));
+}
+
+void CPlanListPanel::ShowRenamed(const std::string& name)
+{
+    const int row = m_list->currentRow();
+    if (row >= 0)
+        m_list->SetCellText(row, 2, FromGbk(name));
+}
+
+void CPlanListPanel::onCell(int row, int column)
+{
+    if (row >= 0 && column == 0 && m_list->currentRow() >= 0)
+        toggleMark(*m_list, m_list->currentRow());
+}
+
+void CPlanListPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    int x = 3;
+    for (int id : {1048, 1049, 1050}) {
+        m_buttons[id]->setGeometry(x, 8, 68, 22);
+        x += 73;
+    }
+    m_list->setGeometry(3, 35, std::max(width() - 6, 0), std::max(height() - 38, 0));
+}
+
+CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, InstallFolder folder,
+    const CCategoryTable& categories, IPrompter& prompter, Hooks hooks, QWidget* parent)
+    : QWidget(parent),
+      m_browserWidth(browserWidth),
+      m_folder(std::move(folder)),
+      m_categories(categories),
+      m_prompter(prompter),
+      m_hooks(std::move(hooks)),
+      m_nameLabel(new QLineEdit(this)),
+      m_list(new CStyledList(CStyledList::Style::Plain,
+          {{QString::fromUtf8("选择"), 40}, {QString::fromUtf8("序号"), 60}, {QString::fromUtf8("装修内容"), 120},
+              {QString::fromUtf8("查看"), 50}, {QString::fromUtf8("材料/型号/说明"), 120},
+              {QString::fromUtf8("单价"), 80}, {QString::fromUtf8("数量"), 80}, {QString::fromUtf8("总计"), 80}},
+          this)),
+      m_group(new QGroupBox(QString::fromUtf8("编辑"), this)),
+      m_kind(new QComboBox(m_group)),
+      m_material(new QLineEdit(m_group)),
+      m_price(new QLineEdit(m_group)),
+      m_quantity(new QLineEdit(m_group)),
+      m_total(new QLineEdit(m_group)),
+      m_detail(new QPushButton(QString::fromUtf8("查看详细"), m_group)),
+      m_kindTimer(new QTimer(this))
+{
+    useThemeBackground(this);
+    CFieldArray fields;
+    fields.SplitKeepEmpty(entryText, '\n');
+    m_name = fields.Count() > 0 ? fields[0] : std::string();
+    m_path = fields.Count() > 1 ? fields[1] : std::string();
+    m_nameLabel->setReadOnly(true);
+    m_nameLabel->setObjectName(QStringLiteral("1061"));
+    m_list->setObjectName(QStringLiteral("1009"));
+    m_kind->setEditable(true);
+    m_kind->setObjectName(QStringLiteral("1067"));
+    m_total->setReadOnly(true);
+    m_detail->hide();
+    for (const std::string& k : m_categories.Names())
+        m_kind->addItem(FromGbk(k));
+    m_kind->setEditText(QString());
+    makeButton(m_buttons, 1065, "修改方案名称", this);
+    makeButton(m_buttons, 1066, "生成结果报表", this);
+    const std::pair<int, const char*> rowButtons[] = {{1056, "保存修改"}, {1057, "复制本项"}, {1048, "新增项目"},
+        {1050, "删除选中项"}, {1059, "上移"}, {1060, "下移"}};
+    for (const auto& [id, t] : rowButtons)
+        makeButton(m_buttons, id, t, m_group);
+    for (const char* t : {"装修内容", "材料/型号/说明", "单价", "数量", "总计"})
+        m_labels.push_back(new QLabel(QString::fromUtf8(t), m_group));
+    m_kindTimer->setSingleShot(true);
+    m_kindTimer->setInterval(100);
+
+    connect(m_list, &CStyledList::CellChosen, this, [this](int row, int column) { SelectRow(row, column); });
+    connect(m_material, &QLineEdit::textChanged, this, [this] {
+        const int row = selectedRow();
+        if (row < 0)
+            return;
+        MarkDirty(true);
+        m_list->SetCellText(row, kMaterial, m_material->text());
+    });
+    connect(m_price, &QLineEdit::textChanged, this, [this] {
+        const int row = selectedRow();
+        if (row < 0)
+            return;
+        MarkDirty(true);
+        m_list->SetCellText(row, kPrice, FromGbk(NormalisePrice(text(*m_price))));
+        recomputeRow(row);
+    });
+    connect(m_quantity, &QLineEdit::textChanged, this, [this] {
+        const int row = selectedRow();
+        if (row < 0)
+            return;
+        MarkDirty(true);
+        m_list->SetCellText(row, kQuantity, FromGbk(NormaliseQuantity(text(*m_quantity))));
+        recomputeRow(row);
+    });
+    connect(m_kind, &QComboBox::editTextChanged, this, [this] { kindChanged(); });
+    connect(m_kind, &QComboBox::activated, this, [this] { m_kindTimer->start(); });
+    connect(m_kindTimer, &QTimer::timeout, this, [this] { kindChanged(); });
+    connect(m_detail, &QPushButton::clicked, this, [this] { ShowCategoryDetail(selectedRow()); });
+    connect(m_buttons[1056], &QPushButton::clicked, this, &CPlanEditPanel::SaveNow);
+    connect(m_buttons[1057], &QPushButton::clicked, this, [this] { AddItem(true); });
+    connect(m_buttons[1048], &QPushButton::clicked, this, [this] { AddItem(false); });
+    connect(m_buttons[1050], &QPushButton::clicked, this, &CPlanEditPanel::DeleteMarked);
+    connect(m_buttons[1059], &QPushButton::clicked, this, [this] { MoveSelected(-1); });
+    connect(m_buttons[1060], &QPushButton::clicked, this, [this] { MoveSelected(1); });
+    connect(m_buttons[1065], &QPushButton::clicked, this, &CPlanEditPanel::Rename);
+    connect(m_buttons[1066], &QPushButton::clicked, this, &CPlanEditPanel::Report);
+
+    for (const PlanItem& item : LoadPlanItems(m_path, m_categories))
+        appendRow(item);
+    m_nameLabel->setText(QString::fromUtf8("方案名称:") + FromGbk(m_name));
+    m_dirty = false;
+    m_tracking = true;
+}
+
+CPlanEditPanel::~CPlanEditPanel()
+{
+    if (m_dirty)
+        SavePlan(m_path, m_name, Items());
+}
+
+QPushButton* CPlanEditPanel::Button(int id) const { return m_buttons.at(id); }
+
+std::string CPlanEditPanel::PageCaption() const { return m_dirty ? m_name + "(*)" : m_name; }
+
+std::vector<PlanItem> CPlanEditPanel::Items() const
+{
+    std::vector<PlanItem> items;
+    for (int r = 0; r < m_list->rowCount(); ++r) {
+        const auto cell = [&](int c) { return ToGbk(m_list->CellText(r, c)); };
+        items.push_back({cell(kKind), cell(kNote), cell(kMaterial), cell(kPrice), cell(kQuantity), cell(kTotal)});
+    }
+    return items;
+}
+
+void CPlanEditPanel::MarkDirty(bool dirty)
+{
+    if (!m_tracking)
+        return;
+    m_dirty = dirty;
+    if (m_hooks.titleChanged)
+        m_hooks.titleChanged();
+}
+
+int CPlanEditPanel::selectedRow() const
+{
+    const QList<QTableWidgetItem*> chosen = m_list->selectedItems();
+    return chosen.isEmpty() ? -1 : chosen.front()->row();
+}
+
+void CPlanEditPanel::setRow(int row, const PlanItem& item)
+{
+    const QStringList cells = {QStringLiteral("000"), QStringLiteral("00000"), FromGbk(item.kind),
+        FromGbk(m_categories.LookupCategory(item.kind, "readme")), FromGbk(item.material), FromGbk(item.price),
+        FromGbk(item.quantity), FromGbk(item.total)};
+    for (int c = 0; c < cells.size(); ++c)
+        m_list->SetCellText(row, c, cells[c]);
+}
+
+void CPlanEditPanel::appendRow(const PlanItem& item)
+{
+    const int row = m_list->AddRow({});
+    setRow(row, item);
+}
+
+void CPlanEditPanel::recomputeRow(int row)
+{
+    m_list->SetCellText(
+        row, kTotal, FromGbk(ItemTotal(ToGbk(m_list->CellText(row, kPrice)), ToGbk(m_list->CellText(row, kQuantity)))));
+}
+
+void CPlanEditPanel::showDetail(const std::string& note)
+{
+    m_detail->setText(FromGbk(note));
+    m_detail->setVisible(!note.empty());
+}
+
+void CPlanEditPanel::SelectRow(int row, int column)
+{
+    if (row < 0 || row >= m_list->rowCount())
+        return;
+    m_list->selectRow(row);
+    m_tracking = false;
+    const QString price = m_list->CellText(row, kPrice);
+    const QString quantity = m_list->CellText(row, kQuantity);
+    m_kind->setEditText(m_list->CellText(row, kKind));
+    m_material->setText(m_list->CellText(row, kMaterial));
+    m_price->setText(price.isEmpty() ? QStringLiteral("0.00") : price);
+    m_quantity->setText(quantity.isEmpty() ? QStringLiteral("1") : quantity);
+    m_total->setText(m_list->CellText(row, kTotal));
+    showDetail(ToGbk(m_list->CellText(row, kNote)));
+    m_tracking = true;
+    if (column == kMark)
+        toggleMark(*m_list, row);
+    else if (column == kNote)
+        ShowCategoryDetail(row);
+}
+
+void CPlanEditPanel::kindChanged()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    MarkDirty(true);
+    const std::string kind = ToGbk(m_kind->currentText());
+    m_list->SetCellText(row, kKind, FromGbk(kind));
+    const std::string note = m_categories.LookupCategory(kind, "readme");
+    m_list->SetCellText(row, kNote, FromGbk(note));
+    showDetail(note);
+}
+
+void CPlanEditPanel::SaveNow()
+{
+    MarkDirty(false);
+    SavePlan(m_path, m_name, Items());
+}
+
+void CPlanEditPanel::AddItem(bool copy)
+{
+    PlanItem start;
+    if (copy) {
+        const int row = selectedRow();
+        if (row < 0)
+            return;
+        start = Items()[static_cast<std::size_t>(row)];
+        if (start.price.empty())
+            start.price = "0.00";
+        if (start.quantity.empty())
+            start.quantity = "1";
+    }
+    CPlanItemDlg dialog(start, m_categories.Names(), this);
+    if (!dialogs.item(dialog))
+        return;
+    PlanItem item = dialog.Item();
+    item.total = ItemTotal(item.price, item.quantity);
+    appendRow(item);
+    const int row = m_list->rowCount() - 1;
+    m_list->scrollToItem(m_list->item(row, 0));
+    recomputeRow(row);
+    showDetail(m_categories.LookupCategory(item.kind, "readme"));
+    SaveNow();
+}
+
+void CPlanEditPanel::DeleteMarked()
+{
+    bool any = false;
+    for (int row = m_list->rowCount() - 1; row >= 0; --row) {
+        if (m_list->CellText(row, kMark) == QString::fromUtf8("是")) {
+            m_list->removeRow(row);
+            any = true;
+        }
+    }
+    if (!any) {
+        m_prompter.ShowMessage(Gbk("请选中要删除的项目"));
+        return;
+    }
+    SaveNow();
+}
+
+void CPlanEditPanel::MoveSelected(int by)
+{
+    const int row = selectedRow();
+    const int to = row + by;
+    if (row < 0 || to < 0 || to >= m_list->rowCount())
+        return;
+    const PlanItem item = Items()[static_cast<std::size_t>(row)];
+    m_list->removeRow(row);
+    m_list->insertRow(to);
+    setRow(to, item);
+    m_list->selectRow(to);
+    m_list->setFocus();
+    m_list->scrollToItem(m_list->item(to, 0));
+    MarkDirty(true);
+}
+
+void CPlanEditPanel::Rename()
+{
+    CPlanNameDlg dialog(CPlanNameDlg::Mode::Rename, m_name, m_prompter, this);
+    if (!dialogs.name(dialog))
+        return;
+    m_name = dialog.Result();
+    m_nameLabel->setText(QString::fromUtf8("方案名称:") + FromGbk(m_name));
+    SaveNow();
+    if (m_hooks.renamed)
+        m_hooks.renamed(m_name);
+}
+
+void CPlanEditPanel::Report()
+{
+    const std::string path = WriteReport(m_folder, m_name, Items());
+    if (!path.empty() && m_hooks.openPage)
+        m_hooks.openPage(path);
+}
+
+void CPlanEditPanel::ShowCategoryDetail(int row)
+{
+    if (row < 0 || row >= m_list->rowCount())
+        return;
+    const std::string kind = ToGbk(m_list->CellText(row, kKind));
+    const std::string readme = m_categories.LookupCategory(kind, "readme");
+    const std::string flag = m_categories.LookupCategory(kind, "flag");
+    const std::string url = m_categories.LookupCategory(kind, "url");
+    if (!readme.empty() && flag == "URL" && !url.empty() && m_hooks.openPage)
+        m_hooks.openPage(url);
+}
+
+void CPlanEditPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    m_nameLabel->setGeometry(3, 10, 200, 18);
+    m_buttons[1065]->setGeometry(208, 8, 90, 22);
+    m_buttons[1066]->setGeometry(303, 8, 90, 22);
+    m_list->setGeometry(3, 35, std::max(w - 6, 0), std::max(h - 35 - 215, 0));
+    m_group->setGeometry(3, h - 175, std::max(w - 6, 0), 172);
+    // Labels and fields in rows inside the group box, the buttons below them.
+    const int fieldLeft = 110;
+    QWidget* fields[] = {m_kind, m_material, m_price, m_quantity, m_total};
+    for (int i = 0; i < 5; ++i) {
+        m_labels[static_cast<std::size_t>(i)]->setGeometry(10, 18 + i * 24, 95, 22);
+        fields[i]->setGeometry(fieldLeft, 18 + i * 24, i == 1 ? 300 : 200, 22);
+    }
+    m_detail->setGeometry(fieldLeft + 305, 18 + 24, 60, 22);
+    int x = 10;
+    for (int id : {1056, 1057, 1048, 1050, 1059, 1060}) {
+        m_buttons[id]->setGeometry(x, 18 + 5 * 24 + 4, 78, 22);
+        x += 83;
+    }
+}
+
+} // namespace vantor

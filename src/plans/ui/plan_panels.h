@@ -1,0 +1,200 @@
+#pragma once
+
+#include "common/install_folder.h"
+#include "core/platform.h"
+#include "plans/plan_file.h"
+#include "shell/ui/web_page.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace vantor {
+
+class CStyledList;
+
+// The name of a new plan or a plan's new name.
+class CPlanNameDlg final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CPlanNameDlg)
+
+public:
+    enum class Mode { New, Rename };
+    CPlanNameDlg(Mode mode, const std::string& name, IPrompter& prompter, QWidget* parent = nullptr);
+
+    QLineEdit& NewName() const { return *m_newName; }
+    QLineEdit& OldName() const { return *m_oldName; }
+    // "保存": the trimmed name cut to 30 bytes; refused when empty or unchanged.
+    void Save();
+    const std::string& Result() const { return m_result; }
+
+private:
+    Mode m_mode;
+    std::string m_given;
+    IPrompter& m_prompter;
+    QLineEdit* m_oldName;
+    QLineEdit* m_newName;
+    std::string m_result;
+};
+
+// The four texts of a new or copied item.
+class CPlanItemDlg final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CPlanItemDlg)
+
+public:
+    CPlanItemDlg(const PlanItem& item, const std::vector<std::string>& kinds, QWidget* parent = nullptr);
+    // The texts as typed.
+    PlanItem Item() const;
+    QComboBox& Kind() const { return *m_kind; }
+    QLineEdit& Material() const { return *m_material; }
+    QLineEdit& Price() const { return *m_price; }
+    QLineEdit& Quantity() const { return *m_quantity; }
+
+private:
+    QComboBox* m_kind;
+    QLineEdit* m_material;
+    QLineEdit* m_price;
+    QLineEdit* m_quantity;
+};
+
+// How the plan windows show their dialogs; tests answer them themselves.
+struct PlanDialogs {
+    // A name dialog's result, or none when cancelled.
+    std::function<bool(CPlanNameDlg&)> name = [](CPlanNameDlg& d) { return d.exec() == QDialog::Accepted; };
+    std::function<bool(CPlanItemDlg&)> item = [](CPlanItemDlg& d) { return d.exec() == QDialog::Accepted; };
+};
+
+// The plan list: the user's plans, new, edit and delete.
+class CPlanListPanel final : public QWidget, public IPagePanel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CPlanListPanel)
+
+public:
+    CPlanListPanel(InstallFolder folder, const CCategoryTable& categories, IPrompter& prompter,
+        std::function<void(const std::string& entryText)> openEditor, QWidget* parent = nullptr);
+
+    QWidget* Widget() override { return this; }
+    int BrowserWidth() const override { return 0; }
+    std::string Title() const override;
+    bool TitleBeforeFixed() const override { return true; }
+
+    CStyledList& List() const { return *m_list; }
+    QPushButton* Button(int id) const;
+    PlanDialogs dialogs;
+
+    void FillPlanList();
+    void NewPlan(); // 1048
+    void EditPlan(); // 1049
+    void DeletePlans(); // 1050
+    // The first selected row shows a renamed plan's name.
+    void ShowRenamed(const std::string& name);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void onCell(int row, int column);
+
+    InstallFolder m_folder;
+    const CCategoryTable& m_categories;
+    IPrompter& m_prompter;
+    std::function<void(const std::string&)> m_openEditor;
+    int m_sequence = 0;
+    std::map<int, QPushButton*> m_buttons;
+    CStyledList* m_list;
+};
+
+// The plan editor: a plan's items in a list, the selected one's fields
+// below, and the buttons that change, move, save and report them.
+class CPlanEditPanel final : public QWidget, public IPagePanel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CPlanEditPanel)
+
+public:
+    struct Hooks {
+        std::function<void()> titleChanged; // the page's tab text and the window caption
+        std::function<void(const std::string& address)> openPage;
+        std::function<void(const std::string& name)> renamed; // the plan list's row
+    };
+
+    CPlanEditPanel(const std::string& entryText, int browserWidth, InstallFolder folder,
+        const CCategoryTable& categories, IPrompter& prompter, Hooks hooks, QWidget* parent = nullptr);
+    // A dirty plan is saved as the page closes.
+    ~CPlanEditPanel() override;
+
+    QWidget* Widget() override { return this; }
+    int BrowserWidth() const override { return m_browserWidth; }
+    std::string Title() const override { return PageCaption(); }
+    bool TitleBeforeFixed() const override { return true; }
+
+    std::string PageCaption() const;
+    bool Dirty() const { return m_dirty; }
+    const std::string& PlanPath() const { return m_path; }
+    std::vector<PlanItem> Items() const;
+    CStyledList& List() const { return *m_list; }
+    QPushButton* Button(int id) const;
+    QComboBox& Kind() const { return *m_kind; }
+    QLineEdit& Material() const { return *m_material; }
+    QLineEdit& Price() const { return *m_price; }
+    QLineEdit& Quantity() const { return *m_quantity; }
+    QLineEdit& Total() const { return *m_total; }
+    QPushButton& Detail() const { return *m_detail; }
+    PlanDialogs dialogs;
+
+    // A click on a row: its texts into the fields (normalised, not dirty).
+    void SelectRow(int row, int column = 2);
+    void SaveNow(); // 1056
+    void AddItem(bool copy); // 1048, 1057
+    void DeleteMarked(); // 1050
+    void MoveSelected(int by); // 1059 (-1), 1060 (+1)
+    void Rename(); // 1065
+    void Report(); // 1066
+    void ShowCategoryDetail(int row);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void MarkDirty(bool dirty);
+    int selectedRow() const;
+    void appendRow(const PlanItem& item);
+    void setRow(int row, const PlanItem& item);
+    void recomputeRow(int row);
+    void showDetail(const std::string& note);
+    void kindChanged();
+
+    std::string m_name;
+    std::string m_path;
+    int m_browserWidth;
+    InstallFolder m_folder;
+    const CCategoryTable& m_categories;
+    IPrompter& m_prompter;
+    Hooks m_hooks;
+    bool m_dirty = false;
+    bool m_tracking = false;
+    std::map<int, QPushButton*> m_buttons;
+    QLineEdit* m_nameLabel;
+    CStyledList* m_list;
+    QGroupBox* m_group;
+    QComboBox* m_kind;
+    QLineEdit* m_material;
+    QLineEdit* m_price;
+    QLineEdit* m_quantity;
+    QLineEdit* m_total;
+    QPushButton* m_detail;
+    QTimer* m_kindTimer;
+    std::vector<QLabel*> m_labels;
+};
+
+} // namespace vantor

@@ -1,0 +1,230 @@
+#include "common/file_io.h"
+#include "core/charsets.h"
+#include "gui/qt_text.h"
+#include "gui/styled_list.h"
+#include "plans/ui/plan_panels.h"
+#include "support/fakes.h"
+#include "support/test_support.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace vantor;
+
+class PlanPanelsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void nameDialogRules();
+    void planListCreatesMarksDeletesAndEdits();
+    void editorSelectionEditsAndMoves();
+    void editorAddsDeletesReportsAndSavesOnClose();
+};
+
+namespace {
+
+using Messages = std::vector<std::string>;
+
+struct Fixture {
+    Fixture()
+    {
+        categories.SetRows({{Gbk("地板"), "URL", "http://127.0.0.1:1/floor", Gbk("实木")}, {Gbk("墙面"), "", "", ""}});
+    }
+    // A plan file with items, its entry text.
+    std::string plan(const std::string& name, const std::vector<PlanItem>& items)
+    {
+        const std::string path = dir / ("data/task/task_" + name + ".ini");
+        SavePlan(path, name, items);
+        return name + "\n" + path + "\n";
+    }
+    CPlanEditPanel::Hooks hooks()
+    {
+        return {[this] { ++titles; }, [this](const std::string& a) { opened.push_back(a); },
+            [this](const std::string& n) { renamedTo = n; }};
+    }
+
+    test::TempDir dir;
+    CCategoryTable categories;
+    test::RecordingPrompter prompter;
+    int titles = 0;
+    std::vector<std::string> opened;
+    std::string renamedTo;
+};
+
+} // namespace
+
+void PlanPanelsTest::nameDialogRules()
+{
+    test::RecordingPrompter prompter;
+    const struct {
+        CPlanNameDlg::Mode mode;
+        const char* given;
+        std::string typed;
+        const char* message; // nullptr: accepted
+        std::string result;
+    } cases[] = {
+        {CPlanNameDlg::Mode::New, "", std::string(30, 'a'), nullptr, std::string(30, 'a')},
+        {CPlanNameDlg::Mode::New, "", std::string(31, 'a'), nullptr, std::string(28, 'a')},
+        {CPlanNameDlg::Mode::New, "", "   ", "任务名不能为空", ""},
+        {CPlanNameDlg::Mode::Rename, "old", " old ", "新名称不能与原名称相同", ""},
+        {CPlanNameDlg::Mode::Rename, "old", " new ", nullptr, "new"},
+    };
+    for (const auto& c : cases) {
+        prompter.messages.clear();
+        CPlanNameDlg dialog(c.mode, c.given, prompter);
+        QCOMPARE(dialog.OldName().isHidden(), c.mode == CPlanNameDlg::Mode::New);
+        dialog.NewName().setText(QString::fromStdString(c.typed));
+        dialog.Save();
+        if (c.message == nullptr) {
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(dialog.Result(), c.result);
+        } else {
+            QCOMPARE(prompter.messages, Messages {Gbk(c.message)});
+            QCOMPARE(dialog.result(), 0);
+        }
+    }
+}
+
+void PlanPanelsTest::planListCreatesMarksDeletesAndEdits()
+{
+    Fixture f;
+    std::vector<std::string> edited;
+    CPlanListPanel list(InstallFolder(f.dir.Path()), f.categories, f.prompter,
+        [&](const std::string& entry) { edited.push_back(entry); });
+    list.resize(500, 300);
+    list.dialogs.name = [](CPlanNameDlg& d) {
+        d.NewName().setText(QString::fromUtf8("客厅"));
+        d.Save();
+        return d.result() == QDialog::Accepted;
+    };
+    list.Button(1048)->click();
+    list.Button(1048)->click();
+    QCOMPARE(list.List().rowCount(), 2);
+    QCOMPARE(list.List().CellText(0, 2), QString::fromUtf8("客厅"));
+    QCOMPARE(list.List().CellText(0, 0), QStringLiteral("000"));
+    const std::vector<PlanEntry> plans = ListPlans(InstallFolder(f.dir.Path()));
+    QCOMPARE(LoadPlanItems(plans[0].Path(), f.categories).size(), std::size_t {2}); // one item per category
+
+    list.Button(1049)->click();
+    QCOMPARE(f.prompter.messages, Messages {Gbk("请选择要编辑的方案")});
+    list.Button(1050)->click();
+    QCOMPARE(f.prompter.messages.back(), Gbk("请选中要删除的方案"));
+
+    list.List().selectRow(1);
+    Q_EMIT list.List().CellChosen(1, 0);
+    QCOMPARE(list.List().CellText(1, 0), QString::fromUtf8("是"));
+    list.Button(1049)->click();
+    QCOMPARE(edited, std::vector<std::string> {plans[1].text});
+    list.Button(1050)->click();
+    QCOMPARE(list.List().rowCount(), 1);
+    QCOMPARE(ListPlans(InstallFolder(f.dir.Path())).size(), std::size_t {1});
+    // Marked again: "否" then "是".
+    list.List().selectRow(0);
+    Q_EMIT list.List().CellChosen(0, 0);
+    Q_EMIT list.List().CellChosen(0, 0);
+    QCOMPARE(list.List().CellText(0, 0), QString::fromUtf8("否"));
+    if (const QByteArray shots = qgetenv("SCREENSHOT_DIR"); !shots.isEmpty()) {
+        list.show();
+        QTest::qWait(200);
+        list.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/plan_list.png"));
+    }
+}
+
+void PlanPanelsTest::editorSelectionEditsAndMoves()
+{
+    Fixture f;
+    const std::string entry
+        = f.plan("P", {{Gbk("地板"), "", "m", "12.5", "3", "37.50"}, {Gbk("墙面"), "", "", "", "", "0.00"}});
+    CPlanEditPanel editor(entry, 300, InstallFolder(f.dir.Path()), f.categories, f.prompter, f.hooks());
+    editor.resize(800, 600);
+    QCOMPARE(editor.PageCaption(), std::string("P"));
+    QCOMPARE(editor.List().rowCount(), 2);
+    QCOMPARE(editor.List().CellText(0, 3), QString::fromUtf8("实木")); // the note
+
+    // Selecting a row normalises its numbers without making the plan dirty.
+    editor.SelectRow(0);
+    QCOMPARE(editor.Price().text(), QStringLiteral("12.5"));
+    QCOMPARE(editor.List().CellText(0, 5), QStringLiteral("12.50"));
+    QVERIFY(!editor.Dirty());
+    QVERIFY(!editor.Detail().isHidden());
+    editor.SelectRow(1); // stored with its price saved as "0"
+    QCOMPARE(editor.Price().text(), QStringLiteral("0"));
+    QCOMPARE(editor.List().CellText(1, 5), QStringLiteral("0.00"));
+    QCOMPARE(editor.Quantity().text(), QStringLiteral("1"));
+    QVERIFY(editor.Detail().isHidden());
+    QVERIFY(!editor.Dirty());
+
+    // A price typed: dirty, the caption marked, the total recomputed.
+    editor.SelectRow(0);
+    editor.Price().setText(QStringLiteral("10"));
+    QVERIFY(editor.Dirty());
+    QCOMPARE(editor.PageCaption(), std::string("P(*)"));
+    QCOMPARE(editor.List().CellText(0, 7), QStringLiteral("30.00"));
+    QVERIFY(f.titles > 0);
+
+    // Moves: nothing at the ends; a moved row keeps its texts and gets "000".
+    editor.SaveNow();
+    editor.SelectRow(0, 0); // marked
+    QCOMPARE(editor.List().CellText(0, 0), QString::fromUtf8("是"));
+    editor.Button(1059)->click();
+    QVERIFY(!editor.Dirty());
+    editor.Button(1060)->click();
+    QCOMPARE(editor.List().CellText(1, 2), QString::fromUtf8("地板"));
+    QCOMPARE(editor.List().CellText(1, 0), QStringLiteral("000"));
+    QCOMPARE(editor.List().CellText(1, 7), QStringLiteral("30.00"));
+    QVERIFY(editor.Dirty());
+    editor.Button(1060)->click();
+    QCOMPARE(editor.List().CellText(1, 2), QString::fromUtf8("地板"));
+
+    // The note column opens the category's page.
+    editor.SelectRow(1, 3);
+    QCOMPARE(f.opened, std::vector<std::string> {"http://127.0.0.1:1/floor"});
+}
+
+void PlanPanelsTest::editorAddsDeletesReportsAndSavesOnClose()
+{
+    Fixture f;
+    const std::string entry = f.plan("LIST", {});
+    const std::string path = f.dir / "data/task/task_LIST.ini";
+    auto editor = std::make_unique<CPlanEditPanel>(
+        entry, 300, InstallFolder(f.dir.Path()), f.categories, f.prompter, f.hooks());
+    editor->dialogs.item = [](CPlanItemDlg& d) {
+        d.Kind().setEditText(QString::fromUtf8("地板"));
+        d.Price().setText(QStringLiteral("12.5"));
+        d.Quantity().setText(QStringLiteral("3"));
+        return true;
+    };
+    editor->Button(1048)->click();
+    QCOMPARE(editor->List().CellText(0, 5), QStringLiteral("12.5"));
+    QCOMPARE(editor->List().CellText(0, 7), QStringLiteral("37.50"));
+    QVERIFY(!editor->Dirty());
+    QCOMPARE(LoadPlanItems(path, f.categories).size(), std::size_t {1}); // added items are saved
+
+    // Deleting with nothing marked: the message, nothing saved.
+    editor->Button(1050)->click();
+    QCOMPARE(f.prompter.messages, Messages {Gbk("请选中要删除的项目")});
+
+    editor->SelectRow(0);
+    editor->Button(1066)->click();
+    QCOMPARE(f.opened.size(), std::size_t {1});
+    const std::string report = test::ReadFile(f.dir / "data/report.html");
+    QVERIFY(report.find("<td>12.50</td><td>3</td><td>37.50</td>") != std::string::npos);
+    QVERIFY(report.find(Gbk("<td>总计</td><td>37.50</td>")) != std::string::npos);
+    QVERIFY(report.find("<title>LIST ") != std::string::npos);
+
+    // A dirty page saves as it closes.
+    editor->Material().setText(QStringLiteral("oak"));
+    QVERIFY(editor->Dirty());
+    if (const QByteArray shots = qgetenv("SCREENSHOT_DIR"); !shots.isEmpty()) {
+        editor->show();
+        QTest::qWait(200);
+        editor->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/plan_editor.png"));
+    }
+    editor.reset();
+    QCOMPARE(LoadPlanItems(path, f.categories)[0].material, std::string("oak"));
+}
+
+QTEST_MAIN(PlanPanelsTest)
+#include "plan_panels_test.moc"
