@@ -218,6 +218,7 @@ void PlanPanelsTest::editorAddsDeletesReportsAndSavesOnClose()
     editor->Material().setText(QStringLiteral("oak"));
     QVERIFY(editor->Dirty());
     if (const QByteArray shots = qgetenv("SCREENSHOT_DIR"); !shots.isEmpty()) {
+        editor->resize(820, 520);
         editor->show();
         QTest::qWait(200);
         editor->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/plan_editor.png"));
