@@ -1,6 +1,7 @@
 #include "hub/plans_page.h"
 
 #include "core/charsets.h"
+#include "hub/panel_pages.h"
 #include "plans/ui/plan_panels.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/tab_strip.h"
@@ -35,13 +36,8 @@ void ShowPlanEditor(CWebPage& page, CMainFrame& frame, const std::string& entryT
 
 void OpenPlansPage(CMainFrame& frame, const InstallFolder& folder, const CCategoryTable& categories, IPrompter& prompter)
 {
-    TabSlots& tabs = frame.Strip().Tabs();
-    for (int i = 0; i < tabs.Count(); ++i) {
-        if (CWebPage* page = frame.PageAt(i); page != nullptr && page->PanelOf<CPlanListPanel>() != nullptr) {
-            tabs.SelectTab(i);
-            return;
-        }
-    }
+    if (SelectPageWith<CPlanListPanel>(frame))
+        return;
     CWebPage* page = frame.OpenPage("about:blank", true);
     if (page == nullptr)
         return;

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "filetools/ui/batch_dialogs.h"
 #include "filetools/ui/find_dialogs.h"
+#include "hub/panel_pages.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/tab_strip.h"
 
@@ -19,13 +20,8 @@ namespace vantor {
 void OpenSystemToolsPage(
     CMainFrame& frame, const InstallFolder& folder, IPlatform& platform, IPrompter& prompter, CompanionInstaller& companions)
 {
-    TabSlots& tabs = frame.Strip().Tabs();
-    for (int i = 0; i < tabs.Count(); ++i) {
-        if (CWebPage* page = frame.PageAt(i); page != nullptr && page->PanelOf<CCleanerPanel>() != nullptr) {
-            tabs.SelectTab(i);
-            return;
-        }
-    }
+    if (SelectPageWith<CCleanerPanel>(frame))
+        return;
     CWebPage* page = frame.OpenPage("about:blank", true);
     if (page == nullptr)
         return;
@@ -57,7 +53,7 @@ void OpenSystemToolsPage(
     const std::string title = Gbk("系统工具");
     page->SetFixedTitle(title);
     page->LayoutPage();
-    tabs.SetTabText(tabs.IndexOfPage(page), title);
+    frame.Strip().Tabs().SetTabText(frame.Strip().Tabs().IndexOfPage(page), title);
     frame.UpdateTitle();
 }
 

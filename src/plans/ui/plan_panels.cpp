@@ -49,6 +49,23 @@ void toggleMark(CStyledList& list, int row)
     list.SetCellText(row, 0, list.CellText(row, 0) == yes ? QString::fromUtf8("否") : yes);
 }
 
+// The "保存" and "取消" buttons of a small dialog; "保存" is named "save" and
+// accepts unless the dialog connects it to its own check.
+void addSaveAndCancel(QDialog& dialog, QFormLayout& form, bool saveAccepts = true)
+{
+    auto* row = new QHBoxLayout;
+    auto* save = new QPushButton(QString::fromUtf8("保存"), &dialog);
+    auto* cancel = new QPushButton(QString::fromUtf8("取消"), &dialog);
+    save->setObjectName(QStringLiteral("save"));
+    row->addStretch(1);
+    row->addWidget(save);
+    row->addWidget(cancel);
+    form.addRow(row);
+    if (saveAccepts)
+        QObject::connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+}
+
 } // namespace
 
 CPlanNameDlg::CPlanNameDlg(Mode mode, const std::string& name, IPrompter& prompter, QWidget* parent)
@@ -67,13 +84,7 @@ CPlanNameDlg::CPlanNameDlg(Mode mode, const std::string& name, IPrompter& prompt
     auto* oldLabel = new QLabel(QString::fromUtf8("原任务名称"), this);
     form->addRow(oldLabel, m_oldName);
     form->addRow(new QLabel(QString::fromUtf8("新任务名称"), this), m_newName);
-    auto* row = new QHBoxLayout;
-    auto* save = new QPushButton(QString::fromUtf8("保存"), this);
-    auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
-    row->addStretch(1);
-    row->addWidget(save);
-    row->addWidget(cancel);
-    form->addRow(row);
+    addSaveAndCancel(*this, *form, false);
     m_newName->setText(FromGbk(name));
     if (mode == Mode::New) {
         oldLabel->hide();
@@ -81,8 +92,7 @@ CPlanNameDlg::CPlanNameDlg(Mode mode, const std::string& name, IPrompter& prompt
     } else {
         m_oldName->setText(FromGbk(name));
     }
-    connect(save, &QPushButton::clicked, this, &CPlanNameDlg::Save);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(findChild<QPushButton*>(QStringLiteral("save")), &QPushButton::clicked, this, &CPlanNameDlg::Save);
 }
 
 void CPlanNameDlg::Save()
@@ -120,15 +130,7 @@ CPlanItemDlg::CPlanItemDlg(const PlanItem& item, const std::vector<std::string>&
     form->addRow(QString::fromUtf8("材料/型号/说明"), m_material);
     form->addRow(QString::fromUtf8("单价"), m_price);
     form->addRow(QString::fromUtf8("数量"), m_quantity);
-    auto* row = new QHBoxLayout;
-    auto* save = new QPushButton(QString::fromUtf8("保存"), this);
-    auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
-    row->addStretch(1);
-    row->addWidget(save);
-    row->addWidget(cancel);
-    form->addRow(row);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    addSaveAndCancel(*this, *form);
 }
 
 PlanItem CPlanItemDlg::Item() const
