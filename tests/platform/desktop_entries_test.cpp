@@ -151,6 +151,7 @@ TEST(SystemSettings, RecentlyUsedListIsEmptiedNotRemoved)
     EXPECT_EQ(text, linux_settings::EmptyRecentlyUsed());
     EXPECT_EQ(text.find("bookmark href"), std::string::npos);
     EXPECT_NE(text.find("<xbel version=\"1.0\""), std::string::npos);
-    if (!test::CommandOutput("command -v xmllint").empty())
+    if (!test::CommandOutput("command -v xmllint").empty()) {
         EXPECT_EQ(test::CommandOutput("xmllint --noout '" + dir / "recently-used.xbel" + "' 2>&1"), "");
+    }
 }
