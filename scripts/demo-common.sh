@@ -29,7 +29,9 @@ serve_demo_site() { # FOLDER PORT
   rm -f "$folder/release/files/player/ruffle/"*.map
   # The companions, installed on first use from the site's setup service.
   local id prog id_prog
-  for id_prog in scrollnook:scrollnook.exe ferrow:ferrow.exe vaultkit:boxrun.exe vaultkit:boxtray.exe; do
+  # (the demo program also stands in for each one's uninstaller)
+  for id_prog in scrollnook:scrollnook.exe ferrow:ferrow.exe vaultkit:boxrun.exe vaultkit:boxtray.exe \
+    scrollnook:uninstall.exe ferrow:uninstall.exe vaultkit:uninstall.exe; do
     id=${id_prog%%:*} prog=${id_prog#*:}
     mkdir -p "$folder/release/companions/$id"
     cp "$bin/companion_demo" "$folder/release/companions/$id/$prog"
