@@ -293,3 +293,14 @@ TEST(Tool, PlanListAndReport)
     EXPECT_EQ(run({"plan", "report", dir / "none.ini", dir / "r.html"}).code, 1);
     EXPECT_EQ(run({"plan", "list"}).code, 2);
 }
+
+TEST(Tool, HelpAndVersion)
+{
+    const Result help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("vantor-tool package build"), std::string::npos);
+    EXPECT_TRUE(help.err.empty());
+    const Result version = run({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_TRUE(version.out.starts_with("vantor-tool 1.")) << version.out;
+}

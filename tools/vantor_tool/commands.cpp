@@ -33,7 +33,8 @@ namespace {
 using Args = std::vector<std::string>;
 
 constexpr const char* kUsageText
-    = "usage: vantor-tool digest FILE...\n"
+    = "usage: vantor-tool --help | --version\n"
+      "       vantor-tool digest FILE...\n"
       "       vantor-tool section get FILE MARKER\n"
       "       vantor-tool section list FILE BEGIN END [MAX]\n"
       "       vantor-tool xor KEY IN OUT\n"
@@ -403,6 +404,14 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err)
     };
     if (args.empty())
         return usage(err, "no command given");
+    if (args[0] == "--help" || args[0] == "-h") {
+        out << kUsageText;
+        return kOk;
+    }
+    if (args[0] == "--version") {
+        out << "vantor-tool " << VANTOR_VERSION << "\n";
+        return kOk;
+    }
     const auto it = commands.find(args[0]);
     if (it == commands.end())
         return usage(err, "unknown command '" + args[0] + "'");
