@@ -40,10 +40,10 @@ bool RecommendEntry::IsLineBreak() const { return caption == Gbk("换行"); }
 
 std::vector<RecommendEntry> DefaultRecommendList()
 {
-    return {{Gbk("Ferrow浏览器"), "ferrow", "ferrow.exe", Gbk("Ferrow浏览器")},
-        {Gbk("Pellam百宝箱"), "vaultkit", "boxrun.exe", Gbk("Pellam百宝箱")},
-        {{}, {}, {}, Gbk("换行")},
-        {Gbk("Scrollnook小说阅读器"), "scrollnook", "scrollnook.exe", Gbk("Scrollnook小说阅读器")}};
+    std::vector<RecommendEntry> entries;
+    for (const Companion& c : {BrowserCompanion(), TreasureBoxCompanion(), Companion {}, NovelReaderCompanion()})
+        entries.push_back({c, c.name.empty() ? Gbk("换行") : c.name});
+    return entries;
 }
 
 std::vector<RecommendEntry> ParseRecommendList(const std::vector<std::string>& lines)
@@ -51,13 +51,13 @@ std::vector<RecommendEntry> ParseRecommendList(const std::vector<std::string>& l
     std::vector<RecommendEntry> entries;
     for (const std::string& line : lines) {
         if (line == Gbk("换行")) {
-            entries.push_back({{}, {}, {}, line});
+            entries.push_back({{}, line});
             continue;
         }
         CFieldArray fields;
         if (fields.SplitKeepEmpty(line, ',') != 3 || fields[0].empty() || fields[1].empty() || fields[2].empty())
             continue;
-        entries.push_back({fields[0], fields[1], fields[2], fields[0]});
+        entries.push_back({{fields[0], fields[1], fields[2]}, fields[0]});
     }
     return entries;
 }

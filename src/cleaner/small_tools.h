@@ -1,5 +1,6 @@
 #pragma once
 
+#include "companions/companion.h"
 #include "core/registry.h"
 
 #include <string>
@@ -29,12 +30,10 @@ inline constexpr ToolProgram kChatSweep {"chatsweep/chatsweep.exe", "from_sweepk
 inline constexpr ToolProgram kProcessManager {"procwatch/procwatch.exe", "from_sweepkit"};
 inline constexpr ToolProgram kWebTuner {"data/webtuner.exe", ""};
 
-// One entry of the recommended-software strip: a companion's three texts
-// and the caption shown; the caption "换行" is a line break.
+// One entry of the recommended-software strip: a companion and the caption
+// shown; the caption "换行" is a line break.
 struct RecommendEntry {
-    std::string name;
-    std::string id;
-    std::string program;
+    Companion companion;
     std::string caption;
     bool IsLineBreak() const;
 };

@@ -29,13 +29,6 @@ std::string lowerAscii(std::string_view text)
     return out;
 }
 
-std::vector<std::string> folderList(CSectionFile& file, std::string_view begin, std::string_view end)
-{
-    std::vector<std::string> items;
-    file.GetList(begin, end, items, kMaxListItems);
-    std::erase_if(items, [](const std::string& s) { return s.empty(); });
-    return items;
-}
 
 std::string noneToEmptyTrimmed(std::string value)
 {
@@ -44,12 +37,6 @@ std::string noneToEmptyTrimmed(std::string value)
     return std::string(TrimBlanks(value));
 }
 
-std::vector<std::string> withoutDots(std::vector<std::string> extensions)
-{
-    for (std::string& e : extensions)
-        std::erase(e, '.');
-    return extensions;
-}
 
 } // namespace
 
@@ -76,7 +63,7 @@ BatchSettings ReadBatchSettings(const std::string& path)
     CSectionFile file;
     if (file.Load(path) != 0)
         return settings;
-    settings.folders = folderList(file, "[bat_path_begin]", "[bat_path_end]");
+    settings.folders = ReadFolderList(file, "[bat_path_begin]", "[bat_path_end]");
     settings.extensions = noneToEmptyTrimmed(file.GetValue("[condition_ext]"));
     settings.mustHave = noneToEmptyTrimmed(file.GetValue("[condition_must]"));
     settings.mustNotHave = noneToEmptyTrimmed(file.GetValue("[condition_not]"));
@@ -95,14 +82,30 @@ std::vector<std::string> ParseConditionList(std::string_view text)
     return items;
 }
 
+std::vector<std::string> ParseExtensionList(std::string_view text)
+{
+    std::vector<std::string> extensions = ParseConditionList(text);
+    for (std::string& e : extensions)
+        std::erase(e, '.');
+    return extensions;
+}
+
+std::vector<std::string> ReadFolderList(CSectionFile& file, std::string_view begin, std::string_view end)
+{
+    std::vector<std::string> items;
+    file.GetList(begin, end, items, kMaxListItems);
+    std::erase_if(items, [](const std::string& s) { return s.empty(); });
+    return items;
+}
+
 CFileConditions LoadConditions(const std::string& path)
 {
     CFileConditions c;
     CSectionFile file;
     if (file.Load(path) != 0)
         return c;
-    c.folders = folderList(file, "[bat_path_begin]", "[bat_path_end]");
-    c.extensions = withoutDots(ParseConditionList(file.GetValue("[condition_ext]")));
+    c.folders = ReadFolderList(file, "[bat_path_begin]", "[bat_path_end]");
+    c.extensions = ParseExtensionList(file.GetValue("[condition_ext]"));
     c.mustHave = ParseConditionList(file.GetValue("[condition_must]"));
     c.mustNotHave = ParseConditionList(file.GetValue("[condition_not]"));
     return c;

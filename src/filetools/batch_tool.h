@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/section_file.h"
 #include "filework/folder_walk.h"
 
 #include <functional>
@@ -36,6 +37,10 @@ BatchSettings ReadBatchSettings(const std::string& path);
 // "NONE" becomes empty; the text is trimmed and its ASCII letters lowered;
 // the comma-separated, trimmed, non-empty pieces in order (at most 100).
 std::vector<std::string> ParseConditionList(std::string_view text);
+// The same for a list of extensions, each without its dots (.jpg is jpg, tar.gz targz).
+std::vector<std::string> ParseExtensionList(std::string_view text);
+// The folders of a settings file between two markers (at most 100, empty lines left out).
+std::vector<std::string> ReadFolderList(CSectionFile& file, std::string_view begin, std::string_view end);
 
 // Whether the text after the last dot of a trimmed path (GBK) is exactly one
 // of the extensions; with none listed every path passes, and with some a

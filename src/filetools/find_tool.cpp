@@ -14,13 +14,6 @@ constexpr std::string_view kNone = "NONE";
 constexpr std::string_view kNoContent = "NONE19010";
 constexpr std::string_view kBlank = "blank19010";
 
-std::vector<std::string> folderList(CSectionFile& file)
-{
-    std::vector<std::string> items;
-    file.GetList("[path_begin]", "[path_end]", items, kMaxListItems);
-    std::erase_if(items, [](const std::string& s) { return s.empty(); });
-    return items;
-}
 
 std::string decodedContent(std::string value)
 {
@@ -57,7 +50,7 @@ FindSettings ReadFindSettings(const std::string& path)
     CSectionFile file;
     if (file.Load(path) != 0)
         return settings;
-    settings.folders = folderList(file);
+    settings.folders = ReadFolderList(file, "[path_begin]", "[path_end]");
     std::string ext = file.GetValue("[condition_ext]");
     if (ext == kNone)
         ext.clear();
@@ -76,10 +69,8 @@ CFindConditions LoadFindConditions(const std::string& path)
     CSectionFile file;
     if (file.Load(path) != 0)
         return c;
-    c.folders = folderList(file);
-    c.extensions = ParseConditionList(file.GetValue("[condition_ext]"));
-    for (std::string& e : c.extensions)
-        std::erase(e, '.');
+    c.folders = ReadFolderList(file, "[path_begin]", "[path_end]");
+    c.extensions = ParseExtensionList(file.GetValue("[condition_ext]"));
     c.searchText = decodedContent(file.GetValue("[content]"));
     const std::string check = file.GetValue("[check]");
     c.caseSensitive = check == "yes" || check == kNone;

@@ -1,5 +1,7 @@
 #include "gui/theme_fonts.h"
 
+#include <QWidget>
+
 namespace vantor {
 
 QFont MakeFont(const theme::FontSpec& style)
@@ -13,6 +15,14 @@ QFont MakeFont(const theme::FontSpec& style)
     // Where SimSun is missing the desktop's CJK sans-serif face stands in.
     font.setStyleHint(QFont::SansSerif);
     return font;
+}
+
+void FillBackground(QWidget* widget, const QColor& colour)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, colour);
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
 }
 
 } // namespace vantor

@@ -5,10 +5,17 @@
 #include <QColor>
 #include <QFont>
 
+class QWidget;
+
 namespace vantor {
 
 QFont MakeFont(const theme::FontSpec& style);
 inline QColor MakeColor(theme::Rgb rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
+
+// A window or panel painted in one colour behind its controls.
+void FillBackground(QWidget* widget, const QColor& colour);
+// ... in the theme's background colour.
+inline void UseThemeBackground(QWidget* widget) { FillBackground(widget, MakeColor(theme::kBackground)); }
 
 // The fonts every window shares, made once at start.
 struct SharedFonts {

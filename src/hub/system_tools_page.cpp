@@ -45,9 +45,7 @@ void OpenSystemToolsPage(
         dialog.exec();
     };
     actions.showAbout = [owner] { owner->ShowAboutDialog(); };
-    actions.runCompanion = [&companions](const std::string& name, const std::string& id, const std::string& program) {
-        companions.RunCompanion({name, id, program});
-    };
+    actions.runCompanion = [&companions](const Companion& c) { companions.RunCompanion(c); };
     page->AddPanel(new CCleanerPanel(folder.Root(), Settings::ForInstallation(folder).Get(settings::Website),
         LoadRecommendList(folder.File("data/main.htm")), platform, prompter, std::move(actions), page));
     const std::string title = Gbk("系统工具");

@@ -38,9 +38,7 @@ struct Fixture {
         a.openBatchSetup = [this] { opened.push_back("batch"); };
         a.openFindSetup = [this] { opened.push_back("find"); };
         a.openFastShutdown = [this] { opened.push_back("shutdown"); };
-        a.runCompanion = [this](const std::string& name, const std::string& id, const std::string& program) {
-            companions.push_back({name, id, program});
-        };
+        a.runCompanion = [this](const Companion& c) { companions.push_back({c.name, c.id, c.program}); };
         return a;
     }
 
@@ -51,7 +49,7 @@ struct Fixture {
     Started companions;
 };
 
-RecommendEntry entry(const char* caption) { return {caption, caption, "x.exe", caption}; }
+RecommendEntry entry(const char* caption) { return {{caption, caption, "x.exe"}, caption}; }
 
 } // namespace
 
@@ -81,7 +79,7 @@ void CleanerPanelTest::layoutAtTwoSizes()
 
 void CleanerPanelTest::stripLayout()
 {
-    const std::vector<RecommendEntry> entries = {entry("A"), {{}, {}, {}, Gbk("换行")}, entry("B"), entry("C")};
+    const std::vector<RecommendEntry> entries = {entry("A"), {{}, Gbk("换行")}, entry("B"), entry("C")};
     const std::vector<int> widths = {60, 0, 70, 80};
     const QRect client(0, 0, 300, 18 + 2 * 18 + 3 + 3);
     const auto rects = LayOutStrip(entries, widths, client, 18);

@@ -6,6 +6,7 @@
 #include "core/charsets.h"
 #include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
+#include "gui/theme_fonts.h"
 #include "web/web_browser.h"
 
 #include <QCloseEvent>
@@ -48,10 +49,7 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
 {
     setWindowTitle(QStringLiteral("Vantor"));
     resize(560, 460);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(178, 246, 250));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    FillBackground(this, kCleanerBackground);
     m_page->setFixedHeight(120);
 
     m_status->setReadOnly(true);

@@ -225,10 +225,7 @@ CCleanerPanel::CCleanerPanel(std::string programFolder, std::string website, std
       m_text(new QPlainTextEdit(this)),
       m_strip(new CRecommendStrip(std::move(recommended), this))
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, MakeColor(theme::kBackground));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    UseThemeBackground(this);
     for (const auto& [id, text] : kButtons) {
         auto* b = new QPushButton(QString::fromUtf8(text), this);
         b->setObjectName(QString::number(id));
@@ -282,9 +279,9 @@ void CCleanerPanel::onButton(int id)
         if (f)
             f();
     };
-    const auto companion = [this](const std::string& name, const std::string& cid, const std::string& program) {
+    const auto companion = [this](const Companion& c) {
         if (m_actions.runCompanion)
-            m_actions.runCompanion(name, cid, program);
+            m_actions.runCompanion(c);
     };
     switch (id) {
     case 1001:
@@ -307,14 +304,13 @@ void CCleanerPanel::onButton(int id)
             m_prompter.ShowMessage(VersionMessage(m_website));
         }
         break;
-    case 1011: companion(Gbk("Ferrow浏览器"), "ferrow", "ferrow.exe"); break;
-    case 1012: companion(Gbk("Pellam百宝箱"), "vaultkit", "boxrun.exe"); break;
+    case 1011: companion(BrowserCompanion()); break;
+    case 1012: companion(TreasureBoxCompanion()); break;
     case 1014: {
         const int at = m_strip->Selected();
         const auto& entries = m_strip->Entries();
         if (at >= 0 && at < static_cast<int>(entries.size()) && !entries[static_cast<std::size_t>(at)].IsLineBreak()) {
-            const RecommendEntry& e = entries[static_cast<std::size_t>(at)];
-            companion(e.name, e.id, e.program);
+            companion(entries[static_cast<std::size_t>(at)].companion);
         }
         break;
     }

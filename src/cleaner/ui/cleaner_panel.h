@@ -97,8 +97,7 @@ public:
         std::function<void()> openFindSetup; // 1013
         std::function<void()> openFastShutdown; // 1007
         std::function<void()> showAbout; // 1020
-        // 1011, 1012, 1014: a companion's name, id and program.
-        std::function<void(const std::string& name, const std::string& id, const std::string& program)> runCompanion;
+        std::function<void(const Companion&)> runCompanion; // 1011, 1012, 1014
     };
 
     // `programFolder`: the installation (GBK, ending with '/'); `website`: for the version message.

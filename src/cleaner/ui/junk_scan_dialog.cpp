@@ -6,6 +6,7 @@
 #include "filework/ui/file_op_dialog.h"
 #include "filework/ui/tick_list.h"
 #include "gui/qt_text.h"
+#include "gui/theme_fonts.h"
 #include "web/web_browser.h"
 
 #include <QHBoxLayout>
@@ -46,10 +47,7 @@ CJunkScanDlg::CJunkScanDlg(const CJunkRules& rules, std::string root, const std:
 {
     setWindowTitle(QString::fromUtf8("扫描系统垃圾文件"));
     resize(720, 560);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(178, 246, 250));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    FillBackground(this, kCleanerBackground);
     addButton(1013, "直接删除(删除后不可恢复)");
     addButton(1014, "放入回收站(速度慢,可恢复)");
     addButton(1003, "停止删除");

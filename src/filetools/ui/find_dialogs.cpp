@@ -8,6 +8,7 @@
 #include "filework/ui/tick_list.h"
 #include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
+#include "gui/theme_fonts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -192,12 +192,5 @@ void CToolSetupDlg::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void UseThemeBackground(QWidget* window)
-{
-    QPalette pal = window->palette();
-    pal.setColor(QPalette::Window, MakeColor(theme::kBackground));
-    window->setPalette(pal);
-    window->setAutoFillBackground(true);
-}
 
 } // namespace vantor

@@ -94,7 +94,5 @@ protected:
 // A label that wraps its text.
 QLabel* WrappedLabel(const char* text, QWidget* parent);
 
-// Labels and backgrounds of the tool windows take the theme's background.
-void UseThemeBackground(QWidget* window);
 
 } // namespace vantor

@@ -28,13 +28,7 @@ namespace {
 
 const QColor kPanelColour(240, 240, 240);
 
-void paintPanelBackground(QWidget* w)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, kPanelColour);
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
+void paintPanelBackground(QWidget* w) { FillBackground(w, kPanelColour); }
 
 QLabel* makeLogo(QWidget* parent)
 {

@@ -24,13 +24,6 @@ namespace {
 // The item list's columns.
 enum : int { kMark = 0, kNumber = 1, kKind = 2, kNote = 3, kMaterial = 4, kPrice = 5, kQuantity = 6, kTotal = 7 };
 
-void useThemeBackground(QWidget* w)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, MakeColor(theme::kBackground));
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
 
 QPushButton* makeButton(std::map<int, QPushButton*>& buttons, int id, const char* text, QWidget* parent)
 {
@@ -149,7 +142,7 @@ CPlanListPanel::CPlanListPanel(InstallFolder folder, const CCategoryTable& categ
           {{QString::fromUtf8("选择"), 40}, {QString::fromUtf8("序号"), 60}, {QString::fromUtf8("方案名称"), 300}},
           this))
 {
-    useThemeBackground(this);
+    UseThemeBackground(this);
     m_list->setObjectName(QStringLiteral("1051"));
     connect(makeButton(m_buttons, 1048, "新建方案", this), &QPushButton::clicked, this, &CPlanListPanel::NewPlan);
     connect(makeButton(m_buttons, 1049, "编辑方案", this), &QPushButton::clicked, this, &CPlanListPanel::EditPlan);
@@ -252,7 +245,7 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
       m_detail(new QPushButton(QString::fromUtf8("查看详细"), m_group)),
       m_kindTimer(new QTimer(this))
 {
-    useThemeBackground(this);
+    UseThemeBackground(this);
     CFieldArray fields;
     fields.SplitKeepEmpty(entryText, '\n');
     m_name = fields.Count() > 0 ? fields[0] : std::string();

@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/file_system.h"
+#include "common/program_folder.h"
 #include "core/charsets.h"
 
 namespace vantor::desktop {
@@ -31,16 +32,9 @@ std::string entryFile(const std::string& key, std::string_view suffix = {})
 
 bool writeEntry(const std::string& nativeFolder, const std::string& file, const Entry& entry, unsigned mode)
 {
-    fs::MakeFolder(nativeFolder, 0755);
     return WriteFileAtomic(FromNativePath(nativeFolder + file), EntryText(entry), mode);
 }
 
-void makeFolders(const std::string& nativeFolder)
-{
-    for (std::size_t slash = nativeFolder.find('/', 1); slash != std::string::npos;
-         slash = nativeFolder.find('/', slash + 1))
-        fs::MakeFolder(nativeFolder.substr(0, slash), 0755);
-}
 
 } // namespace
 
@@ -143,8 +137,8 @@ bool WriteShortcuts(const XdgFolders& xdg, const ShortcutSet& set)
         folder};
     const std::string applications = xdg.dataHome + "applications/";
     const std::string desktopFolder = xdg.Desktop();
-    makeFolders(applications);
-    makeFolders(desktopFolder);
+    CreateFolderPath(FromNativePath(applications));
+    CreateFolderPath(FromNativePath(desktopFolder));
     // A launcher on the desktop is trusted only when it may be run.
     const bool onDesktop = writeEntry(desktopFolder, entryFile(set.key), program, 0755);
     const bool inMenu = writeEntry(applications, entryFile(set.key), program, 0644);
@@ -161,11 +155,11 @@ bool WriteWebBrowser(const XdgFolders& xdg, const std::string& key, const std::s
     Entry handler {GbkToUtf8(name), GbkToUtf8(name), ProgramCommand(native) + " %u",
         native.substr(0, native.rfind('/') + 1), types, true};
     const std::string applications = xdg.dataHome + "applications/";
-    makeFolders(applications);
+    CreateFolderPath(FromNativePath(applications));
     const std::string file = entryFile(key, "-browser");
     if (!writeEntry(applications, file, handler, 0644))
         return false;
-    makeFolders(xdg.configHome);
+    CreateFolderPath(FromNativePath(xdg.configHome));
     std::string mimeapps;
     ReadFileBytes(FromNativePath(xdg.configHome + "mimeapps.list"), mimeapps);
     return WriteFileAtomic(
@@ -176,7 +170,7 @@ bool WriteAutostart(const XdgFolders& xdg, const std::string& key, const std::st
 {
     const std::string native = ToNativePath(program);
     const Entry entry {GbkToUtf8(name), GbkToUtf8(name), ProgramCommand(native), native.substr(0, native.rfind('/') + 1)};
-    makeFolders(xdg.configHome + "autostart/");
+    CreateFolderPath(FromNativePath(xdg.configHome + "autostart/"));
     return writeEntry(xdg.configHome + "autostart/", entryFile(key), entry, 0644);
 }
 

@@ -2,21 +2,16 @@
 
 #include "common/file_io.h"
 #include "common/file_system.h"
+#include "common/program_folder.h"
 
 namespace vantor::linux_settings {
 
 namespace {
 
-void makeFolders(const std::string& nativeFile)
-{
-    for (std::size_t slash = nativeFile.find('/', 1); slash != std::string::npos;
-         slash = nativeFile.find('/', slash + 1))
-        fs::MakeFolder(nativeFile.substr(0, slash), 0755);
-}
 
 bool writeDropIn(const std::string& nativeFile, int seconds)
 {
-    makeFolders(nativeFile);
+    CreateFolderPath(FromNativePath(nativeFile));
     const std::string text = "# Written by Vantor's fast shutdown setting; removed when it is restored.\n"
                              "[Manager]\nDefaultTimeoutStopSec="
                              + std::to_string(seconds) + "s\n";
@@ -52,7 +47,7 @@ std::string EmptyRecentlyUsed()
 
 bool ClearRecentlyUsed(const std::string& dataHome)
 {
-    makeFolders(dataHome);
+    CreateFolderPath(FromNativePath(dataHome));
     return WriteFileAtomic(FromNativePath(dataHome + "recently-used.xbel"), EmptyRecentlyUsed(), 0600);
 }
 
