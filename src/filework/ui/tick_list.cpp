@@ -139,6 +139,8 @@ CTickList::CTickList(QWidget* parent) : QTableView(parent), m_model(new CTickLis
         setColumnWidth(c, widths[c]);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setSectionsClickable(true);
+    // The last column (the time) takes the room left, so its text is not cut.
+    horizontalHeader()->setStretchLastSection(true);
     setSortingEnabled(false); // a click on a header keeps the order of the rows
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
