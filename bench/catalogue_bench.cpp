@@ -61,9 +61,12 @@ int main(int argc, char* argv[])
     const std::string word2 = vantor::Gbk("赛车");
     // grep reads the GBK word from a file, so the command line stays ASCII.
     std::ofstream(dir / "word.txt", std::ios::binary) << word1;
-    const std::string wc = "wc -l '" + (dir / "plain.txt").string() + "' > /dev/null";
+    // The tools write into a file: GNU grep stops at the first match when its
+    // output is /dev/null, which would time something else than a count.
+    const std::string out = "'" + (dir / "tool-output.txt").string() + "'";
+    const std::string wc = "wc -l '" + (dir / "plain.txt").string() + "' > " + out;
     const std::string grep = "LC_ALL=C grep -c -F -f '" + (dir / "word.txt").string() + "' '"
-        + (dir / "plain.txt").string() + "' > /dev/null";
+        + (dir / "plain.txt").string() + "' > " + out;
 
     vantor::GameCatalogue catalogue;
     double load = 1e300, wcTime = 1e300, search = 1e300, grepTime = 1e300;

@@ -59,8 +59,9 @@ int main(int argc, char* argv[])
         rules.fileTest = [&conditions](const std::string& path, const vantor::EntryInfo& entry) {
             return conditions.MatchesFind(path, entry);
         };
+        // grep writes into a file: with its output on /dev/null GNU grep stops at the first match.
         const std::string command = std::string("grep -rl") + (caseSensitive ? "" : "i") + "F '"
-                                    + conditions.searchText + "' '" + root + "' > /dev/null";
+                                    + conditions.searchText + "' '" + root + "' > '" + dir.string() + ".grep-output'";
         const bench::Times t = bench::BestOfThree(command, root, rules);
         const double ratio = t.theirs / t.ours;
         std::printf("content find (%s): ours %.3f s, grep %.3f s, %ld files listed; speed ratio %.2f (goal >= 0.8)\n",
@@ -68,5 +69,6 @@ int main(int argc, char* argv[])
         failures += t.listed != (files + 9) / 10;
     }
     std::filesystem::remove_all(dir);
+    std::filesystem::remove(dir.string() + ".grep-output");
     return failures == 0 ? 0 : 1;
 }

@@ -85,6 +85,10 @@ public:
     bool Open(const std::string& nativePath);
     // Bytes read (0 at the end), or -1 on an error.
     std::int64_t Read(char* buffer, std::size_t size);
+    // Reads up to `size` bytes at `offset` without moving the file position
+    // (several threads may read parts of one file at once): the bytes read,
+    // fewer only at the end of the file, or -1 on an error.
+    std::int64_t ReadAt(char* buffer, std::size_t size, std::int64_t offset) const;
     // The size the file had when it was opened.
     std::int64_t Size() const { return m_size; }
     void Close();

@@ -196,6 +196,22 @@ std::int64_t InputFile::Read(char* buffer, std::size_t size)
     }
 }
 
+std::int64_t InputFile::ReadAt(char* buffer, std::size_t size, std::int64_t offset) const
+{
+    std::size_t have = 0;
+    while (have < size) {
+        const ssize_t got = ::pread(m_fd, buffer + have, size - have, static_cast<off_t>(offset) + static_cast<off_t>(have));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        have += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(have);
+}
+
 void InputFile::Close()
 {
     if (m_fd >= 0)

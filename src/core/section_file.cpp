@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantor {
 
 namespace {
@@ -64,16 +68,23 @@ void CTextReader::XorWithKey(char* data, std::size_t size, std::string_view key)
     const std::size_t k = key.size();
     if (k == 0 || size == 0)
         return;
-    // XOR eight bytes at a time against a repeated-key pattern whose length is
-    // a multiple of both the key and the word, instead of a byte-wise modulo.
+    // XOR sixteen bytes at a time against a repeated-key pattern whose length is
+    // a multiple of both the key and sixteen, instead of a byte-wise modulo.
     constexpr std::size_t kRepeats = 64;
     std::string pattern;
     pattern.reserve(k * kRepeats);
     for (std::size_t r = 0; r < kRepeats; ++r)
         pattern.append(key);
-    const std::size_t run = pattern.size(); // k * 64: a multiple of 8
+    const std::size_t run = pattern.size(); // k * 64: a multiple of 16
     std::size_t i = 0;
     for (; i + run <= size; i += run) {
+#if defined(__SSE2__)
+        for (std::size_t t = 0; t < run; t += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + t));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern.data() + t));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(data + i + t), _mm_xor_si128(a, b));
+        }
+#else
         for (std::size_t t = 0; t < run; t += 8) {
             std::uint64_t a;
             std::uint64_t b;
@@ -82,6 +93,7 @@ void CTextReader::XorWithKey(char* data, std::size_t size, std::string_view key)
             a ^= b;
             std::memcpy(data + i + t, &a, 8);
         }
+#endif
     }
     for (std::size_t t = 0; i < size; ++i, ++t)
         data[i] = static_cast<char>(data[i] ^ pattern[t]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/install_folder.h"
+#include "common/large_buffer.h"
 
 #include <array>
 #include <cstdint>
@@ -30,7 +31,14 @@ public:
         std::string name;
     };
 
-    void AddName(std::string_view name);
+    static constexpr int kUnknown = -1;
+
+    CNameCounter() { Clear(); }
+    // Counts one occurrence; the name's entry, or kUnknown when it was not
+    // counted (an empty name, or the table is full).
+    int AddName(std::string_view name);
+    // The same for a name AddName already gave the entry of.
+    void AddEntry(int entry);
     void Clear();
 
     int Total() const { return m_total; }
@@ -40,12 +48,17 @@ public:
 private:
     int m_total = 0;
     std::vector<Entry> m_entries;
-    // Looked up by string_view without making a string for each record.
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
+    // An open-addressing table of the entries, at most half full: a lookup
+    // for each record of a million-game catalogue has to be cheap.
+    static constexpr std::size_t kSlots = 1024;
+    struct Slot {
+        std::uint32_t hash;
+        int entry; // -1: free
     };
-    std::unordered_map<std::string, int, Hash, std::equal_to<>> m_index;
+    std::array<Slot, kSlots> m_slots;
+    // The entry counted last and its slot: lists often hold runs of one name.
+    int m_last = -1;
+    std::size_t m_lastSlot = 0;
 };
 
 // One loaded list of games, in file order; duplicates are kept.
@@ -64,22 +77,35 @@ public:
 
     const GameRecord* FindByPageUrl(std::string_view pageUrl) const;
 
-    int Count() const { return static_cast<int>(m_records.size()); }
-    const GameRecord& Record(int i) const { return m_records[static_cast<std::size_t>(i)]; }
-    const std::vector<GameRecord>& Records() const { return m_records; }
+    int Count() const { return static_cast<int>(m_records[0].Size() + m_records[1].Size()); }
+    const GameRecord& Record(int i) const
+    {
+        const auto at = static_cast<std::size_t>(i);
+        const std::size_t first = m_records[0].Size();
+        return at < first ? m_records[0][at] : m_records[1][at - first];
+    }
     const std::string& Descriptor() const { return m_descriptor; }
 
-    // All names in one text, each followed by a LF, and where each begins:
-    // searches scan this instead of record by record.
-    const std::string& NameText() const { return m_names; }
-    const std::vector<std::uint32_t>& NameStarts() const { return m_nameStarts; }
+    // The names in one text per block of records, each followed by a LF, and
+    // where each begins (one more start than the block has records): searches
+    // scan these instead of going record by record. A large list is loaded in
+    // parts side by side, one block per part.
+    struct NameBlock {
+        int firstRecord = 0;
+        LargeBuffer<char> text;
+        LargeBuffer<std::uint32_t> starts;
+        std::string_view Text() const { return {text.Data(), text.Size()}; }
+    };
+    const std::vector<NameBlock>& NameBlocks() const { return m_nameBlocks; }
 
 private:
+    void clearRecords();
+
     std::string m_descriptor;
-    std::string m_text;
-    std::vector<GameRecord> m_records;
-    std::string m_names;
-    std::vector<std::uint32_t> m_nameStarts;
+    LargeBuffer<char> m_text; // the unscrambled file, up to its first NUL
+    // The records of the file's first and second part (a small file has one part).
+    std::array<LargeBuffer<GameRecord>, 2> m_records;
+    std::vector<NameBlock> m_nameBlocks;
 };
 
 // The extra game lists: up to 20, in the order of their descriptor lines.

@@ -1,5 +1,6 @@
 #include "games/search.h"
 
+#include "core/byte_scan.h"
 #include "core/charsets.h"
 #include "core/text_utils.h"
 
@@ -11,9 +12,9 @@ namespace vantor {
 namespace {
 
 // The records of one list whose names hold every word. The first word is
-// found by scanning the list's name text once (memmem is far faster than a
-// record-by-record walk), each hit checked for its character boundary; the
-// other words are then looked for only in the names that hold the first.
+// found by scanning each name block once (far faster than a record-by-record
+// walk), each hit checked for its character boundary; the other words are
+// then looked for only in the names that hold the first.
 std::vector<char> namesHoldingAll(const CGameList& list, const std::vector<std::string>& words)
 {
     const std::size_t n = static_cast<std::size_t>(list.Count());
@@ -24,33 +25,33 @@ std::vector<char> namesHoldingAll(const CGameList& list, const std::vector<std::
     if (needed.empty())
         return std::vector<char>(n, 1);
     std::vector<char> keep(n, 0);
-    const std::string& names = list.NameText();
-    const auto& starts = list.NameStarts();
     const std::string_view first = needed.front();
-    const char* base = names.data();
-    std::size_t from = 0;
-    std::size_t r = 0; // hits come in increasing order, so the record only moves forward
-    while (from < names.size()) {
-        const void* found = memmem(base + from, names.size() - from, first.data(), first.size());
-        if (found == nullptr)
-            break;
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - base);
-        while (starts[r + 1] <= at)
-            ++r;
-        const std::size_t nameStart = starts[r];
-        const std::size_t nameEnd = starts[r + 1] - 1; // before the LF
-        // A hit that straddles characters is looked for again further on in
-        // the same name, in one walk over it; then on to the next record.
-        const std::string_view name(base + nameStart, nameEnd - nameStart);
-        GbkBoundaryWalk walk(name);
-        std::size_t pos = at - nameStart;
-        while (pos != std::string_view::npos && !walk.IsBoundary(pos))
-            pos = name.find(first, pos + 1);
-        bool all = pos != std::string_view::npos;
-        for (std::size_t w = 1; w < needed.size() && all; ++w)
-            all = GbkContains(name, needed[w]);
-        keep[r] = static_cast<char>(all);
-        from = nameEnd + 1;
+    for (const CGameList::NameBlock& block : list.NameBlocks()) {
+        const std::string_view names = block.Text();
+        const auto& starts = block.starts;
+        std::size_t from = 0;
+        std::size_t r = 0; // hits come in increasing order, so the record only moves forward
+        while (from < names.size()) {
+            const std::size_t at = FindBytes(names, first, from);
+            if (at == std::string_view::npos)
+                break;
+            while (starts[r + 1] <= at)
+                ++r;
+            const std::size_t nameStart = starts[r];
+            const std::size_t nameEnd = starts[r + 1] - 1; // before the LF
+            // A hit that straddles characters is looked for again further on
+            // in the same name, in one walk over it; then on to the next record.
+            const std::string_view name = names.substr(nameStart, nameEnd - nameStart);
+            GbkBoundaryWalk walk(name);
+            std::size_t pos = at - nameStart;
+            while (pos != std::string_view::npos && !walk.IsBoundary(pos))
+                pos = name.find(first, pos + 1);
+            bool all = pos != std::string_view::npos;
+            for (std::size_t w = 1; w < needed.size() && all; ++w)
+                all = GbkContains(name, needed[w]);
+            keep[static_cast<std::size_t>(block.firstRecord) + r] = static_cast<char>(all);
+            from = nameEnd + 1;
+        }
     }
     return keep;
 }

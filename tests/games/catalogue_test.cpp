@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 using namespace vantor;
 using vantor::test::TempDir;
@@ -29,8 +30,9 @@ struct Rec {
 std::vector<Rec> records(const CGameList& list)
 {
     std::vector<Rec> out;
-    for (const auto& r : list.Records())
-        out.push_back({std::string(r.name), std::string(r.pageUrl), std::string(r.category), std::string(r.tag)});
+    for (int i = 0; i < list.Count(); ++i)
+        if (const GameRecord& r = list.Record(i); true)
+            out.push_back({std::string(r.name), std::string(r.pageUrl), std::string(r.category), std::string(r.tag)});
     return out;
 }
 
@@ -121,4 +123,144 @@ TEST(NameCounter, KeepsTheFirstFiveHundredNames)
     EXPECT_EQ(counter.Size(), 500);
     EXPECT_EQ(counter.Total(), 602);
     EXPECT_EQ(counter.At(0).occurrences, 1) << "not counted once the set is full";
+}
+
+namespace {
+
+// The loading rules written out plainly: lines end at CR or LF, empty lines
+// are skipped, at most four tab-separated fields, a tab at the very end adds
+// no field, three fields make a record.
+std::vector<Rec> plainParse(const std::string& text, CGameList::Layout layout)
+{
+    std::vector<Rec> out;
+    std::size_t p = 0;
+    while (p < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", p);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > p) {
+            std::vector<std::string> f;
+            std::size_t q = p;
+            while (f.size() < 4) {
+                const std::size_t tab = text.find('\t', q);
+                const std::size_t fieldEnd = tab < end ? tab : end;
+                f.push_back(text.substr(q, fieldEnd - q));
+                if (tab >= end || tab + 1 == end)
+                    break;
+                q = tab + 1;
+            }
+            if (f.size() >= 3)
+                out.push_back(layout == CGameList::Layout::MainCatalogue ? Rec {f[1], f[2], f[0], ""}
+                                                                         : Rec {f[0], f[1], f[2], f.size() > 3 ? f[3] : ""});
+        }
+        p = end + 1;
+    }
+    return out;
+}
+
+void expectSameCounts(const CNameCounter& got, const CNameCounter& want, const char* what)
+{
+    ASSERT_EQ(got.Size(), want.Size()) << what;
+    EXPECT_EQ(got.Total(), want.Total()) << what;
+    for (int i = 0; i < want.Size(); ++i) {
+        EXPECT_EQ(got.At(i).name, want.At(i).name) << what << " entry " << i;
+        EXPECT_EQ(got.At(i).occurrences, want.At(i).occurrences) << what << " entry " << i;
+    }
+}
+
+} // namespace
+
+// Large lists are read and cut in two parts side by side: the records, their
+// order and the counts must be exactly what one pass over the file gives,
+// wherever the middle falls and however many names each part holds.
+TEST(LargeListTest, PartsGiveWhatOnePassGives)
+{
+    struct Case {
+        const char* what;
+        CGameList::Layout layout;
+        std::string key;
+        int distinctFirst, distinctSecond; // categories new in each half; 0: a new one on every line
+    };
+    const Case cases[] = {
+        {"main list, names crossing the 500 mark in the second half", CGameList::Layout::MainCatalogue,
+            "k3v9q2m7x1p8w4z6", 300, 400},
+        {"main list, a new category on every line", CGameList::Layout::MainCatalogue, "k3v9q2m7x1p8w4z6", 0, 0},
+        {"extra list with tags, key of odd length", CGameList::Layout::ExtraList, "r5t8y2u6i1o9p3a7s4d0f", 20, 30},
+        {"plain text", CGameList::Layout::ExtraList, "", 450, 10},
+    };
+    const char* breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n"};
+    for (const Case& c : cases) {
+        std::mt19937 gen(3);
+        std::string text;
+        const int lines = 40000;
+        for (int i = 0; i < lines; ++i) {
+            const bool second = i >= lines / 2;
+            const int distinct = second ? c.distinctSecond : c.distinctFirst;
+            const int category = distinct == 0 ? i : (second ? c.distinctFirst : 0) + static_cast<int>(gen() % distinct);
+            std::string line = "c" + std::to_string(category) + "\tgame " + std::to_string(i)
+                + "\thttp://games.example/" + std::to_string(gen()) + ".htm";
+            switch (gen() % 10) {
+            case 0: line += "\ttag" + std::to_string(gen() % 7); break;
+            case 1: line += "\t"; break; // a tab at the very end
+            case 2: line += "\tt\tfifth"; break;
+            case 3: line = "short\tline"; break;
+            default: break;
+            }
+            text += line + breaks[gen() % 4];
+        }
+        ASSERT_GT(text.size(), std::size_t(1) << 20) << "large enough to be read in parts";
+        const std::string withTail = text + '\0' + "after\tthe\tNUL\r\n";
+
+        TempDir dir;
+        std::string stored = withTail;
+        if (!c.key.empty())
+            CTextReader::XorWithKey(stored.data(), stored.size(), c.key);
+        test::WriteFile(dir / "list.dat", stored);
+
+        CGameList list;
+        CNameCounter categories;
+        CNameCounter tags;
+        list.LoadFile(dir / "list.dat", c.key, c.layout, categories, &tags);
+
+        const std::vector<Rec> want = plainParse(text, c.layout);
+        EXPECT_EQ(records(list), want) << c.what;
+        CNameCounter wantCategories;
+        CNameCounter wantTags;
+        for (const Rec& r : want) {
+            wantCategories.AddName(r.category);
+            wantTags.AddName(r.tag);
+        }
+        expectSameCounts(categories, wantCategories, c.what);
+        expectSameCounts(tags, wantTags, c.what);
+
+        // The name blocks hold every name once, in record order.
+        int next = 0;
+        for (const auto& block : list.NameBlocks()) {
+            EXPECT_EQ(block.firstRecord, next) << c.what;
+            for (std::size_t i = 0; i + 1 < block.starts.Size(); ++i, ++next)
+                ASSERT_EQ(block.Text().substr(block.starts[i], block.starts[i + 1] - block.starts[i]),
+                    std::string(list.Record(next).name) + "\n")
+                    << c.what;
+        }
+        EXPECT_EQ(next, list.Count()) << c.what;
+        EXPECT_EQ(list.NameBlocks().size(), 2U) << c.what;
+    }
+}
+
+TEST(NameCounter, EntriesCountLikeTheirNames)
+{
+    CNameCounter byName;
+    CNameCounter byEntry;
+    std::vector<int> entries;
+    for (int i = 0; i < 520; ++i) {
+        const std::string name = "n" + std::to_string(i);
+        byName.AddName(name);
+        entries.push_back(byEntry.AddName(name));
+        if (i % 2 == 0) {
+            byName.AddName("n0");
+            byEntry.AddEntry(entries[0]);
+        }
+    }
+    EXPECT_EQ(entries[519], CNameCounter::kUnknown) << "the table was full";
+    expectSameCounts(byEntry, byName, "AddEntry");
 }

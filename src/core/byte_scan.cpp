@@ -1,0 +1,47 @@
+#include "core/byte_scan.h"
+
+#include <cstring>
+
+namespace vantor {
+
+std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from)
+{
+    const std::size_t n = needle.size();
+    if (from > haystack.size() || n > haystack.size() - from)
+        return std::string_view::npos;
+    if (n == 0)
+        return from;
+    const char* data = haystack.data();
+    const std::size_t last = haystack.size() - n; // the last possible start
+    std::size_t i = from;
+#if defined(__SSE2__)
+    if (n >= 2) {
+        const __m128i first = _mm_set1_epi8(needle.front());
+        const __m128i tail = _mm_set1_epi8(needle.back());
+        // Block starts i..i+15 need bytes up to i+15+n-1 readable.
+        for (; i + 15 <= last; i += 16) {
+            const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + n - 1));
+            auto mask = static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(f, first), _mm_cmpeq_epi8(t, tail))));
+            while (mask != 0) {
+                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+                if (std::memcmp(data + at + 1, needle.data() + 1, n - 2) == 0)
+                    return at;
+                mask &= mask - 1;
+            }
+        }
+    }
+#endif
+    for (; i <= last; ++i) {
+        const void* hit = std::memchr(data + i, needle.front(), last - i + 1);
+        if (hit == nullptr)
+            return std::string_view::npos;
+        i = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        if (std::memcmp(data + i, needle.data(), n) == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace vantor

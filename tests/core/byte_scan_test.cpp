@@ -1,0 +1,53 @@
+#include "core/byte_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace vantor;
+
+TEST(FindBytesTest, AgreesWithFindAtEveryOffset)
+{
+    // Small alphabets make many near misses; the lengths cross the 16-byte
+    // blocks and the needle sits at the very end of the text too.
+    std::mt19937 gen(5);
+    for (int round = 0; round < 300; ++round) {
+        std::string text(gen() % 90, ' ');
+        for (char& c : text)
+            c = "ab\xC3\xC0"[gen() % 4];
+        std::string needle(1 + gen() % 5, ' ');
+        for (char& c : needle)
+            c = "ab\xC3\xC0"[gen() % 4];
+        if (round % 3 == 0)
+            text += needle;
+        for (std::size_t from = 0; from <= text.size() + 1; ++from)
+            ASSERT_EQ(FindBytes(text, needle, from), std::string_view(text).find(needle, from))
+                << "text '" << text << "' needle '" << needle << "' from " << from;
+    }
+    EXPECT_EQ(FindBytes("abc", "", 1), 1U);
+    EXPECT_EQ(FindBytes("abc", "abcd"), std::string_view::npos);
+}
+
+TEST(ForEachByteOfTest, VisitsEveryMatchInOrderAndStopsWhenAsked)
+{
+    std::string text;
+    for (int i = 0; i < 70; ++i)
+        text += (i % 7 == 0) ? '\t' : (i % 11 == 0) ? '\n' : (i % 13 == 0) ? '\r' : 'x';
+    std::vector<std::size_t> seen;
+    ForEachByteOf(text, '\t', '\r', '\n', [&](std::size_t at, char c) {
+        EXPECT_EQ(text[at], c);
+        seen.push_back(at);
+        return true;
+    });
+    std::vector<std::size_t> expected;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != 'x')
+            expected.push_back(i);
+    EXPECT_EQ(seen, expected);
+
+    int visits = 0;
+    ForEachByteOf(text, '\t', '\r', '\n', [&](std::size_t, char) { return ++visits < 3; });
+    EXPECT_EQ(visits, 3);
+}
