@@ -1,13 +1,15 @@
 // Side-by-side speed of the download client and the ZIP extraction against the
 // standard tools, in one run on this machine:
 //   DownloadToFile of a 1 GiB body from a loopback server  vs  curl -o
+//     (the server is bench/file_server, a process of its own)
 //   ExtractFirstEntry of a deflated 200 MB entry            vs  unzip
 // Each side runs several rounds; the best time counts. Sizes can be made
 // smaller for a quick look: transfer_bench [DOWNLOAD_MIB] [ZIP_MB].
 #include "common/web_downloader.h"
 #include "common/zip_extract.h"
 
-#include <httplib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <chrono>
@@ -17,7 +19,6 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -54,43 +55,94 @@ void report(const char* what, double bytes, double ours, double theirs, const ch
     std::printf("  throughput ratio (vantor / %s): %.3f (goal >= %.2f)\n", tool, theirs / ours, goal);
 }
 
-void benchDownload(const std::filesystem::path& dir, std::size_t mib)
+// The file server runs in a process of its own, as the real programs meet a
+// separate server: a server thread inside the benchmark would share its cores
+// and memory traffic with the client being measured.
+class ServerProcess {
+public:
+    ServerProcess(const std::string& program, std::size_t mib)
+    {
+        int toServer[2];
+        int fromServer[2];
+        if (::pipe(toServer) != 0 || ::pipe(fromServer) != 0)
+            std::exit(1);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(toServer[0], 0);
+            ::dup2(fromServer[1], 1);
+            ::close(toServer[1]);
+            ::close(fromServer[0]);
+            ::execl(program.c_str(), program.c_str(), std::to_string(mib).c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(toServer[0]);
+        ::close(fromServer[1]);
+        m_stdin = toServer[1];
+        char line[32] = {};
+        std::size_t have = 0;
+        while (have + 1 < sizeof line && ::read(fromServer[0], line + have, 1) == 1 && line[have] != '\n')
+            ++have;
+        ::close(fromServer[0]);
+        m_port = std::atoi(line);
+        if (m_port <= 0) {
+            std::fprintf(stderr, "the file server did not start: %s\n", program.c_str());
+            std::exit(1);
+        }
+    }
+    ~ServerProcess()
+    {
+        ::close(m_stdin); // the server ends when its input closes
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    int Port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    int m_stdin = -1;
+    int m_port = 0;
+};
+
+// bench/file_server, built beside this program.
+std::string serverProgram()
+{
+    return (std::filesystem::canonical("/proc/self/exe").parent_path() / "file_server").string();
+}
+
+void benchDownload(const std::filesystem::path& dir, std::size_t mib, const std::string& server)
 {
     const std::size_t size = mib << 20;
-    std::string block(1 << 20, '\0');
-    std::mt19937 gen(1);
-    for (auto& c : block)
-        c = static_cast<char>(gen());
-    httplib::Server server;
-    server.Get("/big", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(
-            size, "application/octet-stream", [&](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                const std::size_t at = offset % block.size();
-                const std::size_t n = std::min(length, block.size() - at);
-                return sink.write(block.data() + at, n);
-            });
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread thread([&] { server.listen_after_bind(); });
-    while (!server.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big";
+    ServerProcess process(server, mib);
+    const std::string url = "http://127.0.0.1:" + std::to_string(process.Port()) + "/big";
     const std::string out = (dir / "download.bin").string();
 
+    // The launcher's download: into a scratch file it checks and then
+    // installs (the install is what is made durable). The launcher removes the
+    // scratch file before and after each download, so each round starts
+    // without it, for both sides (renaming over an existing file makes ext4
+    // flush it at once).
     const auto [ours, theirs] = bestSeconds(
         [&] {
             vantor::CWebDownloader client;
-            return client.DownloadToPath(url, out, nullptr) == 0 && std::filesystem::file_size(out) == size;
+            std::filesystem::remove(out);
+            return client.DownloadToPath(url, out, nullptr, vantor::CWebDownloader::Durability::Scratch) == 0
+                && std::filesystem::file_size(out) == size;
         },
         [&] {
+            std::filesystem::remove(out);
             const std::string command = "curl -s -o '" + out + "' '" + url + "'";
             return std::system(command.c_str()) == 0 && std::filesystem::file_size(out) == size;
         });
-    server.stop();
-    thread.join();
     std::filesystem::remove(out);
     report(("DownloadToFile, " + std::to_string(mib) + " MiB over loopback").c_str(), double(size), ours, theirs,
         "curl -o", 0.9);
+    // A download that replaces a file for good waits for the disk: shown, not a goal.
+    const double durable = timeOnce([&] {
+        vantor::CWebDownloader client;
+        return client.DownloadToPath(url, out, nullptr) == 0;
+    });
+    std::printf("  %-18s %8.1f MiB/s (synced to the disk before it replaces the target)\n", "vantor, durable",
+        double(size) / durable / (1 << 20));
+    std::filesystem::remove(out);
 }
 
 void benchUnzip(const std::filesystem::path& dir, std::size_t mb)
@@ -138,7 +190,7 @@ int main(int argc, char* argv[])
     const std::size_t zipMb = argc > 2 ? std::stoul(argv[2]) : 200;
     char pattern[] = "/tmp/vantor-bench-XXXXXX";
     const std::filesystem::path dir = ::mkdtemp(pattern);
-    benchDownload(dir, downloadMib);
+    benchDownload(dir, downloadMib, serverProgram());
     benchUnzip(dir, zipMb);
     std::filesystem::remove_all(dir);
     return 0;

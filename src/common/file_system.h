@@ -114,12 +114,17 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     bool Write(const char* data, std::size_t size);
     bool Commit();
+    // Renames into place without waiting for the disk: for scratch files that
+    // are checked and copied elsewhere (a crash may leave them empty).
+    bool CommitUnsynced();
     void Discard();
 
     // The marker in the temporary files' names: ".NAME.tmp-XXXXXX".
     static constexpr std::string_view kTempMarker = ".tmp-";
 
 private:
+    bool commit(bool sync);
+
     std::string m_target;
     std::string m_temp;
     unsigned m_mode;

@@ -247,15 +247,20 @@ bool AtomicFileWriter::Write(const char* data, std::size_t size)
     return !m_failed && m_fd >= 0;
 }
 
-bool AtomicFileWriter::Commit()
+bool AtomicFileWriter::Commit() { return commit(true); }
+
+bool AtomicFileWriter::CommitUnsynced() { return commit(false); }
+
+bool AtomicFileWriter::commit(bool sync)
 {
     if (m_fd < 0)
         return false;
-    bool ok = !m_failed && ::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0 && ::fsync(m_fd) == 0;
+    bool ok = !m_failed && ::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0 && (!sync || ::fsync(m_fd) == 0);
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
     if (ok && ::rename(m_temp.c_str(), m_target.c_str()) == 0) {
-        syncFolderOf(m_target);
+        if (sync)
+            syncFolderOf(m_target);
         return true;
     }
     ::unlink(m_temp.c_str());

@@ -334,7 +334,8 @@ int CWebDownloader::DownloadToFile(const std::string& url, std::FILE* file, IDow
     return rc;
 }
 
-int CWebDownloader::DownloadToPath(const std::string& url, const std::string& path, IDownloadProgress* progress)
+int CWebDownloader::DownloadToPath(
+    const std::string& url, const std::string& path, IDownloadProgress* progress, Durability durability)
 {
     fs::AtomicFileWriter writer(ToNativePath(path), ReplacementMode(path));
     if (!writer.IsOpen())
@@ -343,7 +344,8 @@ int CWebDownloader::DownloadToPath(const std::string& url, const std::string& pa
     const int rc = DownloadToSink(url, sink, progress);
     if (rc != kDownloadOk || IsCancelled())
         return rc;
-    return writer.Commit() ? kDownloadOk : kIncomplete;
+    const bool committed = durability == Durability::Durable ? writer.Commit() : writer.CommitUnsynced();
+    return committed ? kDownloadOk : kIncomplete;
 }
 
 } // namespace vantor

@@ -93,10 +93,15 @@ public:
     int DownloadToSink(const std::string& url, IByteSink& sink, IDownloadProgress* progress);
     // Writes the body to an open file. Does not reset the cancel flag.
     int DownloadToFile(const std::string& url, std::FILE* file, IDownloadProgress* progress);
+    // Whether a downloaded file must be on the disk before it replaces `path`
+    // (Durable), or is a scratch file its caller checks and copies elsewhere,
+    // so that waiting for the disk would only cost time (Scratch).
+    enum class Durability { Durable, Scratch };
     // Downloads into `path`: into a temporary sibling that replaces `path` only
     // when the whole body arrived and no stop was asked for; otherwise `path`
     // is left as it was.
-    int DownloadToPath(const std::string& url, const std::string& path, IDownloadProgress* progress);
+    int DownloadToPath(const std::string& url, const std::string& path, IDownloadProgress* progress,
+        Durability durability = Durability::Durable);
 
     // The Content-Length of the last response, or 0 when there was none.
     std::int64_t ContentLength() const { return m_contentLength; }

@@ -48,7 +48,8 @@ bool updateEntry(
     bool installed = false;
     CWebDownloader client;
     client.SetLimits(limits);
-    if (client.DownloadToPath(entry.url, tempFile, &view) == kDownloadOk) {
+    // A scratch file: checked, then copied into place (the copy is what is synced).
+    if (client.DownloadToPath(entry.url, tempFile, &view, CWebDownloader::Durability::Scratch) == kDownloadOk) {
         std::string candidate = tempFile;
         if (entry.IsArchive()) {
             // An entry in a folder ("game\\z.txt") keeps that folder in here.

@@ -248,11 +248,16 @@ TEST_F(DownloaderTest, BodiesPastTheirCapFail)
 TEST_F(DownloaderTest, DownloadToPathReplacesOnlyWithAWholeBody)
 {
     TempDir dir;
-    for (const char* path : {"/cut", "/missing"}) {
-        test::WriteFile(dir / "f.bin", "previous");
-        EXPECT_EQ(client.DownloadToPath(server.Url(path), dir / "f.bin", nullptr), 204) << path;
-        EXPECT_EQ(test::ReadFile(dir / "f.bin"), "previous") << path;
-    }
+    // Scratch files skip only the wait for the disk: the same rules hold.
+    for (const auto durability : {CWebDownloader::Durability::Durable, CWebDownloader::Durability::Scratch})
+        for (const char* path : {"/cut", "/missing"}) {
+            test::WriteFile(dir / "f.bin", "previous");
+            EXPECT_EQ(client.DownloadToPath(server.Url(path), dir / "f.bin", nullptr, durability), 204) << path;
+            EXPECT_EQ(test::ReadFile(dir / "f.bin"), "previous") << path;
+        }
+    EXPECT_EQ(client.DownloadToPath(server.Url("/hello"), dir / "s.bin", nullptr, CWebDownloader::Durability::Scratch), 0);
+    EXPECT_EQ(test::ReadFile(dir / "s.bin"), "hello world");
+    std::filesystem::remove(dir / "s.bin");
     client.SetCancel(1);
     EXPECT_EQ(client.DownloadToPath(server.Url("/hello"), dir / "f.bin", nullptr), 0);
     EXPECT_EQ(test::ReadFile(dir / "f.bin"), "previous") << "a stopped download replaces nothing";
