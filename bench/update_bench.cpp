@@ -1,6 +1,8 @@
-// An update run over a manifest of 1000 files that are all current, against
-// md5sum over the same files, side by side in one run (best of several rounds,
-// alternating). Usage: update_bench [FILES] [KIB_PER_FILE]
+// An update run over a manifest whose files are all current, against md5sum
+// over the same files, side by side in one run (best of several rounds,
+// alternating): 1000 files of 64 KiB, then 20 files of 50 MiB. md5sum reads one
+// file after another; the update digests on every core.
+// Usage: update_bench [FILES KIB_PER_FILE]   (one run of that size only)
 #include "common/md5.h"
 #include "launcher/update_run.h"
 
@@ -32,12 +34,8 @@ double seconds(const std::function<void()>& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+void benchUpdate(int files, std::size_t kib)
 {
-    const int files = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const std::size_t kib = argc > 2 ? std::stoul(argv[2]) : 64;
     char pattern[] = "/tmp/vantor-update-bench-XXXXXX";
     const std::filesystem::path dir = ::mkdtemp(pattern);
     std::filesystem::create_directories(dir / "data/files");
@@ -93,6 +91,18 @@ int main(int argc, char* argv[])
     std::printf("update run over %d current files of %zu KiB\n", files, kib);
     std::printf("  md5sum            %8.1f ms\n", theirs * 1000);
     std::printf("  RunUpdate         %8.1f ms\n", ours * 1000);
-    std::printf("  time ratio (RunUpdate / md5sum): %.3f (goal <= 1.20)\n", ours / theirs);
+    std::printf("  time ratio (RunUpdate / md5sum): %.3f (goal <= 0.60)\n", ours / theirs);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc > 2) {
+        benchUpdate(std::atoi(argv[1]), std::stoul(argv[2]));
+        return 0;
+    }
+    benchUpdate(1000, 64);
+    benchUpdate(20, 50 * 1024);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "launcher/update_run.h"
 
+#include "common/digests_ahead.h"
 #include "common/file_io.h"
 #include "common/file_system.h"
 #include "common/md5.h"
@@ -8,6 +9,9 @@
 #include "core/charsets.h"
 #include "core/settings.h"
 #include "launcher/manifest_reader.h"
+
+#include <unordered_set>
+#include <vector>
 
 namespace vantor {
 
@@ -106,22 +110,40 @@ UpdateReport RunUpdate(
     std::string line;
     if (reader.SkipToPrefix("[FILE_LIST_BEGIN]", line) != 0)
         return report;
+    std::vector<ManifestEntry> entries;
     while (reader.NextEntryLine(line) == 0 && line != "[FILE_LIST_END]") {
-        const auto entry = ParseEntryLine(line);
-        if (!entry) {
+        if (auto entry = ParseEntryLine(line))
+            entries.push_back(std::move(*entry));
+        else
             ++report.skipped;
-            continue;
+    }
+
+    // The installed files are digested on every core, ahead of the loop that
+    // downloads in list order. A file the loop has already replaced (a path
+    // listed twice) is digested again when its later entry comes.
+    std::vector<std::string> targets;
+    targets.reserve(entries.size());
+    for (const ManifestEntry& entry : entries)
+        targets.push_back(folder.File(entry.path));
+    DigestsAhead digests(targets);
+    std::unordered_set<std::string> replaced;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ManifestEntry& entry = entries[i];
+        std::string current = digests.Take(i);
+        if (replaced.contains(targets[i])) {
+            current.clear();
+            FileDigest(targets[i], current);
         }
-        std::string current;
-        FileDigest(folder.File(entry->path), current);
-        if (current == entry->digest) {
+        if (current == entry.digest) {
             ++report.current;
             continue;
         }
-        if (updateEntry(*entry, folder, view, limits))
+        if (updateEntry(entry, folder, view, limits)) {
             ++report.installed;
-        else
+            replaced.insert(targets[i]);
+        } else {
             ++report.failed;
+        }
     }
     return report;
 }

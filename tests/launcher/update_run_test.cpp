@@ -257,3 +257,33 @@ TEST(StartMainProgram, StartsWithRunOrTellsTheUser)
     EXPECT_EQ(platform.started[0].args, std::vector<std::string> {"run"});
     EXPECT_EQ(prompter.messages.size(), 1u);
 }
+
+// The installed files are digested ahead, in parallel; what a run does must
+// still be what one file after another gives: in list order, and a path listed
+// twice judged by what the earlier entry installed.
+TEST_F(UpdateRunTest, DigestsAheadKeepTheOrderOfOneFileAfterAnother)
+{
+    std::string entries;
+    std::vector<std::string> expected;
+    std::filesystem::create_directories(dir / "data");
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        const std::string data = "version 2 of " + name;
+        test::WriteFile(dir / ("data/" + name), i % 3 == 0 ? data : "version 1");
+        entries += entry(data, "data\\" + name, name);
+        if (i % 3 != 0)
+            expected.push_back(Gbk("更新文件:") + "data\\" + name + " ....");
+    }
+    // Installed as "new" by the first line; the second line names the old
+    // content, so the file must be replaced again.
+    test::WriteFile(dir / "data/twice.txt", "old");
+    entries += entry("new", "data\\twice.txt", "new.txt") + entry("old", "data\\twice.txt", "old.txt");
+    expected.push_back(Gbk("更新文件:") + "data\\twice.txt ....");
+    expected.push_back(Gbk("更新文件:") + "data\\twice.txt ....");
+
+    const UpdateReport r = update(listed(entries));
+    EXPECT_EQ(view.statuses, expected);
+    EXPECT_EQ(r.installed, 28);
+    EXPECT_EQ(r.current, 14);
+    EXPECT_EQ(test::ReadFile(dir / "data/twice.txt"), "old");
+}

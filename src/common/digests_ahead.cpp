@@ -1,0 +1,50 @@
+#include "common/digests_ahead.h"
+
+#include "common/md5.h"
+
+#include <algorithm>
+
+namespace vantor {
+
+DigestsAhead::DigestsAhead(std::vector<std::string> paths, unsigned workers)
+    : m_paths(std::move(paths)), m_digests(m_paths.size()), m_ready(m_paths.size(), 0)
+{
+    if (workers == 0)
+        workers = std::max(1U, std::thread::hardware_concurrency());
+    workers = static_cast<unsigned>(std::min<std::size_t>(workers, m_paths.size()));
+    for (unsigned i = 0; i < workers; ++i)
+        m_workers.emplace_back([this] { work(); });
+}
+
+DigestsAhead::~DigestsAhead()
+{
+    m_stop.store(true);
+    for (std::thread& worker : m_workers)
+        worker.join();
+}
+
+void DigestsAhead::work()
+{
+    while (!m_stop.load()) {
+        const std::size_t i = m_next.fetch_add(1);
+        if (i >= m_paths.size())
+            return;
+        std::string digest;
+        FileDigest(m_paths[i], digest);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_digests[i] = std::move(digest);
+            m_ready[i] = 1;
+        }
+        m_readyChanged.notify_all();
+    }
+}
+
+std::string DigestsAhead::Take(std::size_t i)
+{
+    std::unique_lock lock(m_mutex);
+    m_readyChanged.wait(lock, [&] { return m_ready[i] != 0; });
+    return std::move(m_digests[i]);
+}
+
+} // namespace vantor
