@@ -1,4 +1,4 @@
-// A generated catalogue of 200 000 games (about 20 MB, scrambled): loading it
+// A generated catalogue of 1 000 000 games (about 83 MB, scrambled): loading it
 // against `wc -l` over the unscrambled file, and SearchGames for a two-word
 // keyword against `grep -c` of one of the words over the same file; side by
 // side in one run, best of several alternating rounds.
@@ -33,7 +33,7 @@ void report(const char* what, double ours, double theirs, const char* tool, doub
 
 int main(int argc, char* argv[])
 {
-    const int games = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const int games = argc > 1 ? std::atoi(argv[1]) : 1000000;
     char pattern[] = "/tmp/vantor-catalogue-bench-XXXXXX";
     const std::filesystem::path dir = ::mkdtemp(pattern);
     const std::string key = "k3v9q2m7x1p8w4z6";

@@ -120,8 +120,20 @@ void MainFrameTest::mainPageAndListedPagesInReverseOrder()
     QVERIFY(frame->PageAt(0)->IsMain());
     QTRY_COMPARE(frame->PageAt(0)->DocumentTitle(), std::string("Opener"));
     QCOMPARE(frame->Strip().Tabs().Slot(0).caption, Gbk("主窗口")); // "the fixed title wins"
+    // The listed pages wait in the background without a browser until shown.
+    QVERIFY(!frame->PageAt(1)->HasBrowser());
+    QVERIFY(!frame->PageAt(2)->HasBrowser());
+    frame->Strip().Tabs().SelectTab(2);
+    frame->OnTabChanged();
+    QVERIFY(frame->PageAt(2)->HasBrowser());
     QTRY_COMPARE(frame->PageAt(2)->DocumentTitle(), std::string("Titled page"));
     QCOMPARE(frame->Strip().Tabs().Slot(2).caption, std::string("One"));
+    QVERIFY(!frame->PageAt(1)->HasBrowser());
+    QCOMPARE(frame->Strip().Tabs().Slot(1).caption, m_server->Url("/hello"));
+    // A tab never shown closes like any other.
+    frame->Strip().Tabs().CloseTab(1, false);
+    QCOMPARE(frame->Strip().Tabs().Count(), 2);
+    QCOMPARE(frame->Strip().Tabs().Slot(1).caption, std::string("One"));
 }
 
 void MainFrameTest::newWindowsOpenAsCurrentTabs()
@@ -141,6 +153,8 @@ void MainFrameTest::backgroundTitleChangesStayInTheirTab()
 {
     auto frame = makeFrame("");
     CWebPage* background = frame->OpenPage(m_server->Url("/files/opener.html"), false);
+    QVERIFY(!background->HasBrowser());
+    background->Browser(); // asked for: made while the page stays in the background
     QTRY_COMPARE(background->DocumentTitle(), std::string("Opener"));
     runScript(*background, QStringLiteral("document.title = 'Changed'; true;"));
     QTRY_COMPARE(frame->Strip().Tabs().Slot(1).caption, std::string("Changed"));

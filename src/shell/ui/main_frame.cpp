@@ -98,8 +98,9 @@ CWebPage* CMainFrame::OpenPage(const std::string& address, bool activate)
     // No free slot: no page is made, so none is left without a tab.
     if (m_closed || tabs.Count() >= TabSlots::kMaxTabs)
         return nullptr;
+    // A page opened in the background makes its browser when first shown.
     CWebPage* page = makePage();
-    page->Browser().Navigate(address);
+    page->NavigateWhenShown(address);
     const int current = tabs.Current();
     tabs.AddTab(address, current >= 0 ? current + 1 : -1, activate, page);
     RecalcLayout();
@@ -122,7 +123,9 @@ CWebPage* CMainFrame::makePage()
 {
     auto* page = new CWebPage(*this, m_view);
     connect(page, &CWebPage::TitleChanged, this, &CMainFrame::onPageTitleChanged);
-    page->show();
+    // Hidden until the layout shows it as the current page.
+    page->setGeometry(0, 0, 1, 1);
+    page->hide();
     return page;
 }
 

@@ -9,17 +9,47 @@
 
 #include <QKeyEvent>
 
+#include <utility>
+
 namespace vantor {
 
-CWebPage::CWebPage(CMainFrame& frame, QWidget* parent)
-    : QWidget(parent), m_frame(frame), m_browser(new CWebBrowser2(this))
+CWebPage::CWebPage(CMainFrame& frame, QWidget* parent) : QWidget(parent), m_frame(frame) {}
+
+CWebBrowser2& CWebPage::Browser()
 {
+    if (m_browser == nullptr)
+        makeBrowser();
+    return *m_browser;
+}
+
+void CWebPage::makeBrowser()
+{
+    m_browser = new CWebBrowser2(this);
     connect(m_browser, &CWebBrowser2::TitleChange, this, &CWebPage::onTitleChange);
     connect(m_browser, &CWebBrowser2::DocumentComplete, this, [this] { m_frame.RecalcLayout(); });
     m_browser->Page()->SetNewWindowHandler([this]() -> QWebEnginePage* {
         CWebPage* page = m_frame.OpenBlankPage();
         return page != nullptr ? page->Browser().page() : nullptr;
     });
+    LayoutPage();
+    m_browser->show();
+    if (!m_pendingAddress.empty())
+        m_browser->Navigate(std::exchange(m_pendingAddress, {}));
+}
+
+void CWebPage::NavigateWhenShown(const std::string& address)
+{
+    if (m_browser != nullptr)
+        m_browser->Navigate(address);
+    else
+        m_pendingAddress = address;
+}
+
+void CWebPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_browser == nullptr && !m_destroyed)
+        makeBrowser();
 }
 
 CWebPage::~CWebPage()
@@ -33,7 +63,7 @@ void CWebPage::MakeMainPage()
     m_closable = false;
     m_isMain = true;
     IPagePanel* home = m_frame.MakeHomePanel(*this);
-    m_browser->Navigate(m_frame.Config().MainPageAddress());
+    NavigateWhenShown(m_frame.Config().MainPageAddress());
     if (home != nullptr)
         AddPanel(home);
     m_fixedTitle = Gbk("主窗口");
@@ -71,7 +101,8 @@ void CWebPage::LayoutPage()
         const Rect& r = l.panels[i];
         m_panels[i]->Widget()->setGeometry(r.left, r.top, r.Width(), r.Height());
     }
-    m_browser->setGeometry(l.browser.left, l.browser.top, l.browser.Width(), l.browser.Height());
+    if (m_browser != nullptr)
+        m_browser->setGeometry(l.browser.left, l.browser.top, l.browser.Width(), l.browser.Height());
 }
 
 bool CWebPage::CanClose(bool tell)

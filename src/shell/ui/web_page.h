@@ -25,7 +25,9 @@ public:
     virtual bool TitleBeforeFixed() const { return false; }
 };
 
-// One tab's page: a browser, optionally with panels at its left.
+// One tab's page: a browser, optionally with panels at its left. The browser
+// is made when the page is first shown or its browser first asked for: a page
+// opened in the background holds only its address until then.
 class CWebPage final : public QWidget, public ITabPage {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CWebPage)
@@ -34,7 +36,11 @@ public:
     CWebPage(CMainFrame& frame, QWidget* parent);
     ~CWebPage() override;
 
-    CWebBrowser2& Browser() const { return *m_browser; }
+    // The page's browser, made now if it was not yet.
+    CWebBrowser2& Browser();
+    bool HasBrowser() const { return m_browser != nullptr; }
+    // Where the browser goes once it is made (at once when it exists).
+    void NavigateWhenShown(const std::string& address);
 
     void MakeMainPage();
     // Hosts a panel; the page owns it from then on.
@@ -66,14 +72,18 @@ public:
     void DestroyWindow() override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void onTitleChange(const std::string& title);
 
+    void makeBrowser();
+
     CMainFrame& m_frame;
-    CWebBrowser2* m_browser;
+    CWebBrowser2* m_browser = nullptr;
+    std::string m_pendingAddress;
     std::vector<IPagePanel*> m_panels;
     bool m_closable = true;
     bool m_isMain = false;
