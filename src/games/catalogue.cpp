@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace vantor {
@@ -87,23 +88,6 @@ namespace {
 // side by side (the second on a thread of its own).
 constexpr std::size_t kPartedBytes = std::size_t(1) << 20;
 
-// Reads `size` bytes at `offset` into `to`, unscrambles them (the key runs on
-// from the offset) and tells how many bytes are text: up to the first NUL.
-std::size_t readPart(const fs::InputFile& file, char* to, std::size_t size, std::int64_t offset, std::string_view key)
-{
-    const std::int64_t got = file.ReadAt(to, size, offset);
-    if (got <= 0)
-        return 0;
-    const auto n = static_cast<std::size_t>(got);
-    if (!key.empty()) {
-        const std::size_t turn = static_cast<std::size_t>(offset) % key.size();
-        const std::string turned = std::string(key.substr(turn)) + std::string(key.substr(0, turn));
-        CTextReader::XorWithKey(to, n, turned);
-    }
-    const void* zero = std::memchr(to, '\0', n);
-    return zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - to) : n;
-}
-
 // The distinct names of one part (categories or tags), each record's name as
 // a small number: the counters are then fed in file order after the parts are
 // cut side by side, without touching the text again.
@@ -113,9 +97,9 @@ public:
 
     std::uint16_t IdOf(std::string_view name)
     {
-        if (m_lastId != kUnlisted && m_names[m_lastId] == name)
+        if (m_lastId != kUnlisted && same(m_names[m_lastId], name))
             return m_lastId;
-        const std::uint32_t hash = nameHash(name);
+        const std::uint32_t hash = quickHash(name);
         for (std::size_t i = hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
             Slot& slot = m_slots[i];
             if (slot.id == kUnlisted) {
@@ -125,7 +109,7 @@ public:
                 m_names.push_back(name);
                 return m_lastId = slot.id;
             }
-            if (slot.hash == hash && m_names[slot.id] == name)
+            if (slot.hash == hash && same(m_names[slot.id], name))
                 return m_lastId = slot.id;
         }
     }
@@ -133,6 +117,29 @@ public:
     int Count() const { return static_cast<int>(m_names.size()); }
 
 private:
+    // From the length and the first and last eight bytes: names are short.
+    static std::uint32_t quickHash(std::string_view name)
+    {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        const std::size_t n = name.size();
+        std::memcpy(&head, name.data(), std::min<std::size_t>(n, 8));
+        if (n > 8)
+            std::memcpy(&tail, name.data() + n - 8, 8);
+        const std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ n) * 0xFF51AFD7ED558CCDULL;
+        return static_cast<std::uint32_t>(mixed >> 32);
+    }
+    // Names are short: compared in place rather than through a library call.
+    static bool same(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+
     static constexpr std::size_t kSlots = 8192;
     static constexpr std::size_t kMaxNames = kSlots / 2;
     struct Slot {
@@ -147,81 +154,166 @@ private:
 // One part of a list as cut: its records, its name block, and each record's
 // category and tag as numbers of the part's tables.
 struct ParsedPart {
+    LargeBuffer<GameRecord> records;
+    CGameList::NameBlock names;
     PartNames categories;
     PartNames tags;
     LargeBuffer<std::uint16_t> categoryIds;
     LargeBuffer<std::uint16_t> tagIds;
 };
 
-// Cuts the lines of one part into records and the part's name block. A line
-// runs up to the next CR or LF (empty lines are skipped); its fields are split
-// at tabs, at most four, and a tab at the very end adds no field.
-void parsePart(std::string_view part, CGameList::Layout layout, bool withTags, LargeBuffer<GameRecord>& records,
-    CGameList::NameBlock& names, ParsedPart& parsed)
-{
-    // Room for the most a part can hold: a record takes at least two tabs and
-    // a line break, a name and its LF no more than the line it came from.
-    const std::size_t most = part.size() / 3 + 1;
-    const bool main = layout == CGameList::Layout::MainCatalogue;
-    records.Reserve(most);
-    names.text.Reserve(part.size() + 1);
-    names.starts.Reserve(most + 1);
-    parsed.categoryIds.Reserve(most);
-    if (withTags)
-        parsed.tagIds.Reserve(most);
-
-    const char* base = part.data();
-    std::string_view fields[4];
-    int count = 0;
-    std::size_t lineStart = 0;
-    std::size_t fieldStart = 0;
-    char* nameOut = names.text.Data();
-    const auto endLine = [&](std::size_t end) {
-        if (end == lineStart)
-            return;
-        if (count < 4 && fieldStart < end)
-            fields[count++] = std::string_view(base + fieldStart, end - fieldStart);
-        if (count < 3)
-            return;
-        const GameRecord& r = records.Append(main
-                ? GameRecord {fields[1], fields[2], fields[0], {}}
-                : GameRecord {fields[0], fields[1], fields[2], count > 3 ? fields[3] : std::string_view()});
-        names.starts.Append(static_cast<std::uint32_t>(nameOut - names.text.Data()));
-        std::memcpy(nameOut, r.name.data(), r.name.size());
-        nameOut += r.name.size();
-        *nameOut++ = '\n';
-        parsed.categoryIds.Append(parsed.categories.IdOf(r.category));
+// Cuts lines into records as their bytes arrive. A line runs up to the next
+// CR or LF (empty lines are skipped); its fields are split at tabs, at most
+// four, and a tab at the very end adds no field. Everything is written through
+// the cutter's own cursors into its part's arrays: two cutters on two threads
+// share no cache line while they work.
+class LineCutter {
+public:
+    // Cuts the text of `base` from `begin`; at most `most` bytes of it.
+    LineCutter(const char* base, std::size_t begin, std::size_t most, CGameList::Layout layout, bool withTags)
+        : m_base(base), m_main(layout == CGameList::Layout::MainCatalogue), m_withTags(withTags), m_pos(begin)
+    {
+        // Room for the most a part can hold: a record takes at least two tabs
+        // and a line break, a name and its LF no more than its line.
+        const std::size_t records = most / 3 + 1;
+        m_part.records.Reserve(records);
+        m_part.names.text.Reserve(most + 1);
+        m_part.names.starts.Reserve(records + 1);
+        m_part.categoryIds.Reserve(records);
         if (withTags)
-            parsed.tagIds.Append(parsed.tags.IdOf(r.tag));
-    };
-    ForEachByteOf(part, '\t', '\r', '\n', [&](std::size_t at, char c) {
-        if (c == '\t') {
-            if (count < 4) {
-                fields[count++] = std::string_view(base + fieldStart, at - fieldStart);
-                fieldStart = at + 1;
+            m_part.tagIds.Reserve(records);
+        m_namesBase = m_part.names.text.Data();
+        m_cursor = {begin, begin, {}, 0, m_part.records.Data(), m_part.names.starts.Data(), m_namesBase,
+            m_part.categoryIds.Data(), m_part.tagIds.Data()};
+    }
+
+    // Cuts the bytes up to `end` (the line that runs past it waits for more).
+    void Feed(std::size_t end)
+    {
+        if (end <= m_pos)
+            return;
+        // Worked on in locals: the compiler keeps them in registers, where
+        // members would be reloaded after every byte written.
+        Cursor c = m_cursor;
+        const char* base = m_base;
+        const std::size_t pos = m_pos;
+        ForEachByteOf(std::string_view(base + pos, end - pos), '\t', '\r', '\n', [&](std::size_t at, char byte) {
+            at += pos;
+            if (byte == '\t') {
+                if (c.count < 4) {
+                    c.fields[c.count++] = std::string_view(base + c.fieldStart, at - c.fieldStart);
+                    c.fieldStart = at + 1;
+                }
+                return true;
             }
+            endLine(c, at);
+            c.lineStart = c.fieldStart = at + 1;
+            c.count = 0;
             return true;
+        });
+        m_cursor = c;
+        m_pos = end;
+    }
+
+    // The text ends at `end`: the last line is cut, and the part handed over.
+    ParsedPart Finish(std::size_t end)
+    {
+        Feed(end);
+        Cursor c = m_cursor;
+        endLine(c, end);
+        *c.startOut++ = static_cast<std::uint32_t>(c.nameOut - m_namesBase);
+        m_part.records.Grow(static_cast<std::size_t>(c.recordOut - m_part.records.Data()));
+        m_part.names.starts.Grow(static_cast<std::size_t>(c.startOut - m_part.names.starts.Data()));
+        m_part.names.text.Grow(static_cast<std::size_t>(c.nameOut - m_namesBase));
+        m_part.categoryIds.Grow(static_cast<std::size_t>(c.categoryOut - m_part.categoryIds.Data()));
+        m_part.tagIds.Grow(static_cast<std::size_t>(c.tagOut - m_part.tagIds.Data()));
+        return std::move(m_part);
+    }
+
+private:
+    // Where the cutting stands: the line being cut and the output cursors.
+    struct Cursor {
+        std::size_t lineStart;
+        std::size_t fieldStart;
+        std::string_view fields[4];
+        int count;
+        GameRecord* recordOut;
+        std::uint32_t* startOut;
+        char* nameOut;
+        std::uint16_t* categoryOut;
+        std::uint16_t* tagOut;
+    };
+
+    void endLine(Cursor& c, std::size_t end)
+    {
+        if (end == c.lineStart)
+            return;
+        if (c.count < 4 && c.fieldStart < end)
+            c.fields[c.count++] = std::string_view(m_base + c.fieldStart, end - c.fieldStart);
+        if (c.count < 3)
+            return;
+        *c.recordOut++ = GameRecord(m_main, c.fields, c.count);
+        const std::string_view name = m_main ? c.fields[1] : c.fields[0];
+        *c.startOut++ = static_cast<std::uint32_t>(c.nameOut - m_namesBase);
+        std::memcpy(c.nameOut, name.data(), name.size());
+        c.nameOut += name.size();
+        *c.nameOut++ = '\n';
+        *c.categoryOut++ = m_part.categories.IdOf(m_main ? c.fields[0] : c.fields[2]);
+        if (m_withTags)
+            *c.tagOut++ = m_part.tags.IdOf(m_main || c.count < 4 ? std::string_view() : c.fields[3]);
+    }
+
+    const char* m_base;
+    bool m_main;
+    bool m_withTags;
+    std::size_t m_pos; // bytes before this are cut
+    ParsedPart m_part;
+    char* m_namesBase;
+    Cursor m_cursor;
+};
+
+// Reads [from, to) of the file into the same place of `text` a cache-sized
+// piece at a time, unscrambles each piece (the key runs on from the file's
+// start) and hands it on while its bytes are still in the cache. Returns
+// where the text ends: at the first NUL, at a short read, or at `to`.
+template <typename Piece>
+std::size_t readPieces(const fs::InputFile& file, char* text, std::size_t from, std::size_t to, std::string_view key,
+    Piece&& piece)
+{
+    // Pieces are whole keys long, so each starts at the same place in the key.
+    const std::size_t turn = key.empty() ? 0 : from % key.size();
+    const std::string turned =
+        key.empty() ? std::string() : std::string(key.substr(turn)) + std::string(key.substr(0, turn));
+    constexpr std::size_t kPiece = 256 * 1024;
+    const std::size_t step = key.empty() ? kPiece : std::max<std::size_t>(1, kPiece / key.size()) * key.size();
+    for (std::size_t at = from; at < to; at += step) {
+        const std::int64_t got = file.ReadAt(text + at, std::min(step, to - at), std::int64_t(at));
+        if (got <= 0)
+            return at;
+        const auto n = static_cast<std::size_t>(got);
+        CTextReader::XorWithKey(text + at, n, turned);
+        if (const void* zero = std::memchr(text + at, '\0', n)) {
+            const auto end = static_cast<std::size_t>(static_cast<const char*>(zero) - text);
+            piece(at, end);
+            return end;
         }
-        endLine(at);
-        lineStart = fieldStart = at + 1;
-        count = 0;
-        return true;
-    });
-    endLine(part.size());
-    names.text.Grow(static_cast<std::size_t>(nameOut - names.text.Data()));
-    names.starts.Append(static_cast<std::uint32_t>(names.text.Size()));
+        piece(at, at + n);
+        if (n < std::min(step, to - at))
+            return at + n;
+    }
+    return to;
 }
 
 // Feeds a part's names to a counter in record order, as AddName would one by
 // one; each distinct name is looked up in the counter once.
 void countPart(const LargeBuffer<GameRecord>& records, const PartNames& names,
-    const LargeBuffer<std::uint16_t>& ids, CNameCounter& counter, std::string_view GameRecord::*field)
+    const LargeBuffer<std::uint16_t>& ids, CNameCounter& counter, std::string_view (GameRecord::*field)() const)
 {
     std::vector<int> entries(static_cast<std::size_t>(names.Count()), CNameCounter::kUnknown);
     for (std::size_t i = 0; i < ids.Size(); ++i) {
         const std::uint16_t id = ids[i];
         if (id == PartNames::kUnlisted) {
-            counter.AddName(records[i].*field);
+            counter.AddName((records[i].*field)());
             continue;
         }
         int& entry = entries[id];
@@ -245,49 +337,67 @@ int CGameList::LoadFile(
     const auto size = static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0));
     m_text.Reserve(size + 1);
     char* text = m_text.Data();
-    const bool parted = size >= kPartedBytes;
+    const bool withTags = tags != nullptr;
 
-    // Read and unscramble: the second half on a thread of its own.
-    std::size_t length = 0;
-    if (!parted) {
-        length = readPart(file, text, size, 0, key);
+    // A large file in two halves side by side: each thread reads, unscrambles
+    // and cuts its half piece by piece. The second half's lines start after
+    // its first line break; the line that runs across the middle is the first
+    // half's, finished here once both are done.
+    const std::size_t half = size >= kPartedBytes ? size / 2 : size;
+    LineCutter first(text, 0, size, layout, withTags);
+    std::optional<LineCutter> second;
+    std::size_t secondEnd = half;
+    std::size_t cut = std::string_view::npos; // the first line break of the second half
+    std::thread secondThread;
+    if (half < size) {
+        secondThread = std::thread([&] {
+            std::optional<LineCutter> cutter;
+            secondEnd = readPieces(file, text, half, size, key, [&](std::size_t from, std::size_t to) {
+                if (!cutter) {
+                    for (std::size_t i = from; i < to && cut == std::string_view::npos; ++i)
+                        if (text[i] == '\r' || text[i] == '\n')
+                            cut = i;
+                    if (cut == std::string_view::npos)
+                        return;
+                    cutter.emplace(text, cut, size - cut, layout, withTags);
+                }
+                cutter->Feed(to);
+            });
+            second = std::move(cutter);
+        });
+    }
+    const std::size_t firstEnd =
+        readPieces(file, text, 0, half, key, [&](std::size_t, std::size_t to) { first.Feed(to); });
+    if (secondThread.joinable())
+        secondThread.join();
+
+    std::size_t length = firstEnd;
+    std::array<ParsedPart, 2> parsed;
+    int parts = 1;
+    if (firstEnd < half || !second) {
+        // The text ends in the first half, or the second holds no line break:
+        // one part.
+        length = firstEnd < half ? firstEnd : secondEnd;
+        parsed[0] = first.Finish(length);
     } else {
-        const std::size_t half = size / 2;
-        std::size_t secondLength = 0;
-        std::thread second([&] { secondLength = readPart(file, text + half, size - half, std::int64_t(half), key); });
-        length = readPart(file, text, half, 0, key);
-        second.join();
-        if (length == half)
-            length += secondLength;
+        length = secondEnd;
+        first.Feed(cut);
+        parsed[0] = first.Finish(cut);
+        parsed[1] = second->Finish(length);
+        parsed[1].names.firstRecord = static_cast<int>(parsed[0].records.Size());
+        parts = 2;
     }
     m_text.Grow(length);
-    const std::string_view all(text, length);
 
-    // Cut into records: the second part starts at the first line break past the middle.
-    std::size_t cut = all.size();
-    if (parted) {
-        const std::size_t lf = all.find('\n', all.size() / 2);
-        const std::size_t cr = all.find('\r', all.size() / 2);
-        cut = std::min({lf, cr, all.size()});
-    }
-    const int parts = cut < all.size() ? 2 : 1;
-    m_nameBlocks.resize(static_cast<std::size_t>(parts));
-    std::array<ParsedPart, 2> parsed;
-    if (parts == 1) {
-        parsePart(all, layout, tags != nullptr, m_records[0], m_nameBlocks[0], parsed[0]);
-    } else {
-        std::thread second([&] { parsePart(all.substr(cut), layout, tags != nullptr, m_records[1], m_nameBlocks[1], parsed[1]); });
-        parsePart(all.substr(0, cut), layout, tags != nullptr, m_records[0], m_nameBlocks[0], parsed[0]);
-        second.join();
-        m_nameBlocks[1].firstRecord = static_cast<int>(m_records[0].Size());
-    }
     // The counters see the names in file order.
-    for (int p = 0; p < parts; ++p) {
-        const auto& part = parsed[static_cast<std::size_t>(p)];
-        const auto& records = m_records[static_cast<std::size_t>(p)];
-        countPart(records, part.categories, part.categoryIds, categories, &GameRecord::category);
+    m_nameBlocks.resize(static_cast<std::size_t>(parts));
+    for (std::size_t p = 0; p < static_cast<std::size_t>(parts); ++p) {
+        ParsedPart& part = parsed[p];
+        countPart(part.records, part.categories, part.categoryIds, categories, &GameRecord::Category);
         if (tags != nullptr)
-            countPart(records, part.tags, part.tagIds, *tags, &GameRecord::tag);
+            countPart(part.records, part.tags, part.tagIds, *tags, &GameRecord::Tag);
+        m_records[p] = std::move(part.records);
+        m_nameBlocks[p] = std::move(part.names);
     }
     return 0;
 }
@@ -310,7 +420,7 @@ int CGameList::LoadExtraList(const std::string& descriptor, const InstallFolder&
 const GameRecord* CGameList::FindByPageUrl(std::string_view pageUrl) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (Record(i).pageUrl == pageUrl)
+        if (Record(i).PageUrl() == pageUrl)
             return &Record(i);
     return nullptr;
 }
@@ -348,7 +458,7 @@ const GameRecord* GameCatalogue::FindGame(std::string_view pageUrl) const
     for (int l = 0; l < extraLists.Count(); ++l) {
         const CGameList& list = extraLists.List(l);
         for (int i = list.Count() - 1; i >= 0; --i)
-            if (list.Record(i).pageUrl == pageUrl)
+            if (list.Record(i).PageUrl() == pageUrl)
                 return &list.Record(i);
     }
     return mainCatalogue.FindByPageUrl(pageUrl);

@@ -13,13 +13,43 @@
 
 namespace vantor {
 
-// One game of the catalogue. The texts are GBK and point into the text of
-// the list that owns the record; records never change after loading.
-struct GameRecord {
-    std::string_view name;
-    std::string_view pageUrl;
-    std::string_view category;
-    std::string_view tag; // always empty in the main catalogue
+// One game of the catalogue: views of the fields of its line in the text of
+// the list that owns it (GBK). Records never change after loading. The
+// fields of a line lie one after another, a tab between each, so a record
+// keeps where its line starts and the field lengths: 24 bytes a game.
+class GameRecord {
+public:
+    GameRecord() = default;
+    // `fields`: the line's fields in file order, each right after the previous
+    // one and its tab; `count` of them (3 or 4).
+    GameRecord(bool mainCatalogue, const std::string_view* fields, int count)
+        : m_line(fields[0].data())
+        , m_length {length(fields[0]), length(fields[1]), length(fields[2]),
+              mainCatalogue ? kMainCatalogue : count > 3 ? length(fields[3]) : 0}
+    {
+    }
+
+    std::string_view Name() const { return isMain() ? field(1) : field(0); }
+    std::string_view PageUrl() const { return isMain() ? field(2) : field(1); }
+    std::string_view Category() const { return isMain() ? field(0) : field(2); }
+    // Always empty in the main catalogue.
+    std::string_view Tag() const { return isMain() || m_length[3] == 0 ? std::string_view() : field(3); }
+
+private:
+    // The fourth length of a main-catalogue record, whose layout has no tag.
+    static constexpr std::uint32_t kMainCatalogue = 0xFFFFFFFFU;
+    static std::uint32_t length(std::string_view field) { return static_cast<std::uint32_t>(field.size()); }
+    bool isMain() const { return m_length[3] == kMainCatalogue; }
+    std::string_view field(int k) const
+    {
+        const char* at = m_line;
+        for (int j = 0; j < k; ++j)
+            at += m_length[j] + 1;
+        return {at, m_length[k]};
+    }
+
+    const char* m_line = nullptr;
+    std::uint32_t m_length[4] {};
 };
 
 // Counts names in order of first appearance: at most 500 distinct ones.

@@ -85,7 +85,7 @@ SearchResult SearchGames(const GameCatalogue& catalogue, std::string keyword, st
             const CGameList& list = extra.List(l);
             const std::vector<char> named = namesHoldingAll(list, {tag});
             for (int i = list.Count() - 1; i >= 0; --i)
-                if (list.Record(i).tag == tag || named[static_cast<std::size_t>(i)])
+                if (list.Record(i).Tag() == tag || named[static_cast<std::size_t>(i)])
                     result.rows.push_back(&list.Record(i));
         }
         const std::vector<char> named = namesHoldingAll(main, {tag});
@@ -108,14 +108,14 @@ SearchResult SearchGames(const GameCatalogue& catalogue, std::string keyword, st
         if (keyword.empty()) {
             const bool every = category.empty() || category == all;
             for (int i = list.Count() - 1; i >= 0; --i)
-                if (every || list.Record(i).category == category)
+                if (every || list.Record(i).Category() == category)
                     result.rows.push_back(&list.Record(i));
             continue;
         }
         const std::vector<char> named = namesHoldingAll(list, words);
         const bool every = category == all;
         for (int i = list.Count() - 1; i >= 0; --i)
-            if (named[static_cast<std::size_t>(i)] && (every || list.Record(i).category == category))
+            if (named[static_cast<std::size_t>(i)] && (every || list.Record(i).Category() == category))
                 result.rows.push_back(&list.Record(i));
     }
 
@@ -124,12 +124,12 @@ SearchResult SearchGames(const GameCatalogue& catalogue, std::string keyword, st
         const bool every = category.find(all) != std::string::npos;
         const std::vector<char> named = namesHoldingAll(main, words);
         for (int i = 0; i < main.Count(); ++i)
-            if (named[static_cast<std::size_t>(i)] && (every || main.Record(i).category == category))
+            if (named[static_cast<std::size_t>(i)] && (every || main.Record(i).Category() == category))
                 result.rows.push_back(&main.Record(i));
     } else if (!category.empty() && category != all) {
         result.title = category + Gbk("游戏列表");
         for (int i = 0; i < main.Count(); ++i)
-            if (main.Record(i).category == category)
+            if (main.Record(i).Category() == category)
                 result.rows.push_back(&main.Record(i));
     } else {
         result.title = Gbk("所有游戏列表");

@@ -32,7 +32,7 @@ std::vector<Rec> records(const CGameList& list)
     std::vector<Rec> out;
     for (int i = 0; i < list.Count(); ++i)
         if (const GameRecord& r = list.Record(i); true)
-            out.push_back({std::string(r.name), std::string(r.pageUrl), std::string(r.category), std::string(r.tag)});
+            out.push_back({std::string(r.Name()), std::string(r.PageUrl()), std::string(r.Category()), std::string(r.Tag())});
     return out;
 }
 
@@ -69,7 +69,7 @@ TEST_F(CatalogueTest, LoneCarriageReturnsDoNotOverflow)
         text += "c\tname" + std::to_string(i) + "\turl" + std::to_string(i) + "\r";
     load("", text);
     ASSERT_EQ(games.mainCatalogue.Count(), 5000);
-    EXPECT_EQ(games.mainCatalogue.Record(4999).pageUrl, "url4999");
+    EXPECT_EQ(games.mainCatalogue.Record(4999).PageUrl(), "url4999");
 }
 
 TEST_F(CatalogueTest, ExtraListsInDescriptorOrderWithTheirKeys)
@@ -99,9 +99,9 @@ TEST_F(CatalogueTest, FindGamePrecedence)
     test::WriteFile(dir / "data/two.dat", "other\tU\tc\r\n");
     load("[GAME_D_LIST_BEGIN]\r\nv2,data/one.dat\r\nv2,data/two.dat\r\n[GAME_D_LIST_END]\r\n",
         "c\tmainFirst\tM\r\nc\tmainSecond\tM\r\nc\tmainU\tU\r\n");
-    EXPECT_EQ(games.FindGame("U")->name, "second") << "later in its list, earlier list";
-    EXPECT_EQ(games.FindGame("M")->name, "mainFirst");
-    EXPECT_EQ(games.mainCatalogue.FindByPageUrl("M")->name, "mainFirst");
+    EXPECT_EQ(games.FindGame("U")->Name(), "second") << "later in its list, earlier list";
+    EXPECT_EQ(games.FindGame("M")->Name(), "mainFirst");
+    EXPECT_EQ(games.mainCatalogue.FindByPageUrl("M")->Name(), "mainFirst");
     EXPECT_EQ(games.FindGame("nowhere"), nullptr);
 }
 
@@ -239,7 +239,7 @@ TEST(LargeListTest, PartsGiveWhatOnePassGives)
             EXPECT_EQ(block.firstRecord, next) << c.what;
             for (std::size_t i = 0; i + 1 < block.starts.Size(); ++i, ++next)
                 ASSERT_EQ(block.Text().substr(block.starts[i], block.starts[i + 1] - block.starts[i]),
-                    std::string(list.Record(next).name) + "\n")
+                    std::string(list.Record(next).Name()) + "\n")
                     << c.what;
         }
         EXPECT_EQ(next, list.Count()) << c.what;

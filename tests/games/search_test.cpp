@@ -26,7 +26,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const GameRecord* row : r.rows)
-            out.push_back(std::string(row->pageUrl));
+            out.push_back(std::string(row->PageUrl()));
         return out;
     }
 

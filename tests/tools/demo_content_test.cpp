@@ -34,7 +34,7 @@ TEST(DemoContent, CatalogueOfTheDemoSiteLoadsAndSearches)
     const SearchResult all = SearchGames(games.catalogue, "", Gbk("所有游戏"));
     EXPECT_EQ(static_cast<int>(all.rows.size()), games.catalogue.categories.Total());
     for (const GameRecord* row : all.rows)
-        EXPECT_TRUE(row->pageUrl.starts_with("http://127.0.0.1:9/")) << row->pageUrl;
+        EXPECT_TRUE(row->PageUrl().starts_with("http://127.0.0.1:9/")) << row->PageUrl();
     EXPECT_FALSE(SearchGames(games.catalogue, Gbk("标签:女生"), "").rows.empty());
 
     // Every portal page a catalogue game needs is on the site.

@@ -374,7 +374,7 @@ int search(const Args& a, std::ostream& out, std::ostream& err)
     const SearchResult result = SearchGames(games.catalogue, argText(a[1]), argText(a[2]));
     out << result.title << "\n";
     for (const GameRecord* row : result.rows)
-        out << row->category << "\t" << row->name << "\t" << row->pageUrl << "\n";
+        out << row->Category() << "\t" << row->Name() << "\t" << row->PageUrl() << "\n";
     if (result.notFound) {
         err << GbkToUtf8(NotFoundMessage()) << "\n";
         return 3;

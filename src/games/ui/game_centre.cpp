@@ -145,7 +145,7 @@ void GameCentre::AddCatalogueGameToFavourites(QWidget* owner, const std::string&
         ShowNotice(owner, Gbk("加入收藏失败!"));
         return;
     }
-    AddToFavourites(owner, pageUrl, std::string(record->name), std::string(record->category));
+    AddToFavourites(owner, pageUrl, std::string(record->Name()), std::string(record->Category()));
 }
 
 void GameCentre::ClearData(QWidget* owner, const std::string& pageUrl)

@@ -206,7 +206,7 @@ void CGameSearchPanel::RunSearch(const std::string& keyword, const std::string& 
         m_categories->setCurrentIndex(match);
     m_search->setText(FromGbk(result.keyword));
     for (const GameRecord* row : result.rows)
-        m_games.AddRow(std::string(row->category), std::string(row->name), std::string(row->pageUrl));
+        m_games.AddRow(std::string(row->Category()), std::string(row->Name()), std::string(row->PageUrl()));
     m_title = result.title;
     if (result.notFound)
         m_centre.Prompter().ShowMessage(NotFoundMessage());

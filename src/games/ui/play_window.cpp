@@ -84,8 +84,8 @@ void CGamePlayDlg::OpenGame(const std::string& name, const std::string& pageUrl,
     m_isTopmost = true;
     m_topmost->setText(QString::fromUtf8("取消置顶"));
     if (const GameRecord* record = m_centre.Data().catalogue.FindGame(pageUrl)) {
-        m_category = std::string(record->category);
-        m_centre.Data().recentlyPlayed.MoveToEnd(pageUrl, std::string(record->name), m_category);
+        m_category = std::string(record->Category());
+        m_centre.Data().recentlyPlayed.MoveToEnd(pageUrl, std::string(record->Name()), m_category);
     }
     QTimer::singleShot(100, this, &CGamePlayDlg::loadInfoStrip);
 }
