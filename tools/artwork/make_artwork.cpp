@@ -435,7 +435,11 @@ int main(int argc, char* argv[])
         images.push_back({"bitmaps/" + std::to_string(tools[k][0]) + ".png", [k] { return toolPicture(k, false); }});
         images.push_back({"bitmaps/" + std::to_string(tools[k][1]) + ".png", [k] { return toolPicture(k, true); }});
     }
+    // The installed program's icon at the usual hicolor theme sizes.
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        images.push_back({"icons/" + std::to_string(size) + ".png", [size] { return appIcon(size); }});
     out.mkpath(QStringLiteral("bitmaps"));
+    out.mkpath(QStringLiteral("icons"));
     for (const auto& [name, draw] : images) {
         const QString path = out.filePath(QString::fromStdString(name));
         if (!draw().save(path)) {
