@@ -83,6 +83,7 @@ TEST(Tool, SectionGetAndList)
     EXPECT_EQ(run({"section", "get", dir / "main.htm", "[NONE]"}).out, "\n");
     EXPECT_EQ(run({"section", "list", dir / "main.htm", "[NEW_URL_BEGIN]", "[NEW_URL_END]"}).out, "a*x*\nb*y*\n");
     EXPECT_EQ(run({"section", "list", dir / "main.htm", "[NEW_URL_BEGIN]", "[NEW_URL_END]", "1"}).out, "a*x*\n");
+    EXPECT_EQ(run({"section", "get", dir / "main.htm", "[main_url_v3]", "--utf8"}).out, "http://127.0.0.1/中\n");
 }
 
 TEST(Tool, XorScramblesAndUnscrambles)
@@ -111,6 +112,7 @@ TEST(Tool, BadInputGetsOneClearLineAndItsCode)
         {{"frobnicate"}, 2, "vantor-tool: unknown command 'frobnicate'"},
         {{"digest"}, 2, "vantor-tool: digest needs at least one file"},
         {{"section", "get", "f"}, 2, "vantor-tool: section takes 'get FILE MARKER' or 'list FILE BEGIN END [MAX]'"},
+        {{"--gbk", "section", "get", "f"}, 2, "vantor-tool: section takes 'get FILE MARKER' or 'list FILE BEGIN END [MAX]'"},
         {{"section", "list", "f", "a", "b", "x"}, 2, "vantor-tool: MAX must be a whole number from 0 to 1000000"},
         {{"section", "get", dir / "missing", "[K]"}, 1, ""},
         {{"xor", "k", "in"}, 2, "vantor-tool: xor takes KEY IN OUT"},
@@ -121,6 +123,13 @@ TEST(Tool, BadInputGetsOneClearLineAndItsCode)
         const Result r = run(c.args);
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, "");
+        // A usage error shows the usage of the command given, or all of it.
+        const bool known = !c.args.empty() && c.args[0] != "frobnicate";
+        if (c.code == 2 && known)
+            EXPECT_NE(r.err.find("\nusage: vantor-tool " + c.args[c.args[0] == "--gbk" ? 1 : 0] + " "), std::string::npos)
+                << r.err;
+        if (c.code == 2)
+            EXPECT_EQ(r.err.find("vantor-tool site serve") != std::string::npos, !known) << r.err;
         const std::string first = r.err.substr(0, r.err.find('\n'));
         if (*c.firstLine)
             EXPECT_EQ(first, c.firstLine);
@@ -189,9 +198,15 @@ TEST(Tool, CatalogueScrambleAndSearch)
         0);
     EXPECT_EQ(test::ReadFile(dir / "back.txt"), test::ReadFile(dir / "games.txt"));
 
+    // Rows for people in UTF-8; with --gbk the catalogue's own bytes, for scripts.
     const Result found = run({"search", dir / "install", "Racer", "\xE6\x89\x80\xE6\x9C\x89"}); // 所有
     EXPECT_EQ(found.code, 0);
     EXPECT_EQ(found.out,
+        "游戏搜索:所有|Racer\n"
+        "赛车\tSpeed Racer\thttp://127.0.0.1/r1\n"
+        "赛车\tRacer Two\thttp://127.0.0.1/r2\n");
+    const Result raw = run({"search", "--gbk", dir / "install", "Racer", "\xE6\x89\x80\xE6\x9C\x89"});
+    EXPECT_EQ(raw.out,
         "\xD3\xCE\xCF\xB7\xCB\xD1\xCB\xF7:\xCB\xF9\xD3\xD0|Racer\n" // 游戏搜索:所有|Racer
         "\xC8\xFC\xB3\xB5\tSpeed Racer\thttp://127.0.0.1/r1\n"
         "\xC8\xFC\xB3\xB5\tRacer Two\thttp://127.0.0.1/r2\n");

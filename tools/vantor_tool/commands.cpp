@@ -35,8 +35,8 @@ using Args = std::vector<std::string>;
 constexpr const char* kUsageText
     = "usage: vantor-tool --help | --version\n"
       "       vantor-tool digest FILE...\n"
-      "       vantor-tool section get FILE MARKER\n"
-      "       vantor-tool section list FILE BEGIN END [MAX]\n"
+      "       vantor-tool section get FILE MARKER [--utf8]\n"
+      "       vantor-tool section list FILE BEGIN END [MAX] [--utf8]\n"
       "       vantor-tool xor KEY IN OUT\n"
       "       vantor-tool get URL [FILE]\n"
       "       vantor-tool unzip-first ARCHIVE\n"
@@ -49,14 +49,41 @@ constexpr const char* kUsageText
       "       vantor-tool package build FOLDER OUT | list PKG | unpack PKG FOLDER\n"
       "       vantor-tool plan list INSTALL_DIR | report PLAN_FILE OUT\n"
       "       vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]...\n"
-      "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n";
+      "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n"
+      "Texts for people print in UTF-8; --gbk prints them as the GBK bytes they are.\n"
+      "section prints a file's own bytes; --utf8 converts them.\n";
+
+// Set once per run: the command being run (its usage is what a usage error
+// shows) and whether texts for people stay GBK.
+std::string g_command;
+bool g_gbkOutput = false;
+
+// A GBK text as people read it on a terminal, or the raw bytes with --gbk.
+std::string forPeople(const std::string& gbk) { return g_gbkOutput ? gbk : GbkToUtf8(gbk); }
+std::string forPeople(std::string_view gbk) { return forPeople(std::string(gbk)); }
 
 // Text from the command line is the terminal's (UTF-8); the files speak GBK.
 std::string argText(const std::string& arg) { return Utf8ToGbk(arg); }
 
+// The reason, then the usage lines of the command run (all of them when none is).
 int usage(std::ostream& err, const std::string& why)
 {
-    err << "vantor-tool: " << why << "\n" << kUsageText;
+    err << "vantor-tool: " << why << "\n";
+    const std::string_view text = kUsageText;
+    const std::string mine = "vantor-tool " + g_command + " ";
+    bool shown = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::string_view line = text.substr(at, end - at + 1);
+        const std::size_t name = line.find("vantor-tool ");
+        if (!g_command.empty() && name != std::string_view::npos && line.substr(name).starts_with(mine)) {
+            err << (shown ? "       " : "usage: ") << line.substr(name);
+            shown = true;
+        }
+        at = end + 1;
+    }
+    if (!shown)
+        err << kUsageText;
     return kUsage;
 }
 
@@ -85,13 +112,23 @@ bool loadSectionFile(CSectionFile& file, const std::string& path, std::ostream& 
     return false;
 }
 
-int section(const Args& a, std::ostream& out, std::ostream& err)
+int section(const Args& given, std::ostream& out, std::ostream& err)
 {
+    // A file's own bytes, or converted for a terminal.
+    Args a;
+    bool utf8 = false;
+    for (const std::string& arg : given) {
+        if (arg == "--utf8")
+            utf8 = true;
+        else
+            a.push_back(arg);
+    }
+    const auto shown = [utf8](const std::string& bytes) { return utf8 ? GbkToUtf8(bytes) : bytes; };
     if (a.size() == 3 && a[0] == "get") {
         CSectionFile file;
         if (!loadSectionFile(file, a[1], err))
             return kFailure;
-        out << file.GetValue(argText(a[2])) << "\n";
+        out << shown(file.GetValue(argText(a[2]))) << "\n";
         return kOk;
     }
     if ((a.size() == 4 || a.size() == 5) && a[0] == "list") {
@@ -109,7 +146,7 @@ int section(const Args& a, std::ostream& out, std::ostream& err)
         std::vector<std::string> items;
         file.GetList(argText(a[2]), argText(a[3]), items, max);
         for (const auto& item : items)
-            out << item << "\n";
+            out << shown(item) << "\n";
         return kOk;
     }
     return usage(err, "section takes 'get FILE MARKER' or 'list FILE BEGIN END [MAX]'");
@@ -240,7 +277,7 @@ int junk(const Args& a, std::ostream& out, std::ostream& err)
     const CJunkRules rules(JunkRoots::FromEnvironment(), fs::CurrentUser(), std::time(nullptr));
     RowPrinter rows(out);
     const ScanCounts counts = walkRoots(rules.WalkRoots(), rules.AsScanRules(), rows);
-    err << GbkToUtf8(JunkScanEndText(counts.filesSeen, counts.filesListed, counts.bytes)) << "\n";
+    err << forPeople(JunkScanEndText(counts.filesSeen, counts.filesListed, counts.bytes)) << "\n";
     return kOk;
 }
 
@@ -267,7 +304,7 @@ int batch(const Args& a, std::ostream& out, std::ostream& err)
     const CFileConditions conditions = LoadConditions(data + "batpath.ini");
     RowPrinter rows(out);
     const ScanCounts counts = walkRoots(NativeRoots(conditions.folders), BatchScanRules(conditions), rows);
-    err << GbkToUtf8(FileScanEndText(counts)) << "\n";
+    err << forPeople(FileScanEndText(counts)) << "\n";
     return kOk;
 }
 
@@ -284,14 +321,14 @@ int find(const Args& a, std::ostream& out, std::ostream& err)
     const CFindConditions conditions = LoadFindConditions(data + "filefind.ini");
     RowPrinter rows(out);
     const ScanCounts counts = walkRoots(NativeRoots(conditions.folders), FindScanRules(conditions), rows);
-    err << GbkToUtf8(FileScanEndText(counts)) << "\n";
+    err << forPeople(FileScanEndText(counts)) << "\n";
     if (!replace)
         return kOk;
     const std::string replacement = argText(a[2]);
     // Bottom up, as the window goes through its rows.
     for (auto it = rows.paths.rbegin(); it != rows.paths.rend(); ++it)
         conditions.scanner->ReplaceText(*it, conditions.searchText, conditions.caseSensitive, replacement);
-    out << GbkToUtf8(ReplacedText(static_cast<int>(rows.paths.size()))) << "\n";
+    out << forPeople(ReplacedText(static_cast<int>(rows.paths.size()))) << "\n";
     return kOk;
 }
 
@@ -311,7 +348,7 @@ int package(const Args& a, std::ostream& out, std::ostream& err)
         std::vector<PackageEntry> entries;
         const int result = ReadPackageTable(FromNativePath(a[1]), entries);
         for (const PackageEntry& e : entries)
-            out << e.size << "\t" << GbkToUtf8(e.name) << "\n";
+            out << e.size << "\t" << forPeople(e.name) << "\n";
         return result;
     }
     if (a.size() == 3 && a[0] == "unpack") {
@@ -331,7 +368,7 @@ int plan(const Args& a, std::ostream& out, std::ostream& err)
         if (data.empty())
             return kFailure;
         for (const PlanEntry& e : ListPlans(InstallFolder(FromNativePath(a[1]))))
-            out << GbkToUtf8(e.name) << "\t" << ToNativePath(e.Path()) << "\n";
+            out << forPeople(e.name) << "\t" << ToNativePath(e.Path()) << "\n";
         return kOk;
     }
     if (a.size() == 3 && a[0] == "report") {
@@ -372,11 +409,11 @@ int search(const Args& a, std::ostream& out, std::ostream& err)
     GameCentreData games;
     games.LoadCatalogue(Settings::ForInstallation(folder), folder);
     const SearchResult result = SearchGames(games.catalogue, argText(a[1]), argText(a[2]));
-    out << result.title << "\n";
+    out << forPeople(result.title) << "\n";
     for (const GameRecord* row : result.rows)
-        out << row->Category() << "\t" << row->Name() << "\t" << row->PageUrl() << "\n";
+        out << forPeople(row->Category()) << "\t" << forPeople(row->Name()) << "\t" << forPeople(row->PageUrl()) << "\n";
     if (result.notFound) {
-        err << GbkToUtf8(NotFoundMessage()) << "\n";
+        err << forPeople(NotFoundMessage()) << "\n";
         return 3;
     }
     return kOk;
@@ -402,20 +439,30 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err)
         {"package", package},
         {"plan", plan},
     };
-    if (args.empty())
+    Args rest;
+    g_gbkOutput = false;
+    for (const std::string& arg : args) {
+        if (arg == "--gbk")
+            g_gbkOutput = true;
+        else
+            rest.push_back(arg);
+    }
+    g_command.clear();
+    if (rest.empty())
         return usage(err, "no command given");
-    if (args[0] == "--help" || args[0] == "-h") {
+    if (rest[0] == "--help" || rest[0] == "-h") {
         out << kUsageText;
         return kOk;
     }
-    if (args[0] == "--version") {
+    if (rest[0] == "--version") {
         out << "vantor-tool " << VANTOR_VERSION << "\n";
         return kOk;
     }
-    const auto it = commands.find(args[0]);
+    const auto it = commands.find(rest[0]);
     if (it == commands.end())
-        return usage(err, "unknown command '" + args[0] + "'");
-    return it->second(Args(args.begin() + 1, args.end()), out, err);
+        return usage(err, "unknown command '" + rest[0] + "'");
+    g_command = rest[0];
+    return it->second(Args(rest.begin() + 1, rest.end()), out, err);
 }
 
 } // namespace vantor::tool
