@@ -91,7 +91,16 @@ std::optional<ManifestEntry> ParseEntryLine(std::string_view line)
             return std::nullopt; // fewer than three fields
         field.assign(line.substr(start, i - start));
     }
-    ManifestEntry entry {std::move(fields[0]), std::move(fields[1]), std::move(fields[2])};
+    ManifestEntry entry {std::move(fields[0]), std::move(fields[1]), std::move(fields[2]), {}};
+    // Signed releases add a fourth field; readers of three fields ignore it.
+    while (i < line.size() && isSpace(line[i]))
+        ++i;
+    const std::size_t fourth = i;
+    while (i < line.size() && !isSpace(line[i]))
+        ++i;
+    constexpr std::string_view kSha256 = "sha256:";
+    if (const std::string_view extra = line.substr(fourth, i - fourth); extra.starts_with(kSha256))
+        entry.sha256.assign(extra.substr(kSha256.size()));
     if (entry.digest.size() > ManifestEntry::kMaxDigest || entry.path.size() > ManifestEntry::kMaxField
         || entry.url.size() > ManifestEntry::kMaxField)
         return std::nullopt;

@@ -41,13 +41,16 @@ struct ManifestEntry {
     std::string digest;
     std::string path;
     std::string url;
+    // A signed release's fourth field "sha256:HEX" (lowercase hex), or empty.
+    std::string sha256;
 
     // Archives are named by ".zip" or "dv1" anywhere in the address.
     bool IsArchive() const;
     bool operator==(const ManifestEntry&) const = default;
 };
 
-// Splits an entry line into its three white-space separated fields. Lines
+// Splits an entry line into its three white-space separated fields (and a
+// signed release's fourth, "sha256:HEX", when there is one). Lines
 // longer than 255 bytes, fields over their limits, lines with fewer than three
 // fields and paths that leave the installation folder give nothing: such an
 // entry is skipped.

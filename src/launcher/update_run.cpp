@@ -5,11 +5,13 @@
 #include "common/file_system.h"
 #include "common/md5.h"
 #include "common/program_folder.h"
+#include "common/release_signature.h"
 #include "common/zip_extract.h"
 #include "core/charsets.h"
 #include "core/settings.h"
 #include "launcher/manifest_reader.h"
 
+#include <cstdio>
 #include <unordered_set>
 #include <vector>
 
@@ -39,8 +41,8 @@ void removeWriteLeftovers(const std::string& path)
 }
 
 // Downloads one entry and installs it when its digest matches. True when installed.
-bool updateEntry(
-    const ManifestEntry& entry, const InstallFolder& folder, IUpdateView& view, const TransferLimits& limits)
+bool updateEntry(const ManifestEntry& entry, const InstallFolder& folder, IUpdateView& view,
+    const TransferLimits& limits, bool checkSha256)
 {
     const std::string target = folder.File(entry.path);
     const std::string tempFile = folder.Data() + kTempFile;
@@ -62,7 +64,9 @@ bool updateEntry(
             ExtractFirstEntryTo(tempFile, unpackFolder, candidate);
         }
         std::string digest;
-        if (!candidate.empty() && FileDigest(candidate, digest) == 0 && digest == entry.digest)
+        const bool matches = !candidate.empty() && FileDigest(candidate, digest) == 0 && digest == entry.digest
+            && (!checkSha256 || (!entry.sha256.empty() && FileSha256(candidate) == entry.sha256));
+        if (matches)
             installed = CopyFileAtomic(candidate, target, InstallMode(candidate, target));
         if (!candidate.empty())
             removeFile(candidate);
@@ -80,8 +84,8 @@ std::string ManifestUrl(const std::string& updateServer)
     return updateServer + "/vantor/main.asp?Ver=" + std::to_string(kManifestVersion);
 }
 
-UpdateReport RunUpdate(
-    const InstallFolder& folder, const std::string& updateServer, IUpdateView& view, const TransferLimits& limits)
+UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateServer, IUpdateView& view,
+    const TransferLimits& limits, ReleaseTrust* trust)
 {
     UpdateReport report;
     CreateFolderPath(folder.Data());
@@ -99,7 +103,12 @@ UpdateReport RunUpdate(
     }
     // The end marker must occur somewhere past the very start (a reply that
     // starts with it and holds it again later is whole).
-    if (reply.find("[HTML_END]", 1) != std::string::npos)
+    bool whole = reply.find("[HTML_END]", 1) != std::string::npos;
+    // A release the installation does not trust is treated as no reply at all.
+    const bool checked = trust != nullptr && trust->Enabled();
+    if (whole && checked && !trust->Accept(reply, report.refusal))
+        whole = false;
+    if (whole)
         report.manifestWritten = WriteFileAtomic(folder.File("data/main.htm"), reply);
     if (!report.manifestWritten)
         return report;
@@ -138,7 +147,7 @@ UpdateReport RunUpdate(
             ++report.current;
             continue;
         }
-        if (updateEntry(entry, folder, view, limits)) {
+        if (updateEntry(entry, folder, view, limits, checked)) {
             ++report.installed;
             replaced.insert(targets[i]);
         } else {
@@ -162,7 +171,10 @@ void UpdateWorker(IUpdateView& view, IPlatform& platform, IPrompter& prompter)
     const InstallFolder folder(EnterProgramFolder());
     const Settings settings = Settings::ForInstallation(folder);
     view.SetStatus(Gbk("启动Vantor....正在检查文件,请等待...."));
-    RunUpdate(folder, settings.Get(settings::UpdateServer), view, settings.Limits());
+    ReleaseTrust trust(settings.Get(settings::UpdatePublicKey), &platform.Registry());
+    const UpdateReport report = RunUpdate(folder, settings.Get(settings::UpdateServer), view, settings.Limits(), &trust);
+    if (!report.refusal.empty())
+        std::fprintf(stderr, "vantorgo: the update was refused: %s\n", report.refusal.c_str());
     view.SetStatus(Gbk("检查结束,启动程序."));
     StartMainProgram(folder, settings.Get(settings::Website), platform, prompter);
 }

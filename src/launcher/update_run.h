@@ -3,6 +3,7 @@
 #include "common/install_folder.h"
 #include "common/web_downloader.h"
 #include "core/platform.h"
+#include "launcher/release_trust.h"
 
 #include <string>
 
@@ -26,14 +27,18 @@ struct UpdateReport {
     int current = 0; // files whose digest matched already
     int failed = 0; // downloads that failed or did not match
     int skipped = 0; // entry lines that are not entries
+    // Why a whole reply was refused (its signature or serial), or empty.
+    std::string refusal;
 };
 
 // Brings the installation in `folder` up to date: fetches the
 // manifest, writes data/main.htm, and replaces every listed file whose digest
 // differs. Installed files are replaced atomically; nothing is replaced by a
-// failed, partial or mismatching download.
-UpdateReport RunUpdate(
-    const InstallFolder& folder, const std::string& updateServer, IUpdateView& view, const TransferLimits& limits = {});
+// failed, partial or mismatching download. With a trusted key, a reply the
+// trust refuses counts as a reply without its end marker, and each download
+// must match its SHA-256 as well.
+UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateServer, IUpdateView& view,
+    const TransferLimits& limits = {}, ReleaseTrust* trust = nullptr);
 
 // Starts the main program with "run", or tells the user it is missing.
 // Returns true when it was started.

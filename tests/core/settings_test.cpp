@@ -34,7 +34,8 @@ TEST(Settings, EveryKeyIsDeclaredOnceWithAUsableDefault)
     for (const SettingKey* key : settings::kAll) {
         EXPECT_TRUE(markers.insert(key->marker).second) << key->marker;
         EXPECT_TRUE(key->marker.starts_with('[') && key->marker.ends_with(']')) << key->marker;
-        EXPECT_FALSE(key->defaultValue.empty()) << key->marker;
+        // Only the public key may be empty by default: no key, no checking.
+        EXPECT_EQ(key->defaultValue.empty(), key == &settings::UpdatePublicKey) << key->marker;
         EXPECT_FALSE(key->meaning.empty()) << key->marker;
     }
     const auto keyShape = [](std::string_view k, std::size_t length) {
@@ -75,7 +76,8 @@ TEST(Settings, TheSettingsDocumentListsEveryKeyWithItsDefault)
     const std::string doc = test::ReadFile(std::string(VANTOR_SOURCE_DIR) + "/docs/SETTINGS.md");
     ASSERT_FALSE(doc.empty());
     for (const SettingKey* key : settings::kAll) {
-        const std::string row = "| `" + std::string(key->marker) + "` | `" + std::string(key->defaultValue) + "` |";
+        const std::string shown = key->defaultValue.empty() ? "(none)" : "`" + std::string(key->defaultValue) + "`";
+        const std::string row = "| `" + std::string(key->marker) + "` | " + shown + " |";
         EXPECT_NE(doc.find(row), std::string::npos) << row;
     }
 }

@@ -1,4 +1,6 @@
 #include "common/md5.h"
+#include "common/release_signature.h"
+#include "core/registry_store.h"
 #include "core/charsets.h"
 #include "launcher/update_run.h"
 #include "support/fakes.h"
@@ -286,4 +288,137 @@ TEST_F(UpdateRunTest, DigestsAheadKeepTheOrderOfOneFileAfterAnother)
     EXPECT_EQ(r.installed, 28);
     EXPECT_EQ(r.current, 14);
     EXPECT_EQ(test::ReadFile(dir / "data/twice.txt"), "old");
+}
+
+namespace {
+
+// A release signed as `vantor-tool site build --sign` signs it.
+class SignedUpdateTest : public UpdateRunTest {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir / "data");
+        test::WriteFile(dir / "data/main.htm", "the previous manifest");
+        test::WriteFile(dir / "data/a.txt", "version 1");
+    }
+    std::string signedEntry(const std::string& data, const std::string& path, const std::string& file)
+    {
+        server.PutFile(file, data);
+        return md5Of(data) + " " + path + " " + server.Url("/files/" + file) + " sha256:" + Sha256Hex(data) + "\r\n";
+    }
+    static std::string release(const std::string& entries, int serial, const SigningKeyPair& key,
+        const std::string& extra = "")
+    {
+        std::string text = "<html>\r\n[RELEASE_SERIAL]\r\n" + std::to_string(serial) + "\r\n" + extra
+            + "[FILE_LIST_BEGIN]\r\n" + entries + "[FILE_LIST_END]\r\n[HTML_END]\r\n";
+        EXPECT_TRUE(SignText(text, key.privateKey));
+        return text;
+    }
+    UpdateReport trustedUpdate(const std::string& manifest, const std::string& publicKey)
+    {
+        server.SetManifest(manifest);
+        ReleaseTrust trust(publicKey, &registry);
+        return RunUpdate(
+            InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view, {}, &trust);
+    }
+    // Nothing of a refused release reached the installation.
+    void expectUntouched(const UpdateReport& r, const char* what)
+    {
+        EXPECT_FALSE(r.manifestWritten) << what;
+        EXPECT_FALSE(r.refusal.empty()) << what;
+        EXPECT_EQ(r.installed, 0) << what;
+        EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), "the previous manifest") << what;
+        EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "version 1") << what;
+    }
+
+    const SigningKeyPair publisher = GenerateSigningKeys();
+    RegistryStore registry {dir / "registry.txt"};
+};
+
+} // namespace
+
+TEST_F(SignedUpdateTest, ASignedReleaseInstallsAndAReaderOfThreeFieldsStillDoes)
+{
+    const std::string manifest = release(signedEntry("version 2", "data\\a.txt", "a.txt"), 5, publisher);
+    const UpdateReport r = trustedUpdate(manifest, publisher.publicKey);
+    EXPECT_EQ(r.refusal, "");
+    EXPECT_EQ(r.installed, 1);
+    EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "version 2");
+    EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), manifest) << "kept whole, signature and all";
+
+    // An installation without a key, and a launcher that reads three fields,
+    // take the same release as before signatures existed.
+    test::WriteFile(dir / "data/a.txt", "version 1");
+    const UpdateReport plain = update(manifest);
+    EXPECT_EQ(plain.installed, 1);
+    EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "version 2");
+    // And an unsigned manifest is accepted where no key is configured.
+    EXPECT_TRUE(update(listed(entry("version 3", "data\\a.txt", "a3.txt"))).manifestWritten);
+}
+
+TEST_F(SignedUpdateTest, WhatThePublisherDidNotSignIsRefused)
+{
+    const std::string good = release(signedEntry("version 2", "data\\a.txt", "a.txt"), 5, publisher);
+    ASSERT_TRUE(trustedUpdate(good, publisher.publicKey).manifestWritten);
+    test::WriteFile(dir / "data/main.htm", "the previous manifest");
+    test::WriteFile(dir / "data/a.txt", "version 1");
+
+    std::string changedUrl = good;
+    changedUrl[changedUrl.find("/files/a.txt") + 7] = 'b'; // another file, same digests
+    std::string changedEnd = good;
+    changedEnd[changedEnd.find("[HTML_END]") - 3] ^= 1;
+    const SigningKeyPair stranger = GenerateSigningKeys();
+    const struct {
+        const char* what;
+        std::string manifest;
+    } cases[] = {
+        {"a changed byte in a file line", changedUrl},
+        {"a changed byte near the end", changedEnd},
+        {"no signature", good.substr(0, good.find("[SIGNATURE]"))},
+        {"a signature by another key", release(signedEntry("version 2", "data\\a.txt", "a.txt"), 6, stranger)},
+        {"bytes after the signature", good + "<script>evil()</script>\r\n"},
+        {"a lower serial", release(signedEntry("version 2", "data\\a.txt", "a.txt"), 4, publisher)},
+        {"no serial", [&] {
+             std::string text = "<html>\r\n[FILE_LIST_BEGIN]\r\n[FILE_LIST_END]\r\n[HTML_END]\r\n";
+             SignText(text, publisher.privateKey);
+             return text;
+         }()},
+    };
+    for (const auto& c : cases)
+        expectUntouched(trustedUpdate(c.manifest, publisher.publicKey), c.what);
+}
+
+TEST_F(SignedUpdateTest, AFileMustMatchItsSha256AsWellAsItsMd5)
+{
+    server.PutFile("a.txt", "version 2");
+    const std::string line = md5Of("version 2") + " data\\a.txt " + server.Url("/files/a.txt") + " sha256:"
+        + Sha256Hex("something else") + "\r\n";
+    const std::string noSha = md5Of("version 2") + " data\\b.txt " + server.Url("/files/a.txt") + "\r\n";
+    const UpdateReport r = trustedUpdate(release(line + noSha, 1, publisher), publisher.publicKey);
+    EXPECT_TRUE(r.manifestWritten);
+    EXPECT_EQ(r.installed, 0);
+    EXPECT_EQ(r.failed, 2) << "a mismatch, and a signed line without its SHA-256";
+    EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "version 1");
+    EXPECT_FALSE(test::Exists(dir / "data/b.txt"));
+}
+
+TEST_F(SignedUpdateTest, AKeyIsRotatedByAReleaseThatNamesTheNext)
+{
+    const SigningKeyPair next = GenerateSigningKeys();
+    const std::string a2 = signedEntry("version 2", "data\\a.txt", "a.txt");
+    // Signed by the key the installation knows, naming the next one.
+    EXPECT_TRUE(trustedUpdate(release(a2, 1, publisher, "[NEXT_PUBLIC_KEY]\r\n" + next.publicKey + "\r\n"),
+        publisher.publicKey)
+                    .manifestWritten);
+    // Then signed by the next key: accepted, and from then on the old key is not.
+    const UpdateReport byNext = trustedUpdate(release(a2, 2, next), publisher.publicKey);
+    EXPECT_TRUE(byNext.manifestWritten) << byNext.refusal;
+    test::WriteFile(dir / "data/main.htm", "the previous manifest");
+    test::WriteFile(dir / "data/a.txt", "version 1");
+    expectUntouched(trustedUpdate(release(a2, 3, publisher), publisher.publicKey), "the old key after the rotation");
+    // A key nobody named never becomes trusted by being named in an unsigned text.
+    const SigningKeyPair stranger = GenerateSigningKeys();
+    expectUntouched(trustedUpdate(release(a2, 4, stranger, "[NEXT_PUBLIC_KEY]\r\n" + stranger.publicKey + "\r\n"),
+                        publisher.publicKey),
+        "a stranger naming itself");
 }

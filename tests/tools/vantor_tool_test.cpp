@@ -1,4 +1,5 @@
 #include "common/md5.h"
+#include "common/release_signature.h"
 #include "core/charsets.h"
 #include "core/section_file.h"
 #include "filetools/batch_tool.h"
@@ -318,4 +319,41 @@ TEST(Tool, HelpAndVersion)
     const Result version = run({"--version"});
     EXPECT_EQ(version.code, 0);
     EXPECT_TRUE(version.out.starts_with("vantor-tool 1.")) << version.out;
+}
+
+TEST(Tool, KeysSignASiteWhoseSerialGrows)
+{
+    TempDir dir;
+    const Result made = run({"key", "generate", dir / "release.key", dir / "release.pub"});
+    ASSERT_EQ(made.code, 0) << made.err;
+    const std::string publicKey = test::ReadFile(dir / "release.pub");
+    EXPECT_EQ(made.out, publicKey);
+    EXPECT_EQ(std::filesystem::status(dir / "release.key").permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << "the private key is its owner's alone";
+    EXPECT_EQ(run({"key", "generate", dir / "release.key", dir / "other.pub"}).code, 1) << "never overwritten";
+
+    std::filesystem::create_directories(dir / "release/files");
+    test::WriteFile(dir / "release/main.htm", "<html>\r\n");
+    test::WriteFile(dir / "release/files/a.txt", "alpha");
+    const auto build = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args {"site", "build", dir / "release", dir / "site", "--base", "http://127.0.0.1:1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run(args).code;
+    };
+    ASSERT_EQ(build({"--sign", dir / "release.key"}), 0);
+    ASSERT_EQ(build({"--sign", dir / "release.key"}), 0);
+    const std::string manifest = test::ReadFile(dir / "site/vantor/main.asp");
+    std::string_view signedBytes;
+    int signer = -1;
+    std::string key = publicKey.substr(0, publicKey.size() - 1);
+    EXPECT_EQ(CheckSignature(manifest, {key}, signedBytes, signer), SignatureCheck::Good);
+    EXPECT_NE(manifest.find("[RELEASE_SERIAL]\r\n2\r\n"), std::string::npos) << "the previous site's plus one";
+    EXPECT_NE(manifest.find(" a.txt http://127.0.0.1:1/files/a.txt sha256:" + Sha256Hex("alpha") + "\r\n"),
+        std::string::npos);
+    ASSERT_EQ(build({"--sign", dir / "release.key", "--serial", "40", "--next-key", dir / "release.pub"}), 0);
+    EXPECT_NE(test::ReadFile(dir / "site/vantor/main.asp").find("[RELEASE_SERIAL]\r\n40\r\n[NEXT_PUBLIC_KEY]\r\n" + key),
+        std::string::npos);
+    EXPECT_EQ(build({"--serial", "3"}), 2) << "a serial goes with a signature";
+    EXPECT_EQ(build({"--sign", dir / "release.pub"}), 1) << "a public key cannot sign";
 }

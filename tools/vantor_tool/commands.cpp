@@ -5,6 +5,7 @@
 #include "cleaner/junk_rules.h"
 #include "common/file_io.h"
 #include "common/md5.h"
+#include "common/release_signature.h"
 #include "common/web_downloader.h"
 #include "common/zip_extract.h"
 #include "core/charsets.h"
@@ -48,7 +49,9 @@ constexpr const char* kUsageText
       "       vantor-tool find replace INSTALL_DIR REPLACEMENT\n"
       "       vantor-tool package build FOLDER OUT | list PKG | unpack PKG FOLDER\n"
       "       vantor-tool plan list INSTALL_DIR | report PLAN_FILE OUT\n"
+      "       vantor-tool key generate PRIVATE_FILE PUBLIC_FILE\n"
       "       vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]...\n"
+      "                  [--sign PRIVATE_FILE [--serial N] [--next-key PUBLIC_FILE]]\n"
       "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n"
       "Texts for people print in UTF-8; --gbk prints them as the GBK bytes they are.\n"
       "section prints a file's own bytes; --utf8 converts them.\n";
@@ -397,6 +400,27 @@ int catalogue(const Args& a, std::ostream& out, std::ostream& err)
     return xorFile(Args(a.begin() + 1, a.end()), out, err);
 }
 
+// A signing key pair for releases: the private key readable by its owner
+// only, the public key as the line an installation's [UPDATE_PUBLIC_KEY] takes.
+int key(const Args& a, std::ostream& out, std::ostream& err)
+{
+    if (a.size() != 3 || a[0] != "generate")
+        return usage(err, "key takes generate PRIVATE_FILE PUBLIC_FILE");
+    for (const std::string& path : {a[1], a[2]})
+        if (std::filesystem::exists(ToNativePath(FromNativePath(path)))) {
+            err << "vantor-tool: " << path << " exists; a key is never overwritten\n";
+            return kFailure;
+        }
+    const SigningKeyPair keys = GenerateSigningKeys();
+    if (!WriteFileAtomic(FromNativePath(a[1]), keys.privateKey + "\n", 0600)
+        || !WriteFileAtomic(FromNativePath(a[2]), keys.publicKey + "\n", 0644)) {
+        err << "vantor-tool: cannot write the key files\n";
+        return kFailure;
+    }
+    out << keys.publicKey << "\n";
+    return kOk;
+}
+
 int search(const Args& a, std::ostream& out, std::ostream& err)
 {
     if (a.size() != 3)
@@ -438,6 +462,7 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err)
         {"find", find},
         {"package", package},
         {"plan", plan},
+        {"key", key},
     };
     Args rest;
     g_gbkOutput = false;

@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/md5.h"
+#include "common/release_signature.h"
 #include "common/request_path.h"
 #include "companions/package.h"
 #include "core/section_file.h"
@@ -139,6 +140,22 @@ int BuildSite(const SiteOptions& o, std::string& error)
     manifest = ReplaceAll(std::move(manifest), "{BASE}", o.base);
     if (!manifest.empty() && manifest.back() != '\n')
         manifest += "\r\n";
+    const bool signing = !o.signingKey.empty();
+    if (signing) {
+        // A serial that only grows: given, or the previous site's plus one.
+        long long serial = o.serial;
+        if (serial < 0) {
+            CSectionFile previous;
+            previous.Load(FromNativePath((site / "vantor/main.asp").string()));
+            const std::string last = previous.GetValue("[RELEASE_SERIAL]");
+            serial = last.empty() || last.find_first_not_of("0123456789") != std::string::npos || last.size() > 17
+                ? 1
+                : std::stoll(last) + 1;
+        }
+        manifest += "[RELEASE_SERIAL]\r\n" + std::to_string(serial) + "\r\n";
+        if (!o.nextPublicKey.empty())
+            manifest += "[NEXT_PUBLIC_KEY]\r\n" + o.nextPublicKey + "\r\n";
+    }
 
     std::error_code ec;
     fs::remove_all(site / "files", ec);
@@ -178,7 +195,17 @@ int BuildSite(const SiteOptions& o, std::string& error)
         // Paths in the list are written for every platform: GBK, backslashes.
         std::string listed = FromNativePath(relative);
         std::replace(listed.begin(), listed.end(), '/', '\\');
-        list += digest + " " + listed + " " + url + "\r\n";
+        std::string line = digest + " " + listed + " " + url;
+        // Signed releases add the SHA-256 as a fourth field, which readers of
+        // three fields ignore, as long as the line stays within their limit.
+        if (signing) {
+            line += " sha256:" + Sha256Hex(data);
+            if (line.size() > 255) {
+                error = "the signed file list line of " + relative + " is longer than 255 bytes";
+                return -1;
+            }
+        }
+        list += line + "\r\n";
         ++count;
     }
     list += "[FILE_LIST_END]\r\n[HTML_END]\r\n";
@@ -197,7 +224,12 @@ int BuildSite(const SiteOptions& o, std::string& error)
     }
     if (!publishCompanions(o, error))
         return -1;
-    if (!WriteFileAtomic(FromNativePath((site / "vantor/main.asp").string()), manifest + list)) {
+    std::string reply = manifest + list;
+    if (signing && !SignText(reply, o.signingKey)) {
+        error = "the signing key is not an Ed25519 private key";
+        return -1;
+    }
+    if (!WriteFileAtomic(FromNativePath((site / "vantor/main.asp").string()), reply)) {
         error = "cannot write " + (site / "vantor/main.asp").string();
         return -1;
     }
@@ -210,6 +242,7 @@ int usage(std::ostream& err, const std::string& why)
 {
     err << "vantor-tool: " << why << "\n"
         << "usage: vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]...\n"
+        << "                              [--sign PRIVATE_FILE [--serial N] [--next-key PUBLIC_FILE]]\n"
         << "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n";
     return 2;
 }
@@ -233,6 +266,18 @@ bool wholeNumber(const std::string& text, long long max, long long& value)
     return !text.empty() && *end == '\0' && value >= 0 && value <= max;
 }
 
+// A key file: one line of base64 text.
+bool readKeyFile(const std::string& path, std::string& key, std::ostream& err)
+{
+    if (!ReadFileBytes(FromNativePath(path), key)) {
+        err << "vantor-tool: cannot read " << path << "\n";
+        return false;
+    }
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r' || key.back() == ' '))
+        key.pop_back();
+    return true;
+}
+
 int build(const std::vector<std::string>& a, std::ostream& out, std::ostream& err)
 {
     std::map<std::string, std::string> options;
@@ -250,9 +295,22 @@ int build(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
         }
         rest.push_back(a[i]);
     }
-    if (rest.size() < 3 || !readOptions(rest, 3, options, {"--base", "--zip-over"}) || !options.count("--base"))
-        return usage(err, "site build takes RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]...");
-    SiteOptions o {a[1], a[2], options["--base"], -1, scramble};
+    if (rest.size() < 3
+        || !readOptions(rest, 3, options, {"--base", "--zip-over", "--sign", "--serial", "--next-key"})
+        || !options.count("--base"))
+        return usage(err, "site build takes RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]... "
+                          "[--sign PRIVATE_FILE [--serial N] [--next-key PUBLIC_FILE]]");
+    SiteOptions o {a[1], a[2], options["--base"], -1, scramble, {}, -1, {}};
+    if (options.count("--sign") && !readKeyFile(options["--sign"], o.signingKey, err))
+        return 1;
+    if (options.count("--next-key") && !readKeyFile(options["--next-key"], o.nextPublicKey, err))
+        return 1;
+    if ((options.count("--serial") || options.count("--next-key")) && o.signingKey.empty())
+        return usage(err, "--serial and --next-key go with --sign");
+    if (options.count("--serial") && !wholeNumber(options["--serial"], 1LL << 53, o.serial))
+        return usage(err, "--serial takes a whole number");
+    if (!o.nextPublicKey.empty() && !IsPublicKey(o.nextPublicKey))
+        return usage(err, "--next-key takes a file holding a public key");
     while (!o.base.empty() && o.base.back() == '/')
         o.base.pop_back();
     if (options.count("--zip-over") && !wholeNumber(options["--zip-over"], 1LL << 40, o.zipOver))

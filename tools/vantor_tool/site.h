@@ -18,6 +18,12 @@ struct SiteOptions {
     // Files of files/ scrambled with a repeating-key XOR as they are published:
     // path relative to files/ (with '/'), and the key.
     std::vector<std::pair<std::string, std::string>> scramble;
+    // Signing: the private key (base64; empty: the release is not signed), the
+    // release serial (-1: the previous site's plus one, or 1), and a next
+    // public key the release names for the installations to trust next.
+    std::string signingKey {};
+    long long serial = -1;
+    std::string nextPublicKey {};
 };
 
 // Text files of a release (by extension) in which {BASE} stands for the site's address.

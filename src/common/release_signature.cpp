@@ -1,0 +1,149 @@
+#include "common/release_signature.h"
+
+#include "common/file_io.h"
+#include "common/file_system.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace vantor {
+
+namespace {
+
+void startSodium()
+{
+    static const bool started = [] {
+        if (sodium_init() < 0)
+            throw std::runtime_error("libsodium could not start");
+        return true;
+    }();
+    (void)started;
+}
+
+std::string toBase64(const unsigned char* bytes, std::size_t size)
+{
+    std::string text(sodium_base64_encoded_len(size, sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(text.data(), text.size(), bytes, size, sodium_base64_VARIANT_ORIGINAL);
+    text.resize(text.size() - 1); // the terminating NUL
+    return text;
+}
+
+// Decodes exactly `size` bytes, ignoring no character: false otherwise.
+bool fromBase64(std::string_view text, unsigned char* bytes, std::size_t size)
+{
+    std::size_t decoded = 0;
+    const char* end = nullptr;
+    return sodium_base642bin(bytes, size, text.data(), text.size(), nullptr, &decoded, &end,
+               sodium_base64_VARIANT_ORIGINAL)
+        == 0
+        && decoded == size && end == text.data() + text.size();
+}
+
+std::string hex(const unsigned char* bytes, std::size_t size)
+{
+    std::string text(size * 2 + 1, '\0');
+    sodium_bin2hex(text.data(), text.size(), bytes, size);
+    text.pop_back();
+    return text;
+}
+
+} // namespace
+
+SigningKeyPair GenerateSigningKeys()
+{
+    startSodium();
+    std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> publicKey {};
+    std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secretKey {};
+    crypto_sign_keypair(publicKey.data(), secretKey.data());
+    SigningKeyPair pair {toBase64(secretKey.data(), secretKey.size()), toBase64(publicKey.data(), publicKey.size())};
+    sodium_memzero(secretKey.data(), secretKey.size());
+    return pair;
+}
+
+bool SignText(std::string& text, std::string_view privateKey)
+{
+    startSodium();
+    std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secretKey {};
+    if (!fromBase64(privateKey, secretKey.data(), secretKey.size()))
+        return false;
+    std::array<unsigned char, crypto_sign_BYTES> signature {};
+    crypto_sign_detached(signature.data(), nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+        secretKey.data());
+    sodium_memzero(secretKey.data(), secretKey.size());
+    text += kSignatureMarker;
+    text += toBase64(signature.data(), signature.size());
+    text += "\r\n";
+    return true;
+}
+
+SignatureCheck CheckSignature(
+    std::string_view text, const std::vector<std::string>& publicKeys, std::string_view& signedBytes, int& signer)
+{
+    startSodium();
+    signer = -1;
+    const std::size_t block = text.rfind(kSignatureMarker);
+    if (block == std::string_view::npos)
+        return SignatureCheck::Missing;
+    signedBytes = text.substr(0, block);
+    std::string_view encoded = text.substr(block + kSignatureMarker.size());
+    if (!encoded.ends_with("\r\n"))
+        return SignatureCheck::Bad; // the block must be the very end
+    encoded.remove_suffix(2);
+    std::array<unsigned char, crypto_sign_BYTES> signature {};
+    if (!fromBase64(encoded, signature.data(), signature.size()))
+        return SignatureCheck::Bad;
+    for (std::size_t k = 0; k < publicKeys.size(); ++k) {
+        std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> key {};
+        if (!fromBase64(publicKeys[k], key.data(), key.size()))
+            continue;
+        if (crypto_sign_verify_detached(signature.data(), reinterpret_cast<const unsigned char*>(signedBytes.data()),
+                signedBytes.size(), key.data())
+            == 0) {
+            signer = static_cast<int>(k);
+            return SignatureCheck::Good;
+        }
+    }
+    return SignatureCheck::Bad;
+}
+
+bool IsPublicKey(std::string_view publicKey)
+{
+    startSodium();
+    std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> key {};
+    return fromBase64(publicKey, key.data(), key.size());
+}
+
+std::string Sha256Hex(std::string_view bytes)
+{
+    startSodium();
+    std::array<unsigned char, crypto_hash_sha256_BYTES> digest {};
+    crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return hex(digest.data(), digest.size());
+}
+
+std::string FileSha256(const std::string& path)
+{
+    startSodium();
+    fs::InputFile file;
+    if (!file.Open(ToNativePath(path)))
+        return {};
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    std::string buffer(1 << 20, '\0');
+    for (;;) {
+        const std::int64_t got = file.Read(buffer.data(), buffer.size());
+        if (got < 0)
+            return {};
+        if (got == 0)
+            break;
+        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
+            static_cast<unsigned long long>(got));
+    }
+    std::array<unsigned char, crypto_hash_sha256_BYTES> digest {};
+    crypto_hash_sha256_final(&state, digest.data());
+    return hex(digest.data(), digest.size());
+}
+
+} // namespace vantor

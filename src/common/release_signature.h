@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantor {
+
+// Signed releases. A publisher signs the manifest (and companion setup
+// replies) with an Ed25519 key; an installation that names the public key
+// accepts only what that key signed. Keys travel as base64 text.
+//
+// The signature block is the very end of a signed text, after "[HTML_END]":
+//   "[SIGNATURE]" BASE64-OF-64-BYTES "\r\n"
+// and covers every byte before it. Readers that do not know it keep reading
+// the text before it as they always did.
+inline constexpr std::string_view kSignatureMarker = "[SIGNATURE]";
+
+struct SigningKeyPair {
+    std::string privateKey; // base64 of the 64-byte secret key
+    std::string publicKey; // base64 of the 32-byte public key
+};
+
+SigningKeyPair GenerateSigningKeys();
+
+// Appends the signature block, over every byte of `text`. False when the
+// private key is not one.
+bool SignText(std::string& text, std::string_view privateKey);
+
+enum class SignatureCheck {
+    Good,
+    Missing, // no signature block at the end
+    Bad, // a block that no given key signed, or not well formed
+};
+
+// Checks the block at the end of `text` against each of `publicKeys` (base64);
+// `signedBytes` receives the text before the block (when there is a block).
+// `signer` receives the index of the key that signed it.
+SignatureCheck CheckSignature(
+    std::string_view text, const std::vector<std::string>& publicKeys, std::string_view& signedBytes, int& signer);
+
+// Whether a base64 text is an Ed25519 public key.
+bool IsPublicKey(std::string_view publicKey);
+
+// SHA-256 as 64 lowercase hex digits: of bytes, and of a file (empty when it
+// cannot be read).
+std::string Sha256Hex(std::string_view bytes);
+std::string FileSha256(const std::string& path);
+
+} // namespace vantor
