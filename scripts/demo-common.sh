@@ -38,20 +38,29 @@ serve_demo_site() { # FOLDER PORT
   done
   mkdir -p "$folder/release/www/game"
   "$bin/make_demo_games" "$folder/release/www/game" 40
+  # The release is signed with a key of the demo's own; the installation
+  # trusts its public key (write_demo_settings).
+  if [ ! -f "$folder/release.key" ]; then
+    "$bin/vantor-tool" key generate "$folder/release.key" "$folder/release.pub" >/dev/null
+  fi
   # The demo's lists are scrambled with the keys every installation has by default.
   "$bin/vantor-tool" site build "$folder/release" "$folder/site" --base "http://127.0.0.1:$port" \
-    --zip-over 1000000 \
+    --zip-over 1000000 --sign "$folder/release.key" \
     --scramble data/gamelist.dat=k3v9q2m7x1p8w4z6 \
     --scramble data/list_p1.dat=r5t8y2u6i1o9p3a7s4d0f
   "$bin/vantor-tool" site serve "$folder/site" --port "$port" 2>"$folder/server.log" >/dev/null &
   pids+=($!)
 }
 
-# The settings of an installation that uses the demo site for everything.
-write_demo_settings() { # INSTALL_FOLDER PORT
+# The settings of an installation that uses the demo site for everything and
+# trusts the releases signed with the demo's key (made by serve_demo_site in
+# the same FOLDER).
+write_demo_settings() { # INSTALL_FOLDER PORT [SITE_FOLDER]
   local base="http://127.0.0.1:$2"
+  local key_folder=${3:-$(dirname "$1")}
   printf '%s\r\n' \
     '[UPDATE_SERVER]' "$base" \
+    '[UPDATE_PUBLIC_KEY]' "$(cat "$key_folder/release.pub")" \
     '[WEBSITE]' "$base/pages/main.html" \
     '[SETUP_SERVICE]' "$base" \
     '[PORTAL_A_MARKER]' 'porta.example' \
