@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     catalogue.Load(InstallFolder(folder), "k3v9q2m7x1p8w4z6", "r5t8y2u6i1o9p3a7s4d0f");
     const SearchResult result = SearchGames(catalogue, keyword, category);
     for (const GameRecord* row : result.rows)
-        if (catalogue.FindGame(row->pageUrl) == nullptr)
+        if (catalogue.FindGame(row->PageUrl()) == nullptr)
             __builtin_trap();
     return 0;
 }

@@ -4,10 +4,12 @@
 #include "common/file_system.h"
 #include "common/md5.h"
 #include "common/program_folder.h"
+#include "common/release_signature.h"
 #include "common/xdg_folders.h"
 #include "companions/package.h"
 #include "core/charsets.h"
 #include "core/registry_key.h"
+#include "core/release_trust.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
 
@@ -54,6 +56,10 @@ std::optional<CompanionManifest> ReadCompanionManifest(
     CompanionManifest m;
     if (!(fields >> m.digest >> m.localPath >> m.url))
         return std::nullopt;
+    // Signed replies add a fourth field; readers of three fields ignore it.
+    std::string extra;
+    if (fields >> extra && extra.starts_with("sha256:"))
+        m.sha256 = extra.substr(7);
     // The widths the reply's fields are read with.
     m.digest.resize(std::min<std::size_t>(m.digest.size(), 49));
     m.localPath.resize(std::min<std::size_t>(m.localPath.size(), 254));
@@ -168,15 +174,28 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     ask.url = CompanionManifestUrl(m_settings.Get(settings::SetupService), companion.id, companion.name);
     ask.limits = m_settings.Limits();
     const TransferOutcome reply = m_services.transfers.Run(ask);
-    const std::optional<CompanionManifest> manifest
+    std::optional<CompanionManifest> manifest
         = reply.stopped ? std::nullopt : ReadCompanionManifest(reply.text, m_programFolder.Root(), m_programsFolder);
+    // With a publisher's key configured, a reply it did not sign counts as a
+    // reply without its end marker, and the package must match its SHA-256.
+    ReleaseTrust trust(m_settings.Get(settings::UpdatePublicKey), &m_services.platform.Registry());
+    if (manifest && trust.Enabled()) {
+        std::string_view signedBytes;
+        int signer = -1;
+        if (CheckSignature(reply.text, trust.TrustedKeys(), signedBytes, signer) != SignatureCheck::Good
+            || manifest->sha256.empty())
+            manifest.reset();
+    }
     if (!manifest)
         return sendToWebsite(companion);
+    const auto packageTrusted = [&] { return !trust.Enabled() || FileSha256(manifest->localPath) == manifest->sha256; };
 
     std::string digest;
     if (FileExists(manifest->localPath)) {
-        if (FileDigest(manifest->localPath, digest) != 0 || digest != manifest->digest)
+        if (FileDigest(manifest->localPath, digest) != 0 || digest != manifest->digest || !packageTrusted()) {
             fs::RemoveFile(ToNativePath(manifest->localPath));
+            digest.clear();
+        }
     }
     if (!FileExists(manifest->localPath) || digest != manifest->digest) {
         CreateFolderPath(manifest->localPath);
@@ -189,6 +208,8 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
         download.workFolder = m_programFolder.Data();
         download.limits = m_settings.Limits();
         const TransferOutcome got = m_services.transfers.Run(download);
+        if (!got.stopped && FileExists(manifest->localPath) && !packageTrusted())
+            fs::RemoveFile(ToNativePath(manifest->localPath));
         if (got.stopped || got.mode != TransferMode::ArchiveDone || !FileExists(manifest->localPath)) {
             prompter.ShowMessage(Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试"));
             return 1;

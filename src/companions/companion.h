@@ -41,6 +41,7 @@ struct CompanionManifest {
     std::string digest;
     std::string localPath; // GBK, LOCAL_PATH and PROGRESS_PATH replaced
     std::string url;
+    std::string sha256; // a signed reply's fourth field "sha256:HEX", or empty
 };
 // Reads a setup service reply: none when it lacks "END_DIDIZO_INFO", when
 // its [FILE] line lacks a field, or when the local path does not stay

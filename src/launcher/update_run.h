@@ -3,7 +3,7 @@
 #include "common/install_folder.h"
 #include "common/web_downloader.h"
 #include "core/platform.h"
-#include "launcher/release_trust.h"
+#include "core/release_trust.h"
 
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "common/file_system.h"
 #include "common/file_io.h"
 #include "common/md5.h"
+#include "common/release_signature.h"
 #include "companions/companion.h"
 #include "companions/package.h"
 #include "core/charsets.h"
@@ -295,4 +296,36 @@ TEST(CompanionSite, PublishedCompanionInstallsFromTheServedSite)
     prompter.messages.clear();
     EXPECT_EQ(installer.InstallCompanion(BrowserCompanion()), 1);
     EXPECT_EQ(opened, std::vector<std::string> {base + "/site/ferrow"});
+}
+
+// With the publisher's key configured, a setup reply must be signed by it and
+// the package must match the reply's SHA-256.
+TEST_F(CompanionFlow, WithAKeyOnlySignedRepliesAndMatchingPackagesInstall)
+{
+    const SigningKeyPair publisher = GenerateSigningKeys();
+    WriteFile(dir / "hub/vantor.ini", "[SETUP_SERVICE]\r\n" + server.Url("") + "\r\n[WEBSITE]\r\nhttp://127.0.0.1:1/site\r\n"
+            + "[UPDATE_PUBLIC_KEY]\r\n" + publisher.publicKey + "\r\n");
+    publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\n"}});
+    const std::string url = server.Url("/files/scrollnook.zip");
+    const auto reply = [&](const std::string& sha256, const SigningKeyPair* key) {
+        std::string text = "[FILE]\r\n" + digest + " LOCAL_PATH\\data\\setup\\scrollnook.pak " + url + " sha256:" + sha256
+            + "\r\nEND_DIDIZO_INFO\r\n";
+        if (key != nullptr)
+            SignText(text, key->privateKey);
+        return text;
+    };
+    const SigningKeyPair stranger = GenerateSigningKeys();
+    // Unsigned, signed by another key, or a package with another SHA-256: nothing is installed.
+    for (const auto& [what, text] : std::vector<std::pair<std::string, std::string>> {
+             {"unsigned", reply(Sha256Hex(packageBytes), nullptr)},
+             {"another key", reply(Sha256Hex(packageBytes), &stranger)},
+             {"another package", reply(Sha256Hex("something else"), &publisher)}}) {
+        server.PutPage("/setup/getinfo.asp", text);
+        EXPECT_NE(installer().InstallCompanion(kReader), 0) << what;
+        EXPECT_FALSE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe"))) << what;
+        EXPECT_FALSE(Exists(dir / "hub/data/setup/scrollnook.pak")) << what << ": no package is kept";
+    }
+    server.PutPage("/setup/getinfo.asp", reply(Sha256Hex(packageBytes), &publisher));
+    EXPECT_EQ(installer().InstallCompanion(kReader), 0);
+    EXPECT_TRUE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe")));
 }

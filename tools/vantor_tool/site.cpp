@@ -108,8 +108,16 @@ bool publishCompanions(const SiteOptions& o, std::string& error)
             error = "cannot write the package of " + id;
             return false;
         }
-        const std::string reply = "[FILE]\r\n" + CMd5::HexOf(bytes.data(), bytes.size()) + " LOCAL_PATH\\data\\setup\\"
-                                  + id + ".pak " + o.base + "/setup/packages/" + id + ".zip\r\nEND_DIDIZO_INFO\r\n";
+        // Signed like the manifest: a fourth field with the SHA-256, the signature last.
+        std::string reply = "[FILE]\r\n" + CMd5::HexOf(bytes.data(), bytes.size()) + " LOCAL_PATH\\data\\setup\\" + id
+                            + ".pak " + o.base + "/setup/packages/" + id + ".zip";
+        if (!o.signingKey.empty())
+            reply += " sha256:" + Sha256Hex(bytes);
+        reply += "\r\nEND_DIDIZO_INFO\r\n";
+        if (!o.signingKey.empty() && !SignText(reply, o.signingKey)) {
+            error = "the signing key is not an Ed25519 private key";
+            return false;
+        }
         if (!WriteFileAtomic(FromNativePath((site / "setup" / (id + ".txt")).string()), reply)) {
             error = "cannot write the setup reply of " + id;
             return false;

@@ -1,4 +1,4 @@
-#include "launcher/release_trust.h"
+#include "core/release_trust.h"
 
 #include "common/release_signature.h"
 #include "core/registry_key.h"
@@ -50,7 +50,7 @@ void ReleaseTrust::write(const char* name, const std::string& value) const
         key.WriteString(name, value);
 }
 
-bool ReleaseTrust::Accept(const std::string& reply, std::string& reason)
+std::vector<std::string> ReleaseTrust::TrustedKeys() const
 {
     // What earlier releases taught belongs to the key configured then: a new
     // configured key starts afresh.
@@ -60,6 +60,15 @@ bool ReleaseTrust::Accept(const std::string& reply, std::string& reason)
     std::vector<std::string> keys {current};
     if (!next.empty())
         keys.push_back(next);
+    return keys;
+}
+
+bool ReleaseTrust::Accept(const std::string& reply, std::string& reason)
+{
+    const bool sameConfiguration = read("ConfiguredKey") == m_configuredKey;
+    const std::vector<std::string> keys = TrustedKeys();
+    const std::string current = keys[0];
+    const std::string next = keys.size() > 1 ? keys[1] : std::string();
 
     std::string_view signedBytes;
     int signer = -1;

@@ -3,6 +3,7 @@
 #include "core/registry.h"
 
 #include <string>
+#include <vector>
 
 namespace vantor {
 
@@ -25,6 +26,9 @@ public:
     // Checks a whole manifest reply. On acceptance remembers its serial and a
     // next key it names; otherwise `reason` says why it was refused.
     bool Accept(const std::string& reply, std::string& reason);
+    // The keys a signature is accepted from now: the trusted key, and the next
+    // one a trusted release named. Companion setup replies are checked with them.
+    std::vector<std::string> TrustedKeys() const;
 
     static constexpr const char* kKeyPath = "Software\\Vantor\\Update";
 
