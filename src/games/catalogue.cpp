@@ -123,6 +123,8 @@ private:
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
         const std::size_t n = name.size();
+        if (n == 0)
+            return 0; // an empty name may have no bytes at all (no pointer to copy from)
         std::memcpy(&head, name.data(), std::min<std::size_t>(n, 8));
         if (n > 8)
             std::memcpy(&tail, name.data() + n - 8, 8);
