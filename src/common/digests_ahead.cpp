@@ -10,7 +10,7 @@ DigestsAhead::DigestsAhead(std::vector<std::string> paths, unsigned workers)
     : m_paths(std::move(paths)), m_digests(m_paths.size()), m_ready(m_paths.size(), 0)
 {
     if (workers == 0)
-        workers = std::max(1U, std::thread::hardware_concurrency());
+        workers = std::max(2U, std::thread::hardware_concurrency()) - 1;
     workers = static_cast<unsigned>(std::min<std::size_t>(workers, m_paths.size()));
     for (unsigned i = 0; i < workers; ++i)
         m_workers.emplace_back([this] { work(); });
@@ -25,23 +25,38 @@ DigestsAhead::~DigestsAhead()
 
 void DigestsAhead::work()
 {
-    while (!m_stop.load()) {
-        const std::size_t i = m_next.fetch_add(1);
-        if (i >= m_paths.size())
-            return;
-        std::string digest;
-        FileDigest(m_paths[i], digest);
-        {
-            const std::lock_guard lock(m_mutex);
-            m_digests[i] = std::move(digest);
-            m_ready[i] = 1;
-        }
-        m_readyChanged.notify_all();
+    while (!m_stop.load() && digestNext()) {
     }
+}
+
+bool DigestsAhead::digestNext()
+{
+    const std::size_t i = m_next.fetch_add(1);
+    if (i >= m_paths.size())
+        return false;
+    std::string digest;
+    FileDigest(m_paths[i], digest);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_digests[i] = std::move(digest);
+        m_ready[i] = 1;
+    }
+    m_readyChanged.notify_all();
+    return true;
 }
 
 std::string DigestsAhead::Take(std::size_t i)
 {
+    for (;;) {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_ready[i] != 0)
+                return std::move(m_digests[i]);
+        }
+        // Not ready: help with the next file, or wait when all are claimed.
+        if (!digestNext())
+            break;
+    }
     std::unique_lock lock(m_mutex);
     m_readyChanged.wait(lock, [&] { return m_ready[i] != 0; });
     return std::move(m_digests[i]);

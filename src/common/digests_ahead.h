@@ -9,13 +9,14 @@
 
 namespace vantor {
 
-// Computes the MD5 digests of a list of files on worker threads (one per
-// core), in list order and ahead of the caller, who takes them one by one:
-// digesting an installation uses every core while the caller still acts on
-// each file in order.
+// Computes the MD5 digests of a list of files on worker threads, in list
+// order and ahead of the caller, who takes them one by one: digesting an
+// installation uses every core while the caller still acts on each file in
+// order. A caller whose digest is not ready digests the next files itself
+// meanwhile, so the workers are one fewer than the cores.
 class DigestsAhead {
 public:
-    // `workers` 0: one per core.
+    // `workers` 0: one fewer than the cores.
     explicit DigestsAhead(std::vector<std::string> paths, unsigned workers = 0);
     // Stops the workers after the files they are reading.
     ~DigestsAhead();
@@ -28,6 +29,8 @@ public:
 
 private:
     void work();
+    // Claims and digests the next file nobody has; false when none is left.
+    bool digestNext();
 
     std::vector<std::string> m_paths;
     std::vector<std::string> m_digests;

@@ -206,8 +206,10 @@ int FileDigest(const std::string& path, std::string& buffer)
         return -1;
     // The file is streamed in large chunks: memory use does not depend on its size,
     // and few system calls keep the digest close to the speed of the memory.
+    // One buffer per thread, kept: an update digests thousands of small files,
+    // and a fresh buffer each time costs a mapping and its page faults.
     constexpr std::size_t kChunk = 256 * 1024;
-    const std::unique_ptr<char[]> chunk(new char[kChunk]);
+    thread_local const std::unique_ptr<char[]> chunk(new char[kChunk]);
     CMd5 md5;
     for (;;) {
         const std::int64_t got = file.Read(chunk.get(), kChunk);
