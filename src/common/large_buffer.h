@@ -14,15 +14,15 @@ void ReleaseLargeBlock(void* block, std::size_t reserved);
 // An array for bulk loading: address space for at most `capacity` elements is
 // reserved at once, memory is taken only as elements are written, in huge
 // pages where the system offers them (a large catalogue then costs a few
-// hundred page faults instead of tens of thousands). Elements are appended,
-// never moved: pointers into the array stay valid for its lifetime.
+// hundred page faults instead of tens of thousands). Elements are written
+// through Data() and counted with Grow(); they never move: pointers into the
+// array stay valid for its lifetime.
 template <typename T>
 class LargeBuffer {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
 public:
     LargeBuffer() = default;
-    explicit LargeBuffer(std::size_t capacity) { Reserve(capacity); }
     ~LargeBuffer() { Release(); }
     LargeBuffer(LargeBuffer&& other) noexcept { *this = static_cast<LargeBuffer&&>(other); }
     LargeBuffer& operator=(LargeBuffer&& other) noexcept
@@ -58,22 +58,13 @@ public:
         m_size = m_bytes = 0;
     }
 
-    // The caller keeps within the capacity it reserved.
-    T& Append(const T& value) { return m_data[m_size++] = value; }
-    void Append(const T* values, std::size_t count)
-    {
-        for (std::size_t i = 0; i < count; ++i)
-            m_data[m_size + i] = values[i];
-        m_size += count;
-    }
-    // Marks `count` elements written directly through Data() as used.
+    // Marks `count` more elements, written through Data(), as used; the
+    // caller keeps within the capacity it reserved.
     void Grow(std::size_t count) { m_size += count; }
-    void Shrink(std::size_t size) { m_size = size < m_size ? size : m_size; }
 
     T* Data() { return m_data; }
     const T* Data() const { return m_data; }
     std::size_t Size() const { return m_size; }
-    bool Empty() const { return m_size == 0; }
     T& operator[](std::size_t i) { return m_data[i]; }
     const T& operator[](std::size_t i) const { return m_data[i]; }
 

@@ -123,6 +123,17 @@ std::string Sha256Hex(std::string_view bytes)
     return hex(digest.data(), digest.size());
 }
 
+namespace {
+constexpr std::string_view kSha256Prefix = "sha256:";
+}
+
+std::string Sha256Field(std::string_view bytes) { return std::string(kSha256Prefix) + Sha256Hex(bytes); }
+
+std::string Sha256OfField(std::string_view field)
+{
+    return field.starts_with(kSha256Prefix) ? std::string(field.substr(kSha256Prefix.size())) : std::string();
+}
+
 std::string FileSha256(const std::string& path)
 {
     startSodium();

@@ -47,4 +47,10 @@ bool IsPublicKey(std::string_view publicKey);
 std::string Sha256Hex(std::string_view bytes);
 std::string FileSha256(const std::string& path);
 
+// The field signed releases add to a file line (after the three that every
+// reader reads): "sha256:" and the SHA-256 of the file's bytes. Sha256OfField
+// gives the digits of such a field, or empty for any other text.
+std::string Sha256Field(std::string_view bytes);
+std::string Sha256OfField(std::string_view field);
+
 } // namespace vantor

@@ -58,8 +58,8 @@ std::optional<CompanionManifest> ReadCompanionManifest(
         return std::nullopt;
     // Signed replies add a fourth field; readers of three fields ignore it.
     std::string extra;
-    if (fields >> extra && extra.starts_with("sha256:"))
-        m.sha256 = extra.substr(7);
+    if (fields >> extra)
+        m.sha256 = Sha256OfField(extra);
     // The widths the reply's fields are read with.
     m.digest.resize(std::min<std::size_t>(m.digest.size(), 49));
     m.localPath.resize(std::min<std::size_t>(m.localPath.size(), 254));

@@ -11,14 +11,6 @@ namespace vantor {
 
 namespace {
 
-// The value after a marker in a manifest text.
-std::string valueOf(std::string_view text, std::string_view marker)
-{
-    CSectionFile file;
-    file.Reader().SetText(std::string(text));
-    return file.GetValue(marker);
-}
-
 bool wholeNumber(const std::string& text, unsigned long long& value)
 {
     if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -29,46 +21,54 @@ bool wholeNumber(const std::string& text, unsigned long long& value)
 
 } // namespace
 
-std::string ReleaseTrust::read(const char* name) const
+ReleaseTrust::Stored ReleaseTrust::load() const
 {
-    if (m_registry == nullptr)
-        return {};
-    CRegistryKey key(*m_registry);
-    key.SetRoot(RegistryRoot::CurrentUser);
-    if (key.OpenKey(kKeyPath, 0) == 0)
-        return {};
-    return key.ReadString(name, "");
+    Stored stored;
+    if (m_registry != nullptr) {
+        CRegistryKey key(*m_registry);
+        key.SetRoot(RegistryRoot::CurrentUser);
+        if (key.OpenKey(kKeyPath, 0) != 0) {
+            stored = {true, key.ReadString("ConfiguredKey", ""), key.ReadString("PublicKey", ""),
+                key.ReadString("NextPublicKey", ""), key.ReadString("ReleaseSerial", "")};
+        }
+    }
+    if (!stored.kept || stored.configuredKey != m_configuredKey)
+        stored = {false, m_configuredKey, {}, {}, {}};
+    if (stored.current.empty())
+        stored.current = m_configuredKey;
+    return stored;
 }
 
-void ReleaseTrust::write(const char* name, const std::string& value) const
+void ReleaseTrust::save(const Stored& before, const Stored& after) const
 {
     if (m_registry == nullptr)
         return;
     CRegistryKey key(*m_registry);
     key.SetRoot(RegistryRoot::CurrentUser);
-    if (key.OpenKey(kKeyPath, 1) != 0)
-        key.WriteString(name, value);
+    if (key.OpenKey(kKeyPath, 1) == 0)
+        return;
+    const std::pair<const char*, std::string Stored::*> values[] = {{"ConfiguredKey", &Stored::configuredKey},
+        {"PublicKey", &Stored::current}, {"NextPublicKey", &Stored::next}, {"ReleaseSerial", &Stored::serial}};
+    for (const auto& [name, field] : values)
+        if (!before.kept || before.*field != after.*field)
+            key.WriteString(name, after.*field);
 }
 
 std::vector<std::string> ReleaseTrust::TrustedKeys() const
 {
-    // What earlier releases taught belongs to the key configured then: a new
-    // configured key starts afresh.
-    const bool sameConfiguration = read("ConfiguredKey") == m_configuredKey;
-    const std::string current = sameConfiguration && !read("PublicKey").empty() ? read("PublicKey") : m_configuredKey;
-    const std::string next = sameConfiguration ? read("NextPublicKey") : std::string();
-    std::vector<std::string> keys {current};
-    if (!next.empty())
-        keys.push_back(next);
+    const Stored stored = load();
+    std::vector<std::string> keys {stored.current};
+    if (!stored.next.empty())
+        keys.push_back(stored.next);
     return keys;
 }
 
 bool ReleaseTrust::Accept(const std::string& reply, std::string& reason)
 {
-    const bool sameConfiguration = read("ConfiguredKey") == m_configuredKey;
-    const std::vector<std::string> keys = TrustedKeys();
-    const std::string current = keys[0];
-    const std::string next = keys.size() > 1 ? keys[1] : std::string();
+    const Stored before = load();
+    std::vector<std::string> keys {before.current};
+    if (!before.next.empty())
+        keys.push_back(before.next);
 
     std::string_view signedBytes;
     int signer = -1;
@@ -81,29 +81,32 @@ bool ReleaseTrust::Accept(const std::string& reply, std::string& reason)
         reason = "the signed manifest has no end marker";
         return false;
     }
+    CSectionFile manifest;
+    manifest.Reader().SetText(std::string(signedBytes));
     unsigned long long serial = 0;
-    if (!wholeNumber(valueOf(signedBytes, "[RELEASE_SERIAL]"), serial)) {
+    if (!wholeNumber(manifest.GetValue("[RELEASE_SERIAL]"), serial)) {
         reason = "the signed manifest has no release serial";
         return false;
     }
     unsigned long long last = 0;
-    const std::string stored = sameConfiguration ? read("ReleaseSerial") : std::string();
-    if (wholeNumber(stored, last) && serial < last) {
+    if (wholeNumber(before.serial, last) && serial < last) {
         reason = "release " + std::to_string(serial) + " is older than release " + std::to_string(last)
             + " installed before";
         return false;
     }
 
-    // Accepted: remember the serial and the keys.
-    write("ConfiguredKey", m_configuredKey);
-    write("ReleaseSerial", std::to_string(serial));
-    std::string trusted = signer == 1 ? next : current;
-    std::string upcoming = signer == 1 ? std::string() : next;
-    const std::string named = valueOf(signedBytes, "[NEXT_PUBLIC_KEY]");
-    if (!named.empty() && named != trusted && IsPublicKey(named))
-        upcoming = named;
-    write("PublicKey", trusted);
-    write("NextPublicKey", upcoming);
+    // Accepted: remember the serial and the keys. A release signed by the
+    // next key makes it the only trusted one.
+    Stored after = before;
+    after.serial = std::to_string(serial);
+    if (signer == 1) {
+        after.current = before.next;
+        after.next.clear();
+    }
+    const std::string named = manifest.GetValue("[NEXT_PUBLIC_KEY]");
+    if (!named.empty() && named != after.current && IsPublicKey(named))
+        after.next = named;
+    save(before, after);
     return true;
 }
 

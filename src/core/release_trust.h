@@ -33,8 +33,18 @@ public:
     static constexpr const char* kKeyPath = "Software\\Vantor\\Update";
 
 private:
-    std::string read(const char* name) const;
-    void write(const char* name, const std::string& value) const;
+    // What earlier accepted releases left in the registry store, as it
+    // applies to the key configured now (a new configured key starts afresh).
+    struct Stored {
+        bool kept = false; // the store holds state for the configured key
+        std::string configuredKey;
+        std::string current; // the key trusted now
+        std::string next; // a key a trusted release named, or empty
+        std::string serial; // of the last accepted release, or empty
+    };
+    Stored load() const;
+    // Stores what differs from `before`.
+    void save(const Stored& before, const Stored& after) const;
 
     std::string m_configuredKey;
     IRegistry* m_registry;

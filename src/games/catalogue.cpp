@@ -13,44 +13,19 @@
 
 namespace vantor {
 
-namespace {
-
-std::uint32_t nameHash(std::string_view name)
-{
-    std::uint32_t h = 2166136261U; // FNV-1a
-    for (const char c : name)
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619U;
-    return h;
-}
-
-} // namespace
-
 int CNameCounter::AddName(std::string_view name)
 {
     ++m_total;
     if (name.empty() || Size() >= kMaxNames)
         return kUnknown;
-    const std::uint32_t hash = nameHash(name);
-    if (m_last >= 0 && m_slots[m_lastSlot].hash == hash && m_entries[static_cast<std::size_t>(m_last)].name == name) {
-        ++m_entries[static_cast<std::size_t>(m_last)].occurrences;
-        return m_last;
+    const auto it = m_index.find(name);
+    if (it != m_index.end()) {
+        ++m_entries[static_cast<std::size_t>(it->second)].occurrences;
+        return it->second;
     }
-    for (std::size_t i = hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
-        Slot& slot = m_slots[i];
-        if (slot.entry < 0) {
-            slot = {hash, Size()};
-            m_entries.push_back({1, std::string(name)});
-            m_last = slot.entry;
-            m_lastSlot = i;
-            return m_last;
-        }
-        if (slot.hash == hash && m_entries[static_cast<std::size_t>(slot.entry)].name == name) {
-            ++m_entries[static_cast<std::size_t>(slot.entry)].occurrences;
-            m_last = slot.entry;
-            m_lastSlot = i;
-            return m_last;
-        }
-    }
+    m_index.emplace(std::string(name), Size());
+    m_entries.push_back({1, std::string(name)});
+    return Size() - 1;
 }
 
 void CNameCounter::AddEntry(int entry)
@@ -64,8 +39,7 @@ void CNameCounter::Clear()
 {
     m_total = 0;
     m_entries.clear();
-    m_slots.fill({0, -1});
-    m_last = -1;
+    m_index.clear();
 }
 
 void CGameList::Clear()

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -63,7 +62,6 @@ public:
 
     static constexpr int kUnknown = -1;
 
-    CNameCounter() { Clear(); }
     // Counts one occurrence; the name's entry, or kUnknown when it was not
     // counted (an empty name, or the table is full).
     int AddName(std::string_view name);
@@ -78,17 +76,13 @@ public:
 private:
     int m_total = 0;
     std::vector<Entry> m_entries;
-    // An open-addressing table of the entries, at most half full: a lookup
-    // for each record of a million-game catalogue has to be cheap.
-    static constexpr std::size_t kSlots = 1024;
-    struct Slot {
-        std::uint32_t hash;
-        int entry; // -1: free
+    // Looked up by string_view without making a string. A loaded list feeds
+    // each distinct name of a part through here once (AddEntry for the rest).
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
     };
-    std::array<Slot, kSlots> m_slots;
-    // The entry counted last and its slot: lists often hold runs of one name.
-    int m_last = -1;
-    std::size_t m_lastSlot = 0;
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> m_index;
 };
 
 // One loaded list of games, in file order; duplicates are kept.

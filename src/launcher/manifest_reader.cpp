@@ -1,6 +1,7 @@
 #include "launcher/manifest_reader.h"
 
 #include "common/file_io.h"
+#include "common/release_signature.h"
 #include "common/zip_extract.h"
 
 namespace vantor {
@@ -98,9 +99,7 @@ std::optional<ManifestEntry> ParseEntryLine(std::string_view line)
     const std::size_t fourth = i;
     while (i < line.size() && !isSpace(line[i]))
         ++i;
-    constexpr std::string_view kSha256 = "sha256:";
-    if (const std::string_view extra = line.substr(fourth, i - fourth); extra.starts_with(kSha256))
-        entry.sha256.assign(extra.substr(kSha256.size()));
+    entry.sha256 = Sha256OfField(line.substr(fourth, i - fourth));
     if (entry.digest.size() > ManifestEntry::kMaxDigest || entry.path.size() > ManifestEntry::kMaxField
         || entry.url.size() > ManifestEntry::kMaxField)
         return std::nullopt;

@@ -96,8 +96,9 @@ TEST_F(InstallationTest, TheStarterSeedsAFolderPerUserThatTheLauncherUpdates)
     const std::string settings = work / "etc-vantor.ini";
     test::WriteFile(settings, "[UPDATE_SERVER]\r\n" + base + "\r\n[WEBSITE]\r\n" + base + "/site\r\n");
     const std::string started = work / "started.txt";
+    // Every folder the starter and the launcher write to is the temporary home's.
     const std::vector<std::string> env {"HOME=" + home, "XDG_DATA_HOME=" + home + "/.local/share",
-        "VANTOR_SYSTEM_SETTINGS=" + settings, "QT_QPA_PLATFORM=offscreen", "RECORD_ARGS_FILE=" + started};
+        "XDG_CONFIG_HOME=" + home + "/.config", "VANTOR_SYSTEM_SETTINGS=" + settings, "QT_QPA_PLATFORM=offscreen", "RECORD_ARGS_FILE=" + started};
     const std::string folder = home + "/.local/share/vantor/";
 
     ASSERT_EQ(run({prefix("bin/vantor")}, env), 0);
@@ -125,7 +126,8 @@ TEST_F(InstallationTest, TheStarterSeedsAFolderPerUserThatTheLauncherUpdates)
     // folder is prepared: those settings name the real update server.)
     const std::string other = work / "other";
     EXPECT_EQ(run({prefix("bin/vantor"), "--prepare-only"},
-                  {"HOME=" + other, "XDG_DATA_HOME=" + other + "/data", "VANTOR_SYSTEM_SETTINGS=" + work / "none.ini"}),
+                  {"HOME=" + other, "XDG_DATA_HOME=" + other + "/data", "XDG_CONFIG_HOME=" + other + "/config",
+                      "VANTOR_SYSTEM_SETTINGS=" + work / "none.ini"}),
         0);
     EXPECT_EQ(test::ReadFile(other + "/data/vantor/vantor.ini"), test::ReadFile(prefix("lib/vantor/vantor.ini")));
     EXPECT_TRUE(executable(other + "/data/vantor/vantorgo"));

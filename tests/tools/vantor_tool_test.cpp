@@ -126,11 +126,13 @@ TEST(Tool, BadInputGetsOneClearLineAndItsCode)
         EXPECT_EQ(r.out, "");
         // A usage error shows the usage of the command given, or all of it.
         const bool known = !c.args.empty() && c.args[0] != "frobnicate";
-        if (c.code == 2 && known)
+        if (c.code == 2 && known) {
             EXPECT_NE(r.err.find("\nusage: vantor-tool " + c.args[c.args[0] == "--gbk" ? 1 : 0] + " "), std::string::npos)
                 << r.err;
-        if (c.code == 2)
+        }
+        if (c.code == 2) {
             EXPECT_EQ(r.err.find("vantor-tool site serve") != std::string::npos, !known) << r.err;
+        }
         const std::string first = r.err.substr(0, r.err.find('\n'));
         if (*c.firstLine)
             EXPECT_EQ(first, c.firstLine);

@@ -112,7 +112,7 @@ bool publishCompanions(const SiteOptions& o, std::string& error)
         std::string reply = "[FILE]\r\n" + CMd5::HexOf(bytes.data(), bytes.size()) + " LOCAL_PATH\\data\\setup\\" + id
                             + ".pak " + o.base + "/setup/packages/" + id + ".zip";
         if (!o.signingKey.empty())
-            reply += " sha256:" + Sha256Hex(bytes);
+            reply += " " + Sha256Field(bytes);
         reply += "\r\nEND_DIDIZO_INFO\r\n";
         if (!o.signingKey.empty() && !SignText(reply, o.signingKey)) {
             error = "the signing key is not an Ed25519 private key";
@@ -124,6 +124,13 @@ bool publishCompanions(const SiteOptions& o, std::string& error)
         }
     }
     return true;
+}
+
+bool wholeNumber(const std::string& text, long long max, long long& value)
+{
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && value >= 0 && value <= max;
 }
 
 } // namespace
@@ -155,10 +162,8 @@ int BuildSite(const SiteOptions& o, std::string& error)
         if (serial < 0) {
             CSectionFile previous;
             previous.Load(FromNativePath((site / "vantor/main.asp").string()));
-            const std::string last = previous.GetValue("[RELEASE_SERIAL]");
-            serial = last.empty() || last.find_first_not_of("0123456789") != std::string::npos || last.size() > 17
-                ? 1
-                : std::stoll(last) + 1;
+            long long last = 0;
+            serial = wholeNumber(previous.GetValue("[RELEASE_SERIAL]"), 1LL << 53, last) ? last + 1 : 1;
         }
         manifest += "[RELEASE_SERIAL]\r\n" + std::to_string(serial) + "\r\n";
         if (!o.nextPublicKey.empty())
@@ -207,7 +212,7 @@ int BuildSite(const SiteOptions& o, std::string& error)
         // Signed releases add the SHA-256 as a fourth field, which readers of
         // three fields ignore, as long as the line stays within their limit.
         if (signing) {
-            line += " sha256:" + Sha256Hex(data);
+            line += " " + Sha256Field(data);
             if (line.size() > 255) {
                 error = "the signed file list line of " + relative + " is longer than 255 bytes";
                 return -1;
@@ -265,13 +270,6 @@ bool readOptions(const std::vector<std::string>& a, std::size_t from, std::map<s
         options[a[i]] = a[i + 1];
     }
     return true;
-}
-
-bool wholeNumber(const std::string& text, long long max, long long& value)
-{
-    char* end = nullptr;
-    value = std::strtoll(text.c_str(), &end, 10);
-    return !text.empty() && *end == '\0' && value >= 0 && value <= max;
 }
 
 // A key file: one line of base64 text.
