@@ -50,10 +50,15 @@ void ForEachByteOf(std::string_view text, char a, char b, char c, Visit&& visit)
     const char* data = text.data();
     const std::size_t size = text.size();
     std::size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-        std::uint32_t mask = detail::MatchMask16(data + i, a, b, c);
+    // Sixty-four bytes a turn: the loop over the hits of a turn ends in a
+    // mispredicted branch, once per turn rather than once per sixteen bytes.
+    for (; i + 64 <= size; i += 64) {
+        std::uint64_t mask = detail::MatchMask16(data + i, a, b, c)
+            | (std::uint64_t(detail::MatchMask16(data + i + 16, a, b, c)) << 16)
+            | (std::uint64_t(detail::MatchMask16(data + i + 32, a, b, c)) << 32)
+            | (std::uint64_t(detail::MatchMask16(data + i + 48, a, b, c)) << 48);
         while (mask != 0) {
-            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
             if (!visit(at, data[at]))
                 return;
             mask &= mask - 1;

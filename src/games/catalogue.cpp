@@ -42,6 +42,14 @@ void CNameCounter::Clear()
     m_index.clear();
 }
 
+std::size_t GameRecord::measure(const char* at)
+{
+    std::size_t n = 0;
+    while (at[n] != '\t' && at[n] != '\r' && at[n] != '\n' && at[n] != '\0')
+        ++n;
+    return n;
+}
+
 void CGameList::Clear()
 {
     m_descriptor.clear();
@@ -53,7 +61,8 @@ void CGameList::clearRecords()
     m_text.Release();
     for (auto& part : m_records)
         part.Release();
-    m_nameBlocks.clear();
+    m_parts = 0;
+    m_partBegin = {};
 }
 
 namespace {
@@ -71,49 +80,79 @@ public:
 
     std::uint16_t IdOf(std::string_view name)
     {
-        if (m_lastId != kUnlisted && same(m_names[m_lastId], name))
+        const Key key = keyOf(name);
+        if (m_lastId != kUnlisted && same(m_names[m_lastId], key, name))
             return m_lastId;
-        const std::uint32_t hash = quickHash(name);
+        const std::uint32_t hash = key.Hash();
         for (std::size_t i = hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
             Slot& slot = m_slots[i];
             if (slot.id == kUnlisted) {
                 if (m_names.size() >= kMaxNames)
                     return kUnlisted;
                 slot = {hash, static_cast<std::uint16_t>(m_names.size())};
-                m_names.push_back(name);
+                m_names.push_back({key, std::string(name)});
                 return m_lastId = slot.id;
             }
-            if (slot.hash == hash && same(m_names[slot.id], name))
+            if (slot.hash == hash && same(m_names[slot.id], key, name))
                 return m_lastId = slot.id;
         }
     }
-    std::string_view Name(std::uint16_t id) const { return m_names[id]; }
+    std::string_view Name(std::uint16_t id) const { return m_names[id].text; }
     int Count() const { return static_cast<int>(m_names.size()); }
 
 private:
-    // From the length and the first and last eight bytes: names are short.
-    static std::uint32_t quickHash(std::string_view name)
-    {
+    // A name's length and at most its first and last eight bytes, read in
+    // whole words that never reach past it. For names of up to sixteen
+    // bytes (categories and tags are short) the key is the name itself:
+    // equal keys are equal names, and the text is never compared.
+    struct Key {
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
-        const std::size_t n = name.size();
-        if (n == 0)
-            return 0; // an empty name may have no bytes at all (no pointer to copy from)
-        std::memcpy(&head, name.data(), std::min<std::size_t>(n, 8));
-        if (n > 8)
-            std::memcpy(&tail, name.data() + n - 8, 8);
-        const std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ n) * 0xFF51AFD7ED558CCDULL;
-        return static_cast<std::uint32_t>(mixed >> 32);
-    }
-    // Names are short: compared in place rather than through a library call.
-    static bool same(std::string_view a, std::string_view b)
+        std::size_t size = 0;
+        bool Whole() const { return size <= 16; }
+        bool operator==(const Key&) const = default;
+        std::uint32_t Hash() const
+        {
+            const std::uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ULL) ^ size) * 0xFF51AFD7ED558CCDULL;
+            return static_cast<std::uint32_t>(mixed >> 32);
+        }
+    };
+    static Key keyOf(std::string_view name)
     {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i])
-                return false;
-        return true;
+        Key key;
+        const std::size_t n = key.size = name.size();
+        const char* p = name.data();
+        if (n >= 8) {
+            key.head = load<std::uint64_t>(p);
+            key.tail = load<std::uint64_t>(p + n - 8);
+        } else if (n >= 4) {
+            key.head = load<std::uint32_t>(p);
+            key.tail = load<std::uint32_t>(p + n - 4);
+        } else if (n > 0) {
+            // Bytes 0, n/2 and n-1 are every byte of a name this short. An
+            // empty name may have no bytes at all (no pointer to read from).
+            key.head = static_cast<unsigned char>(p[0]) | (std::uint64_t(static_cast<unsigned char>(p[n / 2])) << 8)
+                | (std::uint64_t(static_cast<unsigned char>(p[n - 1])) << 16);
+        }
+        return key;
+    }
+    template <typename Word>
+    static Word load(const char* p)
+    {
+        Word word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    }
+
+    // Each name is kept as a copy, not a view of the text: the line it came
+    // from is long out of the cache when later lines are compared with it.
+    struct Entry {
+        Key key;
+        std::string text;
+    };
+    static bool same(const Entry& entry, const Key& key, std::string_view name)
+    {
+        return entry.key == key && (key.Whole() || entry.text == name);
     }
 
     static constexpr std::size_t kSlots = 8192;
@@ -123,15 +162,14 @@ private:
         std::uint16_t id = kUnlisted;
     };
     std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
-    std::vector<std::string_view> m_names;
+    std::vector<Entry> m_names;
     std::uint16_t m_lastId = kUnlisted;
 };
 
-// One part of a list as cut: its records, its name block, and each record's
-// category and tag as numbers of the part's tables.
+// One part of a list as cut: its records, and each record's category and tag
+// as numbers of the part's tables.
 struct ParsedPart {
     LargeBuffer<GameRecord> records;
-    CGameList::NameBlock names;
     PartNames categories;
     PartNames tags;
     LargeBuffer<std::uint16_t> categoryIds;
@@ -150,17 +188,13 @@ public:
         : m_base(base), m_main(layout == CGameList::Layout::MainCatalogue), m_withTags(withTags), m_pos(begin)
     {
         // Room for the most a part can hold: a record takes at least two tabs
-        // and a line break, a name and its LF no more than its line.
+        // and a line break.
         const std::size_t records = most / 3 + 1;
         m_part.records.Reserve(records);
-        m_part.names.text.Reserve(most + 1);
-        m_part.names.starts.Reserve(records + 1);
         m_part.categoryIds.Reserve(records);
         if (withTags)
             m_part.tagIds.Reserve(records);
-        m_namesBase = m_part.names.text.Data();
-        m_cursor = {begin, begin, {}, 0, m_part.records.Data(), m_part.names.starts.Data(), m_namesBase,
-            m_part.categoryIds.Data(), m_part.tagIds.Data()};
+        m_cursor = {begin, begin, {}, 0, m_part.records.Data(), m_part.categoryIds.Data(), m_part.tagIds.Data()};
     }
 
     // Cuts the bytes up to `end` (the line that runs past it waits for more).
@@ -197,10 +231,7 @@ public:
         Feed(end);
         Cursor c = m_cursor;
         endLine(c, end);
-        *c.startOut++ = static_cast<std::uint32_t>(c.nameOut - m_namesBase);
         m_part.records.Grow(static_cast<std::size_t>(c.recordOut - m_part.records.Data()));
-        m_part.names.starts.Grow(static_cast<std::size_t>(c.startOut - m_part.names.starts.Data()));
-        m_part.names.text.Grow(static_cast<std::size_t>(c.nameOut - m_namesBase));
         m_part.categoryIds.Grow(static_cast<std::size_t>(c.categoryOut - m_part.categoryIds.Data()));
         m_part.tagIds.Grow(static_cast<std::size_t>(c.tagOut - m_part.tagIds.Data()));
         return std::move(m_part);
@@ -214,8 +245,6 @@ private:
         std::string_view fields[4];
         int count;
         GameRecord* recordOut;
-        std::uint32_t* startOut;
-        char* nameOut;
         std::uint16_t* categoryOut;
         std::uint16_t* tagOut;
     };
@@ -229,11 +258,6 @@ private:
         if (c.count < 3)
             return;
         *c.recordOut++ = GameRecord(m_main, c.fields, c.count);
-        const std::string_view name = m_main ? c.fields[1] : c.fields[0];
-        *c.startOut++ = static_cast<std::uint32_t>(c.nameOut - m_namesBase);
-        std::memcpy(c.nameOut, name.data(), name.size());
-        c.nameOut += name.size();
-        *c.nameOut++ = '\n';
         *c.categoryOut++ = m_part.categories.IdOf(m_main ? c.fields[0] : c.fields[2]);
         if (m_withTags)
             *c.tagOut++ = m_part.tags.IdOf(m_main || c.count < 4 ? std::string_view() : c.fields[3]);
@@ -244,7 +268,6 @@ private:
     bool m_withTags;
     std::size_t m_pos; // bytes before this are cut
     ParsedPart m_part;
-    char* m_namesBase;
     Cursor m_cursor;
 };
 
@@ -360,20 +383,20 @@ int CGameList::LoadFile(
         first.Feed(cut);
         parsed[0] = first.Finish(cut);
         parsed[1] = second->Finish(length);
-        parsed[1].names.firstRecord = static_cast<int>(parsed[0].records.Size());
         parts = 2;
+        m_partBegin[1] = cut;
     }
     m_text.Grow(length);
+    m_parts = parts;
+    m_partBegin[static_cast<std::size_t>(parts)] = length;
 
     // The counters see the names in file order.
-    m_nameBlocks.resize(static_cast<std::size_t>(parts));
     for (std::size_t p = 0; p < static_cast<std::size_t>(parts); ++p) {
         ParsedPart& part = parsed[p];
         countPart(part.records, part.categories, part.categoryIds, categories, &GameRecord::Category);
         if (tags != nullptr)
             countPart(part.records, part.tags, part.tagIds, *tags, &GameRecord::Tag);
         m_records[p] = std::move(part.records);
-        m_nameBlocks[p] = std::move(part.names);
     }
     return 0;
 }

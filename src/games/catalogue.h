@@ -15,7 +15,10 @@ namespace vantor {
 // One game of the catalogue: views of the fields of its line in the text of
 // the list that owns it (GBK). Records never change after loading. The
 // fields of a line lie one after another, a tab between each, so a record
-// keeps where its line starts and the field lengths: 24 bytes a game.
+// keeps where its line starts and the field lengths: 16 bytes a game. A field
+// too long for its 16-bit length is measured when asked for: every field ends
+// at the first tab, line break or NUL after its start (the text of a list
+// always ends with a NUL).
 class GameRecord {
 public:
     GameRecord() = default;
@@ -24,7 +27,7 @@ public:
     GameRecord(bool mainCatalogue, const std::string_view* fields, int count)
         : m_line(fields[0].data())
         , m_length {length(fields[0]), length(fields[1]), length(fields[2]),
-              mainCatalogue ? kMainCatalogue : count > 3 ? length(fields[3]) : 0}
+              mainCatalogue ? kMainCatalogue : count > 3 ? length(fields[3]) : std::uint16_t(0)}
     {
     }
 
@@ -36,19 +39,29 @@ public:
 
 private:
     // The fourth length of a main-catalogue record, whose layout has no tag.
-    static constexpr std::uint32_t kMainCatalogue = 0xFFFFFFFFU;
-    static std::uint32_t length(std::string_view field) { return static_cast<std::uint32_t>(field.size()); }
+    static constexpr std::uint16_t kMainCatalogue = 0xFFFF;
+    // A field of this length or longer: measured when asked for.
+    static constexpr std::uint16_t kLong = 0xFFFE;
+    static std::uint16_t length(std::string_view field)
+    {
+        return field.size() < kLong ? static_cast<std::uint16_t>(field.size()) : kLong;
+    }
     bool isMain() const { return m_length[3] == kMainCatalogue; }
+    std::size_t lengthAt(int k, const char* at) const
+    {
+        return m_length[k] != kLong ? m_length[k] : measure(at);
+    }
+    static std::size_t measure(const char* at);
     std::string_view field(int k) const
     {
         const char* at = m_line;
         for (int j = 0; j < k; ++j)
-            at += m_length[j] + 1;
-        return {at, m_length[k]};
+            at += lengthAt(j, at) + 1;
+        return {at, lengthAt(k, at)};
     }
 
     const char* m_line = nullptr;
-    std::uint32_t m_length[4] {};
+    std::uint16_t m_length[4] {};
 };
 
 // Counts names in order of first appearance: at most 500 distinct ones.
@@ -110,26 +123,33 @@ public:
     }
     const std::string& Descriptor() const { return m_descriptor; }
 
-    // The names in one text per block of records, each followed by a LF, and
-    // where each begins (one more start than the block has records): searches
-    // scan these instead of going record by record. A large list is loaded in
-    // parts side by side, one block per part.
-    struct NameBlock {
+    // One part of the list: the text its records were cut from (their names
+    // lie in it, so searches scan it instead of going record by record) and
+    // where its records begin. A large list is loaded in two parts side by
+    // side; a small one has one.
+    struct Part {
+        std::string_view text;
         int firstRecord = 0;
-        LargeBuffer<char> text;
-        LargeBuffer<std::uint32_t> starts;
-        std::string_view Text() const { return {text.Data(), text.Size()}; }
+        const LargeBuffer<GameRecord>* records = nullptr;
     };
-    const std::vector<NameBlock>& NameBlocks() const { return m_nameBlocks; }
+    int PartCount() const { return m_parts; }
+    Part GetPart(int p) const
+    {
+        const auto at = static_cast<std::size_t>(p);
+        return {std::string_view(m_text.Data() + m_partBegin[at], m_partBegin[at + 1] - m_partBegin[at]),
+            p == 0 ? 0 : static_cast<int>(m_records[0].Size()), &m_records[at]};
+    }
 
 private:
     void clearRecords();
 
     std::string m_descriptor;
     LargeBuffer<char> m_text; // the unscrambled file, up to its first NUL
-    // The records of the file's first and second part (a small file has one part).
+    // The records of the file's first and second part (a small file has one
+    // part), and where each part's text begins and the last ends.
     std::array<LargeBuffer<GameRecord>, 2> m_records;
-    std::vector<NameBlock> m_nameBlocks;
+    int m_parts = 0;
+    std::array<std::size_t, 3> m_partBegin {};
 };
 
 // The extra game lists: up to 20, in the order of their descriptor lines.

@@ -6,15 +6,56 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace vantor {
 
 namespace {
 
-// The records of one list whose names hold every word. The first word is
-// found by scanning each name block once (far faster than a record-by-record
-// walk), each hit checked for its character boundary; the other words are
-// then looked for only in the names that hold the first.
+// Marks the records of one part whose names hold every word. The first word
+// is found by scanning the part's text once (far faster than a record-by-
+// record walk); a hit counts only inside a name and on a character boundary.
+// The other words are then looked for only in the names that hold the first.
+void markPart(const CGameList::Part& part, const std::vector<std::string_view>& needed, std::vector<char>& keep)
+{
+    const std::string_view text = part.text;
+    const LargeBuffer<GameRecord>& records = *part.records;
+    const std::size_t count = records.Size();
+    if (count == 0)
+        return;
+    const std::string_view first = needed.front();
+    std::size_t r = 0; // hits come in increasing order, so the record only moves forward
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t at = FindBytes(text, first, from);
+        if (at == std::string_view::npos)
+            break;
+        const char* hit = text.data() + at;
+        // The last record whose name starts at or before the hit.
+        while (r + 1 < count && records[r + 1].Name().data() <= hit)
+            ++r;
+        const std::string_view name = records[r].Name();
+        const std::size_t nameEnd = static_cast<std::size_t>(name.data() + name.size() - text.data());
+        if (hit < name.data() || at + first.size() > nameEnd) {
+            from = at + 1; // in another field of the line, or across fields
+            continue;
+        }
+        // A hit that straddles characters is looked for again further on in
+        // the same name, in one walk over it; then on to the next record.
+        GbkBoundaryWalk walk(name);
+        std::size_t pos = static_cast<std::size_t>(hit - name.data());
+        while (pos != std::string_view::npos && !walk.IsBoundary(pos))
+            pos = name.find(first, pos + 1);
+        bool all = pos != std::string_view::npos;
+        for (std::size_t w = 1; w < needed.size() && all; ++w)
+            all = GbkContains(name, needed[w]);
+        keep[static_cast<std::size_t>(part.firstRecord) + r] = static_cast<char>(all);
+        from = nameEnd;
+    }
+}
+
+// The records of one list whose names hold every word; the parts of a large
+// list are searched side by side.
 std::vector<char> namesHoldingAll(const CGameList& list, const std::vector<std::string>& words)
 {
     const std::size_t n = static_cast<std::size_t>(list.Count());
@@ -25,34 +66,13 @@ std::vector<char> namesHoldingAll(const CGameList& list, const std::vector<std::
     if (needed.empty())
         return std::vector<char>(n, 1);
     std::vector<char> keep(n, 0);
-    const std::string_view first = needed.front();
-    for (const CGameList::NameBlock& block : list.NameBlocks()) {
-        const std::string_view names = block.Text();
-        const auto& starts = block.starts;
-        std::size_t from = 0;
-        std::size_t r = 0; // hits come in increasing order, so the record only moves forward
-        while (from < names.size()) {
-            const std::size_t at = FindBytes(names, first, from);
-            if (at == std::string_view::npos)
-                break;
-            while (starts[r + 1] <= at)
-                ++r;
-            const std::size_t nameStart = starts[r];
-            const std::size_t nameEnd = starts[r + 1] - 1; // before the LF
-            // A hit that straddles characters is looked for again further on
-            // in the same name, in one walk over it; then on to the next record.
-            const std::string_view name = names.substr(nameStart, nameEnd - nameStart);
-            GbkBoundaryWalk walk(name);
-            std::size_t pos = at - nameStart;
-            while (pos != std::string_view::npos && !walk.IsBoundary(pos))
-                pos = name.find(first, pos + 1);
-            bool all = pos != std::string_view::npos;
-            for (std::size_t w = 1; w < needed.size() && all; ++w)
-                all = GbkContains(name, needed[w]);
-            keep[static_cast<std::size_t>(block.firstRecord) + r] = static_cast<char>(all);
-            from = nameEnd + 1;
-        }
-    }
+    std::thread second;
+    if (list.PartCount() > 1)
+        second = std::thread([&] { markPart(list.GetPart(1), needed, keep); });
+    if (list.PartCount() > 0)
+        markPart(list.GetPart(0), needed, keep);
+    if (second.joinable())
+        second.join();
     return keep;
 }
 

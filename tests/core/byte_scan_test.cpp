@@ -33,8 +33,9 @@ TEST(FindBytesTest, AgreesWithFindAtEveryOffset)
 TEST(ForEachByteOfTest, VisitsEveryMatchInOrderAndStopsWhenAsked)
 {
     std::string text;
-    for (int i = 0; i < 70; ++i)
-        text += (i % 7 == 0) ? '\t' : (i % 11 == 0) ? '\n' : (i % 13 == 0) ? '\r' : 'x';
+    // Hits on both sides of every edge of the blocks scanned at once, and a tail.
+    for (int i = 0; i < 200; ++i)
+        text += (i % 7 == 0 || i % 16 == 15) ? '\t' : (i % 11 == 0 || i % 16 == 0) ? '\n' : (i % 13 == 0) ? '\r' : 'x';
     std::vector<std::size_t> seen;
     ForEachByteOf(text, '\t', '\r', '\n', [&](std::size_t at, char c) {
         EXPECT_EQ(text[at], c);

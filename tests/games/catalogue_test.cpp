@@ -72,6 +72,33 @@ TEST_F(CatalogueTest, LoneCarriageReturnsDoNotOverflow)
     EXPECT_EQ(games.mainCatalogue.Record(4999).PageUrl(), "url4999");
 }
 
+// Records keep short field lengths; longer fields are measured when asked
+// for and must come back whole, wherever they end (tab, line break, the end
+// of the text).
+TEST_F(CatalogueTest, VeryLongFieldsComeBackWhole)
+{
+    std::vector<Rec> want;
+    std::string text;
+    for (const std::size_t n : {65533, 65534, 65535, 70000}) {
+        want.push_back({std::string(n, 'n'), std::string(n + 1, 'u'), std::string(n - 1, 'c'), ""});
+        text += want.back().category + "\t" + want.back().name + "\t" + want.back().pageUrl + "\tfourth\r\n";
+    }
+    want.push_back({"last", std::string(70000, 'u'), "c", ""});
+    text += "c\tlast\t" + want.back().pageUrl; // no line break: the text ends here
+    load("", text);
+    EXPECT_EQ(records(games.mainCatalogue), want);
+
+    const std::string longTag(66000, 't');
+    test::WriteFile(dir / "extra.dat", "n1\tu1\tc1\t" + longTag + "\tfifth\r\nn2\tu2\tc2\t" + longTag + "\n");
+    CGameList extra;
+    CNameCounter categories;
+    CNameCounter tags;
+    extra.LoadFile(dir / "extra.dat", "", CGameList::Layout::ExtraList, categories, &tags);
+    EXPECT_EQ(records(extra), (std::vector<Rec> {{"n1", "u1", "c1", longTag}, {"n2", "u2", "c2", longTag}}));
+    ASSERT_EQ(tags.Size(), 1);
+    EXPECT_EQ(tags.At(0).occurrences, 2);
+}
+
 TEST_F(CatalogueTest, ExtraListsInDescriptorOrderWithTheirKeys)
 {
     test::WriteFile(dir / "data/list_p1.dat", scrambled("G\tU1\tB\tT1\r\nH\tU2\tB\r\n", kExtraKey));
@@ -180,13 +207,17 @@ TEST(LargeListTest, PartsGiveWhatOnePassGives)
         CGameList::Layout layout;
         std::string key;
         int distinctFirst, distinctSecond; // categories new in each half; 0: a new one on every line
+        std::string prefix = "c"; // of every category
+        std::string suffix;
     };
     const Case cases[] = {
         {"main list, names crossing the 500 mark in the second half", CGameList::Layout::MainCatalogue,
-            "k3v9q2m7x1p8w4z6", 300, 400},
-        {"main list, a new category on every line", CGameList::Layout::MainCatalogue, "k3v9q2m7x1p8w4z6", 0, 0},
-        {"extra list with tags, key of odd length", CGameList::Layout::ExtraList, "r5t8y2u6i1o9p3a7s4d0f", 20, 30},
-        {"plain text", CGameList::Layout::ExtraList, "", 450, 10},
+            "k3v9q2m7x1p8w4z6", 300, 400, "c", ""},
+        {"main list, a new category on every line", CGameList::Layout::MainCatalogue, "k3v9q2m7x1p8w4z6", 0, 0, "c", ""},
+        {"extra list with tags, key of odd length", CGameList::Layout::ExtraList, "r5t8y2u6i1o9p3a7s4d0f", 20, 30, "c", ""},
+        {"plain text", CGameList::Layout::ExtraList, "", 450, 10, "c", ""},
+        {"long categories alike but in the middle", CGameList::Layout::MainCatalogue, "k3v9q2m7x1p8w4z6", 40, 40,
+            "category-", "-of-the-catalogue"},
     };
     const char* breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n"};
     for (const Case& c : cases) {
@@ -197,7 +228,7 @@ TEST(LargeListTest, PartsGiveWhatOnePassGives)
             const bool second = i >= lines / 2;
             const int distinct = second ? c.distinctSecond : c.distinctFirst;
             const int category = distinct == 0 ? i : (second ? c.distinctFirst : 0) + static_cast<int>(gen() % distinct);
-            std::string line = "c" + std::to_string(category) + "\tgame " + std::to_string(i)
+            std::string line = c.prefix + std::to_string(category) + c.suffix + "\tgame " + std::to_string(i)
                 + "\thttp://games.example/" + std::to_string(gen()) + ".htm";
             switch (gen() % 10) {
             case 0: line += "\ttag" + std::to_string(gen() % 7); break;
@@ -233,17 +264,22 @@ TEST(LargeListTest, PartsGiveWhatOnePassGives)
         expectSameCounts(categories, wantCategories, c.what);
         expectSameCounts(tags, wantTags, c.what);
 
-        // The name blocks hold every name once, in record order.
-        int next = 0;
-        for (const auto& block : list.NameBlocks()) {
-            EXPECT_EQ(block.firstRecord, next) << c.what;
-            for (std::size_t i = 0; i + 1 < block.starts.Size(); ++i, ++next)
-                ASSERT_EQ(block.Text().substr(block.starts[i], block.starts[i + 1] - block.starts[i]),
-                    std::string(list.Record(next).Name()) + "\n")
-                    << c.what;
-        }
-        EXPECT_EQ(next, list.Count()) << c.what;
-        EXPECT_EQ(list.NameBlocks().size(), 2U) << c.what;
+        // Two parts, one after the other: each part's text holds its records'
+        // lines, and the second part's records follow the first's.
+        ASSERT_EQ(list.PartCount(), 2) << c.what;
+        const CGameList::Part first = list.GetPart(0);
+        const CGameList::Part second = list.GetPart(1);
+        EXPECT_EQ(first.text.data() + first.text.size(), second.text.data()) << c.what;
+        EXPECT_EQ(first.firstRecord, 0) << c.what;
+        EXPECT_EQ(second.firstRecord, static_cast<int>(first.records->Size())) << c.what;
+        EXPECT_EQ(first.records->Size() + second.records->Size(), static_cast<std::size_t>(list.Count())) << c.what;
+        for (const CGameList::Part& part : {first, second})
+            for (std::size_t i = 0; i < part.records->Size(); ++i) {
+                const std::string_view name = (*part.records)[i].Name();
+                ASSERT_TRUE(name.data() >= part.text.data()
+                    && name.data() + name.size() <= part.text.data() + part.text.size())
+                    << c.what << " record " << part.firstRecord + static_cast<int>(i);
+            }
     }
 }
 

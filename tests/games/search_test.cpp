@@ -1,10 +1,12 @@
 #include "core/charsets.h"
+#include "core/text_utils.h"
 #include "games/search.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 using namespace vantor;
 
@@ -85,4 +87,47 @@ TEST_F(SearchTest, LongNamesInTheCatalogueAreWalkedOnce)
     test::WriteFile(dir / "data/gamelist.dat", "c\t" + name + "\tLONG\r\nc\t" + name + "\xA1\xB0\tHIT\r\n");
     games.Load(InstallFolder(dir.Path()), "", "");
     EXPECT_EQ(urls(SearchGames(games, "\xA1\xB0", Gbk("所有游戏"))), Urls {"HIT"});
+}
+
+// A catalogue large enough to be loaded and searched in two parts: the words
+// also stand in categories and page addresses, and across the edges of
+// characters and fields; only whole characters of names count.
+TEST_F(SearchTest, LargeCatalogueMatchesNamesOnly)
+{
+    const std::string vocabulary[] = {Gbk("美女"), Gbk("赛车"), Gbk("女赛"), Gbk("车美"), "ab", "\xC5\xAE"};
+    std::mt19937 gen(5);
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> lines; // name, page address
+    while (text.size() < (std::size_t(3) << 19)) {
+        auto word = [&] { return vocabulary[gen() % std::size(vocabulary)]; };
+        std::string name = word() + word();
+        if (gen() % 3 == 0)
+            name += word();
+        const std::string url = word() + std::to_string(lines.size());
+        // A name ending in a lead byte makes the next field's first byte look
+        // like the rest of a character.
+        if (gen() % 7 == 0)
+            name += "\xC3";
+        text += word() + "\t" + name + "\t" + url + (gen() % 2 ? "\r\n" : "\n");
+        lines.emplace_back(name, url);
+    }
+    test::WriteFile(dir / "data/gamelist.dat", text);
+    test::WriteFile(dir / "data/main.htm", "");
+    games.Load(InstallFolder(dir.Path()), "", "");
+    ASSERT_EQ(games.mainCatalogue.PartCount(), 2) << "large enough to be searched in parts";
+
+    for (const std::string& keyword :
+        {Gbk("美女"), Gbk("美女 赛车"), Gbk("女赛"), std::string("\xC5\xAE"), std::string("b\xC3"), Gbk("车美 ab")}) {
+        Urls want;
+        CFieldArray words;
+        const int n = words.SplitSkipEmpty(keyword, ' ');
+        for (const auto& [name, url] : lines) {
+            bool all = true;
+            for (int w = 0; w < n && all; ++w)
+                all = GbkContains(name, words[w]);
+            if (all)
+                want.push_back(url);
+        }
+        EXPECT_EQ(urls(SearchGames(games, keyword, Gbk("所有"))), want) << keyword.size();
+    }
 }
