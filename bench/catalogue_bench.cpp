@@ -71,7 +71,7 @@ int main(int argc, char* argv[])
     vantor::GameCatalogue catalogue;
     double load = 1e300, wcTime = 1e300, search = 1e300, grepTime = 1e300;
     std::size_t rows = 0;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 9; ++round) {
         wcTime = std::min(wcTime, seconds([&] { std::system(wc.c_str()); }));
         load = std::min(load, seconds([&] {
             catalogue.categories.Clear();

@@ -79,9 +79,13 @@ int main(int argc, char* argv[])
     const double firstShow = switchThrough(*frame, 10);
     // Switching between the pages being looked at, with 10 tabs open and
     // then with 100, the 90 others never looked at.
-    // The best of three rounds: the engine's own painting varies from round to round.
+    // The best of seven rounds: the engine's own painting varies from round to
+    // round, and a shared machine more so.
     const auto bestSwitch = [&] {
-        return std::min({switchThrough(*frame, 10), switchThrough(*frame, 10), switchThrough(*frame, 10)});
+        double best = switchThrough(*frame, 10);
+        for (int round = 1; round < 7; ++round)
+            best = std::min(best, switchThrough(*frame, 10));
+        return best;
     };
     const double tenSwitch = bestSwitch();
     const double tenPeak = peakMiB();

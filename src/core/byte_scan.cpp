@@ -18,7 +18,24 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::s
     if (n >= 2) {
         const __m128i first = _mm_set1_epi8(needle.front());
         const __m128i tail = _mm_set1_epi8(needle.back());
-        // Block starts i..i+15 need bytes up to i+15+n-1 readable.
+        const auto candidates = [&](std::size_t at) {
+            const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + n - 1));
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(f, first), _mm_cmpeq_epi8(t, tail)))));
+        };
+        // Sixty-four starts a turn while they last (fewer branches per byte),
+        // then sixteen. Block starts i..i+k-1 need bytes up to i+k-1+n-1 readable.
+        for (; i + 63 <= last; i += 64) {
+            std::uint64_t mask = candidates(i) | (candidates(i + 16) << 16) | (candidates(i + 32) << 32)
+                | (candidates(i + 48) << 48);
+            while (mask != 0) {
+                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
+                if (std::memcmp(data + at + 1, needle.data() + 1, n - 2) == 0)
+                    return at;
+                mask &= mask - 1;
+            }
+        }
         for (; i + 15 <= last; i += 16) {
             const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
             const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + n - 1));

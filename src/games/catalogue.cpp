@@ -28,11 +28,11 @@ int CNameCounter::AddName(std::string_view name)
     return Size() - 1;
 }
 
-void CNameCounter::AddEntry(int entry)
+void CNameCounter::AddEntry(int entry, int times)
 {
-    ++m_total;
-    if (Size() < kMaxNames)
-        ++m_entries[static_cast<std::size_t>(entry)].occurrences;
+    m_total += times;
+    if (entry != kUnknown && Size() < kMaxNames)
+        m_entries[static_cast<std::size_t>(entry)].occurrences += times;
 }
 
 void CNameCounter::Clear()
@@ -81,23 +81,18 @@ public:
     std::uint16_t IdOf(std::string_view name)
     {
         const Key key = keyOf(name);
-        if (m_lastId != kUnlisted && same(m_names[m_lastId], key, name))
-            return m_lastId;
         const std::uint32_t hash = key.Hash();
-        for (std::size_t i = hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
-            Slot& slot = m_slots[i];
-            if (slot.id == kUnlisted) {
-                if (m_names.size() >= kMaxNames)
-                    return kUnlisted;
-                slot = {hash, static_cast<std::uint16_t>(m_names.size())};
-                m_names.push_back({key, std::string(name)});
-                return m_lastId = slot.id;
-            }
-            if (slot.hash == hash && same(m_names[slot.id], key, name))
-                return m_lastId = slot.id;
-        }
+        // The usual case, kept small enough to be inlined: a short name met
+        // before, in its first slot.
+        const Slot& slot = m_slots[hash & (m_slots.size() - 1)];
+        const std::uint16_t id = slot.key == key && key.Whole() ? slot.id : lookUp(key, hash, name);
+        if (id != kUnlisted)
+            ++m_occurrences[id];
+        return id;
     }
-    std::string_view Name(std::uint16_t id) const { return m_names[id].text; }
+    std::string_view Name(std::uint16_t id) const { return m_names[id]; }
+    // How many records of the part have the name.
+    int Occurrences(std::uint16_t id) const { return static_cast<int>(m_occurrences[id]); }
     int Count() const { return static_cast<int>(m_names.size()); }
 
 private:
@@ -105,6 +100,7 @@ private:
     // whole words that never reach past it. For names of up to sixteen
     // bytes (categories and tags are short) the key is the name itself:
     // equal keys are equal names, and the text is never compared.
+    static constexpr std::size_t kNoName = ~std::size_t(0);
     struct Key {
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
@@ -144,26 +140,51 @@ private:
         return word;
     }
 
-    // Each name is kept as a copy, not a view of the text: the line it came
-    // from is long out of the cache when later lines are compared with it.
-    struct Entry {
-        Key key;
-        std::string text;
-    };
-    static bool same(const Entry& entry, const Key& key, std::string_view name)
+    // The rest, out of line: a new name, a name in a later slot, a long name
+    // (compared with its copy: the line it came from is long out of the cache).
+    __attribute__((noinline)) std::uint16_t lookUp(const Key& key, std::uint32_t hash, std::string_view name)
     {
-        return entry.key == key && (key.Whole() || entry.text == name);
+        for (std::size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[i];
+            if (slot.id == kUnlisted) {
+                if (m_names.size() >= kMaxNames)
+                    return kUnlisted;
+                const auto id = static_cast<std::uint16_t>(m_names.size());
+                slot = {key, id};
+                m_names.emplace_back(name);
+                m_occurrences.push_back(0);
+                if (m_names.size() * 2 > m_slots.size())
+                    grow();
+                return id;
+            }
+            if (slot.key == key && (key.Whole() || m_names[slot.id] == name))
+                return slot.id;
+        }
+    }
+    // Twice the slots, at most half of them taken: a part of a few names
+    // keeps a small table.
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (slot.id == kUnlisted)
+                continue;
+            std::size_t i = slot.key.Hash() & (m_slots.size() - 1);
+            while (m_slots[i].id != kUnlisted)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = slot;
+        }
     }
 
-    static constexpr std::size_t kSlots = 8192;
-    static constexpr std::size_t kMaxNames = kSlots / 2;
+    static constexpr std::size_t kMaxNames = 4096;
     struct Slot {
-        std::uint32_t hash = 0;
+        Key key {0, 0, kNoName}; // matches no name
         std::uint16_t id = kUnlisted;
     };
-    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
-    std::vector<Entry> m_names;
-    std::uint16_t m_lastId = kUnlisted;
+    std::vector<Slot> m_slots = std::vector<Slot>(64);
+    std::vector<std::string> m_names;
+    std::vector<std::uint32_t> m_occurrences;
 };
 
 // One part of a list as cut: its records, and each record's category and tag
@@ -323,6 +344,29 @@ void countPart(const LargeBuffer<GameRecord>& records, const PartNames& names,
     }
 }
 
+// Feeds the names of a list's parts to a counter as AddName would record by
+// record. While the counter cannot fill up, the order of the records beyond
+// each name's first appearance does not matter: the names go in once each, in
+// order of first appearance, with their number of records. Otherwise (a full
+// counter stops counting at the record that fills it) record by record.
+void countParts(std::array<ParsedPart, 2>& parsed, int parts, CNameCounter& counter, PartNames ParsedPart::*names,
+    LargeBuffer<std::uint16_t> ParsedPart::*ids, std::string_view (GameRecord::*field)() const)
+{
+    int distinct = counter.Size();
+    for (int p = 0; p < parts; ++p)
+        distinct += (parsed[static_cast<std::size_t>(p)].*names).Count();
+    for (int p = 0; p < parts; ++p) {
+        const ParsedPart& part = parsed[static_cast<std::size_t>(p)];
+        const PartNames& table = part.*names;
+        if (distinct >= CNameCounter::kMaxNames) {
+            countPart(part.records, table, part.*ids, counter, field);
+            continue;
+        }
+        for (std::uint16_t id = 0; id < table.Count(); ++id)
+            counter.AddEntry(counter.AddName(table.Name(id)), table.Occurrences(id) - 1);
+    }
+}
+
 } // namespace
 
 int CGameList::LoadFile(
@@ -390,14 +434,12 @@ int CGameList::LoadFile(
     m_parts = parts;
     m_partBegin[static_cast<std::size_t>(parts)] = length;
 
-    // The counters see the names in file order.
-    for (std::size_t p = 0; p < static_cast<std::size_t>(parts); ++p) {
-        ParsedPart& part = parsed[p];
-        countPart(part.records, part.categories, part.categoryIds, categories, &GameRecord::Category);
-        if (tags != nullptr)
-            countPart(part.records, part.tags, part.tagIds, *tags, &GameRecord::Tag);
-        m_records[p] = std::move(part.records);
-    }
+    // The counters see the names as in file order.
+    countParts(parsed, parts, categories, &ParsedPart::categories, &ParsedPart::categoryIds, &GameRecord::Category);
+    if (tags != nullptr)
+        countParts(parsed, parts, *tags, &ParsedPart::tags, &ParsedPart::tagIds, &GameRecord::Tag);
+    for (std::size_t p = 0; p < static_cast<std::size_t>(parts); ++p)
+        m_records[p] = std::move(parsed[p].records);
     return 0;
 }
 

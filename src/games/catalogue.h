@@ -78,8 +78,9 @@ public:
     // Counts one occurrence; the name's entry, or kUnknown when it was not
     // counted (an empty name, or the table is full).
     int AddName(std::string_view name);
-    // The same for a name AddName already gave the entry of.
-    void AddEntry(int entry);
+    // The same, `times` over, for a name AddName already gave the entry of
+    // (kUnknown: counted in the total only).
+    void AddEntry(int entry, int times = 1);
     void Clear();
 
     int Total() const { return m_total; }

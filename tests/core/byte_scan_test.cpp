@@ -11,10 +11,10 @@ using namespace vantor;
 TEST(FindBytesTest, AgreesWithFindAtEveryOffset)
 {
     // Small alphabets make many near misses; the lengths cross the 16-byte
-    // blocks and the needle sits at the very end of the text too.
+    // and 64-byte blocks and the needle sits at the very end of the text too.
     std::mt19937 gen(5);
     for (int round = 0; round < 300; ++round) {
-        std::string text(gen() % 90, ' ');
+        std::string text(gen() % 200, ' ');
         for (char& c : text)
             c = "ab\xC3\xC0"[gen() % 4];
         std::string needle(1 + gen() % 5, ' ');
