@@ -44,10 +44,7 @@ void CNameCounter::Clear()
 
 std::size_t GameRecord::measure(const char* at)
 {
-    std::size_t n = 0;
-    while (at[n] != '\t' && at[n] != '\r' && at[n] != '\n' && at[n] != '\0')
-        ++n;
-    return n;
+    return std::strcspn(at, "\t\r\n"); // stops at the NUL too
 }
 
 void CGameList::Clear()
