@@ -70,9 +70,12 @@ int main(int argc, char* argv[])
         const long before = residentKiB();
         const double took = bench::Seconds([&] {
             for (int done = 0; done < rows; done += 1000) {
-                std::vector<vantor::FileRow> batch;
-                for (int i = done; i < done + 1000; ++i)
-                    batch.push_back({vantor::UntickedMark(), "/home/user/.cache/app/file" + std::to_string(i), i, 0});
+                std::vector<vantor::ListedEntry> batch;
+                for (int i = done; i < done + 1000; ++i) {
+                    vantor::ListedEntry e {vantor::NativePath("/home/user/.cache/app/file" + std::to_string(i)), 12, {}};
+                    e.status.size = i;
+                    batch.push_back(std::move(e));
+                }
                 list.Model().AppendRows(std::move(batch));
                 QCoreApplication::processEvents();
             }

@@ -22,7 +22,7 @@ inline double Seconds(const std::function<void()>& f)
 
 class CountingSink final : public vantor::IScanSink {
 public:
-    void AddRow(vantor::FileRow) override { ++rows; }
+    void AddRow(vantor::ListedEntry) override { ++rows; }
     void SetStatus(const std::string&) override {}
     long rows = 0;
 };

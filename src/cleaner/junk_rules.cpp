@@ -81,7 +81,7 @@ bool CJunkRules::IsJunkFile(const std::string& path, const EntryInfo& info) cons
     if (info.owner != m_user)
         return false;
     // Shared temporary files may belong to something still running.
-    if (inTempFolder(path) && info.modified > m_now - kTempAgeSeconds)
+    if (inTempFolder(path) && std::max(info.modified, info.changed) > m_now - kTempAgeSeconds)
         return false;
     for (const std::string& prefix : m_prefixes)
         if (startsWith(path, prefix))
@@ -107,6 +107,11 @@ ScanRules CJunkRules::AsScanRules() const
 {
     return {[this](const std::string& path, const EntryInfo& info) { return IsJunkFile(path, info); },
         [this](const std::string& folder) { return MayHoldJunk(folder); }};
+}
+
+StillListed CJunkRules::StillJunk() const
+{
+    return [this](const std::string& path, const EntryInfo& now) { return IsJunkFile(path, now); };
 }
 
 std::vector<std::string> CJunkRules::WalkRoots() const

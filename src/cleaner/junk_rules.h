@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filework/entry_acts.h"
 #include "filework/folder_walk.h"
 
 #include <cstdint>
@@ -21,6 +22,9 @@ struct JunkRoots {
     // when unset); the temporary folders /tmp/ and /var/tmp/, or the
     // colon-separated list in VANTOR_JUNK_TEMP.
     static JunkRoots FromEnvironment();
+
+    // The user's Trash, where "放入回收站" moves junk.
+    std::string TrashFolder() const { return dataHome + "Trash/"; }
 };
 
 // The junk rules: a file is junk when its path begins with one of the prefix
@@ -29,8 +33,10 @@ struct JunkRoots {
 // suffixes (".tmp", "._mp", ".gid", ".chk", ".old", letter case ignored) and
 // lies under the home folder or a temporary folder. Only regular files and
 // symbolic links owned by the user qualify, and in the shared temporary
-// folders only those unchanged for 24 hours. Paths are compared as they are
-// (the file system tells letter case apart); the listed path is the real one.
+// folders only those unchanged for 24 hours (neither written nor given a new
+// status, e.g. unpacked with an old time). Paths are compared as the bytes
+// they are (the file system tells letter case apart); the listed path is the
+// real one.
 class CJunkRules {
 public:
     static constexpr std::int64_t kTempAgeSeconds = 24 * 60 * 60;
@@ -47,9 +53,12 @@ public:
     const JunkRoots& Roots() const { return m_roots; }
     // The rules as a walk takes them.
     ScanRules AsScanRules() const;
+    // The check an act makes again on an entry reached anew: still junk.
+    StillListed StillJunk() const;
     // Where a walk of the system drive would find anything: the roots of the
     // rules, none inside another. Walking these is walking "/" with the
-    // folders that cannot hold junk left out.
+    // folders that cannot hold junk left out; the scan window, the direct
+    // clean and vantor-tool walk these, in this order.
     std::vector<std::string> WalkRoots() const;
 
 private:

@@ -45,19 +45,77 @@ unsigned CurrentUmask();
 // The running program file, native, or empty.
 std::string RunningProgramPath();
 
-// What a folder entry is, read without following a symbolic link.
+// What a folder entry is, read without following a symbolic link: enough to
+// tell later whether a name still names the same entry.
 struct EntryStatus {
     EntryKind kind = EntryKind::Missing;
     std::int64_t size = 0;
     std::int64_t modified = 0; // seconds since the epoch
     unsigned owner = 0; // user id
+    std::int64_t changed = 0; // status change, seconds since the epoch
+    unsigned group = 0;
+    unsigned mode = 0; // permission bits
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t links = 0;
 };
+
+// Whether a status read now names the entry listed before: the same
+// device, inode, kind and owner.
+bool SameEntry(const EntryStatus& listed, const EntryStatus& now);
+
+// An open folder. Entries are reached relative to it, so a folder swapped
+// for a link (or renamed away) after it was opened is never followed: the
+// handle stays on the folder that was opened.
+class Folder {
+public:
+    Folder() = default;
+    ~Folder();
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&& other) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    // A folder named by a path, links on the way followed (a root the user
+    // or the program named); not open when it is not a folder.
+    static Folder Open(const std::string& nativePath);
+    // An entry of this folder that is a folder itself, never through a link.
+    Folder OpenChild(const std::string& name) const;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    int Handle() const { return m_fd; }
+    // The folder's own status.
+    EntryStatus Status() const;
+    // An entry's status without following a link (kind Missing when gone).
+    EntryStatus StatusOf(const std::string& name) const;
+    // Whether the running user may write the entry (access(2) rules).
+    bool MayWrite(const std::string& name) const;
+
+    // unlinkat: removes a file, a link or anything else that is not a folder.
+    bool Remove(const std::string& name) const;
+    // renameat without replacing anything at the new name.
+    bool MoveTo(const std::string& name, const Folder& to, const std::string& newName) const;
+    // mkdirat: a new folder in this one (false when it could not be made;
+    // an existing one is left as it is and also gives false).
+    bool MakeFolder(const std::string& name, unsigned mode) const;
+
+private:
+    explicit Folder(int fd) : m_fd(fd) {}
+    int m_fd = -1;
+};
+
+// Reaches `relative` below `root` (names separated by '/') one name at a
+// time without following a link on the way: the folder that holds the last
+// name, and that name. False when a folder on the way is missing, is a link
+// or is not a folder.
+bool ReachEntry(const std::string& nativeRoot, std::string_view relative, Folder& parent, std::string& name);
 
 // The entries of a folder in the order the folder lists them, "." and ".."
 // left out. A folder that cannot be read has none.
 class FolderReader {
 public:
     explicit FolderReader(const std::string& nativeFolder);
+    explicit FolderReader(const Folder& folder);
     ~FolderReader();
     FolderReader(const FolderReader&) = delete;
     FolderReader& operator=(const FolderReader&) = delete;
@@ -69,6 +127,16 @@ public:
 private:
     void* m_dir = nullptr;
 };
+
+// Moves an entry of `folder` into the user's Trash by the freedesktop rules:
+// `trashFolder` (e.g. $XDG_DATA_HOME/Trash/, made 0700 with its files/ and
+// info/ when missing) when it is on the entry's file system, else the
+// .Trash-UID folder at the top of the entry's own file system. The entry's
+// .trashinfo (its absolute path `fullPath`, and the time) is written first
+// and exclusively; the entry is then renamed into files/ under the same name
+// without replacing anything. False, with nothing left behind, on any fault.
+bool MoveToTrash(const Folder& folder, const std::string& name, const std::string& fullPath,
+    const std::string& trashFolder);
 
 // The user running the program.
 unsigned CurrentUser();
@@ -83,6 +151,10 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     bool Open(const std::string& nativePath);
+    // An entry of `folder`, never through a link.
+    bool OpenIn(const Folder& folder, const std::string& name);
+    // The status of the open file.
+    EntryStatus Status() const;
     // Bytes read (0 at the end), or -1 on an error.
     std::int64_t Read(char* buffer, std::size_t size);
     // Reads up to `size` bytes at `offset` without moving the file position
@@ -98,6 +170,25 @@ private:
     std::int64_t m_size = 0;
 };
 
+// A new file made exclusively in an open folder: nothing that exists at the
+// name (a file, a link) is opened or replaced.
+class NewFile {
+public:
+    NewFile() = default;
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    bool Create(const Folder& folder, const std::string& name, unsigned mode);
+    bool Write(const char* data, std::size_t size);
+    // Syncs and closes; false when anything written did not reach the disk.
+    bool Finish();
+
+private:
+    int m_fd = -1;
+    bool m_failed = false;
+};
+
 // Writes a new version of a file beside it and renames it into place on
 // Commit(): the file and its folder are synced, so after a crash the target is
 // either the old or the new file, never a mix. Without Commit() the temporary
@@ -106,6 +197,9 @@ class AtomicFileWriter {
 public:
     // `mode`: permission bits the new file gets.
     AtomicFileWriter(std::string nativeTarget, unsigned mode);
+    // The same for the entry `name` of an open folder: the temporary file
+    // (a short hidden name) and the rename stay inside that folder.
+    AtomicFileWriter(const Folder& folder, std::string name, unsigned mode);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -127,6 +221,7 @@ private:
 
     std::string m_target;
     std::string m_temp;
+    int m_folder = -1; // a folder handle of our own, or -1 for paths
     unsigned m_mode;
     int m_fd = -1;
     bool m_failed = false;

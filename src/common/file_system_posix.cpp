@@ -2,12 +2,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <ctime>
+#include <random>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -25,6 +28,50 @@ EntryKind kindFromMode(mode_t mode)
     if (S_ISLNK(mode))
         return EntryKind::Link;
     return EntryKind::Other;
+}
+
+EntryStatus statusFrom(const struct stat& st)
+{
+    EntryStatus s;
+    s.kind = kindFromMode(st.st_mode);
+    s.size = st.st_size;
+    s.modified = st.st_mtim.tv_sec;
+    s.owner = st.st_uid;
+    s.changed = st.st_ctim.tv_sec;
+    s.group = st.st_gid;
+    s.mode = st.st_mode & 07777;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.links = st.st_nlink;
+    return s;
+}
+
+// renameat that never replaces what is at the new name.
+bool renameNoReplace(int fromFd, const char* from, int toFd, const char* to)
+{
+#ifdef SYS_renameat2
+    constexpr unsigned kNoReplace = 1; // RENAME_NOREPLACE
+    if (::syscall(SYS_renameat2, fromFd, from, toFd, to, kNoReplace) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    // A file system without the flag: a hard link cannot replace anything either.
+    struct stat st {};
+    if (::fstatat(toFd, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return false;
+    return ::renameat(fromFd, from, toFd, to) == 0;
+}
+
+// Six characters for a new name of our own.
+std::string randomSuffix()
+{
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 engine {std::random_device {}()};
+    std::string out(6, 'x');
+    for (char& c : out)
+        c = kChars[engine() % (sizeof kChars - 1)];
+    return out;
 }
 
 void syncFolderOf(const std::string& nativePath)
@@ -99,6 +146,215 @@ bool IsSameFile(const std::string& nativeA, const std::string& nativeB)
         && a.st_ino == b.st_ino;
 }
 
+bool SameEntry(const EntryStatus& listed, const EntryStatus& now)
+{
+    return now.kind != EntryKind::Missing && listed.kind == now.kind && listed.device == now.device && listed.inode == now.inode
+        && listed.owner == now.owner;
+}
+
+Folder::~Folder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+Folder::Folder(Folder&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+
+Folder& Folder::operator=(Folder&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+Folder Folder::Open(const std::string& nativePath)
+{
+    return Folder(::open(nativePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+Folder Folder::OpenChild(const std::string& name) const
+{
+    if (m_fd < 0 || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return Folder();
+    return Folder(::openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+EntryStatus Folder::Status() const
+{
+    struct stat st {};
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? statusFrom(st) : EntryStatus {};
+}
+
+EntryStatus Folder::StatusOf(const std::string& name) const
+{
+    struct stat st {};
+    return m_fd >= 0 && ::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? statusFrom(st)
+                                                                                       : EntryStatus {};
+}
+
+bool Folder::MayWrite(const std::string& name) const
+{
+    return m_fd >= 0 && ::faccessat(m_fd, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool Folder::Remove(const std::string& name) const { return m_fd >= 0 && ::unlinkat(m_fd, name.c_str(), 0) == 0; }
+
+bool Folder::MoveTo(const std::string& name, const Folder& to, const std::string& newName) const
+{
+    return m_fd >= 0 && to.m_fd >= 0 && renameNoReplace(m_fd, name.c_str(), to.m_fd, newName.c_str());
+}
+
+bool Folder::MakeFolder(const std::string& name, unsigned mode) const
+{
+    return m_fd >= 0 && ::mkdirat(m_fd, name.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
+bool ReachEntry(const std::string& nativeRoot, std::string_view relative, Folder& parent, std::string& name)
+{
+    Folder at = Folder::Open(nativeRoot);
+    if (!at.IsOpen())
+        return false;
+    for (;;) {
+        const std::size_t slash = relative.find('/');
+        if (slash == std::string_view::npos) {
+            if (relative.empty())
+                return false;
+            name.assign(relative);
+            parent = std::move(at);
+            return true;
+        }
+        const std::string part(relative.substr(0, slash));
+        relative.remove_prefix(slash + 1);
+        if (part.empty())
+            continue;
+        at = at.OpenChild(part);
+        if (!at.IsOpen())
+            return false;
+    }
+}
+
+bool MoveToTrash(const Folder& folder, const std::string& name, const std::string& fullPath,
+    const std::string& trashFolder)
+{
+    if (!folder.IsOpen() || trashFolder.empty() || trashFolder.front() != '/')
+        return false;
+    const EntryStatus entry = folder.StatusOf(name);
+    if (entry.kind == EntryKind::Missing)
+        return false;
+
+    // The home Trash: its folder and parts are made private when missing,
+    // and a link in their place is never followed.
+    std::string trash = trashFolder;
+    if (trash.back() != '/')
+        trash += '/';
+    Folder home;
+    {
+        const std::string parentPath = trash.substr(0, trash.rfind('/', trash.size() - 2) + 1);
+        const std::string trashName = trash.substr(parentPath.size(), trash.size() - parentPath.size() - 1);
+        Folder parent = Folder::Open(parentPath);
+        if (!parent.IsOpen()) {
+            // The data folder itself may be missing in a new account.
+            std::string made;
+            std::size_t at = 1;
+            while ((at = parentPath.find('/', at)) != std::string::npos) {
+                made = parentPath.substr(0, at);
+                ::mkdir(made.c_str(), 0700);
+                ++at;
+            }
+            parent = Folder::Open(parentPath);
+        }
+        if (parent.IsOpen()) {
+            parent.MakeFolder(trashName, 0700);
+            home = parent.OpenChild(trashName);
+        }
+    }
+    Folder top;
+    const Folder* chosen = &home;
+    if (!home.IsOpen() || home.Status().device != entry.device) {
+        // Another file system: the .Trash-UID folder at its top.
+        std::string topPath = fullPath.substr(0, fullPath.rfind('/') + 1);
+        for (;;) {
+            if (topPath.size() <= 1)
+                break;
+            const std::string up = topPath.substr(0, topPath.rfind('/', topPath.size() - 2) + 1);
+            struct stat st {};
+            if (::stat(up.c_str(), &st) != 0 || st.st_dev != entry.device)
+                break;
+            topPath = up;
+        }
+        Folder topFolder = Folder::Open(topPath);
+        if (!topFolder.IsOpen() || topFolder.Status().device != entry.device)
+            return false;
+        const std::string own = ".Trash-" + std::to_string(::geteuid());
+        topFolder.MakeFolder(own, 0700);
+        top = topFolder.OpenChild(own);
+        const EntryStatus ts = top.Status();
+        if (!top.IsOpen() || ts.owner != ::geteuid() || (ts.mode & 077) != 0 || ts.device != entry.device)
+            return false;
+        chosen = &top;
+    }
+    chosen->MakeFolder("files", 0700);
+    chosen->MakeFolder("info", 0700);
+    const Folder files = chosen->OpenChild("files");
+    const Folder info = chosen->OpenChild("info");
+    if (!files.IsOpen() || !info.IsOpen() || files.Status().device != entry.device)
+        return false;
+
+    // The path as the Trash keeps it: percent-encoded bytes, '/' as it is.
+    std::string encoded;
+    for (unsigned char c : fullPath) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-'
+            || c == '_' || c == '.' || c == '~') {
+            encoded += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            encoded += hex;
+        }
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    const std::string infoText = "[Trash Info]\nPath=" + encoded + "\nDeletionDate=" + date + "\n";
+
+    // The name in the Trash is reserved by its .trashinfo, made exclusively.
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        std::string trashName = name;
+        if (attempt > 1) {
+            // Long names are cut so that the suffix and ".trashinfo" still fit.
+            if (trashName.size() > 200)
+                trashName.resize(200);
+            trashName += "." + std::to_string(attempt);
+        }
+        if (trashName.size() + 10 > NAME_MAX)
+            trashName = trashName.substr(0, NAME_MAX - 20) + "." + randomSuffix();
+        const std::string infoName = trashName + ".trashinfo";
+        NewFile record;
+        if (!record.Create(info, infoName, 0600)) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        if (!record.Write(infoText.data(), infoText.size()) || !record.Finish()) {
+            info.Remove(infoName);
+            return false;
+        }
+        if (folder.MoveTo(name, files, trashName))
+            return true;
+        const int why = errno;
+        info.Remove(infoName);
+        if (why != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 bool RemoveFile(const std::string& nativePath) { return ::unlink(nativePath.c_str()) == 0; }
 
 bool RemoveFolder(const std::string& nativePath) { return ::rmdir(nativePath.c_str()) == 0; }
@@ -136,6 +392,19 @@ std::string RunningProgramPath()
 
 FolderReader::FolderReader(const std::string& nativeFolder) : m_dir(::opendir(nativeFolder.c_str())) {}
 
+FolderReader::FolderReader(const Folder& folder)
+{
+    if (!folder.IsOpen())
+        return;
+    // A handle of the reader's own, read from the start.
+    const int fd = ::openat(folder.Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    m_dir = ::fdopendir(fd);
+    if (m_dir == nullptr)
+        ::close(fd);
+}
+
 FolderReader::~FolderReader()
 {
     if (m_dir != nullptr)
@@ -160,7 +429,7 @@ bool FolderReader::Next(std::string& name, EntryStatus& status)
             status = {};
             return true;
         }
-        status = {kindFromMode(st.st_mode), st.st_size, st.st_mtim.tv_sec, st.st_uid};
+        status = statusFrom(st);
         return true;
     }
 }
@@ -184,6 +453,30 @@ bool InputFile::Open(const std::string& nativePath)
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
     m_size = st.st_size;
     return true;
+}
+
+bool InputFile::OpenIn(const Folder& folder, const std::string& name)
+{
+    Close();
+    if (!folder.IsOpen())
+        return false;
+    m_fd = ::openat(folder.Handle(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (m_fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Close();
+        return false;
+    }
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    m_size = st.st_size;
+    return true;
+}
+
+EntryStatus InputFile::Status() const
+{
+    struct stat st {};
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? statusFrom(st) : EntryStatus {};
 }
 
 std::int64_t InputFile::Read(char* buffer, std::size_t size)
@@ -230,7 +523,29 @@ AtomicFileWriter::AtomicFileWriter(std::string nativeTarget, unsigned mode)
     m_fd = ::mkstemp(m_temp.data());
 }
 
-AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+AtomicFileWriter::AtomicFileWriter(const Folder& folder, std::string name, unsigned mode)
+    : m_target(std::move(name)), m_mode(mode)
+{
+    if (!folder.IsOpen())
+        return;
+    m_folder = ::openat(folder.Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0)
+        return;
+    // A short name, so a target of the longest name still has one.
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_temp = ".vt-" + randomSuffix();
+        m_fd = ::openat(m_folder, m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    Discard();
+    if (m_folder >= 0)
+        ::close(m_folder);
+}
 
 bool AtomicFileWriter::Write(const char* data, std::size_t size)
 {
@@ -258,6 +573,15 @@ bool AtomicFileWriter::commit(bool sync)
     bool ok = !m_failed && ::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0 && (!sync || ::fsync(m_fd) == 0);
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
+    if (m_folder >= 0) {
+        if (ok && ::renameat(m_folder, m_temp.c_str(), m_folder, m_target.c_str()) == 0) {
+            if (sync)
+                ::fsync(m_folder);
+            return true;
+        }
+        ::unlinkat(m_folder, m_temp.c_str(), 0);
+        return false;
+    }
     if (ok && ::rename(m_temp.c_str(), m_target.c_str()) == 0) {
         if (sync)
             syncFolderOf(m_target);
@@ -273,7 +597,51 @@ void AtomicFileWriter::Discard()
         return;
     ::close(m_fd);
     m_fd = -1;
-    ::unlink(m_temp.c_str());
+    if (m_folder >= 0)
+        ::unlinkat(m_folder, m_temp.c_str(), 0);
+    else
+        ::unlink(m_temp.c_str());
+}
+
+NewFile::~NewFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool NewFile::Create(const Folder& folder, const std::string& name, unsigned mode)
+{
+    if (!folder.IsOpen())
+        return false;
+    m_fd = ::openat(folder.Handle(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        static_cast<mode_t>(mode));
+    m_failed = m_fd < 0;
+    return m_fd >= 0;
+}
+
+bool NewFile::Write(const char* data, std::size_t size)
+{
+    while (size > 0 && !m_failed) {
+        const ssize_t put = ::write(m_fd, data, size);
+        if (put < 0) {
+            if (errno != EINTR)
+                m_failed = true;
+            continue;
+        }
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return !m_failed;
+}
+
+bool NewFile::Finish()
+{
+    if (m_fd < 0)
+        return false;
+    bool ok = !m_failed && ::fsync(m_fd) == 0;
+    ok = ::close(m_fd) == 0 && ok;
+    m_fd = -1;
+    return ok;
 }
 
 FileLock::FileLock(const std::string& nativeLockPath)

@@ -21,9 +21,10 @@ std::string EnterProgramFolder()
     return folder;
 }
 
-int CreateFolderPath(const std::string& path)
+int CreateFolderPath(const std::string& path) { return CreateNativeFolderPath(ToNativePath(path)); }
+
+int CreateNativeFolderPath(const std::string& native)
 {
-    std::string native = ToNativePath(path);
     std::string collapsed;
     collapsed.reserve(native.size());
     for (char c : native)

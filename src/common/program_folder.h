@@ -16,6 +16,8 @@ std::string EnterProgramFolder();
 // and is not created. Failures are ignored (the folder may exist).
 // Returns 1 and creates nothing when the path is not absolute, else 0.
 int CreateFolderPath(const std::string& path);
+// The same for a native path (its bytes as they are; only '/' separates).
+int CreateNativeFolderPath(const std::string& nativePath);
 
 // The program file's name with the platform's executable suffix ("vantorgo" here).
 std::string ExecutableName(const std::string& baseName);

@@ -15,6 +15,9 @@ struct XdgFolders {
 
     static XdgFolders FromEnvironment();
 
+    // The user's Trash (freedesktop rules): $XDG_DATA_HOME/Trash/.
+    std::string Trash() const { return dataHome + "Trash/"; }
+
     // The desktop folder: XDG_DESKTOP_DIR of user-dirs.dirs in the config
     // folder ("$HOME/..." or absolute), else ~/Desktop/.
     std::string Desktop() const;

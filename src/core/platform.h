@@ -2,6 +2,8 @@
 
 #include "core/registry.h"
 
+#include "common/native_path.h"
+
 #include <string>
 #include <vector>
 
@@ -38,11 +40,9 @@ public:
     virtual bool StartProgram(
         const std::string& program, const std::vector<std::string>& args, const std::string& workingFolder)
         = 0;
-    // Moves a file to the desktop's recycle bin (the freedesktop Trash); the path is GBK.
-    virtual bool MoveToTrash(const std::string& path) = 0;
     // Shows a file in the desktop's file manager, selected; where that cannot
-    // be asked for, opens its folder. The path is GBK.
-    virtual bool ShowInFileManager(const std::string& path) = 0;
+    // be asked for, opens its folder. The path is the file system's bytes.
+    virtual bool ShowInFileManager(const NativePath& path) = 0;
     // Puts a program's launchers on the desktop and in the applications menu.
     virtual bool CreateShortcuts(const ShortcutSet& set) = 0;
     // Makes a program the desktop's handler of web addresses and pages.

@@ -140,44 +140,59 @@ bool CFileConditions::MatchesConditions(std::string_view path) const
     return true;
 }
 
-std::optional<std::string> FlattenedName(std::string_view target, std::string_view sourcePath)
+std::optional<std::string> FlattenedName(std::string_view sourcePath)
 {
     const std::size_t slash = sourcePath.rfind('/');
     if (slash == std::string_view::npos || slash == 0)
         return std::nullopt;
     const std::string_view name = sourcePath.substr(slash + 1);
-    // The folder after the root: the leading separator names no folder.
-    std::string folder(sourcePath.substr(1, slash - 1));
+    // The leading separator of an absolute path names no folder.
+    const std::size_t from = sourcePath.front() == '/' ? 1 : 0;
+    std::string folder(sourcePath.substr(from, slash - from));
     for (char& c : folder) {
         if (c == ':')
             c = '=';
-        else if (c == '/' || c == '\\')
+        else if (c == '/')
             c = '-';
     }
-    return std::string(target) + folder + "-" + std::string(name);
+    return folder + "-" + std::string(name);
 }
 
-CBatchCopier::CBatchCopier(std::string target, Ask ask) : m_target(std::move(target)), m_ask(std::move(ask))
+CBatchCopier::CBatchCopier(NativePath target, Ask ask) : m_target(std::move(target)), m_ask(std::move(ask))
 {
     if (m_target.empty())
         return;
-    if (m_target.back() != '/')
-        m_target += '/';
-    CreateFolderPath(m_target);
+    if (m_target.Bytes().back() != '/')
+        m_target = NativePath(m_target.Bytes() + '/');
+    CreateNativeFolderPath(m_target.Bytes());
 }
 
-void CBatchCopier::Copy(const std::string& sourcePath)
+ActResult CBatchCopier::Copy(const ListedEntry& source)
 {
-    const std::optional<std::string> destination = FlattenedName(m_target, sourcePath);
-    if (!destination) {
+    const std::optional<std::string> name = FlattenedName(source.path.Bytes());
+    if (!name) {
         ++m_failed;
-        return;
+        return ActResult::Failed;
     }
+    ReachedEntry at;
+    const ActResult reached = ReachListed(source, {}, at);
+    if (reached != ActResult::Done)
+        return reached;
+    fs::InputFile in;
+    // Only a regular file is read, through its folder's handle, and only
+    // while it is the file that was listed.
+    if (!in.OpenIn(at.folder, at.name)) {
+        ++m_failed;
+        return ActResult::Failed;
+    }
+    if (!fs::SameEntry(source.status, in.Status()))
+        return ActResult::Changed;
+
+    const fs::Folder target = fs::Folder::Open(m_target.Bytes());
     // Anything at that name counts as existing: a file, a folder or a link.
-    bool copy = m_policy == Policy::CopyAll
-                || fs::KindOfLink(ToNativePath(*destination)) == fs::EntryKind::Missing;
+    bool copy = m_policy == Policy::CopyAll || target.StatusOf(*name).kind == fs::EntryKind::Missing;
     if (!copy && m_policy == Policy::Ask) {
-        switch (m_ask(*destination)) {
+        switch (m_ask(m_target / *name)) {
         case OverwriteChoice::SkipThis: break;
         case OverwriteChoice::SkipAll: m_policy = Policy::SkipAll; break;
         case OverwriteChoice::CopyThis: copy = true; break;
@@ -188,11 +203,24 @@ void CBatchCopier::Copy(const std::string& sourcePath)
         }
     }
     if (!copy)
-        return;
-    if (CopyFileAtomic(sourcePath, *destination))
+        return ActResult::Done;
+    fs::AtomicFileWriter out(target, *name, in.Status().mode & 0777);
+    bool ok = out.IsOpen();
+    std::vector<char> buffer(1 << 20);
+    while (ok) {
+        const std::int64_t got = in.Read(buffer.data(), buffer.size());
+        if (got < 0)
+            ok = false;
+        if (got <= 0)
+            break;
+        ok = out.Write(buffer.data(), static_cast<std::size_t>(got));
+    }
+    if (ok && out.Commit()) {
         ++m_copied;
-    else
-        ++m_failed;
+        return ActResult::Done;
+    }
+    ++m_failed;
+    return ActResult::Failed;
 }
 
 std::string CBatchCopier::ResultText() const
@@ -207,15 +235,17 @@ std::vector<std::string> NativeRoots(const std::vector<std::string>& folders)
 {
     std::vector<std::string> roots;
     for (const std::string& folder : folders)
-        roots.push_back(ToNativePath(folder));
+        roots.push_back(NativePath::FromSettingText(folder).Bytes());
     return roots;
 }
 
 ScanRules BatchScanRules(const CFileConditions& conditions)
 {
     ScanRules rules;
+    // The conditions are text: they read the name as people do. The row
+    // keeps the name's own bytes.
     rules.fileTest = [conditions](const std::string& nativePath, const EntryInfo&) {
-        return conditions.MatchesConditions(FromNativePath(nativePath));
+        return conditions.MatchesConditions(NativePath(nativePath).DisplayGbk());
     };
     return rules;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/section_file.h"
+#include "filework/entry_acts.h"
 #include "filework/folder_walk.h"
 
 #include <functional>
@@ -62,31 +63,34 @@ struct CFileConditions {
 };
 CFileConditions LoadConditions(const std::string& path);
 
-// The file name a copy gets in `target` (ending with '/'): the source's
-// folder after its root with '/' and '\' as '-' and ':' as '=', then '-' and
-// the name: /home/a/photos/x.jpg becomes TARGET/home-a-photos-x.jpg. None for
-// a path without a folder before its name.
-std::optional<std::string> FlattenedName(std::string_view target, std::string_view sourcePath);
+// The file name a copy gets (native bytes): the source's folder without its
+// leading '/', with '/' as '-' and ':' as '=', then '-' and the name:
+// /home/a/photos/x.jpg becomes home-a-photos-x.jpg. Only '/' separates
+// folders, so no other byte (a backslash, a GBK trail byte) is changed. None
+// for a path without a folder before its name.
+std::optional<std::string> FlattenedName(std::string_view sourcePath);
 
 // The answers of the prompt shown when a copy's name exists.
 enum class OverwriteChoice : int { SkipThis = 1, SkipAll = 2, CopyThis = 3, CopyAll = 4 };
 
-// One copy run of the batch tool: every source goes into the target folder
-// under its flattened name. An existing name is asked about until the user
-// answers for all. A copy is written beside its final name and renamed, so a
-// stopped or failed copy never leaves a half file under it; only a regular
-// file (or a link to one) is copied.
+// One copy run of the batch tool: every listed file goes into the target
+// folder under its flattened name. An existing name is asked about until the
+// user answers for all. The source is reached again from its root and read
+// only while it is still the file listed (a link is never followed); the
+// copy is written beside its final name and renamed, so a stopped or failed
+// copy never leaves a half file under it. A copy gets the source's
+// permission bits without set-user-ID, set-group-ID and sticky.
 class CBatchCopier {
 public:
-    using Ask = std::function<OverwriteChoice(const std::string& destination)>;
+    using Ask = std::function<OverwriteChoice(const NativePath& destination)>;
 
-    // `target`: the folder (GBK); a '/' is added when missing, and the folder
-    // is created.
-    CBatchCopier(std::string target, Ask ask);
+    // `target`: the folder (native); a '/' is added when missing, and the
+    // folder is created.
+    CBatchCopier(NativePath target, Ask ask);
 
     // False when the target is empty: the run ends at once.
     bool Ready() const { return !m_target.empty(); }
-    void Copy(const std::string& sourcePath);
+    ActResult Copy(const ListedEntry& source);
 
     int Copied() const { return m_copied; }
     int Failed() const { return m_failed; }
@@ -94,7 +98,7 @@ public:
     std::string ResultText() const;
 
 private:
-    std::string m_target;
+    NativePath m_target;
     Ask m_ask;
     enum class Policy { Ask, SkipAll, CopyAll } m_policy = Policy::Ask;
     int m_copied = 0;

@@ -4,6 +4,7 @@
 #include "common/file_system.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -42,12 +43,9 @@ CContentScanner::CContentScanner()
 {
 }
 
-bool CContentScanner::load(const std::string& path)
+bool CContentScanner::load(fs::InputFile& in)
 {
     m_length = 0;
-    fs::InputFile in;
-    if (!in.Open(ToNativePath(path)))
-        return false;
     const std::int64_t size = in.Size();
     if (size <= 0 || size > kMaxFileSize)
         return false;
@@ -81,9 +79,10 @@ std::int64_t CContentScanner::find(const char* haystack, std::int64_t length, st
     return static_cast<std::int64_t>(at);
 }
 
-int CContentScanner::ContainsText(const std::string& path, std::string_view text, bool caseSensitive)
+int CContentScanner::ContainsText(const std::string& nativePath, std::string_view text, bool caseSensitive)
 {
-    if (!load(path))
+    fs::InputFile in;
+    if (!in.Open(nativePath) || !load(in))
         return 0;
     if (caseSensitive)
         return find(m_file.get(), m_length, text) >= 0 ? 1 : 0;
@@ -91,21 +90,30 @@ int CContentScanner::ContainsText(const std::string& path, std::string_view text
     return find(m_search.get(), m_length, lowered(text)) >= 0 ? 1 : 0;
 }
 
-int CContentScanner::ReplaceText(
-    const std::string& path, std::string_view text, bool caseSensitive, std::string_view replacement)
+ActResult CContentScanner::ReplaceText(
+    const ListedEntry& entry, std::string_view text, bool caseSensitive, std::string_view replacement)
 {
     if (text.empty())
-        return 0;
-    const std::string native = ToNativePath(path);
-    // Only a regular file is rewritten: a link put in its place meanwhile is left alone.
-    if (fs::KindOfLink(native) != fs::EntryKind::File || !load(path))
-        return 0;
-    const int mode = fs::PermissionsOf(native);
-    if (mode < 0)
-        return 0;
+        return ActResult::Done;
+    ReachedEntry at;
+    const ActResult reached = ReachListed(entry, {}, at);
+    if (reached != ActResult::Done)
+        return reached;
+    // Only a regular file is rewritten, through its folder's handle, and only
+    // while it is the file that was listed.
+    fs::InputFile in;
+    if (!in.OpenIn(at.folder, at.name))
+        return ActResult::Failed;
+    const fs::EntryStatus now = in.Status();
+    if (!fs::SameEntry(entry.status, now))
+        return ActResult::Changed;
+    if (!load(in))
+        return ActResult::Failed;
+    in.Close();
+    const unsigned mode = now.mode & 0777;
     const std::string_view original(m_file.get(), static_cast<std::size_t>(m_length));
-    if (!WriteFileAtomic(MakeBackupName(path), original, static_cast<unsigned>(mode)))
-        return 0;
+    if (!writeBackup(at.folder, at.name, original, mode))
+        return ActResult::Failed;
 
     const char* search = m_file.get();
     std::string needle(text);
@@ -118,24 +126,43 @@ int CContentScanner::ReplaceText(
     const void* zero = std::memchr(search, '\0', static_cast<std::size_t>(m_length));
     const std::size_t end = zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - search)
                                             : static_cast<std::size_t>(m_length);
-    fs::AtomicFileWriter writer(native, static_cast<unsigned>(mode));
+    fs::AtomicFileWriter writer(at.folder, at.name, mode);
     if (!writer.IsOpen())
-        return 0;
+        return ActResult::Failed;
     bool ok = true;
     std::size_t done = 0; // bytes of the file written or replaced so far
     for (;;) {
         const void* hit = memmem(search + done, end - done, needle.data(), needle.size());
         if (hit == nullptr)
             break;
-        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - search);
-        ok = ok && writer.Write(m_file.get() + done, at - done);
+        const auto hitAt = static_cast<std::size_t>(static_cast<const char*>(hit) - search);
+        ok = ok && writer.Write(m_file.get() + done, hitAt - done);
         ok = ok && writer.Write(replacement.data(), replacement.size());
-        done = at + needle.size();
+        done = hitAt + needle.size();
     }
     ok = ok && writer.Write(m_file.get() + done, static_cast<std::size_t>(m_length) - done);
-    if (ok)
-        writer.Commit();
-    return 0;
+    return ok && writer.Commit() ? ActResult::Done : ActResult::Failed;
+}
+
+bool CContentScanner::writeBackup(
+    const fs::Folder& folder, const std::string& name, std::string_view bytes, unsigned mode)
+{
+    // A name already taken (an earlier run's backup in the same second) is
+    // never overwritten: the counter moves on.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string backup = MakeBackupName(name);
+        fs::NewFile file;
+        if (!file.Create(folder, backup, mode)) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        if (file.Write(bytes.data(), bytes.size()) && file.Finish())
+            return true;
+        folder.Remove(backup);
+        return false;
+    }
+    return false;
 }
 
 std::string MakeBackupName(const std::string& path)

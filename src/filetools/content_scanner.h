@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filework/entry_acts.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,21 +23,26 @@ public:
     CContentScanner(const CContentScanner&) = delete;
     CContentScanner& operator=(const CContentScanner&) = delete;
 
-    // 1 when the file holds `text`, else 0 (GBK path).
-    int ContainsText(const std::string& path, std::string_view text, bool caseSensitive);
+    // 1 when the file holds `text`, else 0 (native path).
+    int ContainsText(const std::string& nativePath, std::string_view text, bool caseSensitive);
 
     // Replaces every occurrence of `text`, left to right without overlap, by
     // `replacement` as typed; the rest of the file, also after a zero byte,
-    // stays as it was. A backup copy (MakeBackupName) is made first; a file
-    // whose backup cannot be written is left alone. The new content is
-    // written beside the file and renamed over it, so a failure leaves the
-    // old content. Returns 0, as callers do not look.
-    int ReplaceText(const std::string& path, std::string_view text, bool caseSensitive, std::string_view replacement);
+    // stays as it was. The file is reached again from its root and read only
+    // while it is the file listed. A backup copy (MakeBackupName) is made
+    // first, exclusively and durably; a file whose backup cannot be made is
+    // left alone. The new content is written beside the file and renamed
+    // over it, so a failure leaves the old content. An empty text changes
+    // nothing and counts as done.
+    ActResult ReplaceText(
+        const ListedEntry& entry, std::string_view text, bool caseSensitive, std::string_view replacement);
 
 private:
-    // Reads a file into the file buffer, a zero byte after it; false when it
-    // is not searched.
-    bool load(const std::string& path);
+    // Reads an open file into the file buffer, a zero byte after it; false
+    // when it is not searched.
+    bool load(fs::InputFile& in);
+    // The original's backup beside it, made exclusively and synced.
+    static bool writeBackup(const fs::Folder& folder, const std::string& name, std::string_view bytes, unsigned mode);
     // The first occurrence of `needle` before the first zero byte of the
     // `length` bytes at `haystack`, or -1.
     static std::int64_t find(const char* haystack, std::int64_t length, std::string_view needle);

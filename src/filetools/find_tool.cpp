@@ -77,23 +77,23 @@ CFindConditions LoadFindConditions(const std::string& path)
     return c;
 }
 
-bool CFindConditions::MatchesFind(std::string_view path, const fs::EntryStatus& entry) const
+bool CFindConditions::MatchesFind(const std::string& nativePath, const fs::EntryStatus& entry) const
 {
-    if (!HasListedExtension(path, extensions))
+    if (!HasListedExtension(NativePath(nativePath).DisplayGbk(), extensions))
         return false;
     if (entry.kind != fs::EntryKind::File && entry.kind != fs::EntryKind::Link)
         return false;
     if (searchText.empty())
         return true;
     return entry.kind == fs::EntryKind::File
-           && scanner->ContainsText(std::string(path), searchText, caseSensitive) == 1;
+           && scanner->ContainsText(nativePath, searchText, caseSensitive) == 1;
 }
 
 ScanRules FindScanRules(const CFindConditions& conditions)
 {
     ScanRules rules;
     rules.fileTest = [conditions](const std::string& nativePath, const EntryInfo& entry) {
-        return conditions.MatchesFind(FromNativePath(nativePath), entry);
+        return conditions.MatchesFind(nativePath, entry);
     };
     return rules;
 }

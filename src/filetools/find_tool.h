@@ -40,7 +40,8 @@ struct CFindConditions {
     // The walk's file test: the extension test of the batch tool, then, with
     // a search text, the content of a regular file (a link has no content of
     // its own and is never opened; sockets, pipes and devices never match).
-    bool MatchesFind(std::string_view path, const fs::EntryStatus& entry) const;
+    // `nativePath` is the file's own bytes.
+    bool MatchesFind(const std::string& nativePath, const fs::EntryStatus& entry) const;
 };
 CFindConditions LoadFindConditions(const std::string& path);
 // The walk's rules with MatchesFind as its file test.

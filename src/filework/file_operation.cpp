@@ -36,28 +36,47 @@ std::string FilesLeftText(int rowsLeft, int processed)
     return Gbk("还有文件") + std::to_string(rowsLeft) + Gbk("个, 本次删除") + std::to_string(processed) + Gbk("个");
 }
 
-std::vector<FileOpItem> TickedRowsBottomUp(const std::vector<FileRow>& rows)
+std::string ChangedText(int changed)
 {
-    std::vector<FileOpItem> items;
-    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i)
-        if (IsTicked(rows[static_cast<std::size_t>(i)]))
-            items.push_back({i, rows[static_cast<std::size_t>(i)].path});
-    return items;
+    if (changed <= 0)
+        return {};
+    return Gbk("，") + std::to_string(changed) + Gbk(" 个文件已变化，未处理");
 }
 
-int RunFileOperationLoop(FileOpMode mode, int rowsAtStart, const std::vector<FileOpItem>& items,
-    const std::function<void(const std::string& path)>& work, IFileOpView& view, const std::atomic<bool>& stop)
+FileOpRun BottomUp(const TickRows& rows)
 {
-    int processed = 0;
-    for (const FileOpItem& item : items) {
+    FileOpRun run;
+    run.rowsAtStart = static_cast<int>(rows.size());
+    run.ticks = rows.Board();
+    run.items.reserve(rows.size());
+    for (std::size_t i = rows.size(); i-- > 0;)
+        run.items.push_back({rows[i].id, rows[i].entry});
+    return run;
+}
+
+FileOpCounts RunFileOperationLoop(
+    FileOpMode mode, const FileOpRun& run, const FileOpWork& work, IFileOpView& view, const std::atomic<bool>& stop)
+{
+    FileOpCounts counts;
+    int ordinal = 0;
+    for (const FileOpItem& item : run.items) {
         if (stop.load())
             break;
-        view.SetProgress(FileOpProgressText(mode, rowsAtStart, processed + 1, item.path));
-        work(item.path);
-        ++processed;
-        view.RowDone(item.row);
+        // The mark as it is now: a row unticked after the start is kept.
+        if (!run.ticks->IsTicked(item.id))
+            continue;
+        view.SetProgress(FileOpProgressText(mode, run.rowsAtStart, ++ordinal, item.entry.path.DisplayGbk()));
+        const ActResult result = work(item.entry);
+        if (result == ActResult::Changed) {
+            ++counts.changed;
+            continue;
+        }
+        ++counts.processed;
+        if (result == ActResult::Failed)
+            ++counts.failed;
+        view.RowDone(item.id);
     }
-    return processed;
+    return counts;
 }
 
 } // namespace vantor

@@ -2,6 +2,9 @@
 
 #include "filework/tick_rows.h"
 
+#include <cstdint>
+#include <memory>
+
 #include <atomic>
 #include <functional>
 #include <string>
@@ -22,15 +25,28 @@ std::string FileOpStoppingText();
 // "还有文件%d个, 本次删除%d个" (GBK).
 std::string FilesLeftText(int rowsLeft, int processed);
 
-// One ticked row to process: its index in the list when the run began, and its path.
+// ", N 个文件已变化，未处理" when entries changed since they were listed, else
+// nothing (GBK): added to the end texts of the operations.
+std::string ChangedText(int changed);
+
+// What an act did with one listed entry: done, left alone because the entry
+// is no longer what was listed, or tried and failed.
+enum class ActResult { Done, Changed, Failed };
+
+// One row as the operation sees it: its id and the entry it lists.
 struct FileOpItem {
-    int row;
-    std::string path;
+    std::uint64_t id;
+    ListedEntry entry;
 };
 
-// The ticked rows from the last to the first. Processing them in this order
-// and removing each row after it keeps every index still to come valid.
-std::vector<FileOpItem> TickedRowsBottomUp(const std::vector<FileRow>& rows);
+// What an operation goes through: every row from the last to the first, and
+// the marks of the list, read as each row is reached.
+struct FileOpRun {
+    std::vector<FileOpItem> items;
+    std::shared_ptr<const TickBoard> ticks;
+    int rowsAtStart = 0;
+};
+FileOpRun BottomUp(const TickRows& rows);
 
 // Where the loop reports, called on the working thread.
 class IFileOpView {
@@ -38,15 +54,20 @@ public:
     virtual ~IFileOpView() = default;
     virtual void SetProgress(const std::string& text) = 0;
     // The row is done: the list drops it.
-    virtual void RowDone(int row) = 0;
+    virtual void RowDone(std::uint64_t id) = 0;
 };
 
-// The loop of the file operation window: for each item, stopping before it
-// when `stop` is set, the progress text, the work on its path, and the row
-// removed. A failed work counts as processed like any other (its result is
-// not reported), as the rows of an attempt are gone all the same.
-// Returns the number processed.
-int RunFileOperationLoop(FileOpMode mode, int rowsAtStart, const std::vector<FileOpItem>& items,
-    const std::function<void(const std::string& path)>& work, IFileOpView& view, const std::atomic<bool>& stop);
+struct FileOpCounts {
+    int processed = 0; // rows acted on (done or failed), removed from the list
+    int changed = 0; // rows whose entry changed since listing, left in the list
+    int failed = 0; // of the processed, those whose act failed
+};
+
+// The loop of the file operation window: for each row still ticked when it
+// is reached, stopping before it when `stop` is set, the progress text, the
+// act on its entry, and the row removed unless its entry had changed.
+using FileOpWork = std::function<ActResult(const ListedEntry& entry)>;
+FileOpCounts RunFileOperationLoop(
+    FileOpMode mode, const FileOpRun& run, const FileOpWork& work, IFileOpView& view, const std::atomic<bool>& stop);
 
 } // namespace vantor

@@ -1,6 +1,5 @@
 #include "filework/folder_walk.h"
 
-#include "common/file_io.h"
 #include "core/charsets.h"
 
 #include <array>
@@ -10,45 +9,65 @@ namespace vantor {
 
 namespace {
 
-void walk(const std::string& folder, const ScanRules& rules, IScanSink& sink, ScanCounts& counts,
-    const std::atomic<bool>& stop)
-{
-    fs::FolderReader reader(folder);
-    int level = 0; // files examined at this level since the last progress text
-    std::string name;
-    EntryInfo info;
-    while (true) {
-        if (stop.load(std::memory_order_relaxed)) {
-            if (rules.tellStop)
-                sink.SetStatus(ScanStoppedText());
-            return;
-        }
-        if (!reader.Next(name, info))
-            return;
-        if (info.kind == fs::EntryKind::Folder) {
-            std::string sub = folder + name + '/';
-            if (!IsVirtualFolder(sub) && (!rules.enterFolder || rules.enterFolder(sub)))
-                walk(sub, rules, sink, counts, stop);
-            continue;
-        }
-        ++counts.filesSeen;
-        // An entry gone meanwhile or not readable is seen, never listed.
-        if (info.kind != fs::EntryKind::Missing) {
-            std::string path = folder + name;
-            if (!rules.fileTest || rules.fileTest(path, info)) {
-                ++counts.filesListed;
-                counts.bytes += info.size;
-                sink.AddRow({UntickedMark(), FromNativePath(path), info.size, info.modified});
+struct Walker {
+    const ScanRules& rules;
+    IScanSink& sink;
+    ScanCounts& counts;
+    const std::atomic<bool>& stop;
+    std::uint32_t rootLength;
+    std::uint64_t rootDevice;
+
+    // `folder` is open and named `path` (ending with '/').
+    void walk(const fs::Folder& folder, const std::string& path)
+    {
+        fs::FolderReader reader(folder);
+        int level = 0; // files examined at this level since the last progress text
+        std::string name;
+        EntryInfo info;
+        while (true) {
+            if (stop.load(std::memory_order_relaxed)) {
+                if (rules.tellStop)
+                    sink.SetStatus(ScanStoppedText());
+                return;
+            }
+            if (!reader.Next(name, info))
+                return;
+            if (info.kind == fs::EntryKind::Folder) {
+                // Another file system (a mount below the root) is not entered.
+                if (info.device != rootDevice)
+                    continue;
+                std::string sub = path + name + '/';
+                if (IsVirtualFolder(sub) || (rules.enterFolder && !rules.enterFolder(sub)))
+                    continue;
+                const fs::Folder child = folder.OpenChild(name);
+                // Swapped for a link or another folder since its status was read: not entered.
+                if (!child.IsOpen())
+                    continue;
+                const EntryInfo opened = child.Status();
+                if (opened.device != info.device || opened.inode != info.inode)
+                    continue;
+                walk(child, sub);
+                continue;
+            }
+            ++counts.filesSeen;
+            // An entry gone meanwhile or not readable is seen, never listed.
+            if (info.kind != fs::EntryKind::Missing) {
+                std::string full = path + name;
+                if (!rules.fileTest || rules.fileTest(full, info)) {
+                    ++counts.filesListed;
+                    counts.bytes += info.size;
+                    sink.AddRow({NativePath(std::move(full)), rootLength, info});
+                }
+            }
+            if (++level > 50) {
+                const std::string shown = NativePath(path).DisplayGbk();
+                sink.SetStatus(rules.progressText ? rules.progressText(counts.filesSeen, counts.filesListed, shown)
+                                                  : ScanProgressText(counts.filesSeen, counts.filesListed, shown));
+                level = 0;
             }
         }
-        if (++level > 50) {
-            const std::string gbkFolder = FromNativePath(folder);
-            sink.SetStatus(rules.progressText ? rules.progressText(counts.filesSeen, counts.filesListed, gbkFolder)
-                                              : ScanProgressText(counts.filesSeen, counts.filesListed, gbkFolder));
-            level = 0;
-        }
     }
-}
+};
 
 } // namespace
 
@@ -76,7 +95,13 @@ void ScanFolder(const std::string& nativeFolder, const ScanRules& rules, IScanSi
     std::string folder = nativeFolder;
     if (folder.empty() || folder.back() != '/')
         folder.push_back('/');
-    walk(folder, rules, sink, counts, stop);
+    if (IsVirtualFolder(folder))
+        return;
+    const fs::Folder root = fs::Folder::Open(folder);
+    if (!root.IsOpen())
+        return;
+    Walker walker {rules, sink, counts, stop, static_cast<std::uint32_t>(folder.size()), root.Status().device};
+    walker.walk(root, folder);
 }
 
 } // namespace vantor

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/file_system.h"
-#include "filework/tick_rows.h"
+#include "common/native_path.h"
 
 #include <atomic>
 #include <cstdint>
@@ -15,12 +15,24 @@ namespace vantor {
 // following a symbolic link (kind File, Link or Other: sockets, pipes, devices).
 using EntryInfo = fs::EntryStatus;
 
-// Where a walk reports, called on the walking thread: rows in the order they
-// are found, and the texts of the status line (GBK).
+// An entry a walk listed: its path (the file system's bytes), how much of
+// the path names the walk's root, and what the entry was when listed. An act
+// reaches it again from the root and acts only on that same entry.
+struct ListedEntry {
+    NativePath path;
+    std::uint32_t rootLength = 0; // bytes of `path` naming the root, its '/' included
+    EntryInfo status;
+
+    std::string_view Root() const { return std::string_view(path.Bytes()).substr(0, rootLength); }
+    std::string_view Relative() const { return std::string_view(path.Bytes()).substr(rootLength); }
+};
+
+// Where a walk reports, called on the walking thread: entries in the order
+// they are found, and the texts of the status line (GBK).
 class IScanSink {
 public:
     virtual ~IScanSink() = default;
-    virtual void AddRow(FileRow row) = 0;
+    virtual void AddRow(ListedEntry entry) = 0;
     virtual void SetStatus(const std::string& text) = 0;
 };
 
@@ -34,7 +46,8 @@ struct ScanCounts {
 struct ScanRules {
     // Whether an entry belongs in the list (native path).
     std::function<bool(const std::string& nativePath, const EntryInfo& info)> fileTest;
-    // Whether a folder is worth entering (native path ending with '/'); none: every folder.
+    // Whether a folder is worth entering (native path ending with '/'); none:
+    // every folder. Called between reading the folder's status and opening it.
     std::function<bool(const std::string& nativeFolder)> enterFolder {};
     // The text after every 51st file of a level (GBK); none: ScanProgressText.
     std::function<std::string(int filesSeen, int filesListed, const std::string& folder)> progressText {};
@@ -52,10 +65,12 @@ std::string ScanStoppedText();
 
 // Walks `nativeFolder` (ending with '/') depth first, in the order the folder
 // lists its entries: every entry that is not a folder counts as seen and is
-// listed (unticked) when the file test passes. A symbolic link is tested as
-// the entry it is and never entered; /proc, /sys, /dev and /run are never
-// entered; a folder that cannot be read holds nothing. `stop` is looked at
-// before every entry.
+// listed when the file test passes. Each folder is opened relative to its
+// parent's handle without following a link, and only when it is still the
+// folder whose status was read; a symbolic link is tested as the entry it
+// is and never entered; a folder on another file system than the root (a
+// mount) is not entered, nor are /proc, /sys, /dev and /run; a folder that
+// cannot be read holds nothing. `stop` is looked at before every entry.
 void ScanFolder(const std::string& nativeFolder, const ScanRules& rules, IScanSink& sink, ScanCounts& counts,
     const std::atomic<bool>& stop);
 

@@ -2,7 +2,7 @@
 
 namespace vantor {
 
-void ScanHandoff::AddRow(FileRow row)
+void ScanHandoff::AddRow(ListedEntry row)
 {
     const std::lock_guard lock(m_mutex);
     m_pending.rows.push_back(std::move(row));

@@ -14,11 +14,11 @@ namespace vantor {
 // so the worker never touches a widget.
 class ScanHandoff final : public IScanSink {
 public:
-    void AddRow(FileRow row) override;
+    void AddRow(ListedEntry row) override;
     void SetStatus(const std::string& text) override;
 
     struct Batch {
-        std::vector<FileRow> rows;
+        std::vector<ListedEntry> rows;
         std::vector<std::string> statuses; // in order; the last one stays on the status line
         bool finished = false;
     };

@@ -20,29 +20,63 @@ const std::string& TickedMark()
     return mark;
 }
 
-void SelectAll(std::vector<FileRow>& rows)
+std::uint64_t TickBoard::Add()
 {
-    for (FileRow& row : rows)
-        row.mark = TickedMark();
+    m_ticks.emplace_back(false);
+    return m_ticks.size() - 1;
 }
 
-void SelectNone(std::vector<FileRow>& rows)
+void TickRows::Append(std::vector<ListedEntry> entries)
 {
-    for (FileRow& row : rows)
-        row.mark = UntickedMark();
+    m_rows.reserve(m_rows.size() + entries.size());
+    for (ListedEntry& e : entries)
+        m_rows.push_back({std::move(e), m_board->Add()});
 }
 
-void ToggleMark(FileRow& row) { row.mark = IsTicked(row) ? UntickedMark() : TickedMark(); }
-
-void InvertSelection(std::vector<FileRow>& rows)
+void TickRows::Clear()
 {
-    for (FileRow& row : rows)
-        ToggleMark(row);
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_board = std::make_shared<TickBoard>();
 }
 
-int CountTicked(const std::vector<FileRow>& rows)
+int TickRows::IndexOf(std::uint64_t id) const
 {
-    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const FileRow& r) { return IsTicked(r); }));
+    const auto it = std::lower_bound(
+        m_rows.begin(), m_rows.end(), id, [](const FileRow& r, std::uint64_t wanted) { return r.id < wanted; });
+    return it != m_rows.end() && it->id == id ? static_cast<int>(it - m_rows.begin()) : -1;
+}
+
+int TickRows::Remove(std::uint64_t id)
+{
+    const int at = IndexOf(id);
+    if (at >= 0)
+        m_rows.erase(m_rows.begin() + at);
+    return at;
+}
+
+void TickRows::SelectAll()
+{
+    for (const FileRow& r : m_rows)
+        m_board->Set(r.id, true);
+}
+
+void TickRows::SelectNone()
+{
+    for (const FileRow& r : m_rows)
+        m_board->Set(r.id, false);
+}
+
+void TickRows::InvertSelection()
+{
+    for (const FileRow& r : m_rows)
+        m_board->Set(r.id, !m_board->IsTicked(r.id));
+}
+
+int TickRows::CountTicked() const
+{
+    return static_cast<int>(
+        std::count_if(m_rows.begin(), m_rows.end(), [this](const FileRow& r) { return m_board->IsTicked(r.id); }));
 }
 
 std::string SizeText(std::int64_t size) { return std::to_string(size); }

@@ -31,6 +31,14 @@ EntryInfo file(std::int64_t age = 100 * 24 * 3600, unsigned owner = kUser,
     return {kind, 10, kNow - age, owner};
 }
 
+// Unpacked from an archive an hour ago: an old modification time, a fresh change time.
+EntryInfo unpacked()
+{
+    EntryInfo info = file();
+    info.changed = kNow - 3600;
+    return info;
+}
+
 } // namespace
 
 TEST(JunkRules, TheTable)
@@ -53,6 +61,7 @@ TEST(JunkRules, TheTable)
         {t + "home/.thumbnails/large/a.png", file(), true, "the thumbnail cache"},
         {t + "tmp/old.txt", file(), true, "a shared temporary file a day old"},
         {t + "tmp/fresh.txt", file(3600), false, "changed within 24 hours"},
+        {t + "tmp/unpacked.txt", unpacked(), false, "an old time, but its status changed within 24 hours"},
         {t + "vartmp/x/old.txt", file(), true, "the other temporary folder"},
         {t + "home/work/a.tmp", file(0), true, "a junk suffix under home, whatever its age"},
         {t + "home/work/A.TMP", file(), true, "suffixes ignore letter case"},
@@ -99,7 +108,7 @@ TEST(JunkRules, AScanListsTheRealPathsOfTheUsersJunk)
 
     const CJunkRules rules(roots, vantor::fs::CurrentUser(), std::time(nullptr));
     struct Sink final : IScanSink {
-        void AddRow(FileRow row) override { rows.insert(ToNativePath(row.path)); }
+        void AddRow(ListedEntry row) override { rows.insert(row.path.Bytes()); }
         void SetStatus(const std::string&) override {}
         std::set<std::string> rows;
     } sink;
@@ -113,11 +122,12 @@ TEST(JunkRules, AScanListsTheRealPathsOfTheUsersJunk)
         return mayHold(folder);
     };
     ScanFolder(dir.Path(), scan, sink, counts, stop);
+    // tmp/old.txt has an old modification time but was just made: not yet.
     EXPECT_EQ(sink.rows,
         (std::set<std::string> {dir / "home/.cache/App/Data.BIN", dir / "home/docs/Report.TMP",
-            dir / "home/.local/share/Trash/files/gone.txt", dir / "tmp/old.txt"}))
+            dir / "home/.local/share/Trash/files/gone.txt"}))
         << "listed as they are named: letter case kept";
-    EXPECT_EQ(counts.bytes, 20);
+    EXPECT_EQ(counts.bytes, 15);
     EXPECT_EQ(counts.filesSeen, 5) << "srv/ is never entered";
     EXPECT_EQ(std::count(entered.begin(), entered.end(), dir / "srv/"), 1);
 }

@@ -70,18 +70,20 @@ void JunkScanDialogTest::scanThenDeleteAndRecycle()
     // Tick two rows and delete them for good.
     dialog.List().Model().ToggleRow(0);
     dialog.List().Model().ToggleRow(3);
-    const std::string first = ToNativePath(dialog.List().Model().Row(0).path);
-    const std::string last = ToNativePath(dialog.List().Model().Row(3).path);
+    const std::string first = dialog.List().Model().Row(0).entry.path.Bytes();
+    const std::string last = dialog.List().Model().Row(3).entry.path.Bytes();
     dialog.Button(1013)->click();
     QTRY_VERIFY(!dialog.Busy());
     QCOMPARE(dialog.StatusText(), QString::fromUtf8("还有文件2个, 本次删除2个"));
     QVERIFY(!test::Exists(first) && !test::Exists(last));
     QCOMPARE(dialog.List().Model().rowCount(), 2);
 
-    // The rest to the recycle bin, through the platform.
+    // The rest to the user's Trash (the fixture's own), each with its record.
     dialog.Button(1067)->click();
     dialog.Button(1014)->click();
-    QCOMPARE(f.platform.trashed.size(), std::size_t(2));
+    const std::string trash = f.dir / "home/.local/share/Trash/";
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(trash + "files"), {}), 2);
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(trash + "info"), {}), 2);
     QCOMPARE(dialog.StatusText(), QString::fromUtf8("还有文件0个, 本次删除2个"));
     QVERIFY(test::Exists(f.dir / "home/docs/keep.txt"));
 }

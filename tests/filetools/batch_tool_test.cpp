@@ -1,6 +1,7 @@
 #include "common/file_system.h"
 #include "core/charsets.h"
 #include "filetools/batch_tool.h"
+#include "support/listed.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -116,16 +117,18 @@ TEST(FlattenedName, Cases)
         const char* source;
         const char* name; // nullptr: not copied
     } cases[] = {
-        {"/home/a/photos/x.jpg", "/t/home-a-photos-x.jpg"},
-        {"/photos/2013/a.jpg", "/t/photos-2013-a.jpg"},
-        {"/x/a.txt", "/t/x-a.txt"},
-        {"/mnt/d:x/a.txt", "/t/mnt-d=x-a.txt"},
-        {"/a\\b/c", "/t/a-b-c"},
+        {"/home/a/photos/x.jpg", "home-a-photos-x.jpg"},
+        {"/photos/2013/a.jpg", "photos-2013-a.jpg"},
+        {"/x/a.txt", "x-a.txt"},
+        {"/mnt/d:x/a.txt", "mnt-d=x-a.txt"},
+        {"/a\\b/c", "a\\b-c"}, // only '/' separates folders
+        {"/\xD6\x5C/c", "\xD6\x5C-c"}, // a GBK character whose trail byte is 0x5C stays whole
+        {"rel/x.txt", "rel-x.txt"},
         {"/x.jpg", nullptr}, // no folder before the name
         {"x.jpg", nullptr},
     };
     for (const auto& c : cases) {
-        const auto name = FlattenedName("/t/", c.source);
+        const auto name = FlattenedName(c.source);
         if (c.name == nullptr)
             EXPECT_FALSE(name.has_value()) << c.source;
         else
@@ -144,7 +147,7 @@ protected:
         WriteFile(dir / "src/x/b.txt", "xb");
         target = dir / "out/deep/";
     }
-    std::string flat(const std::string& source) const { return *FlattenedName(target, source); }
+    std::string flat(const std::string& source) const { return target + *FlattenedName(source); }
 
     TempDir dir;
     std::string target;
@@ -152,13 +155,13 @@ protected:
 
 TEST_F(BatchCopy, SameNamesFromOtherFoldersStayApartAndTheTargetIsMade)
 {
-    CBatchCopier copier(dir / "out/deep", [](const std::string&) -> OverwriteChoice {
+    CBatchCopier copier(NativePath(dir / "out/deep"), [](const NativePath&) -> OverwriteChoice {
         ADD_FAILURE() << "nothing exists yet";
         return OverwriteChoice::SkipThis;
     });
     ASSERT_TRUE(copier.Ready());
-    copier.Copy(dir / "src/x/a.txt");
-    copier.Copy(dir / "src/y/a.txt");
+    EXPECT_EQ(copier.Copy(test::Listed(dir / "src/x/a.txt")), ActResult::Done);
+    EXPECT_EQ(copier.Copy(test::Listed(dir / "src/y/a.txt")), ActResult::Done);
     EXPECT_EQ(ReadFile(flat(dir / "src/x/a.txt")), "xa");
     EXPECT_EQ(ReadFile(flat(dir / "src/y/a.txt")), "ya");
     EXPECT_EQ(copier.Copied(), 2);
@@ -183,12 +186,12 @@ TEST_F(BatchCopy, OverwritePolicyLastsOneRun)
         for (const std::string& s : sources)
             WriteFile(flat(s), "old");
         int asked = 0;
-        CBatchCopier copier(target, [&](const std::string& destination) {
-            EXPECT_EQ(destination, flat(sources[static_cast<std::size_t>(asked)]));
+        CBatchCopier copier(NativePath(target), [&](const NativePath& destination) {
+            EXPECT_EQ(destination.Bytes(), flat(sources[static_cast<std::size_t>(asked)]));
             return run.answers[static_cast<std::size_t>(asked++)];
         });
         for (const std::string& s : sources)
-            copier.Copy(s);
+            copier.Copy(test::Listed(s));
         EXPECT_EQ(asked, run.asked);
         EXPECT_EQ(copier.Copied(), run.copied);
         int replaced = 0;
@@ -198,26 +201,52 @@ TEST_F(BatchCopy, OverwritePolicyLastsOneRun)
     }
 }
 
-TEST_F(BatchCopy, FailuresAreCountedApartAndLeaveNoHalfFile)
+TEST_F(BatchCopy, OnlyTheListedRegularFileIsCopied)
 {
-    // A link to a folder, a missing file and a pipe are not copied; a link to
-    // a regular file is copied as that file.
+    // Links are never followed, a pipe is never read, and an entry that is
+    // gone or replaced since it was listed is left alone.
     ASSERT_EQ(symlink((dir / "src/x").c_str(), (dir / "src/y/dirlink").c_str()), 0);
     ASSERT_EQ(symlink((dir / "src/x/b.txt").c_str(), (dir / "src/y/filelink").c_str()), 0);
     ASSERT_EQ(mkfifo((dir / "src/y/pipe").c_str(), 0600), 0);
-    CBatchCopier copier(target, [](const std::string&) { return OverwriteChoice::CopyThis; });
-    for (const char* s : {"src/y/dirlink", "src/y/missing", "src/y/pipe", "src/y/filelink"})
-        copier.Copy(dir / s);
+    WriteFile(dir / "src/y/gone", "g");
+    WriteFile(dir / "src/y/replaced", "r");
+    const ListedEntry gone = test::Listed(dir / "src/y/gone");
+    const ListedEntry replaced = test::Listed(dir / "src/y/replaced");
+    fs::RemoveFile(dir / "src/y/gone");
+    fs::RemoveFile(dir / "src/y/replaced");
+    WriteFile(dir / "src/y/replaced", "another file");
+    CBatchCopier copier(NativePath(target), [](const NativePath&) { return OverwriteChoice::CopyThis; });
+    const struct {
+        ListedEntry entry;
+        ActResult result;
+    } cases[] = {
+        {test::Listed(dir / "src/y/dirlink"), ActResult::Failed},
+        {test::Listed(dir / "src/y/filelink"), ActResult::Failed},
+        {test::Listed(dir / "src/y/pipe"), ActResult::Failed},
+        {gone, ActResult::Changed},
+        {replaced, ActResult::Changed},
+        {test::Listed(dir / "src/x/b.txt"), ActResult::Done},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(copier.Copy(c.entry), c.result) << c.entry.path.Bytes();
     EXPECT_EQ(copier.Copied(), 1);
     EXPECT_EQ(copier.Failed(), 3);
-    EXPECT_EQ(ReadFile(flat(dir / "src/y/filelink")), "xb");
     EXPECT_EQ(copier.ResultText(), Gbk("共复制文件 1 个, 复制失败 3 个"));
     // Nothing but the one copy in the target: no temporary leftovers.
-    EXPECT_EQ(fs::ListFolder(target).size(), 1U);
+    EXPECT_EQ(fs::ListFolder(target), std::vector<std::string> {*FlattenedName(dir / "src/x/b.txt")});
+}
+
+// A copy keeps the permission bits but never the set-id and sticky bits.
+TEST_F(BatchCopy, CopiesDropSetIdBits)
+{
+    ASSERT_EQ(chmod((dir / "src/x/a.txt").c_str(), 06755), 0);
+    CBatchCopier copier(NativePath(target), [](const NativePath&) { return OverwriteChoice::CopyThis; });
+    ASSERT_EQ(copier.Copy(test::Listed(dir / "src/x/a.txt")), ActResult::Done);
+    EXPECT_EQ(fs::PermissionsOf(flat(dir / "src/x/a.txt")), 0755);
 }
 
 TEST(BatchCopyTarget, EmptyTargetEndsTheRun)
 {
-    CBatchCopier copier("", [](const std::string&) { return OverwriteChoice::CopyThis; });
+    CBatchCopier copier(NativePath(), [](const NativePath&) { return OverwriteChoice::CopyThis; });
     EXPECT_FALSE(copier.Ready());
 }

@@ -1,6 +1,7 @@
 #include "core/charsets.h"
 #include "filetools/content_scanner.h"
 #include "filetools/find_tool.h"
+#include "support/listed.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST(ContentScanner, TwentyMebibytesAreSearchedOneMoreByteIsNot)
     EXPECT_EQ(scanner.ContainsText(dir / "f", "END", true), 1);
     WriteFile(dir / "f", big + "y");
     EXPECT_EQ(scanner.ContainsText(dir / "f", "END", true), 0);
-    scanner.ReplaceText(dir / "f", "END", true, "Q");
+    scanner.ReplaceText(test::Listed(dir / "f"), "END", true, "Q");
     EXPECT_EQ(ReadFile(dir / "f").size(), big.size() + 1) << "a file over the limit is never changed";
     EXPECT_TRUE(backupsOf(dir, "f").empty());
 }
@@ -123,7 +124,7 @@ TEST(ContentScanner, ReplaceText)
     for (const auto& c : cases) {
         WriteFile(dir / "f", c.content);
         chmod((dir / "f").c_str(), 0640);
-        scanner.ReplaceText(dir / "f", c.text, c.caseSensitive, c.replacement);
+        scanner.ReplaceText(test::Listed(dir / "f"), c.text, c.caseSensitive, c.replacement);
         EXPECT_EQ(ReadFile(dir / "f"), c.result) << c.content << "/" << c.text;
         EXPECT_EQ(fs::PermissionsOf(dir / "f"), 0640);
     }
@@ -133,7 +134,7 @@ TEST(ContentScanner, ReplaceText)
     // An empty search text changes nothing and makes no backup.
     TempDir other;
     WriteFile(other / "g", "abc");
-    scanner.ReplaceText(other / "g", "", true, "x");
+    scanner.ReplaceText(test::Listed(other / "g"), "", true, "x");
     EXPECT_EQ(ReadFile(other / "g"), "abc");
     EXPECT_TRUE(backupsOf(other, "g").empty());
 }
@@ -143,8 +144,8 @@ TEST(ContentScanner, BackupsInOneSecondAreToldApartByTheCounter)
     TempDir dir;
     WriteFile(dir / "index.htm", "old text");
     CContentScanner scanner;
-    scanner.ReplaceText(dir / "index.htm", "old", true, "new");
-    scanner.ReplaceText(dir / "index.htm", "new", true, "newer");
+    scanner.ReplaceText(test::Listed(dir / "index.htm"), "old", true, "new");
+    scanner.ReplaceText(test::Listed(dir / "index.htm"), "new", true, "newer");
     std::vector<std::string> backups = backupsOf(dir, "index.htm");
     ASSERT_EQ(backups.size(), 2U);
     std::sort(backups.begin(), backups.end(), [](const std::string& a, const std::string& b) {
@@ -169,9 +170,34 @@ TEST(ContentScanner, AFileThatCannotBeRewrittenKeepsItsContent)
     WriteFile(dir / "ro/f", "abc");
     chmod((dir / "ro").c_str(), 0555);
     CContentScanner scanner;
-    scanner.ReplaceText(dir / "ro/f", "b", true, "x");
+    scanner.ReplaceText(test::Listed(dir / "ro/f"), "b", true, "x");
     chmod((dir / "ro").c_str(), 0755);
     EXPECT_EQ(ReadFile(dir / "ro/f"), "abc");
+}
+
+// Two runs of the tool (two processes, so two counters starting at 1) in
+// one second: the second backup never replaces the first.
+TEST(ContentScanner, ABackupNameTakenIsNeverOverwritten)
+{
+    TempDir dir;
+    WriteFile(dir / "f.txt", "one");
+    CContentScanner scanner;
+    // Every name the next backups could take exists already: a run before this one.
+    const std::string next = MakeBackupName("f.txt");
+    const int counter = std::stoi(next.substr(next.rfind('_') + 1));
+    const std::string stem = next.substr(0, next.rfind('_') + 1);
+    for (int n = counter + 1; n < counter + 4; ++n)
+        WriteFile(dir / (stem + std::to_string(n) + ".bak"), "earlier original");
+    ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / "f.txt"), "one", true, "two"), ActResult::Done);
+    EXPECT_EQ(ReadFile(dir / "f.txt"), "two");
+    int earlier = 0;
+    int mine = 0;
+    for (const std::string& b : backupsOf(dir, "f.txt")) {
+        earlier += ReadFile(dir / b) == "earlier original";
+        mine += ReadFile(dir / b) == "one";
+    }
+    EXPECT_EQ(earlier, 3);
+    EXPECT_EQ(mine, 1);
 }
 
 TEST(MatchesFind, ExtensionThenContentOfRegularFilesOnly)

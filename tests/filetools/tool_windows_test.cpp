@@ -34,7 +34,10 @@ private Q_SLOTS:
 namespace {
 
 struct Fixture {
-    Fixture() : platform(dir / "registry.ini")
+    Fixture()
+        : platform(dir / "registry.ini"),
+          home("HOME", dir / "home"),
+          data("XDG_DATA_HOME", dir / "home/.local/share")
     {
         for (const char* folder : {"data/", "site/", "site/sub/"})
             fs::MakeFolder(dir / folder, 0755);
@@ -48,6 +51,9 @@ struct Fixture {
     test::TempDir dir;
     test::RecordingPlatform platform;
     test::RecordingPrompter prompter;
+    // The Trash of a home of the test's own.
+    test::ScopedEnv home;
+    test::ScopedEnv data;
 };
 
 bool enabled(const CFileListWindow& w, int id) { return w.Button(id)->isEnabled(); }
@@ -62,7 +68,7 @@ int rowOf(const CFileListWindow& window, const std::string& path)
 {
     const auto& rows = window.List().Model().Rows();
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].path == path)
+        if (rows[i].entry.path.Bytes() == path)
             return static_cast<int>(i);
     return -1;
 }
@@ -161,7 +167,8 @@ void ToolWindowsTest::batchListScansDeletesAndRecycles()
     const int old = rowOf(window, f.dir / "site/sub/old.txt");
     window.List().Model().ToggleRow(old);
     window.Button(1032)->click(); // recycle
-    QCOMPARE(f.platform.trashed, std::vector<std::string> {f.dir / "site/sub/old.txt"});
+    QCOMPARE(ReadFile(f.dir / "home/.local/share/Trash/files/old.txt"), std::string("old news"));
+    QVERIFY(!test::Exists(f.dir / "site/sub/old.txt"));
     QCOMPARE(window.StatusText(), QString::fromUtf8("还有文件1个, 本次删除1个"));
     window.List().Model().SelectAll();
     window.Button(1029)->click(); // delete
@@ -188,8 +195,8 @@ void ToolWindowsTest::batchCopyAsksAboutExistingNames()
 
     // Two of the names exist already: the first question is answered for all.
     const std::string target = f.dir / "backup/";
-    const std::string flatIndex = *FlattenedName(target, FromNativePath(f.dir / "site/index.htm"));
-    const std::string flatOld = *FlattenedName(target, FromNativePath(f.dir / "site/sub/old.txt"));
+    const std::string flatIndex = target + *FlattenedName(f.dir / "site/index.htm");
+    const std::string flatOld = target + *FlattenedName(f.dir / "site/sub/old.txt");
     fs::MakeFolder(target, 0755);
     WriteFile(flatIndex, "kept");
     WriteFile(flatOld, "kept");
@@ -274,7 +281,7 @@ void ToolWindowsTest::findListReplacesAndShowsFiles()
     const int h = CTickList::kRowHeight;
     list.ClickAt(QPoint(20, h / 2));
     QVERIFY(f.platform.shown.empty());
-    QVERIFY(IsTicked(list.Model().Row(0)));
+    QVERIFY(list.Model().IsTicked(0));
     list.ClickAt(QPoint(list.columnViewportPosition(1) + 20, h / 2));
     QCOMPARE(f.platform.shown, std::vector<std::string> {f.dir / "site/index.htm"});
     QCOMPARE(window.PathText(), QString::fromStdString(f.dir / "site/index.htm"));

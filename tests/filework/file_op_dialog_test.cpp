@@ -17,17 +17,19 @@ class FileOpDialogTest : public QObject {
 private Q_SLOTS:
     void processesTheTickedRowsBottomUp();
     void stopEndsBeforeTheNextRowAndKeysDoNotClose();
+    void aRowUntickedAfterTheStartIsKept();
 };
 
 namespace {
 
 void fill(CTickListModel& model, int n, const std::vector<int>& ticked)
 {
-    std::vector<FileRow> rows;
+    std::vector<ListedEntry> rows;
     for (int i = 1; i <= n; ++i)
-        rows.push_back({std::find(ticked.begin(), ticked.end(), i) != ticked.end() ? TickedMark() : UntickedMark(),
-            "/f" + std::to_string(i)});
+        rows.push_back({NativePath("/f" + std::to_string(i)), 1, {}});
     model.AppendRows(rows);
+    for (int i : ticked)
+        model.ToggleRow(i - 1);
 }
 
 } // namespace
@@ -38,19 +40,20 @@ void FileOpDialogTest::processesTheTickedRowsBottomUp()
     fill(rows, 5, {2, 4});
     std::vector<std::string> done;
     std::mutex mutex;
-    CFileOpDlg dialog(FileOpMode::DeleteFiles, rows, [&](const std::string& path) {
+    CFileOpDlg dialog(FileOpMode::DeleteFiles, rows, [&](const ListedEntry& e) {
         const std::lock_guard lock(mutex);
-        done.push_back(path);
+        done.push_back(e.path.Bytes());
+        return ActResult::Done;
     });
     QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(dialog.findChild<QPushButton*>()->text(), QString::fromUtf8("停止删除"));
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
-    QCOMPARE(dialog.Processed(), 2);
+    QCOMPARE(dialog.Counts().processed, 2);
     QCOMPARE(done, (std::vector<std::string> {"/f4", "/f2"}));
     QCOMPARE(dialog.ProgressText(), QString::fromUtf8("删除文件(5/2): /f2"));
     QCOMPARE(rows.rowCount(), 3);
-    QCOMPARE(rows.Row(1).path, std::string("/f3"));
-    QCOMPARE(FilesLeftText(rows.rowCount(), dialog.Processed()), Gbk("还有文件3个, 本次删除2个"));
+    QCOMPARE(rows.Row(1).entry.path.Bytes(), std::string("/f3"));
+    QCOMPARE(FilesLeftText(rows.rowCount(), dialog.Counts().processed), Gbk("还有文件3个, 本次删除2个"));
 }
 
 void FileOpDialogTest::stopEndsBeforeTheNextRowAndKeysDoNotClose()
@@ -61,10 +64,11 @@ void FileOpDialogTest::stopEndsBeforeTheNextRowAndKeysDoNotClose()
     std::condition_variable wake;
     bool release = false;
     int calls = 0;
-    CFileOpDlg dialog(FileOpMode::CopyFiles, rows, [&](const std::string&) {
+    CFileOpDlg dialog(FileOpMode::CopyFiles, rows, [&](const ListedEntry&) {
         std::unique_lock lock(mutex);
         ++calls;
         wake.wait(lock, [&] { return release; });
+        return ActResult::Done;
     });
     QCOMPARE(dialog.findChild<QPushButton*>()->text(), QString::fromUtf8("停止复制"));
     QTimer::singleShot(200, &dialog, [&] {
@@ -79,9 +83,41 @@ void FileOpDialogTest::stopEndsBeforeTheNextRowAndKeysDoNotClose()
     });
     dialog.exec();
     QCOMPARE(calls, 1);
-    QCOMPARE(dialog.Processed(), 1);
+    QCOMPARE(dialog.Counts().processed, 1);
     QCOMPARE(rows.rowCount(), 3);
-    QVERIFY2(IsTicked(rows.Row(0)) && IsTicked(rows.Row(2)), "the rows not reached keep their marks");
+    QVERIFY2(rows.IsTicked(0) && rows.IsTicked(2), "the rows not reached keep their marks");
+}
+
+// The list stays clickable while the operation runs: a row unticked before
+// the worker reaches it is kept.
+void FileOpDialogTest::aRowUntickedAfterTheStartIsKept()
+{
+    CTickList list;
+    list.resize(500, 200);
+    fill(list.Model(), 3, {1, 2, 3});
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool release = false;
+    std::vector<std::string> done;
+    QTimer::singleShot(200, &list, [&] {
+        // The worker waits on the last row; the first is unticked by a click.
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+        const std::lock_guard lock(mutex);
+        release = true;
+        wake.notify_all();
+    });
+    const FileOpCounts counts = RunFileOperation(&list, FileOpMode::DeleteFiles, list.Model(), [&](const ListedEntry& e) {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return release; });
+        done.push_back(e.path.Bytes());
+        return ActResult::Done;
+    });
+    QCOMPARE(done, (std::vector<std::string> {"/f3", "/f2"}));
+    QCOMPARE(counts.processed, 2);
+    QCOMPARE(list.Model().rowCount(), 1);
+    QCOMPARE(list.Model().Row(0).entry.path.Bytes(), std::string("/f1"));
 }
 
 QTEST_MAIN(FileOpDialogTest)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -17,7 +18,7 @@ namespace {
 
 class Sink final : public IScanSink {
 public:
-    void AddRow(FileRow row) override
+    void AddRow(ListedEntry row) override
     {
         rows.push_back(std::move(row));
         if (stopAfter > 0 && static_cast<int>(rows.size()) == stopAfter)
@@ -25,17 +26,17 @@ public:
     }
     void SetStatus(const std::string& text) override { statuses.push_back(text); }
 
-    std::vector<FileRow> rows;
+    std::vector<ListedEntry> rows;
     std::vector<std::string> statuses;
     int stopAfter = 0;
     std::atomic<bool>* stop = nullptr;
 };
 
-std::vector<std::string> paths(const std::vector<FileRow>& rows)
+std::vector<std::string> paths(const std::vector<ListedEntry>& rows)
 {
     std::vector<std::string> out;
-    for (const FileRow& r : rows)
-        out.push_back(ToNativePath(r.path));
+    for (const ListedEntry& r : rows)
+        out.push_back(r.path.Bytes());
     return out;
 }
 
@@ -69,7 +70,7 @@ TEST(FolderWalk, RowsInEnumerationOrderDepthFirstWithProgressPerLevel)
     ASSERT_EQ(sink.statuses.size(), 2u);
     for (const std::string& text : sink.statuses)
         EXPECT_TRUE(text.starts_with(Gbk("扫描文件 总共")) && text.ends_with(Gbk("个 ") + dir.Path())) << text;
-    EXPECT_EQ(sink.rows[0].mark, UntickedMark());
+    EXPECT_EQ(sink.rows[0].Root(), dir.Path());
 }
 
 TEST(FolderWalk, TheTestDecidesAndSizesAreSummed)
@@ -147,4 +148,48 @@ TEST(FolderWalk, VirtualFileSystemsAreNeverEntered)
         EXPECT_TRUE(IsVirtualFolder(folder)) << folder;
     for (const char* folder : {"/", "/usr/", "/home/proc/", "/procx/", "/run"})
         EXPECT_FALSE(IsVirtualFolder(folder)) << folder;
+}
+
+// A folder swapped for a link between reading its status and opening it
+// (the hook runs in that window) is not entered: nothing outside is listed.
+TEST(FolderWalk, AFolderSwappedForALinkIsNeverEntered)
+{
+    TempDir dir;
+    TempDir victim;
+    test::WriteFile(victim / "important.odt", "keep");
+    stdfs::create_directories(dir / "tree/cache");
+    test::WriteFile(dir / "tree/cache/old.tmp", "junk");
+
+    ScanRules rules;
+    rules.enterFolder = [&](const std::string& folder) {
+        if (folder == dir / "tree/cache/") {
+            stdfs::rename(dir / "tree/cache", dir / "tree/moved");
+            stdfs::create_directory_symlink(victim.Path(), dir / "tree/cache");
+        }
+        return true;
+    };
+    Sink sink;
+    ScanCounts counts;
+    std::atomic<bool> stop {false};
+    ScanFolder(dir / "tree/", rules, sink, counts, stop);
+    for (const std::string& p : paths(sink.rows))
+        EXPECT_EQ(p.find("important"), std::string::npos) << p;
+}
+
+// A mount below the root (another file system) is not entered, as find -xdev.
+TEST(FolderWalk, AMountBelowTheRootIsNotEntered)
+{
+    TempDir dir;
+    stdfs::create_directories(dir / "tree/mnt");
+    test::WriteFile(dir / "tree/own", "x");
+    if (std::system(("mount -t tmpfs -o size=1m vantor-test '" + dir / "tree/mnt" + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    test::WriteFile(dir / "tree/mnt/elsewhere", "y");
+    Sink sink;
+    ScanCounts counts;
+    std::atomic<bool> stop {false};
+    ScanFolder(dir / "tree/", {}, sink, counts, stop);
+    const int unmounted = std::system(("umount '" + dir / "tree/mnt" + "'").c_str());
+    EXPECT_EQ(unmounted, 0);
+    EXPECT_EQ(paths(sink.rows), std::vector<std::string> {dir / "tree/own"});
 }

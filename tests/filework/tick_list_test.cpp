@@ -1,6 +1,7 @@
 #include "core/charsets.h"
 #include "filework/ui/tick_list.h"
 #include "gui/qt_text.h"
+#include "gui/theme_fonts.h"
 #include "support/pixels.h"
 
 #include <QHeaderView>
@@ -17,15 +18,20 @@ private Q_SLOTS:
     void clicksToggleAndNameThePath();
     void headerClicksKeepTheOrder();
     void bigListsFillTickAndInvert();
+    void longPathsKeepTheirFileName();
 };
 
 namespace {
 
-std::vector<FileRow> someRows(int n)
+std::vector<ListedEntry> someRows(int n)
 {
-    std::vector<FileRow> rows;
-    for (int i = 0; i < n; ++i)
-        rows.push_back({UntickedMark(), "/data/file" + std::to_string(i), i * 10, 1'000'000'000 + i});
+    std::vector<ListedEntry> rows;
+    for (int i = 0; i < n; ++i) {
+        ListedEntry e {NativePath("/data/file" + std::to_string(i)), 6, {}};
+        e.status.size = i * 10;
+        e.status.modified = 1'000'000'000 + i;
+        rows.push_back(std::move(e));
+    }
     return rows;
 }
 
@@ -65,30 +71,30 @@ void TickListTest::clicksToggleAndNameThePath()
     QSignalSpy named(&list, &CTickList::PathChosen);
     const int h = CTickList::kRowHeight;
     list.ClickAt(QPoint(20, h + 5)); // the mark of the second row
-    QVERIFY(IsTicked(list.Model().Row(1)));
+    QVERIFY(list.Model().IsTicked(1));
     QCOMPARE(named.count(), 1);
-    QCOMPARE(named.takeFirst().at(0).value<std::string>(), std::string("/data/file1"));
+    QCOMPARE(named.takeFirst().at(0).toString(), QStringLiteral("/data/file1"));
     list.ClickAt(QPoint(270, 5)); // the size of the first row: the path only
-    QVERIFY(!IsTicked(list.Model().Row(0)));
+    QVERIFY(!list.Model().IsTicked(0));
     QCOMPARE(named.count(), 1);
     list.ClickAt(QPoint(20, 10 * h)); // beside every row: nothing
     QCOMPARE(named.count(), 1);
     QCOMPARE(list.Model().CountTicked(), 1);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(20, h + 5));
-    QVERIFY2(!IsTicked(list.Model().Row(1)), "a real click swaps it back");
+    QVERIFY2(!list.Model().IsTicked(1), "a real click swaps it back");
 }
 
 void TickListTest::headerClicksKeepTheOrder()
 {
     CTickList list;
-    std::vector<FileRow> rows = someRows(3);
+    std::vector<ListedEntry> rows = someRows(3);
     std::reverse(rows.begin(), rows.end());
     list.Model().AppendRows(rows);
     list.show();
     QTest::mouseClick(list.horizontalHeader()->viewport(), Qt::LeftButton, {},
         QPoint(list.horizontalHeader()->sectionViewportPosition(1) + 10, 5));
-    QCOMPARE(list.Model().Row(0).path, std::string("/data/file2"));
-    QCOMPARE(list.Model().Row(2).path, std::string("/data/file0"));
+    QCOMPARE(list.Model().Row(0).entry.path.Bytes(), std::string("/data/file2"));
+    QCOMPARE(list.Model().Row(2).entry.path.Bytes(), std::string("/data/file0"));
 }
 
 void TickListTest::bigListsFillTickAndInvert()
@@ -104,11 +110,33 @@ void TickListTest::bigListsFillTickAndInvert()
     list.Model().ToggleRow(5);
     list.Model().InvertSelection();
     QCOMPARE(list.Model().CountTicked(), 1);
-    QVERIFY(IsTicked(list.Model().Row(5)));
+    QVERIFY(list.Model().IsTicked(5));
     list.scrollToBottom();
     QCoreApplication::processEvents();
-    list.Model().RemoveRow(99'999);
+    list.Model().RemoveRowById(list.Model().Row(99'999).id);
     QCOMPARE(list.Model().rowCount(), 99'999);
+}
+
+// The path column shows a long path without its middle, so the file name
+// stays in view; the whole path is the tool tip. A name that is not UTF-8
+// is shown with its other bytes as \xHH.
+void TickListTest::longPathsKeepTheirFileName()
+{
+    CTickList list;
+    list.resize(600, 200);
+    const std::string deep = "/home/user/" + std::string(200, 'd') + "/" + "bad\xff.tmp";
+    list.Model().AppendRows({{NativePath(deep), 11, {}}});
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(list.columnWidth(CTickListModel::kPath), 200);
+    const QModelIndex path = list.Model().index(0, CTickListModel::kPath);
+    const QString shown = QStringLiteral("/home/user/") + QString(200, QLatin1Char('d')) + QStringLiteral("/bad\\xFF.tmp");
+    QCOMPARE(list.Model().data(path, Qt::DisplayRole).toString(), shown);
+    QCOMPARE(list.Model().data(path, Qt::ToolTipRole).toString(), shown);
+    const QFontMetrics metrics(MakeFont(theme::kDefaultFont));
+    const QString elided = metrics.elidedText(shown, Qt::ElideMiddle, 200 - 4);
+    QVERIFY(elided.endsWith(QStringLiteral("FF.tmp")));
+    QVERIFY(elided.startsWith(QStringLiteral("/home")));
 }
 
 QTEST_MAIN(TickListTest)

@@ -11,13 +11,28 @@ using namespace vantor;
 
 namespace {
 
-std::vector<std::string> marks(const std::vector<FileRow>& rows)
+std::vector<ListedEntry> entries(int n)
 {
-    std::vector<std::string> out;
-    for (const FileRow& r : rows)
-        out.push_back(r.mark);
+    std::vector<ListedEntry> out;
+    for (int i = 1; i <= n; ++i)
+        out.push_back({NativePath("/f" + std::to_string(i)), 1, {}});
     return out;
 }
+
+std::vector<bool> ticks(const TickRows& rows)
+{
+    std::vector<bool> out;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out.push_back(rows.IsTicked(i));
+    return out;
+}
+
+struct View final : IFileOpView {
+    void SetProgress(const std::string& text) override { texts.push_back(text); }
+    void RowDone(std::uint64_t id) override { done.push_back(id); }
+    std::vector<std::string> texts;
+    std::vector<std::uint64_t> done;
+};
 
 } // namespace
 
@@ -25,16 +40,25 @@ TEST(TickRows, SelectionCommands)
 {
     EXPECT_EQ(UntickedMark(), Gbk("未选中  "));
     EXPECT_EQ(TickedMark(), Gbk("己选中  "));
-    std::vector<FileRow> rows = {{UntickedMark(), "a"}, {TickedMark(), "b"}, {"other", "c"}};
-    EXPECT_EQ(CountTicked(rows), 2) << "any mark but the unticked one counts as ticked";
-    InvertSelection(rows);
-    EXPECT_EQ(marks(rows), (std::vector<std::string> {TickedMark(), UntickedMark(), UntickedMark()}));
-    SelectAll(rows);
-    EXPECT_EQ(CountTicked(rows), 3);
-    SelectNone(rows);
-    EXPECT_EQ(CountTicked(rows), 0);
-    ToggleMark(rows[1]);
-    EXPECT_EQ(marks(rows), (std::vector<std::string> {UntickedMark(), TickedMark(), UntickedMark()}));
+    TickRows rows;
+    rows.Append(entries(3));
+    rows.Toggle(1);
+    EXPECT_EQ(ticks(rows), (std::vector<bool> {false, true, false}));
+    rows.InvertSelection();
+    EXPECT_EQ(ticks(rows), (std::vector<bool> {true, false, true}));
+    EXPECT_EQ(rows.CountTicked(), 2);
+    rows.SelectAll();
+    EXPECT_EQ(rows.CountTicked(), 3);
+    rows.SelectNone();
+    EXPECT_EQ(rows.CountTicked(), 0);
+
+    // Ids stay with their rows when others go.
+    rows.Toggle(2);
+    const std::uint64_t last = rows[2].id;
+    EXPECT_EQ(rows.Remove(rows[0].id), 0);
+    EXPECT_EQ(rows.IndexOf(last), 1);
+    EXPECT_TRUE(rows.IsTicked(1));
+    EXPECT_EQ(rows.Remove(12345), -1);
 }
 
 TEST(TickRows, SizeAndTimeTexts)
@@ -48,26 +72,25 @@ TEST(TickRows, SizeAndTimeTexts)
 TEST(FileOperation, BottomUpOverTheTickedRows)
 {
     // Five rows, the second and the fourth ticked.
-    std::vector<FileRow> rows;
-    for (int i = 1; i <= 5; ++i)
-        rows.push_back({i == 2 || i == 4 ? TickedMark() : UntickedMark(), "/f" + std::to_string(i)});
-    const std::vector<FileOpItem> items = TickedRowsBottomUp(rows);
+    TickRows rows;
+    rows.Append(entries(5));
+    rows.Toggle(1);
+    rows.Toggle(3);
+    const FileOpRun run = BottomUp(rows);
 
-    struct View final : IFileOpView {
-        void SetProgress(const std::string& text) override { texts.push_back(text); }
-        void RowDone(int row) override { done.push_back(row); }
-        std::vector<std::string> texts;
-        std::vector<int> done;
-    } view;
+    View view;
     std::vector<std::string> worked;
     const std::atomic<bool> noStop {false};
-    const int processed = RunFileOperationLoop(
-        FileOpMode::DeleteFiles, 5, items, [&](const std::string& path) { worked.push_back(path); }, view, noStop);
-    EXPECT_EQ(processed, 2);
+    const auto work = [&](const ListedEntry& e) {
+        worked.push_back(e.path.Bytes());
+        return ActResult::Done;
+    };
+    const FileOpCounts counts = RunFileOperationLoop(FileOpMode::DeleteFiles, run, work, view, noStop);
+    EXPECT_EQ(counts.processed, 2);
     EXPECT_EQ(worked, (std::vector<std::string> {"/f4", "/f2"}));
     EXPECT_EQ(view.texts, (std::vector<std::string> {Gbk("删除文件(5/1): /f4"), Gbk("删除文件(5/2): /f2")}));
-    EXPECT_EQ(view.done, (std::vector<int> {3, 1}));
-    EXPECT_EQ(FilesLeftText(3, processed), Gbk("还有文件3个, 本次删除2个"));
+    EXPECT_EQ(view.done, (std::vector<std::uint64_t> {rows[3].id, rows[1].id}));
+    EXPECT_EQ(FilesLeftText(3, counts.processed), Gbk("还有文件3个, 本次删除2个"));
 
     struct Mode {
         FileOpMode mode;
@@ -84,9 +107,40 @@ TEST(FileOperation, BottomUpOverTheTickedRows)
 
     const std::atomic<bool> stopped {true};
     worked.clear();
-    EXPECT_EQ(
-        RunFileOperationLoop(
-            FileOpMode::DeleteFiles, 5, items, [&](const std::string& path) { worked.push_back(path); }, view, stopped),
-        0);
+    EXPECT_EQ(RunFileOperationLoop(FileOpMode::DeleteFiles, run, work, view, stopped).processed, 0);
     EXPECT_TRUE(worked.empty()) << "a stop comes before the next row";
+}
+
+// The marks are read as each row is reached: a row unticked while the
+// operation runs is kept, one ticked in time is taken. A changed entry
+// stays in the list and is counted apart.
+TEST(FileOperation, MarksAreReadAsEachRowIsReached)
+{
+    TickRows rows;
+    rows.Append(entries(4));
+    rows.SelectAll();
+    rows.SetTicked(2, false);
+    const FileOpRun run = BottomUp(rows);
+    View view;
+    std::vector<std::string> worked;
+    const std::atomic<bool> noStop {false};
+    const FileOpCounts counts = RunFileOperationLoop(
+        FileOpMode::DeleteFiles, run,
+        [&](const ListedEntry& e) {
+            worked.push_back(e.path.Bytes());
+            if (e.path.Bytes() == "/f4") {
+                rows.SetTicked(1, false); // unticked after the start
+                rows.SetTicked(2, true); // ticked after the start
+                return ActResult::Changed;
+            }
+            return ActResult::Failed;
+        },
+        view, noStop);
+    EXPECT_EQ(worked, (std::vector<std::string> {"/f4", "/f3", "/f1"}));
+    EXPECT_EQ(counts.processed, 2);
+    EXPECT_EQ(counts.failed, 2);
+    EXPECT_EQ(counts.changed, 1);
+    EXPECT_EQ(view.done, (std::vector<std::uint64_t> {rows[2].id, rows[0].id})) << "the changed row stays";
+    EXPECT_EQ(ChangedText(0), "");
+    EXPECT_EQ(FilesLeftText(2, 2) + ChangedText(1), Gbk("还有文件2个, 本次删除2个，1 个文件已变化，未处理"));
 }

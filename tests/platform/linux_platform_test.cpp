@@ -99,24 +99,6 @@ TEST_F(PlatformTest, RegistryLivesInTheUsersConfigFolder)
     EXPECT_TRUE(path.ends_with("/vantor/registry.ini")) << path;
 }
 
-// The Trash of a home folder made for the test: the machine's own is never touched.
-TEST(PlatformTrash, MovesAFileIntoTheUsersTrash)
-{
-    TempDir dir;
-    QStandardPaths::setTestModeEnabled(false);
-    const test::ScopedEnv home("HOME", dir / "home");
-    const test::ScopedEnv data("XDG_DATA_HOME", dir / "home/.local/share");
-    std::filesystem::create_directories(dir / "home/.local/share");
-    std::filesystem::create_directories(dir / "home/work");
-    test::WriteFile(dir / "home/work/old.tmp", "junk");
-    const auto platform = CreateSystemPlatform();
-    EXPECT_TRUE(platform->MoveToTrash(dir / "home/work/old.tmp"));
-    EXPECT_FALSE(test::Exists(dir / "home/work/old.tmp"));
-    EXPECT_EQ(test::ReadFile(dir / "home/.local/share/Trash/files/old.tmp"), "junk");
-    EXPECT_TRUE(test::Exists(dir / "home/.local/share/Trash/info/old.tmp.trashinfo"));
-    QStandardPaths::setTestModeEnabled(true);
-}
-
 TEST(PlatformVolumes, TheRootFileSystemIsAmongTheMountedVolumes)
 {
     const auto platform = CreateSystemPlatform();

@@ -26,14 +26,9 @@ public:
         started.push_back({program, args, workingFolder});
         return startSucceeds;
     }
-    bool MoveToTrash(const std::string& path) override
+    bool ShowInFileManager(const NativePath& path) override
     {
-        trashed.push_back(path);
-        return true;
-    }
-    bool ShowInFileManager(const std::string& path) override
-    {
-        shown.push_back(path);
+        shown.push_back(path.Bytes());
         return true;
     }
     bool CreateShortcuts(const ShortcutSet& set) override

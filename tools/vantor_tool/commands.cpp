@@ -7,6 +7,7 @@
 #include "common/md5.h"
 #include "common/release_signature.h"
 #include "common/web_downloader.h"
+#include "common/xdg_folders.h"
 #include "common/zip_extract.h"
 #include "core/charsets.h"
 #include "core/section_file.h"
@@ -14,6 +15,7 @@
 #include "core/text_utils.h"
 #include "companions/package.h"
 #include "filetools/batch_tool.h"
+#include "filework/entry_acts.h"
 #include "plans/plan_file.h"
 #include "filetools/find_tool.h"
 #include "games/game_centre.h"
@@ -26,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <sstream>
 
 namespace vantor::tool {
 
@@ -43,9 +46,10 @@ constexpr const char* kUsageText
       "       vantor-tool unzip-first ARCHIVE\n"
       "       vantor-tool catalogue scramble|unscramble KEY IN OUT\n"
       "       vantor-tool search INSTALL_DIR KEYWORD CATEGORY\n"
-      "       vantor-tool junk list\n"
-      "       vantor-tool batch list INSTALL_DIR\n"
-      "       vantor-tool find list INSTALL_DIR\n"
+      "       vantor-tool junk list [--null] | clean [--trash] [--null]\n"
+      "       vantor-tool batch list|delete|recycle INSTALL_DIR [--null]\n"
+      "       vantor-tool batch copy INSTALL_DIR TARGET [--null]\n"
+      "       vantor-tool find list INSTALL_DIR [--null]\n"
       "       vantor-tool find replace INSTALL_DIR REPLACEMENT\n"
       "       vantor-tool package build FOLDER OUT | list PKG | unpack PKG FOLDER\n"
       "       vantor-tool plan list INSTALL_DIR | report PLAN_FILE OUT\n"
@@ -54,12 +58,15 @@ constexpr const char* kUsageText
       "                  [--sign PRIVATE_FILE [--serial N] [--next-key PUBLIC_FILE]]\n"
       "       vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]\n"
       "Texts for people print in UTF-8; --gbk prints them as the GBK bytes they are.\n"
-      "section prints a file's own bytes; --utf8 converts them.\n";
+      "section prints a file's own bytes; --utf8 converts them.\n"
+      "File names print as people read them, with \\\\, \\t, \\n, \\r and \\xHH escapes;\n"
+      "--null prints each name's own bytes and ends each row with a NUL.\n";
 
 // Set once per run: the command being run (its usage is what a usage error
 // shows) and whether texts for people stay GBK.
 std::string g_command;
 bool g_gbkOutput = false;
+bool g_nullRows = false;
 
 // A GBK text as people read it on a terminal, or the raw bytes with --gbk.
 std::string forPeople(const std::string& gbk) { return g_gbkOutput ? gbk : GbkToUtf8(gbk); }
@@ -244,22 +251,30 @@ int unzipFirst(const Args& a, std::ostream& out, std::ostream& err)
     return kOk;
 }
 
+// A listed name on a line: escaped, or its own bytes with --null.
+std::string nameForRow(const NativePath& path) { return g_nullRows ? path.Bytes() : EscapedName(path.Bytes()); }
+char rowEnd() { return g_nullRows ? '\0' : '\n'; }
+
 // Prints a walk's rows as the list windows show them: path, size and time,
-// TAB-separated, one per line.
+// TAB-separated, one per line (or per NUL with --null), and keeps them for
+// the acts that follow.
 class RowPrinter final : public IScanSink {
 public:
-    explicit RowPrinter(std::ostream& out) : m_out(out) {}
-    void AddRow(FileRow row) override
+    explicit RowPrinter(std::ostream& out, bool print = true) : m_out(out), m_print(print) {}
+    void AddRow(ListedEntry row) override
     {
-        m_out << ToNativePath(row.path) << "\t" << SizeText(row.size) << "\t" << TimeText(row.modified) << "\n";
-        paths.push_back(std::move(row.path));
+        if (m_print)
+            m_out << nameForRow(row.path) << "\t" << SizeText(row.status.size) << "\t"
+                  << TimeText(row.status.modified) << rowEnd();
+        entries.push_back(std::move(row));
     }
     void SetStatus(const std::string&) override {}
 
-    std::vector<std::string> paths; // GBK, in the order listed
+    std::vector<ListedEntry> entries; // in the order listed
 
 private:
     std::ostream& m_out;
+    bool m_print;
 };
 
 ScanCounts walkRoots(const std::vector<std::string>& nativeRoots, const ScanRules& rules, RowPrinter& rows)
@@ -271,17 +286,55 @@ ScanCounts walkRoots(const std::vector<std::string>& nativeRoots, const ScanRule
     return counts;
 }
 
-// What the junk scan window would list for the user running the tool; it
-// deletes nothing. Rows on standard output, the end text on standard error.
+// What a list window does with every row ticked: the same loop and acts as
+// its buttons, each path acted on printed as it is done.
+FileOpCounts actOnAll(FileOpMode mode, std::vector<ListedEntry> entries, const FileOpWork& work, std::ostream& out)
+{
+    TickRows rows;
+    rows.Append(std::move(entries));
+    rows.SelectAll();
+    const FileOpRun run = BottomUp(rows);
+    struct Printer final : IFileOpView {
+        Printer(const TickRows& r, std::ostream& o) : rows(r), out(o) {}
+        void SetProgress(const std::string&) override {}
+        void RowDone(std::uint64_t id) override
+        {
+            const int at = rows.IndexOf(id);
+            if (at >= 0)
+                out << nameForRow(rows[static_cast<std::size_t>(at)].entry.path) << rowEnd();
+        }
+        const TickRows& rows;
+        std::ostream& out;
+    } view(rows, out);
+    const std::atomic<bool> stop {false};
+    return RunFileOperationLoop(mode, run, work, view, stop);
+}
+
+int actExit(const FileOpCounts& counts) { return counts.failed > 0 ? kFailure : kOk; }
+
+// What the junk scan window would list for the user running the tool, and
+// its "直接删除" or "放入回收站" with every row ticked. Rows on standard
+// output, the texts on standard error.
 int junk(const Args& a, std::ostream& out, std::ostream& err)
 {
-    if (a.size() != 1 || a[0] != "list")
-        return usage(err, "junk takes 'list'");
+    const bool clean = !a.empty() && a[0] == "clean";
+    const bool trash = a.size() == 2 && a[1] == "--trash";
+    if (!((a.size() == 1 && a[0] == "list") || (clean && (a.size() == 1 || trash))))
+        return usage(err, "junk takes 'list', or 'clean' [--trash]");
     const CJunkRules rules(JunkRoots::FromEnvironment(), fs::CurrentUser(), std::time(nullptr));
-    RowPrinter rows(out);
+    RowPrinter rows(out, !clean);
     const ScanCounts counts = walkRoots(rules.WalkRoots(), rules.AsScanRules(), rows);
     err << forPeople(JunkScanEndText(counts.filesSeen, counts.filesListed, counts.bytes)) << "\n";
-    return kOk;
+    if (!clean)
+        return kOk;
+    const StillListed still = rules.StillJunk();
+    const std::string trashFolder = rules.Roots().TrashFolder();
+    const FileOpCounts done = actOnAll(trash ? FileOpMode::RecycleJunk : FileOpMode::DeleteFiles,
+        std::move(rows.entries),
+        [&](const ListedEntry& e) { return trash ? TrashListed(e, trashFolder, still) : DeleteListed(e, still); },
+        out);
+    err << forPeople(FilesLeftText(done.changed, done.processed) + ChangedText(done.changed)) << "\n";
+    return actExit(done);
 }
 
 // The data folder of an installation named on the command line, or empty
@@ -296,19 +349,37 @@ std::string dataFolder(const std::string& arg, std::ostream& err)
     return folder.Data();
 }
 
-// What the batch list window would list from an installation's settings.
+// What the batch list window would list from an installation's settings,
+// and its delete, recycle and copy buttons with every row ticked.
 int batch(const Args& a, std::ostream& out, std::ostream& err)
 {
-    if (a.size() != 2 || a[0] != "list")
-        return usage(err, "batch takes list INSTALL_DIR");
+    const bool known = !a.empty() && (a[0] == "list" || a[0] == "delete" || a[0] == "recycle" || a[0] == "copy");
+    if (!known || a.size() != (a[0] == "copy" ? 3u : 2u))
+        return usage(err, "batch takes list|delete|recycle INSTALL_DIR, or copy INSTALL_DIR TARGET");
     const std::string data = dataFolder(a[1], err);
     if (data.empty())
         return kFailure;
     const CFileConditions conditions = LoadConditions(data + "batpath.ini");
-    RowPrinter rows(out);
+    RowPrinter rows(out, a[0] == "list");
     const ScanCounts counts = walkRoots(NativeRoots(conditions.folders), BatchScanRules(conditions), rows);
     err << forPeople(FileScanEndText(counts)) << "\n";
-    return kOk;
+    if (a[0] == "list")
+        return kOk;
+    if (a[0] == "copy") {
+        // Existing names are kept, as "所有同名文件都不复制" keeps them.
+        CBatchCopier copier(NativePath(a[2]), [](const NativePath&) { return OverwriteChoice::SkipAll; });
+        const FileOpCounts done = actOnAll(FileOpMode::CopyFiles, std::move(rows.entries),
+            [&copier](const ListedEntry& e) { return copier.Copy(e); }, out);
+        err << forPeople(copier.ResultText() + ChangedText(done.changed)) << "\n";
+        return copier.Failed() > 0 ? kFailure : kOk;
+    }
+    const bool recycle = a[0] == "recycle";
+    const std::string trashFolder = XdgFolders::FromEnvironment().Trash();
+    const FileOpCounts done = actOnAll(recycle ? FileOpMode::RecycleFiles : FileOpMode::DeleteFiles,
+        std::move(rows.entries),
+        [&](const ListedEntry& e) { return recycle ? TrashListed(e, trashFolder) : DeleteListed(e); }, out);
+    err << forPeople(FilesLeftText(done.changed, done.processed) + ChangedText(done.changed)) << "\n";
+    return actExit(done);
 }
 
 // What the find list window would list from an installation's settings, and
@@ -328,11 +399,14 @@ int find(const Args& a, std::ostream& out, std::ostream& err)
     if (!replace)
         return kOk;
     const std::string replacement = argText(a[2]);
-    // Bottom up, as the window goes through its rows.
-    for (auto it = rows.paths.rbegin(); it != rows.paths.rend(); ++it)
-        conditions.scanner->ReplaceText(*it, conditions.searchText, conditions.caseSensitive, replacement);
-    out << forPeople(ReplacedText(static_cast<int>(rows.paths.size()))) << "\n";
-    return kOk;
+    std::ostringstream acted; // the rows are printed already
+    const FileOpCounts done = actOnAll(FileOpMode::ReplaceInFiles, std::move(rows.entries),
+        [&](const ListedEntry& e) {
+            return conditions.scanner->ReplaceText(e, conditions.searchText, conditions.caseSensitive, replacement);
+        },
+        acted);
+    out << forPeople(ReplacedText(done.processed - done.failed) + ChangedText(done.changed)) << "\n";
+    return actExit(done);
 }
 
 // Companion packages: made from a folder, listed, unpacked as the main
@@ -466,9 +540,12 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err)
     };
     Args rest;
     g_gbkOutput = false;
+    g_nullRows = false;
     for (const std::string& arg : args) {
         if (arg == "--gbk")
             g_gbkOutput = true;
+        else if (arg == "--null")
+            g_nullRows = true;
         else
             rest.push_back(arg);
     }

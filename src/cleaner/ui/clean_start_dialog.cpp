@@ -1,8 +1,7 @@
 #include "cleaner/ui/clean_start_dialog.h"
 
 #include "cleaner/ui/junk_scan_dialog.h"
-#include "common/file_io.h"
-#include "common/file_system.h"
+#include "filework/entry_acts.h"
 #include "core/charsets.h"
 #include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
@@ -120,26 +119,36 @@ void CCleanStartDlg::CleanDirectly()
     m_buttons[3]->setEnabled(false);
     m_running = true;
     m_handoff = std::make_shared<ScanHandoff>();
-    m_worker = std::thread([handoff = m_handoff, rules = m_rules.AsScanRules(), root = ToNativePath(root)]() mutable {
-        // Every junk file found is deleted at once; the walk lists nothing.
-        ScanRules deleting = rules;
-        deleting.fileTest = [test = rules.fileTest](const std::string& path, const EntryInfo& info) {
-            if (!test(path, info))
-                return false;
-            fs::RemoveFile(path);
-            return true;
-        };
+    m_worker = std::thread([handoff = m_handoff, &rules = m_rules] {
+        // Every junk entry found is deleted at once, reached again by its
+        // folder's handle and only while it is still what the walk saw.
+        ScanRules deleting = rules.AsScanRules();
         deleting.progressText = &DirectCleanProgressText;
         deleting.tellStop = false;
-        struct Counter final : IScanSink {
-            explicit Counter(ScanHandoff& h) : handoff(h) {}
-            void AddRow(FileRow) override {}
+        struct Deleter final : IScanSink {
+            Deleter(ScanHandoff& h, StillListed s) : handoff(h), still(std::move(s)) {}
+            void AddRow(ListedEntry entry) override
+            {
+                if (DeleteListed(entry, still) == ActResult::Changed) {
+                    ++changed;
+                    changedBytes += entry.status.size;
+                }
+            }
             void SetStatus(const std::string& text) override { handoff.SetStatus(text); }
             ScanHandoff& handoff;
-        } sink(*handoff);
+            StillListed still;
+            int changed = 0;
+            std::int64_t changedBytes = 0;
+        } sink(*handoff, rules.StillJunk());
         ScanCounts counts;
-        ScanFolder(root, deleting, sink, counts, handoff->stop);
-        handoff->SetStatus(DirectCleanEndText(counts.filesSeen, counts.filesListed, counts.bytes));
+        for (const std::string& root : rules.WalkRoots()) {
+            if (handoff->stop.load())
+                break;
+            ScanFolder(root, deleting, sink, counts, handoff->stop);
+        }
+        handoff->SetStatus(DirectCleanEndText(counts.filesSeen, counts.filesListed - sink.changed,
+                                counts.bytes - sink.changedBytes)
+            + ChangedText(sink.changed));
         handoff->Finish();
     });
     m_poll->start(50);
@@ -167,7 +176,7 @@ void CCleanStartDlg::ScanAndPrompt()
     const std::string root = ChosenRoot();
     if (root.empty())
         return;
-    CJunkScanDlg scan(m_rules, ToNativePath(root), m_pageAddress, m_platform, m_prompter, this);
+    CJunkScanDlg scan(m_rules, root, m_pageAddress, m_platform, m_prompter, this);
     scan.exec();
     close();
 }

@@ -1,7 +1,6 @@
 #include "cleaner/ui/junk_scan_dialog.h"
 
-#include "common/file_io.h"
-#include "common/file_system.h"
+#include "filework/entry_acts.h"
 #include "core/charsets.h"
 #include "filework/ui/file_op_dialog.h"
 #include "filework/ui/tick_list.h"
@@ -53,7 +52,7 @@ CJunkScanDlg::CJunkScanDlg(const CJunkRules& rules, std::string root, const std:
     addButton(1003, "停止删除");
     setActionButtons({1013, 1014});
     m_drive->setReadOnly(true);
-    m_drive->setText(FromGbk(Gbk("需清理的硬盘:") + FromNativePath(m_root)));
+    m_drive->setText(FromGbk(Gbk("需清理的硬盘:") + NativePath(m_root).DisplayGbk()));
     m_page->setFixedHeight(90);
 
     auto* layout = new QVBoxLayout(this);
@@ -92,7 +91,8 @@ CJunkScanDlg::CJunkScanDlg(const CJunkRules& rules, std::string root, const std:
 
 CFileListWindow::Walk CJunkScanDlg::prepareWalk()
 {
-    return {{m_root}, m_rules.AsScanRules(), JunkScanStartText(),
+    // The rules' own roots: the same scan as the direct clean and vantor-tool's.
+    return {m_rules.WalkRoots(), m_rules.AsScanRules(), JunkScanStartText(),
         [](const ScanCounts& c) { return JunkScanEndText(c.filesSeen, c.filesListed, c.bytes); }};
 }
 
@@ -108,21 +108,20 @@ void CJunkScanDlg::DeleteTicked()
     m_deleting = true;
     setWorking(true);
     m_handoff = std::make_shared<ScanHandoff>();
-    CTickListModel& rows = m_list->Model();
-    auto items = TickedRowsBottomUp(rows.Rows());
-    const int rowsAtStart = rows.rowCount();
-    m_worker = std::thread([this, handoff = m_handoff, items = std::move(items), rowsAtStart] {
+    m_worker = std::thread([this, handoff = m_handoff, run = BottomUp(m_list->Model().Rows()),
+                               still = m_rules.StillJunk()] {
         // Direct deletion's texts go to the status line.
         QueuedFileOpView view(
             this, [status = m_status](const QString& text) { status->setText(text); }, m_list->Model());
-        const int processed = RunFileOperationLoop(
-            FileOpMode::DeleteFiles, rowsAtStart, items,
-            [](const std::string& path) { fs::RemoveFile(ToNativePath(path)); }, view, handoff->stop);
+        const FileOpCounts counts = RunFileOperationLoop(
+            FileOpMode::DeleteFiles, run, [&still](const ListedEntry& e) { return DeleteListed(e, still); }, view,
+            handoff->stop);
         QMetaObject::invokeMethod(
             this,
-            [this, processed] {
+            [this, counts] {
                 joinWorker();
-                setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), processed)));
+                setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed)
+                    + ChangedText(counts.changed)));
                 m_deleting = false;
                 setWorking(false);
             },
@@ -134,10 +133,10 @@ void CJunkScanDlg::RecycleTicked()
 {
     if (Busy() || !anyTicked(chooseFirst()))
         return;
-    CTickListModel& rows = m_list->Model();
-    const int processed = RunFileOperation(
-        this, FileOpMode::RecycleJunk, rows, [this](const std::string& path) { m_platform.MoveToTrash(path); });
-    setStatus(FromGbk(FilesLeftText(rows.rowCount(), processed)));
+    const FileOpCounts counts = runFileOperation(FileOpMode::RecycleJunk,
+        [trash = m_rules.Roots().TrashFolder(), still = m_rules.StillJunk()](
+            const ListedEntry& e) { return TrashListed(e, trash, still); });
+    setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed) + ChangedText(counts.changed)));
 }
 
 } // namespace vantor

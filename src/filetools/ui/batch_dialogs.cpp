@@ -1,5 +1,8 @@
 #include "filetools/ui/batch_dialogs.h"
 
+#include "common/xdg_folders.h"
+#include "filework/entry_acts.h"
+
 #include "common/file_io.h"
 #include "common/file_system.h"
 #include "core/charsets.h"
@@ -10,6 +13,7 @@
 #include "gui/qt_text.h"
 #include "gui/theme_fonts.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -168,16 +172,12 @@ void CBatchListDlg::removeTicked(FileOpMode mode)
 {
     if (Busy() || !anyTicked(Gbk("请先选择需要删除的文件")))
         return;
-    CTickListModel& rows = m_list->Model();
-    const CFileOpDlg::Work remove = mode == FileOpMode::DeleteFiles
-                                        ? CFileOpDlg::Work([](const std::string& path) {
-                                              fs::RemoveFile(ToNativePath(path));
-                                          })
-                                        : CFileOpDlg::Work([this](const std::string& path) {
-                                              m_platform.MoveToTrash(path);
-                                          });
-    const int processed = RunFileOperation(this, mode, rows, remove);
-    setStatus(FromGbk(FilesLeftText(rows.rowCount(), processed)));
+    const FileOpWork remove = mode == FileOpMode::DeleteFiles
+                                  ? FileOpWork([](const ListedEntry& e) { return DeleteListed(e); })
+                                  : FileOpWork([trash = XdgFolders::FromEnvironment().Trash()](
+                                                   const ListedEntry& e) { return TrashListed(e, trash); });
+    const FileOpCounts counts = runFileOperation(mode, remove);
+    setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed) + ChangedText(counts.changed)));
 }
 
 void CBatchListDlg::DeleteTicked() { removeTicked(FileOpMode::DeleteFiles); }
@@ -200,16 +200,18 @@ void CBatchListDlg::CopyTicked()
         return;
     }
     // The prompt is shown on the window's thread while the worker waits.
-    CBatchCopier copier(ToGbk(target), [this](const std::string& destination) {
+    CBatchCopier copier(NativePath(QFile::encodeName(target).toStdString()), [this](const NativePath& destination) {
         OverwriteChoice choice = OverwriteChoice::SkipThis;
         QMetaObject::invokeMethod(
-            this, [&] { choice = askOverwrite(FromGbk(destination)); }, Qt::BlockingQueuedConnection);
+            this, [&] { choice = askOverwrite(QString::fromStdString(destination.Display())); },
+            Qt::BlockingQueuedConnection);
         return choice;
     });
+    FileOpCounts counts;
     if (copier.Ready())
-        RunFileOperation(this, FileOpMode::CopyFiles, m_list->Model(),
-            [&copier](const std::string& path) { copier.Copy(path); });
-    setStatus(FromGbk(copier.ResultText()));
+        counts = runFileOperation(
+            FileOpMode::CopyFiles, [&copier](const ListedEntry& e) { return copier.Copy(e); });
+    setStatus(FromGbk(copier.ResultText() + ChangedText(counts.changed)));
 }
 
 } // namespace vantor

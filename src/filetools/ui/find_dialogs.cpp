@@ -100,7 +100,7 @@ CFindListDlg::CFindListDlg(const std::string& settingsFile, IPlatform& platform,
     // column only toggles.
     connect(m_list, &CTickList::CellClicked, this, [this](int row, int column) {
         if (column == CTickListModel::kPath)
-            m_platform.ShowInFileManager(m_list->Model().Row(row).path);
+            m_platform.ShowInFileManager(m_list->Model().Row(row).entry.path);
     });
     connect(Button(1039), &QPushButton::clicked, this, &CFindListDlg::ReplaceTicked);
     startIdle();
@@ -118,11 +118,10 @@ void CFindListDlg::ReplaceTicked()
         return;
     const std::string replacement = ToGbk(m_replacement->text()); // as typed, never trimmed
     const CFindConditions& c = m_conditions;
-    const int replaced = RunFileOperation(this, FileOpMode::ReplaceInFiles, m_list->Model(),
-        [&c, &replacement](const std::string& path) {
-            c.scanner->ReplaceText(path, c.searchText, c.caseSensitive, replacement);
-        });
-    setStatus(FromGbk(ReplacedText(replaced)));
+    const FileOpCounts counts = runFileOperation(FileOpMode::ReplaceInFiles, [&c, &replacement](const ListedEntry& e) {
+        return c.scanner->ReplaceText(e, c.searchText, c.caseSensitive, replacement);
+    });
+    setStatus(FromGbk(ReplacedText(counts.processed - counts.failed) + ChangedText(counts.changed)));
 }
 
 } // namespace vantor

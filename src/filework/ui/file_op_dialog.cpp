@@ -4,6 +4,7 @@
 #include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
 
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -24,10 +25,10 @@ void QueuedFileOpView::SetProgress(const std::string& text)
         m_context, [show = m_showText, t = FromGbk(text)] { show(t); }, Qt::QueuedConnection);
 }
 
-void QueuedFileOpView::RowDone(int row)
+void QueuedFileOpView::RowDone(std::uint64_t id)
 {
     QMetaObject::invokeMethod(
-        m_context, [&rows = m_rows, row] { rows.RemoveRow(row); }, Qt::QueuedConnection);
+        m_context, [&rows = m_rows, id] { rows.RemoveRowById(id); }, Qt::QueuedConnection);
 }
 
 CFileOpDlg::CFileOpDlg(FileOpMode mode, CTickListModel& rows, Work work, QWidget* parent)
@@ -38,7 +39,6 @@ CFileOpDlg::CFileOpDlg(FileOpMode mode, CTickListModel& rows, Work work, QWidget
       m_progress(new QLabel(this)),
       m_stopButton(new QPushButton(FromGbk(FileOpStopText(mode)), this))
 {
-    setModal(true);
     setFixedSize(420, 90);
     m_progress->setObjectName(QStringLiteral("progress"));
     m_progress->setTextFormat(Qt::PlainText);
@@ -69,24 +69,22 @@ void CFileOpDlg::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (m_worker.joinable())
         return;
-    // The rows to process are fixed now, bottom up: removing each one keeps
-    // the indices of those still to come.
-    auto items = TickedRowsBottomUp(m_rows.Rows());
-    const int rowsAtStart = m_rows.rowCount();
-    m_worker = std::thread([this, items = std::move(items), rowsAtStart] {
+    // The rows are taken bottom up with the list's marks, which the worker
+    // reads as it reaches each row.
+    m_worker = std::thread([this, run = BottomUp(m_rows.Rows())] {
         QueuedFileOpView view(
             this, [label = m_progress](const QString& text) { label->setText(text); }, m_rows);
-        const int processed = RunFileOperationLoop(m_mode, rowsAtStart, items, m_work, view, m_stop);
+        const FileOpCounts counts = RunFileOperationLoop(m_mode, run, m_work, view, m_stop);
         QMetaObject::invokeMethod(
-            this, [this, processed] { finish(processed); }, Qt::QueuedConnection);
+            this, [this, counts] { finish(counts); }, Qt::QueuedConnection);
     });
 }
 
-void CFileOpDlg::finish(int processed)
+void CFileOpDlg::finish(const FileOpCounts& counts)
 {
     if (m_worker.joinable())
         m_worker.join();
-    m_processed = processed;
+    m_counts = counts;
     accept();
 }
 
@@ -106,11 +104,17 @@ void CFileOpDlg::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-int RunFileOperation(QWidget* owner, FileOpMode mode, CTickListModel& rows, const CFileOpDlg::Work& work)
+FileOpCounts RunFileOperation(QWidget* owner, FileOpMode mode, CTickListModel& rows, const CFileOpDlg::Work& work)
 {
+    // Not modal: the list stays clickable, so a row can still be unticked
+    // before the worker reaches it. The owner keeps its other controls
+    // disabled meanwhile.
     CFileOpDlg dialog(mode, rows, work, owner);
-    dialog.exec();
-    return dialog.Processed();
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog.show();
+    loop.exec();
+    return dialog.Counts();
 }
 
 } // namespace vantor

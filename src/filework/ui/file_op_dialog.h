@@ -22,7 +22,7 @@ class QueuedFileOpView final : public IFileOpView {
 public:
     QueuedFileOpView(QObject* context, std::function<void(const QString&)> showText, CTickListModel& rows);
     void SetProgress(const std::string& text) override;
-    void RowDone(int row) override;
+    void RowDone(std::uint64_t id) override;
 
 private:
     QObject* m_context;
@@ -31,21 +31,22 @@ private:
 };
 
 // The file operation window: no caption, a progress line and a stop button.
-// A worker goes through the ticked rows from the bottom up; the window drops
-// each row from the list as it is done and closes itself at the end. It
-// cannot be closed otherwise (keys are swallowed).
+// A worker goes through the rows from the bottom up, acting on those ticked
+// when it reaches them (the list stays clickable); the window drops each row
+// from the list as it is done and closes itself at the end. It cannot be
+// closed otherwise (keys are swallowed).
 class CFileOpDlg final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CFileOpDlg)
 
 public:
-    using Work = std::function<void(const std::string& path)>;
+    using Work = FileOpWork;
 
-    // `work` runs on the worker's thread, once per ticked row (GBK path).
+    // `work` runs on the worker's thread, once per ticked row.
     CFileOpDlg(FileOpMode mode, CTickListModel& rows, Work work, QWidget* parent = nullptr);
     ~CFileOpDlg() override;
 
-    int Processed() const { return m_processed; }
+    const FileOpCounts& Counts() const { return m_counts; }
     QString ProgressText() const;
     void Stop();
 
@@ -56,20 +57,20 @@ protected:
     void reject() override {}
 
 private:
-    void finish(int processed);
+    void finish(const FileOpCounts& counts);
 
     FileOpMode m_mode;
     CTickListModel& m_rows;
     Work m_work;
     std::atomic<bool> m_stop {false};
     std::thread m_worker;
-    int m_processed = 0;
+    FileOpCounts m_counts;
     QLabel* m_progress;
     QPushButton* m_stopButton;
 };
 
 // Runs the file operation over the ticked rows of a list in its window, and
-// returns the number of rows processed.
-int RunFileOperation(QWidget* owner, FileOpMode mode, CTickListModel& rows, const CFileOpDlg::Work& work);
+// returns what it did.
+FileOpCounts RunFileOperation(QWidget* owner, FileOpMode mode, CTickListModel& rows, const CFileOpDlg::Work& work);
 
 } // namespace vantor

@@ -1,6 +1,7 @@
 #include "filework/ui/list_window.h"
 
 #include "core/charsets.h"
+#include "filework/ui/file_op_dialog.h"
 #include "filework/ui/tick_list.h"
 #include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
@@ -36,7 +37,7 @@ CFileListWindow::CFileListWindow(IPrompter& prompter, QWidget* parent)
     connect(m_buttons[1067], &QPushButton::clicked, this, [this] { m_list->Model().SelectAll(); });
     connect(m_buttons[1051], &QPushButton::clicked, this, [this] { m_list->Model().SelectNone(); });
     connect(m_buttons[1053], &QPushButton::clicked, this, [this] { m_list->Model().InvertSelection(); });
-    connect(m_list, &CTickList::PathChosen, this, [this](const std::string& path) { m_path->setText(FromGbk(path)); });
+    connect(m_list, &CTickList::PathChosen, m_path, &QLineEdit::setText);
     connect(m_poll, &QTimer::timeout, this, &CFileListWindow::poll);
 }
 
@@ -105,6 +106,14 @@ void CFileListWindow::setWorking(bool working)
 {
     m_working = working;
     setIdle(!working);
+}
+
+FileOpCounts CFileListWindow::runFileOperation(FileOpMode mode, const FileOpWork& work)
+{
+    setWorking(true);
+    const FileOpCounts counts = RunFileOperation(this, mode, m_list->Model(), work);
+    setWorking(false);
+    return counts;
 }
 
 void CFileListWindow::StartScan()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform.h"
+#include "filework/file_operation.h"
 #include "filework/scan_handoff.h"
 
 #include <QDialog>
@@ -73,6 +74,9 @@ protected:
     bool anyTicked(const std::string& message);
     // A worker of the window's own (not a walk) starts or has ended.
     void setWorking(bool working);
+    // The file operation window over the list's ticked rows; the window is
+    // busy (its buttons disabled, the list still clickable) until it ends.
+    FileOpCounts runFileOperation(FileOpMode mode, const FileOpWork& work);
     void joinWorker();
 
     IPrompter& m_prompter;

@@ -26,14 +26,18 @@ int CTickListModel::columnCount(const QModelIndex& parent) const { return parent
 
 QVariant CTickListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid())
         return {};
     const FileRow& r = Row(index.row());
+    if (role == Qt::ToolTipRole && index.column() == kPath)
+        return QString::fromStdString(r.entry.path.Display());
+    if (role != Qt::DisplayRole)
+        return {};
     switch (index.column()) {
-    case kMark: return FromGbk(r.mark);
-    case kPath: return FromGbk(r.path);
-    case kSize: return QString::fromStdString(SizeText(r.size));
-    case kTime: return QString::fromStdString(TimeText(r.modified));
+    case kMark: return FromGbk(IsTicked(index.row()) ? TickedMark() : UntickedMark());
+    case kPath: return QString::fromStdString(r.entry.path.Display());
+    case kSize: return QString::fromStdString(SizeText(r.entry.status.size));
+    case kTime: return QString::fromStdString(TimeText(r.entry.status.modified));
     default: return {};
     }
 }
@@ -46,30 +50,30 @@ QVariant CTickListModel::headerData(int section, Qt::Orientation orientation, in
     return section >= 0 && section < kColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
 }
 
-void CTickListModel::AppendRows(std::vector<FileRow> rows)
+void CTickListModel::AppendRows(std::vector<ListedEntry> entries)
 {
-    if (rows.empty())
+    if (entries.empty())
         return;
-    const int first = static_cast<int>(m_rows.size());
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(entries.size()) - 1);
+    m_rows.Append(std::move(entries));
     endInsertRows();
 }
 
 void CTickListModel::Clear()
 {
     beginResetModel();
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_rows.Clear();
     endResetModel();
 }
 
-void CTickListModel::RemoveRow(int row)
+void CTickListModel::RemoveRowById(std::uint64_t id)
 {
-    if (row < 0 || row >= rowCount())
+    const int row = m_rows.IndexOf(id);
+    if (row < 0)
         return;
     beginRemoveRows({}, row, row);
-    m_rows.erase(m_rows.begin() + row);
+    m_rows.Remove(id);
     endRemoveRows();
 }
 
@@ -81,19 +85,19 @@ void CTickListModel::marksChanged(int first, int last)
 
 void CTickListModel::SelectAll()
 {
-    vantor::SelectAll(m_rows);
+    m_rows.SelectAll();
     marksChanged(0, rowCount() - 1);
 }
 
 void CTickListModel::SelectNone()
 {
-    vantor::SelectNone(m_rows);
+    m_rows.SelectNone();
     marksChanged(0, rowCount() - 1);
 }
 
 void CTickListModel::InvertSelection()
 {
-    vantor::InvertSelection(m_rows);
+    m_rows.InvertSelection();
     marksChanged(0, rowCount() - 1);
 }
 
@@ -101,7 +105,7 @@ void CTickListModel::ToggleRow(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
-    ToggleMark(m_rows[static_cast<std::size_t>(row)]);
+    m_rows.Toggle(static_cast<std::size_t>(row));
     marksChanged(row, row);
 }
 
@@ -125,8 +129,10 @@ void CTickListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     }
     p->setFont(MakeFont(theme::kDefaultFont));
     p->setPen(selected ? QColor(Qt::white) : QColor(Qt::black));
+    // A long path loses its middle, so the file name stays in view.
+    const Qt::TextElideMode elide = index.column() == CTickListModel::kPath ? Qt::ElideMiddle : Qt::ElideNone;
     p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        p->fontMetrics().elidedText(value, Qt::ElideNone, text.width()));
+        p->fontMetrics().elidedText(value, elide, text.width()));
     p->restore();
 }
 
@@ -160,7 +166,7 @@ void CTickList::ClickAt(const QPoint& point)
         return;
     if (index.column() == CTickListModel::kMark)
         m_model->ToggleRow(index.row());
-    Q_EMIT PathChosen(m_model->Row(index.row()).path);
+    Q_EMIT PathChosen(QString::fromStdString(m_model->Row(index.row()).entry.path.Display()));
     Q_EMIT CellClicked(index.row(), index.column());
 }
 

@@ -26,28 +26,30 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // Rows found by a walk, appended in one go.
-    void AppendRows(std::vector<FileRow> rows);
+    // Entries found by a walk, appended in one go as unticked rows.
+    void AppendRows(std::vector<ListedEntry> entries);
     void Clear();
-    void RemoveRow(int row);
-    const std::vector<FileRow>& Rows() const { return m_rows; }
+    // Drops the row of that id, wherever it is now.
+    void RemoveRowById(std::uint64_t id);
+    const TickRows& Rows() const { return m_rows; }
     const FileRow& Row(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+    bool IsTicked(int row) const { return m_rows.IsTicked(static_cast<std::size_t>(row)); }
 
     void SelectAll();
     void SelectNone();
     void InvertSelection();
     void ToggleRow(int row);
-    int CountTicked() const { return vantor::CountTicked(m_rows); }
+    int CountTicked() const { return m_rows.CountTicked(); }
 
 private:
     void marksChanged(int first, int last);
 
-    std::vector<FileRow> m_rows;
+    TickRows m_rows;
 };
 
 // Draws the rows: the selected row white on blue, the others black on white,
-// a blue line under each row and at the right of each column, and a tick box
-// before the mark.
+// a blue line under each row and at the right of each column, a tick box
+// before the mark, and the path elided in the middle so its file name shows.
 class CTickListDelegate final : public QStyledItemDelegate {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CTickListDelegate)
@@ -75,8 +77,8 @@ public:
     void ClickAt(const QPoint& viewportPoint);
 
 Q_SIGNALS:
-    // A row was clicked: its path (GBK), for the window's path box.
-    void PathChosen(const std::string& path);
+    // A row was clicked: its path as people read it, for the window's path box.
+    void PathChosen(const QString& shownPath);
     // The same click, with the column it fell on.
     void CellClicked(int row, int column);
 

@@ -62,13 +62,13 @@ public:
         return false;
     }
 
-    bool MoveToTrash(const std::string& path) override { return QFile::moveToTrash(toQt(path)); }
-
-    bool ShowInFileManager(const std::string& path) override
+    bool ShowInFileManager(const NativePath& path) override
     {
         // The desktop's file manager service selects the file; without a
-        // session bus or the service, the folder opens instead.
-        const QUrl file = QUrl::fromLocalFile(toQt(path));
+        // session bus or the service, the folder opens instead. The address
+        // carries the name's own bytes, percent-encoded.
+        const QByteArray bytes(path.Bytes().data(), static_cast<qsizetype>(path.Bytes().size()));
+        const QUrl file = QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (bus.isConnected()) {
             QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),

@@ -1,0 +1,36 @@
+#include "filework/entry_acts.h"
+
+namespace vantor {
+
+ActResult ReachListed(const ListedEntry& entry, const StillListed& still, ReachedEntry& out)
+{
+    if (!fs::ReachEntry(std::string(entry.Root()), entry.Relative(), out.folder, out.name))
+        return ActResult::Changed;
+    out.now = out.folder.StatusOf(out.name);
+    if (!fs::SameEntry(entry.status, out.now))
+        return ActResult::Changed;
+    if (still && !still(entry.path.Bytes(), out.now))
+        return ActResult::Changed;
+    return ActResult::Done;
+}
+
+ActResult DeleteListed(const ListedEntry& entry, const StillListed& still)
+{
+    ReachedEntry at;
+    const ActResult reached = ReachListed(entry, still, at);
+    if (reached != ActResult::Done)
+        return reached;
+    return at.folder.Remove(at.name) ? ActResult::Done : ActResult::Failed;
+}
+
+ActResult TrashListed(const ListedEntry& entry, const std::string& trashFolder, const StillListed& still)
+{
+    ReachedEntry at;
+    const ActResult reached = ReachListed(entry, still, at);
+    if (reached != ActResult::Done)
+        return reached;
+    return fs::MoveToTrash(at.folder, at.name, entry.path.Bytes(), trashFolder) ? ActResult::Done
+                                                                                 : ActResult::Failed;
+}
+
+} // namespace vantor

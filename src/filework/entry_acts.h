@@ -1,0 +1,33 @@
+#pragma once
+
+#include "filework/file_operation.h"
+#include "filework/folder_walk.h"
+
+#include <functional>
+#include <string>
+
+namespace vantor {
+
+// A rule's own check of an entry reached again (e.g. still old enough to be
+// junk), with its native path and what it is now; none: every entry passes.
+using StillListed = std::function<bool(const std::string& nativePath, const EntryInfo& now)>;
+
+// A listed entry reached again from its root one name at a time, no link
+// followed on the way: the folder that holds it, its name and its status now.
+struct ReachedEntry {
+    fs::Folder folder;
+    std::string name;
+    EntryInfo now;
+};
+
+// Done when the entry is still the one listed (same device, inode, kind and
+// owner, and still passing `still`); Changed when it is gone or another
+// entry stands at its name. Every act below starts here.
+ActResult ReachListed(const ListedEntry& entry, const StillListed& still, ReachedEntry& out);
+
+// Deletes the listed entry (unlinkat in its folder).
+ActResult DeleteListed(const ListedEntry& entry, const StillListed& still = {});
+// Moves the listed entry into the Trash at `trashFolder` (freedesktop rules).
+ActResult TrashListed(const ListedEntry& entry, const std::string& trashFolder, const StillListed& still = {});
+
+} // namespace vantor
