@@ -58,10 +58,16 @@ struct EntryStatus {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t links = 0;
+    // When the entry was made, in nanoseconds (0 where the file system does
+    // not say), else its last status change: an inode number freed and given
+    // to a new file is told apart by these.
+    std::int64_t bornNs = 0;
+    std::int64_t changedNs = 0;
 };
 
 // Whether a status read now names the entry listed before: the same
-// device, inode, kind and owner.
+// device, inode, kind and owner, made at the same time (or, where the file
+// system keeps no birth time, with no status change since).
 bool SameEntry(const EntryStatus& listed, const EntryStatus& now);
 
 // An open folder. Entries are reached relative to it, so a folder swapped

@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -44,6 +45,30 @@ EntryStatus statusFrom(const struct stat& st)
     s.inode = st.st_ino;
     s.links = st.st_nlink;
     return s;
+}
+
+// An entry's status by statx (for the birth time), relative to a folder
+// handle; `flags` as for fstatat.
+bool statusAt(int dirFd, const char* name, int flags, EntryStatus& out)
+{
+    struct statx sx {};
+    if (::statx(dirFd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return false;
+    struct stat st {};
+    st.st_mode = sx.stx_mode;
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    st.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
+    st.st_ctim.tv_sec = sx.stx_ctime.tv_sec;
+    st.st_uid = sx.stx_uid;
+    st.st_gid = sx.stx_gid;
+    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_ino = sx.stx_ino;
+    st.st_nlink = sx.stx_nlink;
+    out = statusFrom(st);
+    out.changedNs = sx.stx_ctime.tv_sec * 1'000'000'000LL + sx.stx_ctime.tv_nsec;
+    if (sx.stx_mask & STATX_BTIME)
+        out.bornNs = sx.stx_btime.tv_sec * 1'000'000'000LL + sx.stx_btime.tv_nsec;
+    return true;
 }
 
 // renameat that never replaces what is at the new name.
@@ -185,15 +210,14 @@ Folder Folder::OpenChild(const std::string& name) const
 
 EntryStatus Folder::Status() const
 {
-    struct stat st {};
-    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? statusFrom(st) : EntryStatus {};
+    EntryStatus s;
+    return m_fd >= 0 && statusAt(m_fd, "", AT_EMPTY_PATH, s) ? s : EntryStatus {};
 }
 
 EntryStatus Folder::StatusOf(const std::string& name) const
 {
-    struct stat st {};
-    return m_fd >= 0 && ::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? statusFrom(st)
-                                                                                       : EntryStatus {};
+    EntryStatus s;
+    return m_fd >= 0 && !name.empty() && statusAt(m_fd, name.c_str(), AT_SYMLINK_NOFOLLOW, s) ? s : EntryStatus {};
 }
 
 bool Folder::MayWrite(const std::string& name) const
@@ -424,12 +448,8 @@ bool FolderReader::Next(std::string& name, EntryStatus& status)
         if (n == "." || n == "..")
             continue;
         name.assign(n);
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (!statusAt(::dirfd(dir), entry->d_name, AT_SYMLINK_NOFOLLOW, status))
             status = {};
-            return true;
-        }
-        status = statusFrom(st);
         return true;
     }
 }
@@ -475,8 +495,8 @@ bool InputFile::OpenIn(const Folder& folder, const std::string& name)
 
 EntryStatus InputFile::Status() const
 {
-    struct stat st {};
-    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? statusFrom(st) : EntryStatus {};
+    EntryStatus s;
+    return m_fd >= 0 && statusAt(m_fd, "", AT_EMPTY_PATH, s) ? s : EntryStatus {};
 }
 
 std::int64_t InputFile::Read(char* buffer, std::size_t size)

@@ -17,6 +17,7 @@ class JunkScanDialogTest : public QObject {
 private Q_SLOTS:
     void scanThenDeleteAndRecycle();
     void closingWhileScanningIsRefused();
+    void windowAndCommandLineListTheSameRows();
 };
 
 namespace {
@@ -103,6 +104,42 @@ void JunkScanDialogTest::closingWhileScanningIsRefused()
     QTRY_VERIFY(!dialog.Busy());
     dialog.close();
     QVERIFY(!dialog.isVisible());
+}
+
+// The same scan from the same roots in the same order: a home reached
+// through a link included, and names that are not UTF-8.
+void JunkScanDialogTest::windowAndCommandLineListTheSameRows()
+{
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "real/.cache/app");
+    std::filesystem::create_directories(dir / "real/docs");
+    std::filesystem::create_directory_symlink(dir / "real", dir / "home");
+    for (const char* name : {".cache/app/one", ".cache/app/bad\xff", "docs/x.tmp", "docs/line\nbreak.old", "docs/keep"})
+        test::WriteFile(dir / (std::string("real/") + name), "x");
+    const test::ScopedEnv home("HOME", dir / "home");
+    const test::ScopedEnv data("XDG_DATA_HOME", dir / "home/.local/share");
+    const test::ScopedEnv cache("XDG_CACHE_HOME", dir / "home/.cache");
+    const test::ScopedEnv temp("VANTOR_JUNK_TEMP", dir / "tmp");
+    const CJunkRules rules(JunkRoots::FromEnvironment(), fs::CurrentUser(), std::time(nullptr));
+    test::RecordingPlatform platform(dir / "registry.ini");
+    test::RecordingPrompter prompter;
+    CJunkScanDlg dialog(rules, "/", "about:blank", platform, prompter);
+    dialog.StartScan();
+    QTRY_VERIFY(!dialog.Busy());
+    std::vector<std::string> window;
+    for (const FileRow& row : dialog.List().Model().Rows().Rows())
+        window.push_back(row.entry.path.Bytes());
+    QCOMPARE(window.size(), std::size_t(4));
+
+    const std::string out = test::CommandOutput(std::string(VANTOR_TOOL_BIN) + " junk list --null");
+    std::vector<std::string> tool;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = out.find('\0', at);
+        const std::string row = out.substr(at, end - at);
+        tool.push_back(row.substr(0, row.rfind('\t', row.rfind('\t') - 1)));
+        at = end + 1;
+    }
+    QCOMPARE(tool, window);
 }
 
 QTEST_MAIN(JunkScanDialogTest)

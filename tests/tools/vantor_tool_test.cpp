@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <random>
+#include <set>
 #include <sstream>
 
 using namespace vantor;
@@ -239,6 +240,103 @@ TEST(Tool, JunkListShowsTheUsersJunkAndDeletesNothing)
     EXPECT_NE(r.err.find("垃圾1个, 垃圾文件5字节(0M)"), std::string::npos) << r.err;
     EXPECT_TRUE(test::Exists(dir / "home/.cache/app/blob")) << "listing deletes nothing";
     EXPECT_EQ(run({"junk", "purge"}).code, 2);
+}
+
+// Names are printed for people with every awkward byte escaped, or as their
+// own bytes with --null; junk clean acts on exactly the names it lists.
+TEST(Tool, JunkNamesEscapedOrRawAndCleanActsOnThem)
+{
+    TempDir dir;
+    const std::string cache = dir / "home/.cache/";
+    std::filesystem::create_directories(cache);
+    const std::vector<std::string> names
+        = {"a\\b", "line\nbreak", "tab\there", "bad\xff", "caf\xe9", "\xd6\xd0\xce\xc4", "ok"};
+    for (const std::string& n : names)
+        test::WriteFile(cache + n, "x");
+    const test::ScopedEnv home("HOME", dir / "home");
+    const test::ScopedEnv data("XDG_DATA_HOME", dir / "home/.local/share");
+    const test::ScopedEnv cacheHome("XDG_CACHE_HOME", "");
+    const test::ScopedEnv temp("VANTOR_JUNK_TEMP", dir / "tmp");
+
+    const Result listed = run({"junk", "list"});
+    ASSERT_EQ(listed.code, 0);
+    std::set<std::string> shown;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);)
+        shown.insert(line.substr(cache.size(), line.find('\t') - cache.size()));
+    EXPECT_EQ(shown,
+        (std::set<std::string> {"a\\\\b", "line\\nbreak", "tab\\there", "bad\\xFF", "caf\\xE9",
+            "\xe4\xb8\xad\xe6\x96\x87", "ok"}))
+        << "one line a name; GBK shown as its characters, other bytes as \\xHH";
+
+    const Result raw = run({"junk", "list", "--null"});
+    std::set<std::string> rawNames;
+    for (std::size_t at = 0; at < raw.out.size();) {
+        const std::size_t end = raw.out.find('\0', at);
+        const std::string row = raw.out.substr(at, end - at);
+        rawNames.insert(row.substr(cache.size(), row.rfind('\t', row.rfind('\t') - 1) - cache.size()));
+        at = end + 1;
+    }
+    EXPECT_EQ(rawNames, std::set<std::string>(names.begin(), names.end())) << "the names' own bytes";
+
+    // Clean moves exactly those to the Trash: nothing else in the home changes.
+    test::WriteFile(dir / "home/keep.txt", "keep");
+    const Result cleaned = run({"junk", "clean", "--trash", "--null"});
+    EXPECT_EQ(cleaned.code, 0) << cleaned.err;
+    EXPECT_EQ(std::count(cleaned.out.begin(), cleaned.out.end(), '\0'), static_cast<long>(names.size()));
+    for (const std::string& n : names) {
+        EXPECT_FALSE(test::Exists(cache + n)) << n;
+        EXPECT_EQ(test::ReadFile(dir / ("home/.local/share/Trash/files/" + n)), "x") << n;
+    }
+    EXPECT_EQ(test::ReadFile(dir / "home/keep.txt"), "keep");
+    EXPECT_NE(cleaned.err.find("本次删除7个"), std::string::npos) << cleaned.err;
+
+    // The Trash is junk too: a clean without --trash empties it as well.
+    test::WriteFile(cache + "bad\xff", "again");
+    const Result deleted = run({"junk", "clean"});
+    EXPECT_NE(deleted.out.find(cache + "bad\\xFF\n"), std::string::npos) << deleted.out;
+    EXPECT_FALSE(test::Exists(cache + "bad\xff"));
+    EXPECT_FALSE(test::Exists(dir / "home/.local/share/Trash/files/ok"));
+    EXPECT_EQ(run({"junk", "clean", "--force"}).code, 2);
+}
+
+// The batch list window's acts for scripts: delete, recycle and copy of
+// every row the settings list.
+TEST(Tool, BatchDeleteRecycleAndCopy)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "install/data");
+    std::filesystem::create_directories(dir / "site/sub");
+    const test::ScopedEnv data("XDG_DATA_HOME", dir / "share");
+    ASSERT_TRUE(SaveBatchSettings(dir / "install/data/batpath.ini", {{dir / "site/"}, "log", "", ""}));
+    const auto fill = [&] {
+        test::WriteFile(dir / "site/a.log", "a");
+        test::WriteFile(dir / "site/sub/b\\c.log", "bc");
+        test::WriteFile(dir / "site/keep.txt", "keep");
+    };
+
+    fill();
+    const Result copied = run({"batch", "copy", dir / "install", dir / "copies"});
+    EXPECT_EQ(copied.code, 0) << copied.err;
+    const std::string flat = (dir / "site/").substr(1);
+    std::string flatName = flat;
+    std::replace(flatName.begin(), flatName.end(), '/', '-');
+    EXPECT_EQ(test::ReadFile(dir / ("copies/" + flatName + "a.log")), "a");
+    EXPECT_EQ(test::ReadFile(dir / ("copies/" + flatName + "sub-b\\c.log")), "bc");
+    EXPECT_NE(copied.err.find("共复制文件 2 个"), std::string::npos) << copied.err;
+
+    const Result recycled = run({"batch", "recycle", dir / "install"});
+    EXPECT_EQ(recycled.code, 0);
+    EXPECT_EQ(test::ReadFile(dir / "share/Trash/files/b\\c.log"), "bc");
+    EXPECT_FALSE(test::Exists(dir / "site/a.log"));
+
+    fill();
+    const Result deleted = run({"batch", "delete", dir / "install"});
+    EXPECT_EQ(deleted.code, 0);
+    EXPECT_EQ(deleted.out, dir / "site/sub/b\\\\c.log\n" + dir / "site/a.log\n") << "bottom up, escaped";
+    EXPECT_FALSE(test::Exists(dir / "site/sub/b\\c.log"));
+    EXPECT_EQ(test::ReadFile(dir / "site/keep.txt"), "keep");
+    EXPECT_EQ(run({"batch", "copy", dir / "install"}).code, 2);
 }
 
 TEST(Tool, BatchAndFindListFromAnInstallationsSettings)

@@ -141,10 +141,10 @@ void CCleanStartDlg::CleanDirectly()
             std::int64_t changedBytes = 0;
         } sink(*handoff, rules.StillJunk());
         ScanCounts counts;
-        for (const std::string& root : rules.WalkRoots()) {
+        for (const std::string& walkRoot : rules.WalkRoots()) {
             if (handoff->stop.load())
                 break;
-            ScanFolder(root, deleting, sink, counts, handoff->stop);
+            ScanFolder(walkRoot, deleting, sink, counts, handoff->stop);
         }
         handoff->SetStatus(DirectCleanEndText(counts.filesSeen, counts.filesListed - sink.changed,
                                 counts.bytes - sink.changedBytes)
