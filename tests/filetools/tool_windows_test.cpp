@@ -1,6 +1,7 @@
 #include "common/file_io.h"
 #include "common/file_system.h"
 #include "core/charsets.h"
+#include "filetools/batch_tool.h"
 #include "filetools/ui/batch_dialogs.h"
 #include "filetools/ui/find_dialogs.h"
 #include "filetools/ui/folder_list.h"
@@ -104,6 +105,13 @@ void ToolWindowsTest::foldersAreAddedOnceAndRemovedBySelection()
     RemoveFolder(list, prompter);
     QCOMPARE(FolderLines(list), std::vector<std::string> {"/data/Pics/"});
 
+    // A folder whose name GBK cannot hold is kept whole: its GB18030 text is
+    // written, and it reads back as the same bytes.
+    AppendFolder(list, QString::fromUtf8("/data/한글/"));
+    const std::string written = FolderLines(list).back();
+    QVERIFY(written.find('?') == std::string::npos);
+    QCOMPARE(NativeRoots({written}), std::vector<std::string> {"/data/한글/"});
+
     // The add-folder dialog: a chosen folder gets its separator.
     const FolderChooser saved = ActiveFolderChooser();
     ActiveFolderChooser() = [](QWidget*, const QString& title) {
@@ -121,9 +129,12 @@ void ToolWindowsTest::batchSetupLoadsAndSavesOnlyWithFolders()
 {
     Fixture f;
     const std::string ini = f.dir / "data/batpath.ini";
-    SaveBatchSettings(ini, {{"/a/", "/b/"}, "jpg", "", "tmp"});
+    // A folder stored as bytes that are no GB18030 text comes back the same.
+    SaveBatchSettings(ini, {{"/a/", "/b\xff/"}, "jpg", "", "tmp"});
     CBatchSetupDlg setup(ini, f.platform, f.prompter);
     QCOMPARE(setup.Folders().count(), 2);
+    QCOMPARE(setup.Folders().item(1)->text(), QStringLiteral("/b\\xFF/"));
+    QCOMPARE(FolderLines(setup.Folders()), (std::vector<std::string> {"/a/", "/b\xff/"}));
     QCOMPARE(setup.Extensions().text(), QStringLiteral("jpg"));
     QCOMPARE(setup.MustHave().text(), QString());
     QCOMPARE(setup.MustNotHave().text(), QStringLiteral("tmp"));

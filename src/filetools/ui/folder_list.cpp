@@ -1,5 +1,7 @@
 #include "filetools/ui/folder_list.h"
 
+#include "common/native_path.h"
+
 #include "core/charsets.h"
 #include "core/theme.h"
 #include "gui/dialog_keys.h"
@@ -10,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -120,8 +123,18 @@ void RemoveFolder(QListWidget& list, IPrompter& prompter)
 std::vector<std::string> FolderLines(const QListWidget& list)
 {
     std::vector<std::string> lines;
-    for (int i = 0; i < list.count(); ++i)
-        lines.push_back(ToGbk(list.item(i)->text()));
+    for (int i = 0; i < list.count(); ++i) {
+        // A folder read from the settings keeps its own text; one added by
+        // hand becomes the file system's bytes, written as GB18030 (which
+        // holds every character: none becomes "?").
+        const QVariant kept = list.item(i)->data(Qt::UserRole);
+        if (kept.isValid()) {
+            const QByteArray bytes = kept.toByteArray();
+            lines.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        } else {
+            lines.push_back(NativePath(QFile::encodeName(list.item(i)->text()).toStdString()).ToSettingText());
+        }
+    }
     return lines;
 }
 
@@ -173,8 +186,11 @@ void CToolSetupDlg::addFolderPart(QVBoxLayout* layout, const char* title)
 
 void CToolSetupDlg::addFolders(const std::vector<std::string>& folders)
 {
-    for (const std::string& folder : folders)
-        m_folders->addItem(FromGbk(folder));
+    for (const std::string& folder : folders) {
+        auto* item = new QListWidgetItem(QString::fromStdString(NativePath::FromSettingText(folder).Display()));
+        item->setData(Qt::UserRole, QByteArray(folder.data(), static_cast<qsizetype>(folder.size())));
+        m_folders->addItem(item);
+    }
 }
 
 bool CToolSetupDlg::haveFolders()
