@@ -50,7 +50,7 @@ int main(int argc, char* argv[])
         std::ofstream(folder / ("file" + std::to_string(i) + (i % 10 == 0 ? ".tmp" : ".txt"))) << "x";
     }
     const vantor::JunkRoots roots {
-        home.string() + "/", home.string() + "/.local/share/", home.string() + "/.cache/", {dir.string() + "/tmp/"}};
+        home.string() + "/", home.string() + "/.local/share/", home.string() + "/.cache/", {dir.string() + "/tmp/"}, {}};
     const vantor::CJunkRules rules(roots, vantor::fs::CurrentUser(), std::time(nullptr));
     const std::string command = "find '" + home.string() + "' -type f -printf '%s %T@ %p\\n' > /dev/null";
     const bench::Times t = bench::BestOfThree(command, home.string() + "/", rules.AsScanRules());

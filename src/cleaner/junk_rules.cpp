@@ -29,6 +29,17 @@ bool hasJunkSuffix(std::string_view path)
     return false;
 }
 
+// Folders that hold the system or every user's files, and any folder above
+// the home, are never a cleaner's root.
+bool refusedRoot(const std::string& folder, const std::string& home)
+{
+    static constexpr std::array<std::string_view, 4> kSystem = {"/", "/home/", "/usr/", "/etc/"};
+    for (std::string_view s : kSystem)
+        if (folder == s)
+            return true;
+    return folder != home && startsWith(home, folder);
+}
+
 } // namespace
 
 JunkRoots JunkRoots::FromEnvironment()
@@ -38,6 +49,10 @@ JunkRoots JunkRoots::FromEnvironment()
     r.home = xdg.home;
     r.dataHome = xdg.dataHome;
     r.cacheHome = xdg.cacheHome;
+    if (refusedRoot(r.home, r.home)) {
+        r.refused.push_back(r.home);
+        r.home.clear();
+    }
     const char* temp = std::getenv("VANTOR_JUNK_TEMP");
     const std::string list = temp != nullptr && *temp != '\0' ? temp : "/tmp/:/var/tmp/";
     for (std::size_t start = 0; start <= list.size();) {
@@ -48,7 +63,10 @@ JunkRoots JunkRoots::FromEnvironment()
         if (!folder.empty() && folder.front() == '/') {
             if (folder.back() != '/')
                 folder.push_back('/');
-            r.tempFolders.push_back(folder);
+            if (refusedRoot(folder, xdg.home))
+                r.refused.push_back(folder);
+            else
+                r.tempFolders.push_back(folder);
         }
         start = end + 1;
     }
@@ -58,12 +76,41 @@ JunkRoots JunkRoots::FromEnvironment()
 CJunkRules::CJunkRules(JunkRoots roots, unsigned user, std::int64_t now)
     : m_roots(std::move(roots)), m_user(user), m_now(now)
 {
-    m_prefixes = {m_roots.dataHome + "Trash/", m_roots.cacheHome, m_roots.home + ".thumbnails/"};
+    // Without a home of its own (refused), only the temporary folders.
+    if (!m_roots.home.empty()) {
+        m_prefixes = {m_roots.dataHome + "Trash/", m_roots.cacheHome, m_roots.home + ".thumbnails/"};
+        m_suffixRoots = {m_roots.home};
+    }
     for (const std::string& temp : m_roots.tempFolders)
         m_prefixes.push_back(temp);
-    m_suffixRoots = {m_roots.home};
     for (const std::string& temp : m_roots.tempFolders)
         m_suffixRoots.push_back(temp);
+}
+
+bool CJunkRules::nameRuleApplies(const std::string& path) const
+{
+    static constexpr std::array<std::string_view, 6> kVersionControl = {".git", ".svn", ".hg", ".bzr", "CVS", "_darcs"};
+    for (const std::string& root : m_suffixRoots) {
+        if (!startsWith(path, root))
+            continue;
+        const bool home = root == m_roots.home;
+        std::string_view rest = std::string_view(path).substr(root.size());
+        bool clean = true;
+        while (clean && !rest.empty()) {
+            const std::size_t slash = rest.find('/');
+            const std::string_view part = rest.substr(0, slash);
+            // Hidden folders and files of the home are application state.
+            if (home && part.starts_with('.'))
+                clean = false;
+            for (std::string_view vc : kVersionControl)
+                if (slash != std::string_view::npos && part == vc)
+                    clean = false;
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        }
+        if (clean)
+            return true;
+    }
+    return false;
 }
 
 bool CJunkRules::inTempFolder(const std::string& path) const
@@ -74,39 +121,47 @@ bool CJunkRules::inTempFolder(const std::string& path) const
     return false;
 }
 
-bool CJunkRules::IsJunkFile(const std::string& path, const EntryInfo& info) const
+JunkMatch CJunkRules::Match(const std::string& path, const EntryInfo& info) const
 {
     if (info.kind != fs::EntryKind::File && info.kind != fs::EntryKind::Link)
-        return false;
+        return JunkMatch::None;
     if (info.owner != m_user)
-        return false;
+        return JunkMatch::None;
     // Shared temporary files may belong to something still running.
     if (inTempFolder(path) && std::max(info.modified, info.changed) > m_now - kTempAgeSeconds)
-        return false;
+        return JunkMatch::None;
     for (const std::string& prefix : m_prefixes)
         if (startsWith(path, prefix))
-            return true;
-    if (hasJunkSuffix(path))
-        for (const std::string& root : m_suffixRoots)
-            if (startsWith(path, root))
-                return true;
-    return false;
+            return JunkMatch::Folder;
+    if (hasJunkSuffix(path) && nameRuleApplies(path))
+        return JunkMatch::Name;
+    return JunkMatch::None;
 }
 
 bool CJunkRules::MayHoldJunk(const std::string& folder) const
 {
     // Inside a place where a rule applies, or on the way to one.
-    for (const std::vector<std::string>* roots : {&m_prefixes, &m_suffixRoots})
-        for (const std::string& root : *roots)
-            if (startsWith(folder, root) || startsWith(root, folder))
-                return true;
+    for (const std::string& root : m_prefixes)
+        if (startsWith(folder, root) || startsWith(root, folder))
+            return true;
+    for (const std::string& root : m_suffixRoots)
+        if (startsWith(root, folder) || (startsWith(folder, root) && nameRuleApplies(folder + "x")))
+            return true;
     return false;
 }
 
 ScanRules CJunkRules::AsScanRules() const
 {
-    return {[this](const std::string& path, const EntryInfo& info) { return IsJunkFile(path, info); },
+    ScanRules rules {[this](const std::string& path, const EntryInfo& info) { return IsJunkFile(path, info); },
         [this](const std::string& folder) { return MayHoldJunk(folder); }};
+    // The home and the temporary folders may be reached through a link; a
+    // rule folder (the Trash, the cache) that is a link is not walked.
+    rules.followRootLink = [this](const std::string& root) {
+        if (root == m_roots.home)
+            return true;
+        return std::find(m_roots.tempFolders.begin(), m_roots.tempFolders.end(), root) != m_roots.tempFolders.end();
+    };
+    return rules;
 }
 
 StillListed CJunkRules::StillJunk() const
@@ -126,6 +181,13 @@ std::vector<std::string> CJunkRules::WalkRoots() const
             roots.push_back(r);
     }
     return roots;
+}
+
+std::string LeftForReviewText(int files)
+{
+    if (files <= 0)
+        return {};
+    return Gbk("，") + std::to_string(files) + Gbk(" 个文件需在扫描窗口中确认");
 }
 
 std::string JunkScanStartText() { return Gbk("开始扫描垃圾文件..."); }

@@ -17,21 +17,31 @@ struct JunkRoots {
     std::string dataHome;
     std::string cacheHome;
     std::vector<std::string> tempFolders;
+    // Folders refused as roots, with the reason (for standard error).
+    std::vector<std::string> refused;
 
-    // From HOME, XDG_DATA_HOME and XDG_CACHE_HOME (their defaults below HOME
-    // when unset); the temporary folders /tmp/ and /var/tmp/, or the
-    // colon-separated list in VANTOR_JUNK_TEMP.
+    // From the user's XDG folders (the home from HOME when it is the user's
+    // own folder, else from the user database); the temporary folders /tmp/
+    // and /var/tmp/, or the colon-separated list in VANTOR_JUNK_TEMP. The
+    // cleaner never takes "/", /home/, /usr/, /etc/ or a folder above the
+    // home as a root: such a folder is left out and named in `refused`.
     static JunkRoots FromEnvironment();
 
     // The user's Trash, where "放入回收站" moves junk.
     std::string TrashFolder() const { return dataHome + "Trash/"; }
 };
 
+// Which rule found a junk file: a folder rule (the folder holds nothing but
+// throw-away files) or only a name rule (worth a look before it goes).
+enum class JunkMatch { None, Folder, Name };
+
 // The junk rules: a file is junk when its path begins with one of the prefix
 // rules (in order: the user's Trash, the user's cache folder, the thumbnail
 // cache, the shared temporary folders), or when it ends with one of the junk
 // suffixes (".tmp", "._mp", ".gid", ".chk", ".old", letter case ignored) and
-// lies under the home folder or a temporary folder. Only regular files and
+// lies under the home folder or a temporary folder, outside the hidden
+// folders of the home (application state: ~/.ssh, browser profiles) and
+// outside version-control folders (.git, .svn, .hg, .bzr, CVS). Only regular files and
 // symbolic links owned by the user qualify, and in the shared temporary
 // folders only those unchanged for 24 hours (neither written nor given a new
 // status, e.g. unpacked with an old time). Paths are compared as the bytes
@@ -44,7 +54,11 @@ public:
     CJunkRules(JunkRoots roots, unsigned user, std::int64_t now);
     virtual ~CJunkRules() = default;
 
-    bool IsJunkFile(const std::string& nativePath, const EntryInfo& info) const;
+    bool IsJunkFile(const std::string& nativePath, const EntryInfo& info) const
+    {
+        return Match(nativePath, info) != JunkMatch::None;
+    }
+    JunkMatch Match(const std::string& nativePath, const EntryInfo& info) const;
     // Whether a folder can hold junk at all: the walk leaves the others out.
     bool MayHoldJunk(const std::string& nativeFolder) const;
 
@@ -63,6 +77,7 @@ public:
 
 private:
     bool inTempFolder(const std::string& path) const;
+    bool nameRuleApplies(const std::string& path) const;
 
     JunkRoots m_roots;
     unsigned m_user;
@@ -70,6 +85,10 @@ private:
     std::vector<std::string> m_prefixes;
     std::vector<std::string> m_suffixRoots; // where the suffix rules apply
 };
+
+// "，N 个文件需在扫描窗口中确认" (GBK): what the direct clean left for review,
+// empty for none.
+std::string LeftForReviewText(int files);
 
 // The end text of a junk scan (GBK): "扫描垃圾结束 总共%d个, 垃圾%d个, 垃圾文件%u字节(%dM)",
 // with the true 64-bit byte total.

@@ -63,6 +63,9 @@ struct EntryStatus {
     // to a new file is told apart by these.
     std::int64_t bornNs = 0;
     std::int64_t changedNs = 0;
+    // The mount the entry belongs to (0 where the system does not say): a
+    // bind mount of a folder of the same file system has another.
+    std::uint64_t mount = 0;
 };
 
 // Whether a status read now names the entry listed before: the same
@@ -85,6 +88,8 @@ public:
     // A folder named by a path, links on the way followed (a root the user
     // or the program named); not open when it is not a folder.
     static Folder Open(const std::string& nativePath);
+    // The same, but never when the last name is a link.
+    static Folder OpenNoLink(const std::string& nativePath);
     // An entry of this folder that is a folder itself, never through a link.
     Folder OpenChild(const std::string& name) const;
 
@@ -146,6 +151,10 @@ bool MoveToTrash(const Folder& folder, const std::string& name, const std::strin
 
 // The user running the program.
 unsigned CurrentUser();
+// The home folder of the running user's account in the user database, or empty.
+std::string AccountHome();
+// Whether a path names a folder (links on the way followed) owned by the running user.
+bool IsOwnFolder(const std::string& nativePath);
 
 // A regular file open for reading; opening a folder or anything else that is
 // not a regular file fails.

@@ -7,6 +7,7 @@
 #include <random>
 
 #include <dirent.h>
+#include <pwd.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/file.h>
@@ -47,12 +48,19 @@ EntryStatus statusFrom(const struct stat& st)
     return s;
 }
 
+// The mount an entry belongs to (Linux 5.8 and later say).
+#ifdef STATX_MNT_ID
+constexpr unsigned kMountId = STATX_MNT_ID;
+#else
+constexpr unsigned kMountId = 0x1000U;
+#endif
+
 // An entry's status by statx (for the birth time), relative to a folder
 // handle; `flags` as for fstatat.
 bool statusAt(int dirFd, const char* name, int flags, EntryStatus& out)
 {
     struct statx sx {};
-    if (::statx(dirFd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (::statx(dirFd, name, flags, STATX_BASIC_STATS | STATX_BTIME | kMountId, &sx) != 0)
         return false;
     struct stat st {};
     st.st_mode = sx.stx_mode;
@@ -68,6 +76,8 @@ bool statusAt(int dirFd, const char* name, int flags, EntryStatus& out)
     out.changedNs = sx.stx_ctime.tv_sec * 1'000'000'000LL + sx.stx_ctime.tv_nsec;
     if (sx.stx_mask & STATX_BTIME)
         out.bornNs = sx.stx_btime.tv_sec * 1'000'000'000LL + sx.stx_btime.tv_nsec;
+    if (sx.stx_mask & kMountId)
+        out.mount = sx.stx_mnt_id;
     return true;
 }
 
@@ -201,6 +211,14 @@ Folder Folder::Open(const std::string& nativePath)
     return Folder(::open(nativePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+Folder Folder::OpenNoLink(const std::string& nativePath)
+{
+    std::string path = nativePath;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return Folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
 Folder Folder::OpenChild(const std::string& name) const
 {
     if (m_fd < 0 || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
@@ -296,9 +314,14 @@ bool MoveToTrash(const Folder& folder, const std::string& name, const std::strin
             home = parent.OpenChild(trashName);
         }
     }
+    // The home Trash unusable (a link, a file, no room to make it): nothing
+    // is moved anywhere else instead.
+    const EntryStatus homeStatus = home.Status();
+    if (!home.IsOpen() || homeStatus.owner != ::geteuid() || homeStatus.kind != EntryKind::Folder)
+        return false;
     Folder top;
     const Folder* chosen = &home;
-    if (!home.IsOpen() || home.Status().device != entry.device) {
+    if (homeStatus.device != entry.device) {
         // Another file system: the .Trash-UID folder at its top.
         std::string topPath = fullPath.substr(0, fullPath.rfind('/') + 1);
         for (;;) {
@@ -455,6 +478,24 @@ bool FolderReader::Next(std::string& name, EntryStatus& status)
 }
 
 unsigned CurrentUser() { return ::geteuid(); }
+
+std::string AccountHome()
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr
+        || found->pw_dir == nullptr)
+        return {};
+    return found->pw_dir;
+}
+
+bool IsOwnFolder(const std::string& nativePath)
+{
+    struct stat st {};
+    return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
 
 InputFile::~InputFile() { Close(); }
 

@@ -1,6 +1,7 @@
 #include "common/xdg_folders.h"
 
 #include "common/file_io.h"
+#include "common/file_system.h"
 
 #include <cstdlib>
 
@@ -15,11 +16,28 @@ std::string withSeparator(std::string folder)
     return folder;
 }
 
-std::string folderFromEnvironment(const char* name, const std::string& fallback)
+// An XDG folder: ignored (the default taken) when unset, empty or relative,
+// when it is "/", the home itself or a folder above the home.
+std::string folderFromEnvironment(const char* name, const std::string& home, const std::string& fallback)
 {
     const char* value = std::getenv(name);
-    // An unset, empty or relative value is ignored.
-    return withSeparator(value != nullptr && value[0] == '/' ? std::string(value) : fallback);
+    if (value == nullptr || value[0] != '/')
+        return fallback;
+    const std::string folder = withSeparator(value);
+    if (folder == "/" || home.starts_with(folder))
+        return fallback;
+    return folder;
+}
+
+// The home folder: HOME when it is absolute and a folder of the user's own,
+// else the account's home from the user database.
+std::string homeFolder()
+{
+    const char* value = std::getenv("HOME");
+    if (value != nullptr && value[0] == '/' && fs::IsOwnFolder(value))
+        return withSeparator(value);
+    const std::string account = fs::AccountHome();
+    return account.starts_with('/') ? withSeparator(account) : std::string("/");
 }
 
 } // namespace
@@ -27,10 +45,10 @@ std::string folderFromEnvironment(const char* name, const std::string& fallback)
 XdgFolders XdgFolders::FromEnvironment()
 {
     XdgFolders f;
-    f.home = folderFromEnvironment("HOME", "/");
-    f.dataHome = folderFromEnvironment("XDG_DATA_HOME", f.home + ".local/share/");
-    f.configHome = folderFromEnvironment("XDG_CONFIG_HOME", f.home + ".config/");
-    f.cacheHome = folderFromEnvironment("XDG_CACHE_HOME", f.home + ".cache/");
+    f.home = homeFolder();
+    f.dataHome = folderFromEnvironment("XDG_DATA_HOME", f.home, f.home + ".local/share/");
+    f.configHome = folderFromEnvironment("XDG_CONFIG_HOME", f.home, f.home + ".config/");
+    f.cacheHome = folderFromEnvironment("XDG_CACHE_HOME", f.home, f.home + ".cache/");
     return f;
 }
 

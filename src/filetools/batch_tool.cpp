@@ -202,8 +202,10 @@ ActResult CBatchCopier::Copy(const ListedEntry& source)
             break;
         }
     }
-    if (!copy)
+    if (!copy) {
+        ++m_skipped;
         return ActResult::Done;
+    }
     fs::AtomicFileWriter out(target, *name, in.Status().mode & 0777);
     bool ok = out.IsOpen();
     std::vector<char> buffer(1 << 20);
@@ -228,6 +230,8 @@ std::string CBatchCopier::ResultText() const
     std::string text = Gbk("共复制文件 ") + std::to_string(m_copied) + Gbk(" 个");
     if (m_failed > 0)
         text += Gbk(", 复制失败 ") + std::to_string(m_failed) + Gbk(" 个");
+    if (m_skipped > 0)
+        text += Gbk(", 同名文件未复制 ") + std::to_string(m_skipped) + Gbk(" 个");
     return text;
 }
 
@@ -244,8 +248,10 @@ ScanRules BatchScanRules(const CFileConditions& conditions)
     ScanRules rules;
     // The conditions are text: they read the name as people do. The row
     // keeps the name's own bytes.
-    rules.fileTest = [conditions](const std::string& nativePath, const EntryInfo&) {
-        return conditions.MatchesConditions(NativePath(nativePath).DisplayGbk());
+    // Files and links only: pipes, sockets and devices are no one's documents.
+    rules.fileTest = [conditions](const std::string& nativePath, const EntryInfo& info) {
+        return (info.kind == fs::EntryKind::File || info.kind == fs::EntryKind::Link)
+            && conditions.MatchesConditions(NativePath(nativePath).DisplayGbk());
     };
     return rules;
 }

@@ -94,7 +94,9 @@ public:
 
     int Copied() const { return m_copied; }
     int Failed() const { return m_failed; }
-    // "共复制文件 %d 个", with the number of failed copies added when there are any (GBK).
+    int Skipped() const { return m_skipped; }
+    // "共复制文件 %d 个", with the numbers of failed copies and of names kept
+    // as they were added when there are any (GBK).
     std::string ResultText() const;
 
 private:
@@ -103,6 +105,7 @@ private:
     enum class Policy { Ask, SkipAll, CopyAll } m_policy = Policy::Ask;
     int m_copied = 0;
     int m_failed = 0;
+    int m_skipped = 0;
 };
 
 // The status texts of the batch and find list windows (GBK).

@@ -25,6 +25,12 @@ ActResult DeleteListed(const ListedEntry& entry, const StillListed& still)
 
 ActResult TrashListed(const ListedEntry& entry, const std::string& trashFolder, const StillListed& still)
 {
+    // What is in the Trash already stays where it is.
+    std::string trash = trashFolder;
+    if (!trash.empty() && trash.back() != '/')
+        trash += '/';
+    if (!trash.empty() && entry.path.Bytes().starts_with(trash))
+        return ActResult::Done;
     ReachedEntry at;
     const ActResult reached = ReachListed(entry, still, at);
     if (reached != ActResult::Done)

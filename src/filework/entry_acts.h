@@ -27,7 +27,8 @@ ActResult ReachListed(const ListedEntry& entry, const StillListed& still, Reache
 
 // Deletes the listed entry (unlinkat in its folder).
 ActResult DeleteListed(const ListedEntry& entry, const StillListed& still = {});
-// Moves the listed entry into the Trash at `trashFolder` (freedesktop rules).
+// Moves the listed entry into the Trash at `trashFolder` (freedesktop rules);
+// an entry inside that Trash already stays where it is.
 ActResult TrashListed(const ListedEntry& entry, const std::string& trashFolder, const StillListed& still = {});
 
 } // namespace vantor

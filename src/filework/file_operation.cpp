@@ -43,6 +43,15 @@ std::string ChangedText(int changed)
     return Gbk("，") + std::to_string(changed) + Gbk(" 个文件已变化，未处理");
 }
 
+std::string FailedText(int failed)
+{
+    if (failed <= 0)
+        return {};
+    return Gbk("，") + std::to_string(failed) + Gbk(" 个文件未能处理");
+}
+
+std::string NotDoneText(const FileOpCounts& counts) { return ChangedText(counts.changed) + FailedText(counts.failed); }
+
 FileOpRun BottomUp(const TickRows& rows)
 {
     FileOpRun run;
@@ -66,15 +75,17 @@ FileOpCounts RunFileOperationLoop(
         if (!run.ticks->IsTicked(item.id))
             continue;
         view.SetProgress(FileOpProgressText(mode, run.rowsAtStart, ++ordinal, item.entry.path.DisplayGbk()));
-        const ActResult result = work(item.entry);
-        if (result == ActResult::Changed) {
-            ++counts.changed;
-            continue;
-        }
-        ++counts.processed;
-        if (result == ActResult::Failed)
+        switch (work(item.entry)) {
+        case ActResult::Done:
+            ++counts.processed;
+            view.RowDone(item.id);
+            break;
+        case ActResult::Changed: ++counts.changed; break;
+        case ActResult::Failed:
             ++counts.failed;
-        view.RowDone(item.id);
+            view.RowFailed(item.id);
+            break;
+        }
     }
     return counts;
 }

@@ -55,17 +55,25 @@ public:
     virtual void SetProgress(const std::string& text) = 0;
     // The row is done: the list drops it.
     virtual void RowDone(std::uint64_t id) = 0;
+    // The act on the row failed: the row stays.
+    virtual void RowFailed(std::uint64_t /*id*/) {}
 };
 
 struct FileOpCounts {
-    int processed = 0; // rows acted on (done or failed), removed from the list
+    int processed = 0; // rows acted on, removed from the list
     int changed = 0; // rows whose entry changed since listing, left in the list
-    int failed = 0; // of the processed, those whose act failed
+    int failed = 0; // rows whose act failed, left in the list
 };
+
+// ", N 个文件未能处理" when acts failed, else nothing (GBK).
+std::string FailedText(int failed);
+// The changed and the failed texts of a run's counts.
+std::string NotDoneText(const FileOpCounts& counts);
 
 // The loop of the file operation window: for each row still ticked when it
 // is reached, stopping before it when `stop` is set, the progress text, the
-// act on its entry, and the row removed unless its entry had changed.
+// act on its entry, and the row removed when the act was done (a row whose
+// entry changed or whose act failed stays).
 using FileOpWork = std::function<ActResult(const ListedEntry& entry)>;
 FileOpCounts RunFileOperationLoop(
     FileOpMode mode, const FileOpRun& run, const FileOpWork& work, IFileOpView& view, const std::atomic<bool>& stop);

@@ -16,6 +16,7 @@ struct Walker {
     const std::atomic<bool>& stop;
     std::uint32_t rootLength;
     std::uint64_t rootDevice;
+    std::uint64_t rootMount;
 
     // `folder` is open and named `path` (ending with '/').
     void walk(const fs::Folder& folder, const std::string& path)
@@ -32,10 +33,15 @@ struct Walker {
             }
             if (!reader.Next(name, info))
                 return;
+            // Another file system or another mount (a mount below the root,
+            // also of a single file) is neither entered nor listed.
+            if (info.kind != fs::EntryKind::Missing
+                && (info.device != rootDevice || (rootMount != 0 && info.mount != 0 && info.mount != rootMount))) {
+                if (info.kind != fs::EntryKind::Folder)
+                    ++counts.filesSeen;
+                continue;
+            }
             if (info.kind == fs::EntryKind::Folder) {
-                // Another file system (a mount below the root) is not entered.
-                if (info.device != rootDevice)
-                    continue;
                 std::string sub = path + name + '/';
                 if (IsVirtualFolder(sub) || (rules.enterFolder && !rules.enterFolder(sub)))
                     continue;
@@ -97,10 +103,13 @@ void ScanFolder(const std::string& nativeFolder, const ScanRules& rules, IScanSi
         folder.push_back('/');
     if (IsVirtualFolder(folder))
         return;
-    const fs::Folder root = fs::Folder::Open(folder);
+    const fs::Folder root = !rules.followRootLink || rules.followRootLink(folder) ? fs::Folder::Open(folder)
+                                                                                    : fs::Folder::OpenNoLink(folder);
     if (!root.IsOpen())
         return;
-    Walker walker {rules, sink, counts, stop, static_cast<std::uint32_t>(folder.size()), root.Status().device};
+    const EntryInfo rootStatus = root.Status();
+    Walker walker {
+        rules, sink, counts, stop, static_cast<std::uint32_t>(folder.size()), rootStatus.device, rootStatus.mount};
     walker.walk(root, folder);
 }
 

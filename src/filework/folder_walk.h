@@ -53,6 +53,9 @@ struct ScanRules {
     std::function<std::string(int filesSeen, int filesListed, const std::string& folder)> progressText {};
     // Whether a stopped walk writes ScanStoppedText on its way out.
     bool tellStop = true;
+    // Whether a root is opened through a link in its last name (a home
+    // reached through a link); none: every root.
+    std::function<bool(const std::string& nativeRoot)> followRootLink {};
 };
 
 // The kernel's own views (/proc/, /sys/, /dev/, /run/): a walk never enters them.

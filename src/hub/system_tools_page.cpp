@@ -1,9 +1,11 @@
 #include "hub/system_tools_page.h"
 
+
 #include "cleaner/junk_rules.h"
 #include "cleaner/ui/clean_start_dialog.h"
 #include "cleaner/ui/cleaner_panel.h"
 #include "common/file_system.h"
+#include "common/native_path.h"
 #include "companions/companion.h"
 #include "core/charsets.h"
 #include "core/settings.h"
@@ -14,6 +16,7 @@
 #include "shell/ui/tab_strip.h"
 
 #include <ctime>
+#include <iostream>
 
 namespace vantor {
 
@@ -28,7 +31,11 @@ void OpenSystemToolsPage(
     CMainFrame* owner = &frame;
     CCleanerPanel::Actions actions;
     actions.openCleanStart = [owner, &platform, &prompter] {
-        const CJunkRules rules(JunkRoots::FromEnvironment(), fs::CurrentUser(), std::time(nullptr));
+        const JunkRoots roots = JunkRoots::FromEnvironment();
+        for (const std::string& refused : roots.refused)
+            std::cerr << "vantorhub: " << EscapedName(refused)
+                      << " is not cleaned: it holds more than the user's own files\n";
+        const CJunkRules rules(roots, fs::CurrentUser(), std::time(nullptr));
         CCleanStartDlg dialog(rules, owner->Config().CleanerPageAddress(), platform, prompter, "/", owner);
         dialog.exec();
     };

@@ -59,9 +59,12 @@ void CleanStartDialogTest::listsTheDrivesAndCleansDirectly()
     dialog.Button(1004)->click();
     QVERIFY(!dialog.Button(1004)->isEnabled());
     QTRY_VERIFY(!dialog.Running());
-    QCOMPARE(dialog.StatusText(), QString::fromUtf8("扫描结束 总共3个, 删除垃圾2个, 垃圾文件8字节(0M)"));
+    // Only what the folder rules find goes without review; b.old, found by
+    // its name alone, waits for the scan window.
+    QCOMPARE(dialog.StatusText(),
+        QString::fromUtf8("扫描结束 总共3个, 删除垃圾1个, 垃圾文件5字节(0M)，1 个文件需在扫描窗口中确认"));
     QVERIFY(!test::Exists(f.dir / "home/.cache/app/a"));
-    QVERIFY(!test::Exists(f.dir / "home/docs/b.old"));
+    QVERIFY(test::Exists(f.dir / "home/docs/b.old"));
     QVERIFY(test::Exists(f.dir / "home/docs/keep.txt"));
     QVERIFY(dialog.Button(1004)->isEnabled());
 }

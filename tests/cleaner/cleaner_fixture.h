@@ -13,7 +13,7 @@ namespace vantor::test {
 // no cleaning window under test looks anywhere else.
 struct CleanerFixture {
     TempDir dir;
-    JunkRoots roots {dir / "home/", dir / "home/.local/share/", dir / "home/.cache/", {dir / "tmp/"}};
+    JunkRoots roots {dir / "home/", dir / "home/.local/share/", dir / "home/.cache/", {dir / "tmp/"}, {}};
     CJunkRules rules {roots, vantor::fs::CurrentUser(), std::time(nullptr)};
     RecordingPlatform platform {dir / "registry.ini"};
     RecordingPrompter prompter;

@@ -1,11 +1,13 @@
 #include "cleaner/junk_rules.h"
 #include "common/file_io.h"
+#include "common/file_system.h"
 #include "core/charsets.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 
 using namespace vantor;
@@ -22,7 +24,7 @@ constexpr unsigned kUser = 1000;
 // machine's own home or temporary folders.
 JunkRoots rootsIn(const std::string& t)
 {
-    return {t + "home/", t + "home/.local/share/", t + "home/.cache/", {t + "tmp/", t + "vartmp/"}};
+    return {t + "home/", t + "home/.local/share/", t + "home/.cache/", {t + "tmp/", t + "vartmp/"}, {}};
 }
 
 EntryInfo file(std::int64_t age = 100 * 24 * 3600, unsigned owner = kUser,
@@ -143,4 +145,93 @@ TEST(JunkRules, EndTextsShowTheTrueTotals)
     EXPECT_EQ(
         JunkScanEndText(10, 3, 5'368'709'120), Gbk("扫描垃圾结束 总共10个, 垃圾3个, 垃圾文件5368709120字节(5120M)"));
     EXPECT_EQ(JunkScanStartText(), Gbk("开始扫描垃圾文件..."));
+}
+
+// Where the roots come from: HOME only when it is the user's own folder,
+// XDG folders only when they are below the home or elsewhere; "/", /home,
+// /usr, /etc and folders above the home are never a root.
+TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
+{
+    TempDir dir;
+    stdfs::create_directories(dir / "home/.cache");
+    const std::string account = vantor::fs::AccountHome();
+    const std::string accountHome = account.ends_with('/') ? account : account + "/";
+    struct Case {
+        const char* why;
+        const char* home; // nullptr: unset
+        const char* cache; // relative to the folder when it starts with '+'
+        std::string expectedHome;
+        std::string expectedCache;
+    };
+    const std::string h = dir / "home/";
+    const Case cases[] = {
+        {"the user's own home", "+home", nullptr, h, h + ".cache/"},
+        {"HOME unset", nullptr, nullptr, accountHome, accountHome + ".cache/"},
+        {"HOME relative", "home", nullptr, accountHome, accountHome + ".cache/"},
+        {"HOME missing", "+nowhere", nullptr, accountHome, accountHome + ".cache/"},
+        {"XDG relative", "+home", "cache", h, h + ".cache/"},
+        {"XDG the home itself", "+home", "+home", h, h + ".cache/"},
+        {"XDG above the home", "+home", "+", h, h + ".cache/"},
+        {"XDG the root", "+home", "/", h, h + ".cache/"},
+        {"XDG elsewhere", "+home", "+other", h, dir / "other/"},
+    };
+    const auto value = [&](const char* v) { return v[0] == '+' ? dir / (v + 1) : std::string(v); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::optional<test::ScopedEnv> home;
+        if (c.home != nullptr)
+            home.emplace("HOME", value(c.home));
+        else
+            home.emplace("HOME", "");
+        if (c.home == nullptr)
+            ::unsetenv("HOME");
+        const test::ScopedEnv cache("XDG_CACHE_HOME", c.cache != nullptr ? value(c.cache) : "");
+        const JunkRoots roots = JunkRoots::FromEnvironment();
+        if (!vantor::fs::IsOwnFolder(accountHome) && c.expectedHome == accountHome)
+            continue; // an account without a home of its own: nothing more to say
+        EXPECT_EQ(roots.home, c.expectedHome == "/" ? std::string() : c.expectedHome);
+        EXPECT_EQ(roots.cacheHome, c.expectedCache);
+    }
+
+    // Refused roots: the home "/" and temporary folders above the home.
+    const test::ScopedEnv home("HOME", "/");
+    const test::ScopedEnv temp("VANTOR_JUNK_TEMP", "/usr:/etc/:/home:" + dir / "tmp");
+    const JunkRoots roots = JunkRoots::FromEnvironment();
+    if (vantor::fs::IsOwnFolder("/")) {
+        EXPECT_EQ(roots.home, "");
+        EXPECT_EQ(roots.refused, (std::vector<std::string> {"/", "/usr/", "/etc/", "/home/"}));
+        EXPECT_EQ(roots.tempFolders, std::vector<std::string> {dir / "tmp/"});
+        const CJunkRules rules(roots, kUser, kNow);
+        EXPECT_EQ(rules.WalkRoots(), std::vector<std::string> {dir / "tmp/"}) << "nothing of the system is walked";
+    }
+}
+
+// The name rules spare application state: hidden folders and files of the
+// home and version-control folders anywhere; the folder rules find the rest.
+TEST(JunkRules, NameRulesSpareApplicationState)
+{
+    const std::string t = "/x/";
+    const CJunkRules rules(rootsIn(t), kUser, kNow);
+    const struct {
+        std::string path;
+        JunkMatch match;
+    } cases[] = {
+        {t + "home/docs/a.tmp", JunkMatch::Name},
+        {t + "home/a.old", JunkMatch::Name},
+        {t + "home/.ssh/known_hosts.old", JunkMatch::None},
+        {t + "home/.mozilla/firefox/p/prefs.js.old", JunkMatch::None},
+        {t + "home/.bash_history.old", JunkMatch::None},
+        {t + "home/src/app/.git/index.tmp", JunkMatch::None},
+        {t + "home/src/app/.svn/x.tmp", JunkMatch::None},
+        {t + "home/src/app/main.old", JunkMatch::Name},
+        {t + "tmp/.hidden/x.tmp", JunkMatch::Folder},
+        {t + "home/.cache/app/x.tmp", JunkMatch::Folder},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rules.Match(c.path, file()), c.match) << c.path;
+    EXPECT_FALSE(rules.MayHoldJunk(t + "home/.ssh/"));
+    EXPECT_FALSE(rules.MayHoldJunk(t + "home/src/.git/"));
+    EXPECT_TRUE(rules.MayHoldJunk(t + "home/.cache/"));
+    EXPECT_TRUE(rules.MayHoldJunk(t + "home/.local/")) << "on the way to the Trash";
+    EXPECT_TRUE(rules.MayHoldJunk(t + "home/src/"));
 }

@@ -4,12 +4,15 @@
 #include "filetools/content_scanner.h"
 #include "filework/entry_acts.h"
 #include "filework/folder_walk.h"
+#include "support/listed.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+
+#include <unistd.h>
 
 using namespace vantor;
 using vantor::test::ReadFile;
@@ -113,10 +116,12 @@ TEST(FileIdentity, EveryActChangesTheListedFileAndNoNeighbour)
                     EXPECT_EQ(ReadFile(path), "CHANGED" + original.substr(7));
                     break;
                 }
-                for (const std::string& other : group)
-                    if (other != target)
+                for (const std::string& other : group) {
+                    if (other != target) {
                         EXPECT_EQ(ReadFile(tree.dir / ("root/" + other)), tree.contents[other])
                             << "a neighbour changed: " << other;
+                    }
+                }
             }
         }
     }
@@ -182,6 +187,22 @@ TEST(FileIdentity, TrashKeepsEveryNameAndItsRecord)
     ASSERT_EQ(TrashListed(odd.List("line\nbreak \xff.txt"), trash), ActResult::Done);
     const std::string record = ReadFile(trash + "info/line\nbreak \xff.txt.trashinfo");
     EXPECT_NE(record.find("root/line%0Abreak%20%FF.txt\n"), std::string::npos) << record;
+
+    // A Trash that is a link (or a file) is never used, nor is anything
+    // else used in its place.
+    Tree linked({"keep.tmp"});
+    TempDir elsewhere;
+    std::filesystem::create_directories(linked.dir / "data");
+    std::filesystem::create_directory_symlink(elsewhere.Path(), linked.dir / "data/Trash");
+    EXPECT_EQ(TrashListed(linked.List("keep.tmp"), linked.dir / "data/Trash/"), ActResult::Failed);
+    EXPECT_TRUE(test::Exists(linked.dir / "root/keep.tmp"));
+    EXPECT_TRUE(fs::ListFolder(elsewhere.Path()).empty());
+    EXPECT_FALSE(test::Exists("/.Trash-" + std::to_string(geteuid()) + "/files/keep.tmp"));
+
+    // What is in the Trash already stays there.
+    EXPECT_EQ(TrashListed(test::Listed(trash + "files/same.txt"), trash), ActResult::Done);
+    EXPECT_EQ(ReadFile(trash + "files/same.txt"), first.contents["a/same.txt"]);
+    EXPECT_FALSE(test::Exists(trash + "files/same.txt.3"));
 
     Tree kept({"kept.txt"});
     EXPECT_EQ(TrashListed(kept.List("kept.txt"), "relative/Trash/"), ActResult::Failed)

@@ -37,7 +37,7 @@ namespace {
 struct Fixture {
     Fixture()
         : platform(dir / "registry.ini"),
-          home("HOME", dir / "home"),
+          home("HOME", test::MadeFolder(dir / "home")),
           data("XDG_DATA_HOME", dir / "home/.local/share")
     {
         for (const char* folder : {"data/", "site/", "site/sub/"})
@@ -220,7 +220,7 @@ void ToolWindowsTest::batchCopyAsksAboutExistingNames()
     window.Button(1030)->click();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(window.List().Model().rowCount(), 0); // every ticked row goes, copied or not
-    QCOMPARE(window.StatusText(), QString::fromUtf8("共复制文件 2 个"));
+    QCOMPARE(window.StatusText(), QString::fromUtf8("共复制文件 2 个, 同名文件未复制 2 个"));
     QCOMPARE(ReadFile(flatIndex), std::string("kept"));
     QCOMPARE(ReadFile(flatOld), std::string("kept"));
     QCOMPARE(fs::ListFolder(target).size(), std::size_t {4});

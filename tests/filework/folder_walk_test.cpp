@@ -185,11 +185,26 @@ TEST(FolderWalk, AMountBelowTheRootIsNotEntered)
     if (std::system(("mount -t tmpfs -o size=1m vantor-test '" + dir / "tree/mnt" + "' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here";
     test::WriteFile(dir / "tree/mnt/elsewhere", "y");
+    // A bind mount of a folder of the same file system, and of a single file.
+    TempDir outside;
+    test::WriteFile(outside / "precious.tmp", "keep");
+    stdfs::create_directories(dir / "tree/bound");
+    test::WriteFile(dir / "tree/file.tmp", "");
+    const bool bound = std::system(("mount --bind '" + outside.Path() + "' '" + dir / "tree/bound" + "' 2>/dev/null && mount --bind '"
+                                       + outside / "precious.tmp" + "' '" + dir / "tree/file.tmp" + "' 2>/dev/null")
+                                       .c_str())
+        == 0;
     Sink sink;
     ScanCounts counts;
     std::atomic<bool> stop {false};
     ScanFolder(dir / "tree/", {}, sink, counts, stop);
-    const int unmounted = std::system(("umount '" + dir / "tree/mnt" + "'").c_str());
-    EXPECT_EQ(unmounted, 0);
-    EXPECT_EQ(paths(sink.rows), std::vector<std::string> {dir / "tree/own"});
+    for (const char* mount : {"tree/file.tmp", "tree/bound", "tree/mnt"})
+        std::system(("umount '" + dir / mount + "' 2>/dev/null").c_str());
+    std::vector<std::string> expected {dir / "tree/own"};
+    if (!bound)
+        expected.push_back(dir / "tree/file.tmp");
+    std::vector<std::string> got = paths(sink.rows);
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
 }

@@ -133,14 +133,15 @@ TEST(FileOperation, MarksAreReadAsEachRowIsReached)
                 rows.SetTicked(2, true); // ticked after the start
                 return ActResult::Changed;
             }
-            return ActResult::Failed;
+            return e.path.Bytes() == "/f3" ? ActResult::Done : ActResult::Failed;
         },
         view, noStop);
     EXPECT_EQ(worked, (std::vector<std::string> {"/f4", "/f3", "/f1"}));
-    EXPECT_EQ(counts.processed, 2);
-    EXPECT_EQ(counts.failed, 2);
+    EXPECT_EQ(counts.processed, 1);
+    EXPECT_EQ(counts.failed, 1);
     EXPECT_EQ(counts.changed, 1);
-    EXPECT_EQ(view.done, (std::vector<std::uint64_t> {rows[2].id, rows[0].id})) << "the changed row stays";
-    EXPECT_EQ(ChangedText(0), "");
-    EXPECT_EQ(FilesLeftText(2, 2) + ChangedText(1), Gbk("还有文件2个, 本次删除2个，1 个文件已变化，未处理"));
+    EXPECT_EQ(view.done, (std::vector<std::uint64_t> {rows[2].id})) << "the changed and the failed rows stay";
+    EXPECT_EQ(ChangedText(0) + FailedText(0), "");
+    EXPECT_EQ(FilesLeftText(3, 1) + NotDoneText(counts),
+        Gbk("还有文件3个, 本次删除1个，1 个文件已变化，未处理，1 个文件未能处理"));
 }

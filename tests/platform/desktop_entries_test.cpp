@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 using namespace vantor;
@@ -19,7 +21,7 @@ namespace {
 // A home folder of its own with the XDG folders inside it.
 struct Home {
     Home()
-        : home("HOME", dir / "home"),
+        : home("HOME", test::MadeFolder(dir / "home")),
           data("XDG_DATA_HOME", dir / "home/.local/share"),
           config("XDG_CONFIG_HOME", dir / "home/.config"),
           xdg(XdgFolders::FromEnvironment())
@@ -154,4 +156,14 @@ TEST(SystemSettings, RecentlyUsedListIsEmptiedNotRemoved)
     if (!test::CommandOutput("command -v xmllint").empty()) {
         EXPECT_EQ(test::CommandOutput("xmllint --noout '" + dir / "recently-used.xbel" + "' 2>&1"), "");
     }
+
+    // A new list is the user's alone; a link in its place (to /dev/null, to
+    // keep no list) is left as it is.
+    TempDir fresh;
+    ASSERT_TRUE(linux_settings::ClearRecentlyUsed(fresh / "share/"));
+    EXPECT_EQ(fs::PermissionsOf(fresh / "share/recently-used.xbel"), 0600);
+    TempDir linked;
+    ASSERT_EQ(symlink("/dev/null", (linked / "recently-used.xbel").c_str()), 0);
+    EXPECT_TRUE(linux_settings::ClearRecentlyUsed(linked.Path()));
+    EXPECT_EQ(fs::KindOfLink(linked / "recently-used.xbel"), fs::EntryKind::Link);
 }

@@ -55,6 +55,12 @@ ScopedEnv::~ScopedEnv()
         ::unsetenv(m_name.c_str());
 }
 
+std::string MadeFolder(const std::string& nativePath)
+{
+    std::filesystem::create_directories(nativePath);
+    return nativePath;
+}
+
 void WriteFile(const std::string& nativePath, std::string_view bytes)
 {
     std::ofstream out(nativePath, std::ios::binary | std::ios::trunc);

@@ -48,6 +48,9 @@ private:
 };
 
 void WriteFile(const std::string& nativePath, std::string_view bytes);
+// Makes a folder (and those above it) and returns its path: a home set in
+// HOME counts only when it exists.
+std::string MadeFolder(const std::string& nativePath);
 std::string ReadFile(const std::string& nativePath);
 bool IsDirectory(const std::string& nativePath);
 bool Exists(const std::string& nativePath);

@@ -290,6 +290,29 @@ TEST(Tool, JunkNamesEscapedOrRawAndCleanActsOnThem)
     }
     EXPECT_EQ(test::ReadFile(dir / "home/keep.txt"), "keep");
     EXPECT_NE(cleaned.err.find("本次删除7个"), std::string::npos) << cleaned.err;
+    // Again: what is in the Trash stays there, once.
+    const Result again = run({"junk", "clean", "--trash"});
+    EXPECT_EQ(again.code, 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "home/.local/share/Trash/files"), {}), 7);
+
+    // A Trash that cannot be used: each file is named on standard error, the
+    // end text counts it, the exit code says so, and the file stays.
+    {
+        TempDir elsewhere;
+        const test::ScopedEnv odd("XDG_DATA_HOME", elsewhere / "share");
+        test::MadeFolder(elsewhere / "share");
+        test::WriteFile(elsewhere / "precious", "p");
+        std::filesystem::create_directory_symlink(elsewhere.Path(), elsewhere / "share/Trash");
+        test::WriteFile(cache + "stays", "x");
+        const Result failed = run({"junk", "clean", "--trash"});
+        EXPECT_EQ(failed.code, 1);
+        EXPECT_NE(failed.err.find("could not act on " + cache + "stays\n"), std::string::npos) << failed.err;
+        EXPECT_NE(failed.err.find("本次删除0个，1 个文件未能处理"), std::string::npos) << failed.err;
+        EXPECT_EQ(failed.out, "") << "a Trash that is a link is not walked either";
+        EXPECT_TRUE(test::Exists(cache + "stays"));
+        EXPECT_TRUE(test::Exists(elsewhere / "precious"));
+        std::filesystem::remove(cache + "stays");
+    }
 
     // The Trash is junk too: a clean without --trash empties it as well.
     test::WriteFile(cache + "bad\xff", "again");

@@ -288,14 +288,15 @@ ScanCounts walkRoots(const std::vector<std::string>& nativeRoots, const ScanRule
 
 // What a list window does with every row ticked: the same loop and acts as
 // its buttons, each path acted on printed as it is done.
-FileOpCounts actOnAll(FileOpMode mode, std::vector<ListedEntry> entries, const FileOpWork& work, std::ostream& out)
+FileOpCounts actOnAll(
+    FileOpMode mode, std::vector<ListedEntry> entries, const FileOpWork& work, std::ostream& out, std::ostream& err)
 {
     TickRows rows;
     rows.Append(std::move(entries));
     rows.SelectAll();
     const FileOpRun run = BottomUp(rows);
     struct Printer final : IFileOpView {
-        Printer(const TickRows& r, std::ostream& o) : rows(r), out(o) {}
+        Printer(const TickRows& r, std::ostream& o, std::ostream& e) : rows(r), out(o), err(e) {}
         void SetProgress(const std::string&) override {}
         void RowDone(std::uint64_t id) override
         {
@@ -303,9 +304,17 @@ FileOpCounts actOnAll(FileOpMode mode, std::vector<ListedEntry> entries, const F
             if (at >= 0)
                 out << nameForRow(rows[static_cast<std::size_t>(at)].entry.path) << rowEnd();
         }
+        void RowFailed(std::uint64_t id) override
+        {
+            const int at = rows.IndexOf(id);
+            if (at >= 0)
+                err << "vantor-tool: could not act on " << EscapedName(rows[static_cast<std::size_t>(at)].entry.path.Bytes())
+                    << "\n";
+        }
         const TickRows& rows;
         std::ostream& out;
-    } view(rows, out);
+        std::ostream& err;
+    } view(rows, out, err);
     const std::atomic<bool> stop {false};
     return RunFileOperationLoop(mode, run, work, view, stop);
 }
@@ -321,7 +330,10 @@ int junk(const Args& a, std::ostream& out, std::ostream& err)
     const bool trash = a.size() == 2 && a[1] == "--trash";
     if (!((a.size() == 1 && a[0] == "list") || (clean && (a.size() == 1 || trash))))
         return usage(err, "junk takes 'list', or 'clean' [--trash]");
-    const CJunkRules rules(JunkRoots::FromEnvironment(), fs::CurrentUser(), std::time(nullptr));
+    const JunkRoots roots = JunkRoots::FromEnvironment();
+    for (const std::string& folder : roots.refused)
+        err << "vantor-tool: " << EscapedName(folder) << " is not cleaned: it holds more than the user's own files\n";
+    const CJunkRules rules(roots, fs::CurrentUser(), std::time(nullptr));
     RowPrinter rows(out, !clean);
     const ScanCounts counts = walkRoots(rules.WalkRoots(), rules.AsScanRules(), rows);
     err << forPeople(JunkScanEndText(counts.filesSeen, counts.filesListed, counts.bytes)) << "\n";
@@ -332,8 +344,8 @@ int junk(const Args& a, std::ostream& out, std::ostream& err)
     const FileOpCounts done = actOnAll(trash ? FileOpMode::RecycleJunk : FileOpMode::DeleteFiles,
         std::move(rows.entries),
         [&](const ListedEntry& e) { return trash ? TrashListed(e, trashFolder, still) : DeleteListed(e, still); },
-        out);
-    err << forPeople(FilesLeftText(done.changed, done.processed) + ChangedText(done.changed)) << "\n";
+        out, err);
+    err << forPeople(FilesLeftText(done.changed + done.failed, done.processed) + NotDoneText(done)) << "\n";
     return actExit(done);
 }
 
@@ -369,7 +381,7 @@ int batch(const Args& a, std::ostream& out, std::ostream& err)
         // Existing names are kept, as "所有同名文件都不复制" keeps them.
         CBatchCopier copier(NativePath(a[2]), [](const NativePath&) { return OverwriteChoice::SkipAll; });
         const FileOpCounts done = actOnAll(FileOpMode::CopyFiles, std::move(rows.entries),
-            [&copier](const ListedEntry& e) { return copier.Copy(e); }, out);
+            [&copier](const ListedEntry& e) { return copier.Copy(e); }, out, err);
         err << forPeople(copier.ResultText() + ChangedText(done.changed)) << "\n";
         return copier.Failed() > 0 ? kFailure : kOk;
     }
@@ -377,8 +389,8 @@ int batch(const Args& a, std::ostream& out, std::ostream& err)
     const std::string trashFolder = XdgFolders::FromEnvironment().Trash();
     const FileOpCounts done = actOnAll(recycle ? FileOpMode::RecycleFiles : FileOpMode::DeleteFiles,
         std::move(rows.entries),
-        [&](const ListedEntry& e) { return recycle ? TrashListed(e, trashFolder) : DeleteListed(e); }, out);
-    err << forPeople(FilesLeftText(done.changed, done.processed) + ChangedText(done.changed)) << "\n";
+        [&](const ListedEntry& e) { return recycle ? TrashListed(e, trashFolder) : DeleteListed(e); }, out, err);
+    err << forPeople(FilesLeftText(done.changed + done.failed, done.processed) + NotDoneText(done)) << "\n";
     return actExit(done);
 }
 
@@ -404,8 +416,8 @@ int find(const Args& a, std::ostream& out, std::ostream& err)
         [&](const ListedEntry& e) {
             return conditions.scanner->ReplaceText(e, conditions.searchText, conditions.caseSensitive, replacement);
         },
-        acted);
-    out << forPeople(ReplacedText(done.processed - done.failed) + ChangedText(done.changed)) << "\n";
+        acted, err);
+    out << forPeople(ReplacedText(done.processed) + NotDoneText(done)) << "\n";
     return actExit(done);
 }
 

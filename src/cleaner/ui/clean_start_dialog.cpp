@@ -125,30 +125,37 @@ void CCleanStartDlg::CleanDirectly()
         ScanRules deleting = rules.AsScanRules();
         deleting.progressText = &DirectCleanProgressText;
         deleting.tellStop = false;
+        // Only what the folder rules find goes without review: files found
+        // by their names alone are left for the scan window.
         struct Deleter final : IScanSink {
-            Deleter(ScanHandoff& h, StillListed s) : handoff(h), still(std::move(s)) {}
+            Deleter(ScanHandoff& h, const CJunkRules& r) : handoff(h), rules(r), still(r.StillJunk()) {}
             void AddRow(ListedEntry entry) override
             {
-                if (DeleteListed(entry, still) == ActResult::Changed) {
+                if (rules.Match(entry.path.Bytes(), entry.status) != JunkMatch::Folder) {
+                    ++review;
+                    skippedBytes += entry.status.size;
+                } else if (DeleteListed(entry, still) == ActResult::Changed) {
                     ++changed;
-                    changedBytes += entry.status.size;
+                    skippedBytes += entry.status.size;
                 }
             }
             void SetStatus(const std::string& text) override { handoff.SetStatus(text); }
             ScanHandoff& handoff;
+            const CJunkRules& rules;
             StillListed still;
             int changed = 0;
-            std::int64_t changedBytes = 0;
-        } sink(*handoff, rules.StillJunk());
+            int review = 0;
+            std::int64_t skippedBytes = 0;
+        } sink(*handoff, rules);
         ScanCounts counts;
         for (const std::string& walkRoot : rules.WalkRoots()) {
             if (handoff->stop.load())
                 break;
             ScanFolder(walkRoot, deleting, sink, counts, handoff->stop);
         }
-        handoff->SetStatus(DirectCleanEndText(counts.filesSeen, counts.filesListed - sink.changed,
-                                counts.bytes - sink.changedBytes)
-            + ChangedText(sink.changed));
+        handoff->SetStatus(DirectCleanEndText(counts.filesSeen, counts.filesListed - sink.changed - sink.review,
+                               counts.bytes - sink.skippedBytes)
+            + ChangedText(sink.changed) + LeftForReviewText(sink.review));
         handoff->Finish();
     });
     m_poll->start(50);

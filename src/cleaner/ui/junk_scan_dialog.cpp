@@ -121,7 +121,7 @@ void CJunkScanDlg::DeleteTicked()
             [this, counts] {
                 joinWorker();
                 setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed)
-                    + ChangedText(counts.changed)));
+                    + NotDoneText(counts)));
                 m_deleting = false;
                 setWorking(false);
             },
@@ -136,7 +136,7 @@ void CJunkScanDlg::RecycleTicked()
     const FileOpCounts counts = runFileOperation(FileOpMode::RecycleJunk,
         [trash = m_rules.Roots().TrashFolder(), still = m_rules.StillJunk()](
             const ListedEntry& e) { return TrashListed(e, trash, still); });
-    setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed) + ChangedText(counts.changed)));
+    setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed) + NotDoneText(counts)));
 }
 
 } // namespace vantor

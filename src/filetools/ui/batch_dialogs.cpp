@@ -177,7 +177,7 @@ void CBatchListDlg::removeTicked(FileOpMode mode)
                                   : FileOpWork([trash = XdgFolders::FromEnvironment().Trash()](
                                                    const ListedEntry& e) { return TrashListed(e, trash); });
     const FileOpCounts counts = runFileOperation(mode, remove);
-    setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed) + ChangedText(counts.changed)));
+    setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed) + NotDoneText(counts)));
 }
 
 void CBatchListDlg::DeleteTicked() { removeTicked(FileOpMode::DeleteFiles); }

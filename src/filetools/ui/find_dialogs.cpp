@@ -121,7 +121,7 @@ void CFindListDlg::ReplaceTicked()
     const FileOpCounts counts = runFileOperation(FileOpMode::ReplaceInFiles, [&c, &replacement](const ListedEntry& e) {
         return c.scanner->ReplaceText(e, c.searchText, c.caseSensitive, replacement);
     });
-    setStatus(FromGbk(ReplacedText(counts.processed - counts.failed) + ChangedText(counts.changed)));
+    setStatus(FromGbk(ReplacedText(counts.processed) + NotDoneText(counts)));
 }
 
 } // namespace vantor

@@ -47,8 +47,17 @@ std::string EmptyRecentlyUsed()
 
 bool ClearRecentlyUsed(const std::string& dataHome)
 {
-    CreateFolderPath(FromNativePath(dataHome));
-    return WriteFileAtomic(FromNativePath(dataHome + "recently-used.xbel"), EmptyRecentlyUsed(), 0600);
+    // A link in its place (often to /dev/null, to keep no list at all) is
+    // the user's choice: left as it is. A new list is the user's alone.
+    const std::string file = dataHome + "recently-used.xbel";
+    const fs::EntryKind kind = fs::KindOfLink(file);
+    if (kind == fs::EntryKind::Link)
+        return true;
+    CreateNativeFolderPath(dataHome);
+    const int existing = kind == fs::EntryKind::File ? fs::PermissionsOf(file) : -1;
+    fs::AtomicFileWriter writer(file, existing >= 0 ? static_cast<unsigned>(existing) & 0777 : 0600);
+    const std::string text = EmptyRecentlyUsed();
+    return writer.Write(text.data(), text.size()) && writer.Commit();
 }
 
 } // namespace vantor::linux_settings
