@@ -109,6 +109,8 @@ public:
     // mkdirat: a new folder in this one (false when it could not be made;
     // an existing one is left as it is and also gives false).
     bool MakeFolder(const std::string& name, unsigned mode) const;
+    // Makes the folder's entries durable (renames into it included).
+    bool Sync() const;
 
 private:
     explicit Folder(int fd) : m_fd(fd) {}
@@ -185,6 +187,11 @@ private:
     std::int64_t m_size = 0;
 };
 
+// Writes `content` over the entry `name` of `folder` in place (the same
+// inode, so every hard link sees it), only while it is the regular file
+// `listed` (device and inode), and syncs it.
+bool RewriteInPlace(const Folder& folder, const std::string& name, const EntryStatus& listed, std::string_view content);
+
 // A new file made exclusively in an open folder: nothing that exists at the
 // name (a file, a link) is opened or replaced.
 class NewFile {
@@ -195,6 +202,9 @@ public:
     NewFile& operator=(const NewFile&) = delete;
 
     bool Create(const Folder& folder, const std::string& name, unsigned mode);
+    // Gives the file an owner and group (where the user may) and then
+    // permission bits.
+    void SetOwnerAndMode(unsigned owner, unsigned group, unsigned mode);
     bool Write(const char* data, std::size_t size);
     // Syncs and closes; false when anything written did not reach the disk.
     bool Finish();
@@ -223,6 +233,15 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     bool Write(const char* data, std::size_t size);
     bool Commit();
+    // Commit with the file synced but not its folder: for runs that sync
+    // each folder they touched once at the end.
+    bool CommitKeepingFolder();
+    // The owner and group the new file gets (where the user may give them).
+    void SetOwner(unsigned owner, unsigned group)
+    {
+        m_owner = static_cast<int>(owner);
+        m_group = static_cast<int>(group);
+    }
     // Renames into place without waiting for the disk: for scratch files that
     // are checked and copied elsewhere (a crash may leave them empty).
     bool CommitUnsynced();
@@ -232,7 +251,7 @@ public:
     static constexpr std::string_view kTempMarker = ".tmp-";
 
 private:
-    bool commit(bool sync);
+    bool commit(bool sync, bool syncFolder = true);
 
     std::string m_target;
     std::string m_temp;
@@ -240,6 +259,8 @@ private:
     unsigned m_mode;
     int m_fd = -1;
     bool m_failed = false;
+    int m_owner = -1;
+    int m_group = -1;
 };
 
 // An exclusive lock held on a lock file for the object's lifetime.

@@ -255,6 +255,33 @@ bool Folder::MakeFolder(const std::string& name, unsigned mode) const
     return m_fd >= 0 && ::mkdirat(m_fd, name.c_str(), static_cast<mode_t>(mode)) == 0;
 }
 
+bool Folder::Sync() const { return m_fd >= 0 && ::fsync(m_fd) == 0; }
+
+bool RewriteInPlace(const Folder& folder, const std::string& name, const EntryStatus& listed, std::string_view content)
+{
+    if (!folder.IsOpen())
+        return false;
+    const int fd = ::openat(folder.Handle(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    EntryStatus opened;
+    bool ok = statusAt(fd, "", AT_EMPTY_PATH, opened) && opened.kind == EntryKind::File
+        && opened.device == listed.device && opened.inode == listed.inode;
+    std::size_t done = 0;
+    while (ok && done < content.size()) {
+        const ssize_t put = ::pwrite(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(put);
+    }
+    ok = ok && ::ftruncate(fd, static_cast<off_t>(content.size())) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
 bool ReachEntry(const std::string& nativeRoot, std::string_view relative, Folder& parent, std::string& name)
 {
     Folder at = Folder::Open(nativeRoot);
@@ -625,18 +652,25 @@ bool AtomicFileWriter::Write(const char* data, std::size_t size)
 
 bool AtomicFileWriter::Commit() { return commit(true); }
 
+bool AtomicFileWriter::CommitKeepingFolder() { return commit(true, false); }
+
 bool AtomicFileWriter::CommitUnsynced() { return commit(false); }
 
-bool AtomicFileWriter::commit(bool sync)
+bool AtomicFileWriter::commit(bool sync, bool syncFolder)
 {
     if (m_fd < 0)
         return false;
+    if (m_owner >= 0 || m_group >= 0) {
+        // Where the user may not give the owner, the group may still go.
+        if (::fchown(m_fd, static_cast<uid_t>(m_owner), static_cast<gid_t>(m_group)) != 0)
+            (void)::fchown(m_fd, static_cast<uid_t>(-1), static_cast<gid_t>(m_group));
+    }
     bool ok = !m_failed && ::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0 && (!sync || ::fsync(m_fd) == 0);
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
     if (m_folder >= 0) {
         if (ok && ::renameat(m_folder, m_temp.c_str(), m_folder, m_target.c_str()) == 0) {
-            if (sync)
+            if (sync && syncFolder)
                 ::fsync(m_folder);
             return true;
         }
@@ -644,7 +678,7 @@ bool AtomicFileWriter::commit(bool sync)
         return false;
     }
     if (ok && ::rename(m_temp.c_str(), m_target.c_str()) == 0) {
-        if (sync)
+        if (sync && syncFolder)
             syncFolderOf(m_target);
         return true;
     }
@@ -678,6 +712,15 @@ bool NewFile::Create(const Folder& folder, const std::string& name, unsigned mod
         static_cast<mode_t>(mode));
     m_failed = m_fd < 0;
     return m_fd >= 0;
+}
+
+void NewFile::SetOwnerAndMode(unsigned owner, unsigned group, unsigned mode)
+{
+    if (m_fd < 0)
+        return;
+    if (::fchown(m_fd, owner, group) != 0)
+        (void)::fchown(m_fd, static_cast<uid_t>(-1), group);
+    ::fchmod(m_fd, static_cast<mode_t>(mode));
 }
 
 bool NewFile::Write(const char* data, std::size_t size)

@@ -235,12 +235,27 @@ std::string CBatchCopier::ResultText() const
     return text;
 }
 
-std::vector<std::string> NativeRoots(const std::vector<std::string>& folders)
+std::vector<std::string> NativeRoots(const std::vector<std::string>& folders, const std::string& nativeBase)
 {
     std::vector<std::string> roots;
-    for (const std::string& folder : folders)
-        roots.push_back(NativePath::FromSettingText(folder).Bytes());
+    for (const std::string& folder : folders) {
+        std::string root = NativePath::FromSettingText(folder).Bytes();
+        if (!root.starts_with('/'))
+            root = (NativePath(nativeBase) / root).Bytes();
+        roots.push_back(std::move(root));
+    }
     return roots;
+}
+
+std::string InstallationOfSettings(const std::string& settingsFile)
+{
+    std::string native = ToNativePath(settingsFile);
+    // data/NAME.ini: two names up.
+    for (int up = 0; up < 2; ++up) {
+        const std::size_t slash = native.find_last_of('/', native.empty() ? 0 : native.size() - 2);
+        native = slash == std::string::npos ? std::string("./") : native.substr(0, slash + 1);
+    }
+    return native;
 }
 
 ScanRules BatchScanRules(const CFileConditions& conditions)

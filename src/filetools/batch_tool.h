@@ -113,8 +113,13 @@ std::string FileScanStartText();
 std::string FileScanEndText(int filesSeen, int filesListed);
 inline std::string FileScanEndText(const ScanCounts& c) { return FileScanEndText(c.filesSeen, c.filesListed); }
 
-// The roots of a walk over a settings file's folders (GBK) in native form.
-std::vector<std::string> NativeRoots(const std::vector<std::string>& folders);
+// The roots of a walk over a settings file's folders (GBK) in native form;
+// a relative folder is taken from `nativeBase` (the installation folder,
+// ending with '/').
+std::vector<std::string> NativeRoots(const std::vector<std::string>& folders, const std::string& nativeBase = "/");
+// The installation folder (native, ending with '/') of a settings file in
+// its data folder (GBK path).
+std::string InstallationOfSettings(const std::string& settingsFile);
 // The walk's rules with the name conditions as its file test.
 ScanRules BatchScanRules(const CFileConditions& conditions);
 

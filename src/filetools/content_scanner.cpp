@@ -1,13 +1,15 @@
 #include "filetools/content_scanner.h"
 
-#include "common/file_io.h"
-#include "common/file_system.h"
+#include "common/native_path.h"
+#include "core/charsets.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include <unistd.h>
 
 namespace vantor {
 
@@ -18,8 +20,11 @@ constexpr std::size_t kBufferSize = static_cast<std::size_t>(CContentScanner::kM
 
 std::atomic<int> g_backupCounter {1};
 
+bool isGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
 // 'A'..'Z' become 'a'..'z', every other byte stays: a loop the compiler
-// turns into vector code.
+// turns into vector code. Right for UTF-8, where every byte below 0x80 is a
+// character of its own.
 void lowerBytes(const char* from, char* to, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i) {
@@ -28,10 +33,25 @@ void lowerBytes(const char* from, char* to, std::size_t n)
     }
 }
 
-std::string lowered(std::string_view text)
+// The same for GBK: the second byte of a double-byte character stays.
+void lowerGbk(const char* from, char* to, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(from[i]);
+        if (isGbkLead(c) && i + 1 < n) {
+            to[i] = from[i];
+            to[i + 1] = from[i + 1];
+            ++i;
+            continue;
+        }
+        to[i] = static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
+    }
+}
+
+std::string lowered(std::string_view text, bool gbk)
 {
     std::string out(text.size(), '\0');
-    lowerBytes(text.data(), out.data(), text.size());
+    (gbk ? lowerGbk : lowerBytes)(text.data(), out.data(), text.size());
     return out;
 }
 
@@ -42,6 +62,8 @@ CContentScanner::CContentScanner()
       m_search(std::make_unique_for_overwrite<char[]>(kBufferSize))
 {
 }
+
+CContentScanner::~CContentScanner() { SyncFolders(); }
 
 bool CContentScanner::load(fs::InputFile& in)
 {
@@ -65,18 +87,48 @@ bool CContentScanner::load(fs::InputFile& in)
     return true;
 }
 
-std::int64_t CContentScanner::find(const char* haystack, std::int64_t length, std::string_view needle)
+CContentScanner::Matches CContentScanner::findAll(std::string_view text, bool caseSensitive, bool firstOnly)
 {
-    const auto n = static_cast<std::size_t>(length);
-    const void* hit = needle.size() == 1 ? std::memchr(haystack, needle[0], n)
-                                         : memmem(haystack, n, needle.data(), needle.size());
-    if (hit == nullptr)
-        return -1;
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - haystack);
-    // The search ends at the first zero byte: a hit beyond one is no hit.
-    if (std::memchr(haystack, '\0', at + needle.size()) != nullptr)
-        return -1;
-    return static_cast<std::int64_t>(at);
+    Matches found;
+    const auto length = static_cast<std::size_t>(m_length);
+    // The search ends at the first zero byte.
+    const void* zero = std::memchr(m_file.get(), '\0', length);
+    const std::size_t end = zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - m_file.get())
+                                            : length;
+    found.utf8 = IsValidUtf8(std::string_view(m_file.get(), end));
+    std::string needle = found.utf8 ? GbkToUtf8(text) : std::string(text);
+    const char* hay = m_file.get();
+    if (!caseSensitive) {
+        (found.utf8 ? lowerBytes : lowerGbk)(m_file.get(), m_search.get(), end);
+        hay = m_search.get();
+        needle = lowered(needle, !found.utf8);
+    }
+    if (needle.empty() || needle.size() > end)
+        return found;
+    // A valid UTF-8 text only matches whole characters of a UTF-8 file; in
+    // GBK the start must be a character's first byte, found by walking the
+    // characters from the last boundary known.
+    std::size_t boundary = 0;
+    for (std::size_t from = 0; from + needle.size() <= end;) {
+        const void* hit = memmem(hay + from, end - from, needle.data(), needle.size());
+        if (hit == nullptr)
+            break;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - hay);
+        if (!found.utf8) {
+            while (boundary < at)
+                boundary += isGbkLead(static_cast<unsigned char>(hay[boundary])) && boundary + 1 < end ? 2 : 1;
+            if (boundary != at) {
+                from = at + 1;
+                continue;
+            }
+        }
+        found.at.emplace_back(at, needle.size());
+        if (firstOnly)
+            break;
+        from = at + needle.size();
+        boundary = from;
+    }
+    return found;
 }
 
 int CContentScanner::ContainsText(const std::string& nativePath, std::string_view text, bool caseSensitive)
@@ -84,10 +136,7 @@ int CContentScanner::ContainsText(const std::string& nativePath, std::string_vie
     fs::InputFile in;
     if (!in.Open(nativePath) || !load(in))
         return 0;
-    if (caseSensitive)
-        return find(m_file.get(), m_length, text) >= 0 ? 1 : 0;
-    lowerBytes(m_file.get(), m_search.get(), static_cast<std::size_t>(m_length));
-    return find(m_search.get(), m_length, lowered(text)) >= 0 ? 1 : 0;
+    return findAll(text, caseSensitive, true).at.empty() ? 0 : 1;
 }
 
 ActResult CContentScanner::ReplaceText(
@@ -100,63 +149,71 @@ ActResult CContentScanner::ReplaceText(
     if (reached != ActResult::Done)
         return reached;
     // Only a regular file is rewritten, through its folder's handle, and only
-    // while it is the file that was listed.
+    // while it is the file that was listed and the user may write it.
     fs::InputFile in;
     if (!in.OpenIn(at.folder, at.name))
         return ActResult::Failed;
     const fs::EntryStatus now = in.Status();
     if (!fs::SameEntry(entry.status, now))
         return ActResult::Changed;
-    if (!load(in))
+    if (!at.folder.MayWrite(at.name) || IsBackupName(at.name) || !load(in))
         return ActResult::Failed;
     in.Close();
-    const unsigned mode = now.mode & 0777;
+    const Matches matches = findAll(text, caseSensitive, false);
     const std::string_view original(m_file.get(), static_cast<std::size_t>(m_length));
-    if (!writeBackup(at.folder, at.name, original, mode))
+    if (!writeBackup(at.folder, at.name, original, now))
         return ActResult::Failed;
 
-    const char* search = m_file.get();
-    std::string needle(text);
-    if (!caseSensitive) {
-        lowerBytes(m_file.get(), m_search.get(), static_cast<std::size_t>(m_length));
-        search = m_search.get();
-        needle = lowered(text);
+    // The new content whole, written at once.
+    const std::string put = matches.utf8 ? GbkToUtf8(replacement) : std::string(replacement);
+    std::string content;
+    content.reserve(original.size() + matches.at.size() * put.size());
+    std::size_t done = 0;
+    for (const auto& [offset, size] : matches.at) {
+        content.append(original.substr(done, offset - done));
+        content.append(put);
+        done = offset + size;
     }
-    // Occurrences are looked for up to the first zero byte only.
-    const void* zero = std::memchr(search, '\0', static_cast<std::size_t>(m_length));
-    const std::size_t end = zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - search)
-                                            : static_cast<std::size_t>(m_length);
-    fs::AtomicFileWriter writer(at.folder, at.name, mode);
-    if (!writer.IsOpen())
-        return ActResult::Failed;
-    bool ok = true;
-    std::size_t done = 0; // bytes of the file written or replaced so far
-    for (;;) {
-        const void* hit = memmem(search + done, end - done, needle.data(), needle.size());
-        if (hit == nullptr)
-            break;
-        const auto hitAt = static_cast<std::size_t>(static_cast<const char*>(hit) - search);
-        ok = ok && writer.Write(m_file.get() + done, hitAt - done);
-        ok = ok && writer.Write(replacement.data(), replacement.size());
-        done = hitAt + needle.size();
+    content.append(original.substr(done));
+
+    const unsigned mode = now.mode & 0777;
+    const bool keepsOwner = ::geteuid() == 0 || now.owner == ::geteuid();
+    bool ok = false;
+    if (now.links > 1 || !keepsOwner) {
+        // Every name of the file sees the new text; the backup holds the old.
+        ok = fs::RewriteInPlace(at.folder, at.name, now, content);
+    } else {
+        fs::AtomicFileWriter writer(at.folder, at.name, mode);
+        writer.SetOwner(now.owner, now.group);
+        ok = writer.Write(content.data(), content.size()) && writer.CommitKeepingFolder();
     }
-    ok = ok && writer.Write(m_file.get() + done, static_cast<std::size_t>(m_length) - done);
-    return ok && writer.Commit() ? ActResult::Done : ActResult::Failed;
+    const fs::EntryStatus folder = at.folder.Status();
+    m_touched.try_emplace({folder.device, folder.inode}, std::move(at.folder));
+    return ok ? ActResult::Done : ActResult::Failed;
+}
+
+void CContentScanner::SyncFolders()
+{
+    for (auto& [id, folder] : m_touched)
+        folder.Sync();
+    m_touched.clear();
 }
 
 bool CContentScanner::writeBackup(
-    const fs::Folder& folder, const std::string& name, std::string_view bytes, unsigned mode)
+    const fs::Folder& folder, const std::string& name, std::string_view bytes, const fs::EntryStatus& original)
 {
     // A name already taken (an earlier run's backup in the same second) is
     // never overwritten: the counter moves on.
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string backup = MakeBackupName(name);
         fs::NewFile file;
-        if (!file.Create(folder, backup, mode)) {
+        if (!file.Create(folder, backup, 0600)) {
             if (errno == EEXIST)
                 continue;
             return false;
         }
+        // The backup is the original's: its owner, group and permission bits.
+        file.SetOwnerAndMode(original.owner, original.group, original.mode & 0777);
         if (file.Write(bytes.data(), bytes.size()) && file.Finish())
             return true;
         folder.Remove(backup);
@@ -174,6 +231,27 @@ std::string MakeBackupName(const std::string& path)
     std::snprintf(stamp, sizeof stamp, ".%04d%02d%02d%02d%02d%02d_%d.bak", local.tm_year + 1900, local.tm_mon + 1,
         local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, g_backupCounter.fetch_add(1));
     return path + stamp;
+}
+
+bool IsBackupName(std::string_view name)
+{
+    // NAME.YYYYMMDDhhmmss_N.bak
+    if (!name.ends_with(".bak"))
+        return false;
+    name.remove_suffix(4);
+    const std::size_t underscore = name.rfind('_');
+    if (underscore == std::string_view::npos || underscore + 1 == name.size() || underscore < 15)
+        return false;
+    for (char c : name.substr(underscore + 1))
+        if (c < '0' || c > '9')
+            return false;
+    const std::string_view stamp = name.substr(underscore - 15, 15);
+    if (stamp[0] != '.')
+        return false;
+    for (char c : stamp.substr(1))
+        if (c < '0' || c > '9')
+            return false;
+    return true;
 }
 
 } // namespace vantor

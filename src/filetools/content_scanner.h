@@ -3,57 +3,79 @@
 #include "filework/entry_acts.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vantor {
 
-// The search and replace engine of the find tool. Files are byte strings,
-// read whole into a buffer allocated once (files of 1..20 MiB are searched;
-// empty, larger and unreadable ones never match and are never changed). The
-// search ends at the file's first zero byte. In the case-insensitive mode
-// the bytes 'A'..'Z' of the file (trail bytes of double-byte characters
-// too) and of the text are lowered before the search.
+// The search and replace engine of the find tool. Files are read whole into
+// a buffer allocated once (files of 1..20 MiB are searched; empty, larger
+// and unreadable ones never match and are never changed), and the search
+// ends at the file's first zero byte. A file whose text is UTF-8 is searched
+// for the UTF-8 form of the text, any other for its GBK form, and a match
+// starts and ends on characters of that encoding (a GBK trail byte never
+// starts one). In the case-insensitive mode only single-byte ASCII letters
+// are lowered, in the file and in the text.
 class CContentScanner {
 public:
     static constexpr std::int64_t kMaxFileSize = 20 * 1024 * 1024;
 
     CContentScanner();
+    ~CContentScanner();
     CContentScanner(const CContentScanner&) = delete;
     CContentScanner& operator=(const CContentScanner&) = delete;
 
-    // 1 when the file holds `text`, else 0 (native path).
+    // 1 when the file holds `text` (GBK), else 0 (native path).
     int ContainsText(const std::string& nativePath, std::string_view text, bool caseSensitive);
 
-    // Replaces every occurrence of `text`, left to right without overlap, by
-    // `replacement` as typed; the rest of the file, also after a zero byte,
+    // Replaces every occurrence of `text` (GBK), left to right without
+    // overlap, by `replacement` (GBK, written in the form of the match: as
+    // UTF-8 in a UTF-8 file); the rest of the file, also after a zero byte,
     // stays as it was. The file is reached again from its root and read only
-    // while it is the file listed. A backup copy (MakeBackupName) is made
-    // first, exclusively and durably; a file whose backup cannot be made is
-    // left alone. The new content is written beside the file and renamed
-    // over it, so a failure leaves the old content. An empty text changes
-    // nothing and counts as done.
+    // while it is the file listed; a file the user may not write is left
+    // alone (Failed). A backup copy (MakeBackupName) is made first,
+    // exclusively and synced; a file whose backup cannot be made is left
+    // alone. The new content is written whole beside the file and renamed
+    // over it with the file's owner, group and permission bits (never the
+    // set-id and sticky bits), so a failure leaves the old content; a file
+    // with more than one name, or whose owner cannot be kept, is rewritten
+    // in place once its backup is on disk, so every name sees the new text.
+    // An empty text changes nothing and counts as done. The folders touched
+    // are synced by SyncFolders.
     ActResult ReplaceText(
         const ListedEntry& entry, std::string_view text, bool caseSensitive, std::string_view replacement);
+    // Makes every rename of the replacements so far durable: each folder once.
+    void SyncFolders();
 
 private:
     // Reads an open file into the file buffer, a zero byte after it; false
     // when it is not searched.
     bool load(fs::InputFile& in);
+    // The matches of `text` in the loaded file (offsets and lengths in the
+    // file), and whether the file was read as UTF-8.
+    struct Matches {
+        std::vector<std::pair<std::size_t, std::size_t>> at;
+        bool utf8 = false;
+    };
+    Matches findAll(std::string_view text, bool caseSensitive, bool firstOnly);
     // The original's backup beside it, made exclusively and synced.
-    static bool writeBackup(const fs::Folder& folder, const std::string& name, std::string_view bytes, unsigned mode);
-    // The first occurrence of `needle` before the first zero byte of the
-    // `length` bytes at `haystack`, or -1.
-    static std::int64_t find(const char* haystack, std::int64_t length, std::string_view needle);
+    static bool writeBackup(const fs::Folder& folder, const std::string& name, std::string_view bytes,
+        const fs::EntryStatus& original);
 
     std::unique_ptr<char[]> m_file;
     std::unique_ptr<char[]> m_search;
     std::int64_t m_length = 0;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, fs::Folder> m_touched; // by device and inode
 };
 
 // path + ".YYYYMMDDhhmmss_N.bak" in local time, N the process-wide backup
 // counter (1 at start), which then goes up by one.
 std::string MakeBackupName(const std::string& path);
+// Whether a file name has the form of the tool's backups: a run never
+// searches or rewrites them.
+bool IsBackupName(std::string_view name);
 
 } // namespace vantor

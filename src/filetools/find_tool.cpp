@@ -83,6 +83,9 @@ bool CFindConditions::MatchesFind(const std::string& nativePath, const fs::Entry
         return false;
     if (entry.kind != fs::EntryKind::File && entry.kind != fs::EntryKind::Link)
         return false;
+    // The tool's own backups are never searched nor rewritten again.
+    if (IsBackupName(NativePath(nativePath).FileName()))
+        return false;
     if (searchText.empty())
         return true;
     return entry.kind == fs::EntryKind::File

@@ -250,3 +250,11 @@ TEST(BatchCopyTarget, EmptyTargetEndsTheRun)
     CBatchCopier copier(NativePath(), [](const NativePath&) { return OverwriteChoice::CopyThis; });
     EXPECT_FALSE(copier.Ready());
 }
+
+// A folder stored without its root is read from the installation folder.
+TEST(BatchRoots, RelativeFoldersAreReadFromTheInstallation)
+{
+    EXPECT_EQ(InstallationOfSettings("/opt/vantor/data/batpath.ini"), "/opt/vantor/");
+    EXPECT_EQ(NativeRoots({"/abs/", "rel/docs/"}, "/opt/vantor/"),
+        (std::vector<std::string> {"/abs/", "/opt/vantor/rel/docs/"}));
+}

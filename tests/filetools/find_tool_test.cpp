@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <regex>
 
 using namespace vantor;
@@ -216,4 +219,118 @@ TEST(MatchesFind, ExtensionThenContentOfRegularFilesOnly)
     c.searchText.clear();
     EXPECT_TRUE(c.MatchesFind(dir / "x.htm", {fs::EntryKind::Link, 1, 0, 0}));
     EXPECT_FALSE(c.MatchesFind(dir / "x.htm", {fs::EntryKind::Other, 1, 0, 0}));
+}
+
+// A match starts and ends on characters of the file's own encoding: UTF-8
+// when the file is UTF-8, else GBK. The replacement is written in that form.
+TEST(ContentScanner, MatchesAreWholeCharactersOfTheFilesEncoding)
+{
+    TempDir dir;
+    CContentScanner scanner;
+    const struct {
+        const char* why;
+        std::string content, text; // text in GBK
+        bool caseSensitive;
+        std::string replacement; // GBK
+        bool found;
+        std::string result;
+    } cases[] = {
+        {"a GBK trail byte never starts a match", "\xD6\xD0\xCE\xC4", "\xD0\xCE", true, "X", false, "\xD6\xD0\xCE\xC4"},
+        {"a GBK word in a GBK sentence", "\xCE\xD2\xC3\xC7\xCB\xB5\xD6\xD0\xCE\xC4\xA1\xA3", "\xD6\xD0\xCE\xC4", true,
+            "\xD3\xA2\xCE\xC4", true, "\xCE\xD2\xC3\xC7\xCB\xB5\xD3\xA2\xCE\xC4\xA1\xA3"},
+        {"lowering leaves trail bytes alone", "\xB0\x61", "\xB0\x41", false, "X", false, "\xB0\x61"},
+        {"an ASCII text is no GBK trail byte", "\xB0\x41", "A", true, "X", false, "\xB0\x41"},
+        {"ASCII after a GBK character", "\xB0\x41" "A", "a", false, "X", true, "\xB0\x41X"},
+        {"a UTF-8 file: the text's UTF-8 form, the replacement too", "说中文。", "\xD6\xD0\xCE\xC4", true,
+            "\xD3\xA2\xCE\xC4", true, "说英文。"},
+        {"case folding in UTF-8", "Ab中", "aB", false, "x", true, "x中"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir / "f", c.content);
+        EXPECT_EQ(scanner.ContainsText(dir / "f", c.text, c.caseSensitive), c.found ? 1 : 0) << c.why;
+        EXPECT_EQ(scanner.ReplaceText(test::Listed(dir / "f"), c.text, c.caseSensitive, c.replacement), ActResult::Done)
+            << c.why;
+        EXPECT_EQ(ReadFile(dir / "f"), c.result) << c.why;
+    }
+}
+
+// What a rewrite keeps and what it refuses.
+TEST(ContentScanner, RewritesKeepOwnersAndLinksAndRefuseWhatTheyMayNotDo)
+{
+    TempDir dir;
+    CContentScanner scanner;
+    // Permission bits stay, the set-id and sticky bits do not.
+    WriteFile(dir / "script", "old");
+    ASSERT_EQ(chmod((dir / "script").c_str(), 06755), 0);
+    ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / "script"), "old", true, "new"), ActResult::Done);
+    EXPECT_EQ(fs::PermissionsOf(dir / "script"), 0755);
+
+    // A file of more than one name is rewritten in place: both names see it.
+    WriteFile(dir / "a.txt", "old text");
+    ASSERT_EQ(link((dir / "a.txt").c_str(), (dir / "b.txt").c_str()), 0);
+    ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / "a.txt"), "old", true, "new"), ActResult::Done);
+    EXPECT_EQ(ReadFile(dir / "b.txt"), "new text");
+    EXPECT_EQ(backupsOf(dir, "a.txt").size(), 1U);
+
+    // A name so long that no backup name fits: not changed, and said so.
+    const std::string longName(250, 'n');
+    WriteFile(dir / longName, "old");
+    EXPECT_EQ(scanner.ReplaceText(test::Listed(dir / longName), "old", true, "new"), ActResult::Failed);
+    EXPECT_EQ(ReadFile(dir / longName), "old");
+
+    // A backup is never searched nor rewritten.
+    WriteFile(dir / "c.txt.20260101120000_3.bak", "old");
+    EXPECT_EQ(scanner.ReplaceText(test::Listed(dir / "c.txt.20260101120000_3.bak"), "old", true, "new"),
+        ActResult::Failed);
+    EXPECT_TRUE(IsBackupName("x.htm.20140308123137_1.bak"));
+    EXPECT_FALSE(IsBackupName("x.htm.bak"));
+    EXPECT_FALSE(IsBackupName("x.2014030812313_1.bak"));
+
+    if (geteuid() != 0)
+        return;
+    // As root, another user's file keeps its owner and group.
+    WriteFile(dir / "theirs", "old");
+    ASSERT_EQ(chown((dir / "theirs").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / "theirs"), "old", true, "new"), ActResult::Done);
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "theirs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534U);
+    EXPECT_EQ(st.st_gid, 65534U);
+
+    // As another user, a file that user may not write is left alone, even
+    // in a folder everybody may write.
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    WriteFile(dir / "root-only", "old");
+    ASSERT_EQ(chmod((dir / "root-only").c_str(), 0444), 0);
+    const ListedEntry rootOnly = test::Listed(dir / "root-only");
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+        _exit(dropped && scanner.ReplaceText(rootOnly, "old", true, "new") == ActResult::Failed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadFile(dir / "root-only"), "old");
+    ASSERT_EQ(stat((dir / "root-only").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0U);
+}
+
+// A full disk: the backup may be written, the new file not; the file stays
+// as it was and the act is a failure.
+TEST(ContentScanner, AFullDiskLeavesTheFileAsItWas)
+{
+    TempDir dir;
+    fs::MakeFolder(dir / "small/", 0755);
+    if (geteuid() != 0
+        || std::system(("mount -t tmpfs -o size=64k vantor-test '" + dir / "small" + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    WriteFile(dir / "small/f.txt", std::string(20000, 'a'));
+    WriteFile(dir / "small/filler", std::string(30000, 'f'));
+    CContentScanner scanner;
+    const ActResult result = scanner.ReplaceText(test::Listed(dir / "small/f.txt"), "a", true, "bb");
+    const std::string after = ReadFile(dir / "small/f.txt");
+    std::system(("umount '" + dir / "small" + "'").c_str());
+    EXPECT_EQ(result, ActResult::Failed);
+    EXPECT_EQ(after, std::string(20000, 'a'));
 }

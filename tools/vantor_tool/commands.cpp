@@ -373,7 +373,7 @@ int batch(const Args& a, std::ostream& out, std::ostream& err)
         return kFailure;
     const CFileConditions conditions = LoadConditions(data + "batpath.ini");
     RowPrinter rows(out, a[0] == "list");
-    const ScanCounts counts = walkRoots(NativeRoots(conditions.folders), BatchScanRules(conditions), rows);
+    const ScanCounts counts = walkRoots(NativeRoots(conditions.folders, ToNativePath(data + "../")), BatchScanRules(conditions), rows);
     err << forPeople(FileScanEndText(counts)) << "\n";
     if (a[0] == "list")
         return kOk;
@@ -406,7 +406,7 @@ int find(const Args& a, std::ostream& out, std::ostream& err)
         return kFailure;
     const CFindConditions conditions = LoadFindConditions(data + "filefind.ini");
     RowPrinter rows(out);
-    const ScanCounts counts = walkRoots(NativeRoots(conditions.folders), FindScanRules(conditions), rows);
+    const ScanCounts counts = walkRoots(NativeRoots(conditions.folders, ToNativePath(data + "../")), FindScanRules(conditions), rows);
     err << forPeople(FileScanEndText(counts)) << "\n";
     if (!replace)
         return kOk;
@@ -417,6 +417,7 @@ int find(const Args& a, std::ostream& out, std::ostream& err)
             return conditions.scanner->ReplaceText(e, conditions.searchText, conditions.caseSensitive, replacement);
         },
         acted, err);
+    conditions.scanner->SyncFolders();
     out << forPeople(ReplacedText(done.processed) + NotDoneText(done)) << "\n";
     return actExit(done);
 }

@@ -118,6 +118,7 @@ CBatchListDlg::CBatchListDlg(
     const std::string& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
     : CFileListWindow(prompter, parent),
       m_conditions(LoadConditions(settingsFile)),
+      m_installation(InstallationOfSettings(settingsFile)),
       m_platform(platform),
       m_target(new QLineEdit(this))
 {
@@ -164,7 +165,7 @@ CBatchListDlg::CBatchListDlg(
 
 CFileListWindow::Walk CBatchListDlg::prepareWalk()
 {
-    return {NativeRoots(m_conditions.folders), BatchScanRules(m_conditions), FileScanStartText(),
+    return {NativeRoots(m_conditions.folders, m_installation), BatchScanRules(m_conditions), FileScanStartText(),
         [](const ScanCounts& c) { return FileScanEndText(c); }};
 }
 

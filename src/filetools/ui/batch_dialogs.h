@@ -87,6 +87,7 @@ private:
     void removeTicked(FileOpMode mode);
 
     CFileConditions m_conditions;
+    std::string m_installation; // where relative folders are read from (native)
     IPlatform& m_platform;
     QLineEdit* m_target;
 };

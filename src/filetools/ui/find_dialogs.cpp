@@ -70,6 +70,7 @@ void CFindSetupDlg::StartFind()
 CFindListDlg::CFindListDlg(const std::string& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
     : CFileListWindow(prompter, parent),
       m_conditions(LoadFindConditions(settingsFile)),
+      m_installation(InstallationOfSettings(settingsFile)),
       m_platform(platform),
       m_searchText(new QLineEdit(this)),
       m_replacement(new QLineEdit(this))
@@ -108,7 +109,7 @@ CFindListDlg::CFindListDlg(const std::string& settingsFile, IPlatform& platform,
 
 CFileListWindow::Walk CFindListDlg::prepareWalk()
 {
-    return {NativeRoots(m_conditions.folders), FindScanRules(m_conditions), FileScanStartText(),
+    return {NativeRoots(m_conditions.folders, m_installation), FindScanRules(m_conditions), FileScanStartText(),
         [](const ScanCounts& c) { return FileScanEndText(c); }};
 }
 
@@ -121,6 +122,7 @@ void CFindListDlg::ReplaceTicked()
     const FileOpCounts counts = runFileOperation(FileOpMode::ReplaceInFiles, [&c, &replacement](const ListedEntry& e) {
         return c.scanner->ReplaceText(e, c.searchText, c.caseSensitive, replacement);
     });
+    c.scanner->SyncFolders();
     setStatus(FromGbk(ReplacedText(counts.processed) + NotDoneText(counts)));
 }
 

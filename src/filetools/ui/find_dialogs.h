@@ -57,6 +57,7 @@ protected:
 
 private:
     CFindConditions m_conditions;
+    std::string m_installation; // where relative folders are read from (native)
     IPlatform& m_platform;
     QLineEdit* m_searchText;
     QLineEdit* m_replacement;

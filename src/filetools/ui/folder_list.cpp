@@ -9,6 +9,7 @@
 #include "gui/theme_fonts.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,10 @@ QString ChooseFolder(QWidget* owner, const QString& title)
 QString NormalisedFolder(const QString& typed)
 {
     QString folder = typed.trimmed();
+    // A folder typed without its root is taken from the current folder (the
+    // installation folder) and kept whole, so a copy's name tells it apart.
+    if (!folder.isEmpty() && QFileInfo(folder).isRelative())
+        folder = QFileInfo(folder).absoluteFilePath();
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder.trimmed();
