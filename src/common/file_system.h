@@ -256,6 +256,7 @@ private:
     std::string m_target;
     std::string m_temp;
     int m_folder = -1; // a folder handle of our own, or -1 for paths
+    bool m_unnamed = false; // an O_TMPFILE file, named at the commit
     unsigned m_mode;
     int m_fd = -1;
     bool m_failed = false;

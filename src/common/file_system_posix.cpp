@@ -619,7 +619,14 @@ AtomicFileWriter::AtomicFileWriter(const Folder& folder, std::string name, unsig
     m_folder = ::openat(folder.Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_folder < 0)
         return;
-    // A short name, so a target of the longest name still has one.
+    // A file without a name until it is complete: a run killed meanwhile
+    // leaves nothing behind. Where the file system cannot, a short hidden
+    // name (a target of the longest name still has one).
+    m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (m_fd >= 0) {
+        m_unnamed = true;
+        return;
+    }
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
         m_temp = ".vt-" + randomSuffix();
         m_fd = ::openat(m_folder, m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -666,8 +673,21 @@ bool AtomicFileWriter::commit(bool sync, bool syncFolder)
             (void)::fchown(m_fd, static_cast<uid_t>(-1), static_cast<gid_t>(m_group));
     }
     bool ok = !m_failed && ::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0 && (!sync || ::fsync(m_fd) == 0);
+    if (ok && m_unnamed) {
+        // Named only now, and at once renamed over the target.
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        ok = false;
+        for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
+            m_temp = ".vt-" + randomSuffix();
+            ok = ::linkat(AT_FDCWD, self.c_str(), m_folder, m_temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (!ok && errno != EEXIST)
+                break;
+        }
+    }
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
+    if (m_unnamed && !ok)
+        return false;
     if (m_folder >= 0) {
         if (ok && ::renameat(m_folder, m_temp.c_str(), m_folder, m_target.c_str()) == 0) {
             if (sync && syncFolder)
@@ -692,6 +712,8 @@ void AtomicFileWriter::Discard()
         return;
     ::close(m_fd);
     m_fd = -1;
+    if (m_unnamed)
+        return;
     if (m_folder >= 0)
         ::unlinkat(m_folder, m_temp.c_str(), 0);
     else

@@ -3,6 +3,7 @@
 #include "common/charset.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vantor {
 
@@ -70,7 +71,23 @@ std::string readable(std::string_view bytes, bool& asIs)
 
 bool IsValidUtf8(std::string_view bytes)
 {
-    for (std::size_t i = 0; i < bytes.size();) {
+    const char* data = bytes.data();
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n;) {
+        // ASCII runs eight bytes a turn: most text is mostly ASCII.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            if ((word & 0x8080808080808080ULL) != 0)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        if (static_cast<unsigned char>(data[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const std::size_t len = utf8SequenceAt(bytes, i);
         if (len == 0)
             return false;
