@@ -98,6 +98,30 @@ bool renameNoReplace(int fromFd, const char* from, int toFd, const char* to)
     return ::renameat(fromFd, from, toFd, to) == 0;
 }
 
+// Writes every byte (a write may take fewer); false on an error.
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// Gives an open file an owner and group; where the user may not give the
+// owner, the group may still go. -1 keeps either.
+void giveOwner(int fd, int owner, int group)
+{
+    if (::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(group));
+}
+
 // Six characters for a new name of our own.
 std::string randomSuffix()
 {
@@ -644,16 +668,8 @@ AtomicFileWriter::~AtomicFileWriter()
 
 bool AtomicFileWriter::Write(const char* data, std::size_t size)
 {
-    while (size > 0 && !m_failed) {
-        const ssize_t put = ::write(m_fd, data, size);
-        if (put < 0) {
-            if (errno != EINTR)
-                m_failed = true;
-            continue;
-        }
-        data += put;
-        size -= static_cast<std::size_t>(put);
-    }
+    if (!m_failed && m_fd >= 0)
+        m_failed = !writeAll(m_fd, data, size);
     return !m_failed && m_fd >= 0;
 }
 
@@ -667,11 +683,8 @@ bool AtomicFileWriter::commit(bool sync, bool syncFolder)
 {
     if (m_fd < 0)
         return false;
-    if (m_owner >= 0 || m_group >= 0) {
-        // Where the user may not give the owner, the group may still go.
-        if (::fchown(m_fd, static_cast<uid_t>(m_owner), static_cast<gid_t>(m_group)) != 0)
-            (void)::fchown(m_fd, static_cast<uid_t>(-1), static_cast<gid_t>(m_group));
-    }
+    if (m_owner >= 0 || m_group >= 0)
+        giveOwner(m_fd, m_owner, m_group);
     bool ok = !m_failed && ::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0 && (!sync || ::fsync(m_fd) == 0);
     if (ok && m_unnamed) {
         // Named only now, and at once renamed over the target.
@@ -740,23 +753,14 @@ void NewFile::SetOwnerAndMode(unsigned owner, unsigned group, unsigned mode)
 {
     if (m_fd < 0)
         return;
-    if (::fchown(m_fd, owner, group) != 0)
-        (void)::fchown(m_fd, static_cast<uid_t>(-1), group);
+    giveOwner(m_fd, static_cast<int>(owner), static_cast<int>(group));
     ::fchmod(m_fd, static_cast<mode_t>(mode));
 }
 
 bool NewFile::Write(const char* data, std::size_t size)
 {
-    while (size > 0 && !m_failed) {
-        const ssize_t put = ::write(m_fd, data, size);
-        if (put < 0) {
-            if (errno != EINTR)
-                m_failed = true;
-            continue;
-        }
-        data += put;
-        size -= static_cast<std::size_t>(put);
-    }
+    if (!m_failed)
+        m_failed = !writeAll(m_fd, data, size);
     return !m_failed;
 }
 
