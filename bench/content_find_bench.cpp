@@ -79,9 +79,10 @@ int replaceSideBySide(int files)
             const std::atomic<bool> stop {false};
             vantor::ScanFolder((dir / "ours").string() + "/", rules, sink, counts, stop);
             replaced = 0;
+            conditions.scanner->BeginRun();
             for (const vantor::ListedEntry& e : sink.rows)
                 replaced += conditions.scanner->ReplaceText(e, kText, true, "SlowGreenTurtle") == vantor::ActResult::Done;
-            conditions.scanner->SyncFolders();
+            replaced -= conditions.scanner->FinishRun();
         }));
     }
     std::filesystem::remove_all(dir);

@@ -106,11 +106,16 @@ public:
     bool Remove(const std::string& name) const;
     // renameat without replacing anything at the new name.
     bool MoveTo(const std::string& name, const Folder& to, const std::string& newName) const;
+    // linkat: a new name in this folder for the file `name` (never through a
+    // link); nothing at the new name is replaced.
+    bool Link(const std::string& name, const std::string& newName) const;
     // mkdirat: a new folder in this one (false when it could not be made;
     // an existing one is left as it is and also gives false).
     bool MakeFolder(const std::string& name, unsigned mode) const;
     // Makes the folder's entries durable (renames into it included).
     bool Sync() const;
+    // Makes everything written to the folder's file system durable (syncfs).
+    bool SyncFileSystem() const;
 
 private:
     explicit Folder(int fd) : m_fd(fd) {}
@@ -207,7 +212,8 @@ public:
     void SetOwnerAndMode(unsigned owner, unsigned group, unsigned mode);
     bool Write(const char* data, std::size_t size);
     // Syncs and closes; false when anything written did not reach the disk.
-    bool Finish();
+    // Without `sync`, only closes (the caller syncs the file system later).
+    bool Finish(bool sync = true);
 
 private:
     int m_fd = -1;

@@ -274,12 +274,19 @@ bool Folder::MoveTo(const std::string& name, const Folder& to, const std::string
     return m_fd >= 0 && to.m_fd >= 0 && renameNoReplace(m_fd, name.c_str(), to.m_fd, newName.c_str());
 }
 
+bool Folder::Link(const std::string& name, const std::string& newName) const
+{
+    return m_fd >= 0 && ::linkat(m_fd, name.c_str(), m_fd, newName.c_str(), 0) == 0;
+}
+
 bool Folder::MakeFolder(const std::string& name, unsigned mode) const
 {
     return m_fd >= 0 && ::mkdirat(m_fd, name.c_str(), static_cast<mode_t>(mode)) == 0;
 }
 
 bool Folder::Sync() const { return m_fd >= 0 && ::fsync(m_fd) == 0; }
+
+bool Folder::SyncFileSystem() const { return m_fd >= 0 && ::syncfs(m_fd) == 0; }
 
 bool RewriteInPlace(const Folder& folder, const std::string& name, const EntryStatus& listed, std::string_view content)
 {
@@ -764,11 +771,11 @@ bool NewFile::Write(const char* data, std::size_t size)
     return !m_failed;
 }
 
-bool NewFile::Finish()
+bool NewFile::Finish(bool sync)
 {
     if (m_fd < 0)
         return false;
-    bool ok = !m_failed && ::fsync(m_fd) == 0;
+    bool ok = !m_failed && (!sync || ::fsync(m_fd) == 0);
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
     return ok;

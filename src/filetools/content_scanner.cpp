@@ -20,6 +20,10 @@ constexpr std::size_t kBufferSize = static_cast<std::size_t>(CContentScanner::kM
 
 std::atomic<int> g_backupCounter {1};
 
+// Files whose new contents wait for one sync together: each holds three
+// handles, well inside the usual limit of 1024.
+constexpr std::size_t kStagedFiles = 128;
+
 bool isGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 // 'A'..'Z' become 'a'..'z', every other byte stays: a loop the compiler
@@ -63,7 +67,7 @@ CContentScanner::CContentScanner()
 {
 }
 
-CContentScanner::~CContentScanner() { SyncFolders(); }
+CContentScanner::~CContentScanner() { FinishRun(); }
 
 bool CContentScanner::load(fs::InputFile& in)
 {
@@ -161,7 +165,12 @@ ActResult CContentScanner::ReplaceText(
     in.Close();
     const Matches matches = findAll(text, caseSensitive, false);
     const std::string_view original(m_file.get(), static_cast<std::size_t>(m_length));
-    if (!writeBackup(at.folder, at.name, original, now))
+    const unsigned mode = now.mode & 0777;
+    const bool keepsOwner = ::geteuid() == 0 || now.owner == ::geteuid();
+    const bool inPlace = now.links > 1 || !keepsOwner;
+    // In a run the backup is made durable with the others, before any
+    // original is replaced.
+    if (!writeBackup(at.folder, at.name, original, now, !m_inRun || inPlace, !inPlace))
         return ActResult::Failed;
 
     // The new content whole, written at once.
@@ -176,36 +185,91 @@ ActResult CContentScanner::ReplaceText(
     }
     content.append(original.substr(done));
 
-    const unsigned mode = now.mode & 0777;
-    const bool keepsOwner = ::geteuid() == 0 || now.owner == ::geteuid();
     bool ok = false;
-    if (now.links > 1 || !keepsOwner) {
+    if (inPlace) {
         // Every name of the file sees the new text; the backup holds the old.
         ok = fs::RewriteInPlace(at.folder, at.name, now, content);
     } else {
-        fs::AtomicFileWriter writer(at.folder, at.name, mode);
-        writer.SetOwner(now.owner, now.group);
-        ok = writer.Write(content.data(), content.size()) && writer.CommitKeepingFolder();
+        auto writer = std::make_unique<fs::AtomicFileWriter>(at.folder, at.name, mode);
+        writer->SetOwner(now.owner, now.group);
+        ok = writer->Write(content.data(), content.size());
+        if (ok && m_inRun) {
+            m_staged.push_back({std::move(at.folder), at.name, now, std::move(writer)});
+            if (m_staged.size() >= kStagedFiles)
+                commitStaged();
+            return ActResult::Done;
+        }
+        ok = ok && writer->CommitKeepingFolder();
     }
-    const fs::EntryStatus folder = at.folder.Status();
-    m_touched.try_emplace({folder.device, folder.inode}, std::move(at.folder));
+    // One replacement alone: its folder at once.
+    if (m_inRun)
+        touched(std::move(at.folder));
+    else
+        at.folder.Sync();
     return ok ? ActResult::Done : ActResult::Failed;
 }
 
-void CContentScanner::SyncFolders()
+void CContentScanner::touched(fs::Folder folder)
 {
+    const fs::EntryStatus status = folder.Status();
+    m_touched.try_emplace({status.device, status.inode}, std::move(folder));
+}
+
+void CContentScanner::commitStaged()
+{
+    if (m_staged.empty())
+        return;
+    // One flush of the file system makes every backup and new content
+    // durable before any original is replaced.
+    const bool synced = m_staged.front().folder.SyncFileSystem();
+    for (Staged& s : m_staged) {
+        const bool same = fs::SameEntry(s.listed, s.folder.StatusOf(s.name));
+        if (!synced || !same || !s.writer->CommitUnsynced())
+            ++m_lateFailures;
+        s.writer.reset();
+        touched(std::move(s.folder));
+    }
+    m_staged.clear();
+}
+
+void CContentScanner::BeginRun()
+{
+    FinishRun();
+    m_inRun = true;
+    m_lateFailures = 0;
+}
+
+int CContentScanner::FinishRun()
+{
+    commitStaged();
     for (auto& [id, folder] : m_touched)
         folder.Sync();
     m_touched.clear();
+    m_inRun = false;
+    const int late = m_lateFailures;
+    m_lateFailures = 0;
+    return late;
 }
 
-bool CContentScanner::writeBackup(
-    const fs::Folder& folder, const std::string& name, std::string_view bytes, const fs::EntryStatus& original)
+bool CContentScanner::writeBackup(const fs::Folder& folder, const std::string& name, std::string_view bytes,
+    const fs::EntryStatus& original, bool sync, bool mayLink)
 {
     // A name already taken (an earlier run's backup in the same second) is
     // never overwritten: the counter moves on.
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string backup = MakeBackupName(name);
+        // The original is replaced by a new file, so its own inode can be
+        // the backup: a second name, nothing copied. Only while it is still
+        // the file read.
+        if (mayLink && folder.Link(name, backup)) {
+            const fs::EntryStatus linked = folder.StatusOf(backup);
+            if (linked.inode == original.inode && linked.device == original.device)
+                return true;
+            folder.Remove(backup);
+            return false;
+        }
+        if (mayLink && errno == EEXIST)
+            continue;
         fs::NewFile file;
         if (!file.Create(folder, backup, 0600)) {
             if (errno == EEXIST)
@@ -214,7 +278,7 @@ bool CContentScanner::writeBackup(
         }
         // The backup is the original's: its owner, group and permission bits.
         file.SetOwnerAndMode(original.owner, original.group, original.mode & 0777);
-        if (file.Write(bytes.data(), bytes.size()) && file.Finish())
+        if (file.Write(bytes.data(), bytes.size()) && file.Finish(sync))
             return true;
         folder.Remove(backup);
         return false;

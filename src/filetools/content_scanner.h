@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vantor {
 
@@ -43,12 +44,18 @@ public:
     // set-id and sticky bits), so a failure leaves the old content; a file
     // with more than one name, or whose owner cannot be kept, is rewritten
     // in place once its backup is on disk, so every name sees the new text.
-    // An empty text changes nothing and counts as done. The folders touched
-    // are synced by SyncFolders.
+    // An empty text changes nothing and counts as done.
     ActResult ReplaceText(
         const ListedEntry& entry, std::string_view text, bool caseSensitive, std::string_view replacement);
-    // Makes every rename of the replacements so far durable: each folder once.
-    void SyncFolders();
+
+    // A run of many replacements: the backups and new contents of up to 128
+    // files are written, then made durable with one sync of the file system,
+    // and only then renamed over their originals; FinishRun commits the
+    // rest and syncs each touched folder once. It returns how many files
+    // reported done could not be replaced after all (changed meanwhile, or
+    // the rename failed): their originals stay as they were.
+    void BeginRun();
+    int FinishRun();
 
 private:
     // Reads an open file into the file buffer, a zero byte after it; false
@@ -61,14 +68,29 @@ private:
         bool utf8 = false;
     };
     Matches findAll(std::string_view text, bool caseSensitive, bool firstOnly);
-    // The original's backup beside it, made exclusively and synced.
+    // The original's backup beside it, made exclusively (and synced).
+    // `mayLink`: the original is about to be replaced, so a second name for
+    // it is its backup.
     static bool writeBackup(const fs::Folder& folder, const std::string& name, std::string_view bytes,
-        const fs::EntryStatus& original);
+        const fs::EntryStatus& original, bool sync, bool mayLink);
 
     std::unique_ptr<char[]> m_file;
     std::unique_ptr<char[]> m_search;
     std::int64_t m_length = 0;
+    // A new content written and waiting for its commit.
+    struct Staged {
+        fs::Folder folder;
+        std::string name;
+        fs::EntryStatus listed;
+        std::unique_ptr<fs::AtomicFileWriter> writer;
+    };
+    void commitStaged();
+    void touched(fs::Folder folder);
+
     std::map<std::pair<std::uint64_t, std::uint64_t>, fs::Folder> m_touched; // by device and inode
+    bool m_inRun = false;
+    std::vector<Staged> m_staged;
+    int m_lateFailures = 0;
 };
 
 // path + ".YYYYMMDDhhmmss_N.bak" in local time, N the process-wide backup

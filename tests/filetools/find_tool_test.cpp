@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 using namespace vantor;
@@ -333,4 +334,33 @@ TEST(ContentScanner, AFullDiskLeavesTheFileAsItWas)
     std::system(("umount '" + dir / "small" + "'").c_str());
     EXPECT_EQ(result, ActResult::Failed);
     EXPECT_EQ(after, std::string(20000, 'a'));
+}
+
+// A run writes the backups and new contents of many files, makes them
+// durable together, and only then replaces the originals; a file changed in
+// the meantime is left as it now is and counted.
+TEST(ContentScanner, ARunReplacesTogetherAndCountsWhatChangedMeanwhile)
+{
+    TempDir dir;
+    for (int i = 0; i < 150; ++i)
+        WriteFile(dir / ("f" + std::to_string(i) + ".txt"), "old " + std::to_string(i));
+    CContentScanner scanner;
+    scanner.BeginRun();
+    for (int i = 0; i < 150; ++i)
+        ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / ("f" + std::to_string(i) + ".txt")), "old", true, "new"),
+            ActResult::Done);
+    // Saved over by another program after its replacement was written.
+    WriteFile(dir / "f149.txt.other", "theirs");
+    std::filesystem::rename(dir / "f149.txt.other", dir / "f149.txt");
+    EXPECT_EQ(scanner.FinishRun(), 1);
+    for (int i = 0; i < 149; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        EXPECT_EQ(ReadFile(dir / name), "new " + std::to_string(i));
+        const std::vector<std::string> backups = backupsOf(dir, name);
+        ASSERT_EQ(backups.size(), 1U) << name;
+        EXPECT_EQ(ReadFile(dir / backups[0]), "old " + std::to_string(i));
+    }
+    EXPECT_EQ(ReadFile(dir / "f149.txt"), "theirs");
+    // Nothing else in the folder: no temporary file left.
+    EXPECT_EQ(fs::ListFolder(dir.Path()).size(), 150U + 150U);
 }

@@ -412,12 +412,15 @@ int find(const Args& a, std::ostream& out, std::ostream& err)
         return kOk;
     const std::string replacement = argText(a[2]);
     std::ostringstream acted; // the rows are printed already
-    const FileOpCounts done = actOnAll(FileOpMode::ReplaceInFiles, std::move(rows.entries),
+    conditions.scanner->BeginRun();
+    FileOpCounts done = actOnAll(FileOpMode::ReplaceInFiles, std::move(rows.entries),
         [&](const ListedEntry& e) {
             return conditions.scanner->ReplaceText(e, conditions.searchText, conditions.caseSensitive, replacement);
         },
         acted, err);
-    conditions.scanner->SyncFolders();
+    const int late = conditions.scanner->FinishRun();
+    done.processed -= late;
+    done.failed += late;
     out << forPeople(ReplacedText(done.processed) + NotDoneText(done)) << "\n";
     return actExit(done);
 }

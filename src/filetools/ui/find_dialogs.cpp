@@ -119,10 +119,13 @@ void CFindListDlg::ReplaceTicked()
         return;
     const std::string replacement = ToGbk(m_replacement->text()); // as typed, never trimmed
     const CFindConditions& c = m_conditions;
-    const FileOpCounts counts = runFileOperation(FileOpMode::ReplaceInFiles, [&c, &replacement](const ListedEntry& e) {
+    c.scanner->BeginRun();
+    FileOpCounts counts = runFileOperation(FileOpMode::ReplaceInFiles, [&c, &replacement](const ListedEntry& e) {
         return c.scanner->ReplaceText(e, c.searchText, c.caseSensitive, replacement);
     });
-    c.scanner->SyncFolders();
+    const int late = c.scanner->FinishRun();
+    counts.processed -= late;
+    counts.failed += late;
     setStatus(FromGbk(ReplacedText(counts.processed) + NotDoneText(counts)));
 }
 
