@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 using namespace vantor;
@@ -213,8 +215,9 @@ TEST_F(BatchCopy, OnlyTheListedRegularFileIsCopied)
     const ListedEntry gone = test::Listed(dir / "src/y/gone");
     const ListedEntry replaced = test::Listed(dir / "src/y/replaced");
     fs::RemoveFile(dir / "src/y/gone");
-    fs::RemoveFile(dir / "src/y/replaced");
-    WriteFile(dir / "src/y/replaced", "another file");
+    // Saved over by another program: a new file renamed into place.
+    WriteFile(dir / "src/y/replaced.new", "another file");
+    ASSERT_EQ(rename((dir / "src/y/replaced.new").c_str(), (dir / "src/y/replaced").c_str()), 0);
     CBatchCopier copier(NativePath(target), [](const NativePath&) { return OverwriteChoice::CopyThis; });
     const struct {
         ListedEntry entry;
