@@ -220,9 +220,10 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
 
     prompter.ShowMessage(Gbk("首次使用《") + companion.name + Gbk("》,系统将会做相关的参数设置."));
     const std::string folder = m_programsFolder + companion.name + "/";
-    UnpackPackage(manifest->localPath, folder);
+    const int unpacked = UnpackPackage(manifest->localPath, folder);
     const std::string program = folder + companion.program;
-    if (!FileExists(program)) {
+    // A file that could not be written (a full disk) fails the install too.
+    if (unpacked == kPackageWriteError || !FileExists(program)) {
         prompter.ShowMessage(Gbk("软件安装失败,可能是:") + "\r\n" + Gbk("  1.磁盘己满") + "\r\n"
                                   + Gbk("  2.程序权限不够(win7用户请用管理员权限启动软件[在软件图标上点右键,"
                                         "选择用管理员权限运行软件即可])"));

@@ -141,7 +141,9 @@ int UnpackPackage(const std::string& packagePath, const std::string& installFold
         return kPackageNoLog;
     const auto piece = std::make_unique<char[]>(kPackagePieceSize);
     int result = kPackageUnpacked;
+    bool written = true;
     for (const PackageEntry& e : entries) {
+        // The log names every entry, written or not: uninstallers read it so.
         const std::string line = "[FILE] " + e.name + "\r\n";
         log.Write(line.data(), line.size());
         const std::string target = IsSafeEntryName(e.name) ? entryTarget(folder, e.name) : std::string();
@@ -176,10 +178,15 @@ int UnpackPackage(const std::string& packagePath, const std::string& installFold
         }
         if (result != kPackageUnpacked)
             break;
-        if (out && ok)
-            out->Commit();
+        // A file begun and not finished (a full disk) fails the unpacking;
+        // a name refused or a folder in the way is skipped, as before.
+        if (out && !(ok && out->Commit()))
+            written = false;
     }
-    log.Commit();
+    if (!log.Commit())
+        return kPackageNoLog;
+    if (result == kPackageUnpacked && !written)
+        result = kPackageWriteError;
     return result;
 }
 

@@ -21,6 +21,7 @@ enum PackageResult : int {
     kPackageWrongFormat = 2,
     kPackageNoLog = 3,
     kPackageReadError = 4,
+    kPackageWriteError = 5, // a file begun could not be finished (a full disk)
 };
 
 inline constexpr std::size_t kPackageHeaderSize = 28;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vantor;
 using vantor::test::Exists;
@@ -169,4 +171,23 @@ TEST(BuildPackage, RoundTrip)
     ASSERT_EQ(UnpackPackage(dir / "p.pak", dir / "out/"), kPackageUnpacked);
     EXPECT_EQ(ReadFile(dir / "out/data/big.bin"), big(70000));
     EXPECT_EQ(ReadFile(dir / "out/prog.exe"), "#!/bin/sh\n");
+}
+
+// A full disk is a failure, not a success: the file begun is not left half
+// written and the result says so.
+TEST(UnpackPackage, AFullDiskIsReported)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "small");
+    if (geteuid() != 0
+        || std::system(("mount -t tmpfs -o size=64k vantor-test '" + dir / "small" + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    WriteFile(dir / "p.pak", package({{"small.txt", "fits"}, {"big.bin", big(200000)}}));
+    const int result = UnpackPackage(dir / "p.pak", dir / "small/");
+    const bool bigThere = Exists(dir / "small/big.bin");
+    const std::string small = ReadFile(dir / "small/small.txt");
+    std::system(("umount '" + dir / "small" + "'").c_str());
+    EXPECT_EQ(result, kPackageWriteError);
+    EXPECT_FALSE(bigThere);
+    EXPECT_EQ(small, "fits");
 }
