@@ -1,5 +1,6 @@
 #include "cleaner/junk_rules.h"
 
+#include "common/file_system.h"
 #include "common/xdg_folders.h"
 #include "core/charsets.h"
 
@@ -30,14 +31,15 @@ bool hasJunkSuffix(std::string_view path)
 }
 
 // Folders that hold the system or every user's files, and any folder above
-// the home, are never a cleaner's root.
-bool refusedRoot(const std::string& folder, const std::string& home)
+// the home (or, for a rule folder, the home itself), are never a cleaner's
+// root. Folders are compared in their one spelling.
+bool refusedRoot(const std::string& folder, const std::string& home, bool homeItself)
 {
     static constexpr std::array<std::string_view, 4> kSystem = {"/", "/home/", "/usr/", "/etc/"};
     for (std::string_view s : kSystem)
         if (folder == s)
             return true;
-    return folder != home && startsWith(home, folder);
+    return !home.empty() && startsWith(home, folder) && (homeItself || folder != home);
 }
 
 } // namespace
@@ -46,27 +48,37 @@ JunkRoots JunkRoots::FromEnvironment()
 {
     JunkRoots r;
     const XdgFolders xdg = XdgFolders::FromEnvironment();
-    r.home = xdg.home;
-    r.dataHome = xdg.dataHome;
-    r.cacheHome = xdg.cacheHome;
-    if (refusedRoot(r.home, r.home)) {
-        r.refused.push_back(r.home);
-        r.home.clear();
+    // Each root on its own: one refused leaves the others.
+    const auto keep = [&r, &xdg](const std::string& folder, bool homeItself) {
+        const std::string canonical = fs::CanonicalFolder(folder);
+        if (canonical.empty() || refusedRoot(canonical, xdg.home, homeItself)) {
+            r.refused.push_back(canonical.empty() ? folder : canonical);
+            return std::string();
+        }
+        return canonical;
+    };
+    r.home = keep(xdg.home, false);
+    // The default folders of a home refused go with it; ones named on their
+    // own stay.
+    const bool homeRefused = r.home.empty();
+    if (!(homeRefused && xdg.dataHome == xdg.home + ".local/share/")) {
+        const std::string trash = keep(xdg.dataHome + "Trash/", true);
+        r.dataHome = trash.empty() ? std::string() : xdg.dataHome;
     }
+    if (!(homeRefused && xdg.cacheHome == xdg.home + ".cache/"))
+        r.cacheHome = keep(xdg.cacheHome, true);
     const char* temp = std::getenv("VANTOR_JUNK_TEMP");
     const std::string list = temp != nullptr && *temp != '\0' ? temp : "/tmp/:/var/tmp/";
     for (std::size_t start = 0; start <= list.size();) {
         std::size_t end = list.find(':', start);
         if (end == std::string::npos)
             end = list.size();
-        std::string folder = list.substr(start, end - start);
+        const std::string folder = list.substr(start, end - start);
         if (!folder.empty() && folder.front() == '/') {
-            if (folder.back() != '/')
-                folder.push_back('/');
-            if (refusedRoot(folder, xdg.home))
-                r.refused.push_back(folder);
-            else
-                r.tempFolders.push_back(folder);
+            // A temporary folder's old files all go: never the home itself.
+            const std::string kept = keep(folder, true);
+            if (!kept.empty())
+                r.tempFolders.push_back(kept);
         }
         start = end + 1;
     }
@@ -76,9 +88,13 @@ JunkRoots JunkRoots::FromEnvironment()
 CJunkRules::CJunkRules(JunkRoots roots, unsigned user, std::int64_t now)
     : m_roots(std::move(roots)), m_user(user), m_now(now)
 {
-    // Without a home of its own (refused), only the temporary folders.
+    // A root refused (empty) has no rule: an empty prefix would match all.
+    if (!m_roots.dataHome.empty())
+        m_prefixes.push_back(m_roots.dataHome + "Trash/");
+    if (!m_roots.cacheHome.empty())
+        m_prefixes.push_back(m_roots.cacheHome);
     if (!m_roots.home.empty()) {
-        m_prefixes = {m_roots.dataHome + "Trash/", m_roots.cacheHome, m_roots.home + ".thumbnails/"};
+        m_prefixes.push_back(m_roots.home + ".thumbnails/");
         m_suffixRoots = {m_roots.home};
     }
     for (const std::string& temp : m_roots.tempFolders)

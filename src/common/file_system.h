@@ -160,6 +160,10 @@ bool MoveToTrash(const Folder& folder, const std::string& name, const std::strin
 unsigned CurrentUser();
 // The home folder of the running user's account in the user database, or empty.
 std::string AccountHome();
+// A folder's one spelling, ending with '/': links, ".", ".." and doubled
+// separators resolved (realpath) when it exists, else the same done by the
+// text alone. Empty for a relative path.
+std::string CanonicalFolder(const std::string& nativePath);
 // Whether a path names a folder (links on the way followed) owned by the running user.
 bool IsOwnFolder(const std::string& nativePath);
 
@@ -194,8 +198,11 @@ private:
 
 // Writes `content` over the entry `name` of `folder` in place (the same
 // inode, so every hard link sees it), only while it is the regular file
-// `listed` (device and inode), and syncs it.
-bool RewriteInPlace(const Folder& folder, const std::string& name, const EntryStatus& listed, std::string_view content);
+// `listed` (device and inode), gives it the permission bits `mode`, and
+// syncs it. The room is taken first; should a write fail all the same,
+// `original` is written back.
+bool RewriteInPlace(const Folder& folder, const std::string& name, const EntryStatus& listed, std::string_view content,
+    std::string_view original, unsigned mode);
 
 // A new file made exclusively in an open folder: nothing that exists at the
 // name (a file, a link) is opened or replaced.

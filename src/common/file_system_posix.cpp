@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <random>
 
@@ -288,7 +289,26 @@ bool Folder::Sync() const { return m_fd >= 0 && ::fsync(m_fd) == 0; }
 
 bool Folder::SyncFileSystem() const { return m_fd >= 0 && ::syncfs(m_fd) == 0; }
 
-bool RewriteInPlace(const Folder& folder, const std::string& name, const EntryStatus& listed, std::string_view content)
+namespace {
+
+bool writeAllAt(int fd, std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+}
+
+} // namespace
+
+bool RewriteInPlace(const Folder& folder, const std::string& name, const EntryStatus& listed, std::string_view content,
+    std::string_view original, unsigned mode)
 {
     if (!folder.IsOpen())
         return false;
@@ -298,17 +318,16 @@ bool RewriteInPlace(const Folder& folder, const std::string& name, const EntrySt
     EntryStatus opened;
     bool ok = statusAt(fd, "", AT_EMPTY_PATH, opened) && opened.kind == EntryKind::File
         && opened.device == listed.device && opened.inode == listed.inode;
-    std::size_t done = 0;
-    while (ok && done < content.size()) {
-        const ssize_t put = ::pwrite(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(put);
+    // The room first: a full disk fails here, with the file untouched.
+    if (ok && content.size() > original.size()) {
+        const int taken = ::posix_fallocate(fd, 0, static_cast<off_t>(content.size()));
+        ok = taken == 0 || taken == EOPNOTSUPP || taken == EINVAL;
     }
-    ok = ok && ::ftruncate(fd, static_cast<off_t>(content.size())) == 0 && ::fsync(fd) == 0;
+    if (ok && !writeAllAt(fd, content)) {
+        (void)writeAllAt(fd, original);
+        ok = false;
+    }
+    ok = ok && ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     return ok;
 }
@@ -547,6 +566,38 @@ std::string AccountHome()
         || found->pw_dir == nullptr)
         return {};
     return found->pw_dir;
+}
+
+std::string CanonicalFolder(const std::string& nativePath)
+{
+    if (nativePath.empty() || nativePath.front() != '/')
+        return {};
+    if (char* real = ::realpath(nativePath.c_str(), nullptr)) {
+        std::string out = real;
+        ::free(real);
+        if (out.back() != '/')
+            out += '/';
+        return out;
+    }
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (at < nativePath.size()) {
+        std::size_t end = nativePath.find('/', at);
+        if (end == std::string::npos)
+            end = nativePath.size();
+        const std::string part = nativePath.substr(at, end - at);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    std::string out = "/";
+    for (const std::string& p : parts)
+        out += p + "/";
+    return out;
 }
 
 bool IsOwnFolder(const std::string& nativePath)

@@ -23,8 +23,9 @@ std::string folderFromEnvironment(const char* name, const std::string& home, con
     const char* value = std::getenv(name);
     if (value == nullptr || value[0] != '/')
         return fallback;
-    const std::string folder = withSeparator(value);
-    if (folder == "/" || home.starts_with(folder))
+    // Compared in one spelling: "//", "/./", ".." and links resolved.
+    const std::string folder = fs::CanonicalFolder(value);
+    if (folder.empty() || folder == "/" || home.starts_with(folder))
         return fallback;
     return folder;
 }
@@ -35,9 +36,9 @@ std::string homeFolder()
 {
     const char* value = std::getenv("HOME");
     if (value != nullptr && value[0] == '/' && fs::IsOwnFolder(value))
-        return withSeparator(value);
+        return fs::CanonicalFolder(value);
     const std::string account = fs::AccountHome();
-    return account.starts_with('/') ? withSeparator(account) : std::string("/");
+    return account.starts_with('/') ? fs::CanonicalFolder(account) : std::string("/");
 }
 
 } // namespace

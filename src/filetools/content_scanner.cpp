@@ -23,6 +23,8 @@ std::atomic<int> g_backupCounter {1};
 // Files whose new contents wait for one sync together: each holds three
 // handles, well inside the usual limit of 1024.
 constexpr std::size_t kStagedFiles = 128;
+// ... and at most this many bytes of originals kept for their backups.
+constexpr std::size_t kStagedBytes = 64 << 20;
 
 bool isGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
@@ -160,18 +162,19 @@ ActResult CContentScanner::ReplaceText(
     const fs::EntryStatus now = in.Status();
     if (!fs::SameEntry(entry.status, now))
         return ActResult::Changed;
-    if (!at.folder.MayWrite(at.name) || IsBackupName(at.name) || !load(in))
+    if (!at.folder.MayWrite(at.name) || IsBackupName(at.name) || IsScratchName(at.name))
+        return ActResult::Failed;
+    // Another name of a file this run has replaced already: done once.
+    if (m_inRun && m_doneFiles.contains({now.device, now.inode}))
+        return ActResult::Done;
+    if (!load(in))
         return ActResult::Failed;
     in.Close();
     const Matches matches = findAll(text, caseSensitive, false);
+    // The text is gone since the file was listed: nothing to replace.
+    if (matches.at.empty())
+        return ActResult::Changed;
     const std::string_view original(m_file.get(), static_cast<std::size_t>(m_length));
-    const unsigned mode = now.mode & 0777;
-    const bool keepsOwner = ::geteuid() == 0 || now.owner == ::geteuid();
-    const bool inPlace = now.links > 1 || !keepsOwner;
-    // In a run the backup is made durable with the others, before any
-    // original is replaced.
-    if (!writeBackup(at.folder, at.name, original, now, !m_inRun || inPlace, !inPlace))
-        return ActResult::Failed;
 
     // The new content whole, written at once.
     const std::string put = matches.utf8 ? GbkToUtf8(replacement) : std::string(replacement);
@@ -185,28 +188,71 @@ ActResult CContentScanner::ReplaceText(
     }
     content.append(original.substr(done));
 
-    bool ok = false;
-    if (inPlace) {
-        // Every name of the file sees the new text; the backup holds the old.
-        ok = fs::RewriteInPlace(at.folder, at.name, now, content);
-    } else {
-        auto writer = std::make_unique<fs::AtomicFileWriter>(at.folder, at.name, mode);
-        writer->SetOwner(now.owner, now.group);
-        ok = writer->Write(content.data(), content.size());
-        if (ok && m_inRun) {
-            m_staged.push_back({std::move(at.folder), at.name, now, std::move(writer)});
-            if (m_staged.size() >= kStagedFiles)
-                commitStaged();
-            return ActResult::Done;
-        }
-        ok = ok && writer->CommitKeepingFolder();
+    const unsigned mode = now.mode & 0777;
+    const bool keepsOwner = ::geteuid() == 0 || now.owner == ::geteuid();
+    if (now.links > 1 || !keepsOwner) {
+        // Every name of the file sees the new text; a copy of the old one,
+        // on disk first, is the backup.
+        if (!writeBackup(at.folder, at.name, original, now))
+            return ActResult::Failed;
+        const bool ok = fs::RewriteInPlace(at.folder, at.name, now, content, original, mode);
+        m_doneFiles.insert({now.device, now.inode});
+        if (m_inRun)
+            touched(std::move(at.folder));
+        else
+            at.folder.Sync();
+        return ok ? ActResult::Done : ActResult::Failed;
     }
-    // One replacement alone: its folder at once.
-    if (m_inRun)
-        touched(std::move(at.folder));
-    else
-        at.folder.Sync();
-    return ok ? ActResult::Done : ActResult::Failed;
+    auto writer = std::make_unique<fs::AtomicFileWriter>(at.folder, at.name, mode);
+    Staged staged {std::move(at.folder), at.name, now, std::string(original), std::move(writer)};
+    staged.writer->SetOwner(now.owner, now.group);
+    if (!staged.writer->Write(content.data(), content.size()))
+        return ActResult::Failed;
+    m_doneFiles.insert({now.device, now.inode});
+    if (!m_inRun) {
+        const bool ok = commit(staged, true);
+        staged.folder.Sync();
+        return ok ? ActResult::Done : ActResult::Failed;
+    }
+    m_stagedBytes += staged.original.size();
+    m_staged.push_back(std::move(staged));
+    if (m_staged.size() >= kStagedFiles || m_stagedBytes >= kStagedBytes)
+        commitStaged();
+    return ActResult::Done;
+}
+
+bool CContentScanner::commit(Staged& s, bool syncData)
+{
+    // Still the file read, unchanged since: an edit made meanwhile is kept.
+    const fs::EntryStatus current = s.folder.StatusOf(s.name);
+    if (!fs::SameEntry(s.read, current) || current.changedNs != s.read.changedNs || current.size != s.read.size)
+        return false;
+    // The original's own inode, under a second name, is the backup: it is
+    // about to be replaced. Where the file system has no second names, a
+    // copy on disk.
+    std::string linkedBackup;
+    bool copied = false; // a copy stays as the backup whatever happens
+    for (int attempt = 0; attempt < 1000 && linkedBackup.empty() && !copied; ++attempt) {
+        const std::string name = MakeBackupName(s.name);
+        if (s.folder.Link(s.name, name)) {
+            const fs::EntryStatus linked = s.folder.StatusOf(name);
+            if (linked.inode != s.read.inode || linked.device != s.read.device) {
+                s.folder.Remove(name);
+                return false;
+            }
+            linkedBackup = name;
+        } else if (errno != EEXIST) {
+            if (!writeBackup(s.folder, s.name, s.original, s.read))
+                return false;
+            copied = true;
+        }
+    }
+    if (linkedBackup.empty() && !copied)
+        return false;
+    const bool ok = syncData ? s.writer->CommitKeepingFolder() : s.writer->CommitUnsynced();
+    if (!ok && !linkedBackup.empty())
+        s.folder.Remove(linkedBackup); // the original keeps its one name
+    return ok;
 }
 
 void CContentScanner::touched(fs::Folder folder)
@@ -219,17 +265,17 @@ void CContentScanner::commitStaged()
 {
     if (m_staged.empty())
         return;
-    // One flush of the file system makes every backup and new content
-    // durable before any original is replaced.
+    // One flush of the file system makes every new content durable before
+    // any original is replaced (each backup is the original itself).
     const bool synced = m_staged.front().folder.SyncFileSystem();
     for (Staged& s : m_staged) {
-        const bool same = fs::SameEntry(s.listed, s.folder.StatusOf(s.name));
-        if (!synced || !same || !s.writer->CommitUnsynced())
+        if (!synced || !commit(s, false))
             ++m_lateFailures;
         s.writer.reset();
         touched(std::move(s.folder));
     }
     m_staged.clear();
+    m_stagedBytes = 0;
 }
 
 void CContentScanner::BeginRun()
@@ -245,40 +291,30 @@ int CContentScanner::FinishRun()
     for (auto& [id, folder] : m_touched)
         folder.Sync();
     m_touched.clear();
+    m_doneFiles.clear();
     m_inRun = false;
     const int late = m_lateFailures;
     m_lateFailures = 0;
     return late;
 }
 
-bool CContentScanner::writeBackup(const fs::Folder& folder, const std::string& name, std::string_view bytes,
-    const fs::EntryStatus& original, bool sync, bool mayLink)
+bool CContentScanner::writeBackup(
+    const fs::Folder& folder, const std::string& name, std::string_view bytes, const fs::EntryStatus& original)
 {
     // A name already taken (an earlier run's backup in the same second) is
     // never overwritten: the counter moves on.
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string backup = MakeBackupName(name);
-        // The original is replaced by a new file, so its own inode can be
-        // the backup: a second name, nothing copied. Only while it is still
-        // the file read.
-        if (mayLink && folder.Link(name, backup)) {
-            const fs::EntryStatus linked = folder.StatusOf(backup);
-            if (linked.inode == original.inode && linked.device == original.device)
-                return true;
-            folder.Remove(backup);
-            return false;
-        }
-        if (mayLink && errno == EEXIST)
-            continue;
         fs::NewFile file;
         if (!file.Create(folder, backup, 0600)) {
             if (errno == EEXIST)
                 continue;
             return false;
         }
-        // The backup is the original's: its owner, group and permission bits.
+        // The backup is the original's: its owner and group, its permission
+        // bits without the set-id ones.
         file.SetOwnerAndMode(original.owner, original.group, original.mode & 0777);
-        if (file.Write(bytes.data(), bytes.size()) && file.Finish(sync))
+        if (file.Write(bytes.data(), bytes.size()) && file.Finish())
             return true;
         folder.Remove(backup);
         return false;
@@ -295,6 +331,11 @@ std::string MakeBackupName(const std::string& path)
     std::snprintf(stamp, sizeof stamp, ".%04d%02d%02d%02d%02d%02d_%d.bak", local.tm_year + 1900, local.tm_mon + 1,
         local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, g_backupCounter.fetch_add(1));
     return path + stamp;
+}
+
+bool IsScratchName(std::string_view name)
+{
+    return name.size() == 10 && name.starts_with(".vt-");
 }
 
 bool IsBackupName(std::string_view name)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,35 +70,42 @@ private:
     };
     Matches findAll(std::string_view text, bool caseSensitive, bool firstOnly);
     // The original's backup beside it, made exclusively (and synced).
-    // `mayLink`: the original is about to be replaced, so a second name for
-    // it is its backup.
+    // A copy of the original beside it, made exclusively and synced.
     static bool writeBackup(const fs::Folder& folder, const std::string& name, std::string_view bytes,
-        const fs::EntryStatus& original, bool sync, bool mayLink);
+        const fs::EntryStatus& original);
 
     std::unique_ptr<char[]> m_file;
     std::unique_ptr<char[]> m_search;
     std::int64_t m_length = 0;
-    // A new content written and waiting for its commit.
+    // A new content written and waiting for its commit, with the original
+    // as it was read (for a backup where no second name can be made).
     struct Staged {
         fs::Folder folder;
         std::string name;
-        fs::EntryStatus listed;
+        fs::EntryStatus read;
+        std::string original;
         std::unique_ptr<fs::AtomicFileWriter> writer;
     };
+    // The backup, then the new content renamed over the original, only
+    // while it is unchanged since it was read.
+    bool commit(Staged& staged, bool syncData);
     void commitStaged();
     void touched(fs::Folder folder);
 
     std::map<std::pair<std::uint64_t, std::uint64_t>, fs::Folder> m_touched; // by device and inode
     bool m_inRun = false;
     std::vector<Staged> m_staged;
+    std::size_t m_stagedBytes = 0;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_doneFiles; // replaced in this run
     int m_lateFailures = 0;
 };
 
 // path + ".YYYYMMDDhhmmss_N.bak" in local time, N the process-wide backup
 // counter (1 at start), which then goes up by one.
 std::string MakeBackupName(const std::string& path);
-// Whether a file name has the form of the tool's backups: a run never
-// searches or rewrites them.
+// Whether a file name has the form of the tool's backups, or of its
+// scratch files (".vt-XXXXXX"): a run never searches or rewrites them.
 bool IsBackupName(std::string_view name);
+bool IsScratchName(std::string_view name);
 
 } // namespace vantor

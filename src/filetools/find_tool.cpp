@@ -84,7 +84,8 @@ bool CFindConditions::MatchesFind(const std::string& nativePath, const fs::Entry
     if (entry.kind != fs::EntryKind::File && entry.kind != fs::EntryKind::Link)
         return false;
     // The tool's own backups are never searched nor rewritten again.
-    if (IsBackupName(NativePath(nativePath).FileName()))
+    const std::string_view name = NativePath(nativePath).FileName();
+    if (IsBackupName(name) || IsScratchName(name))
         return false;
     if (searchText.empty())
         return true;

@@ -235,3 +235,31 @@ TEST(JunkRules, NameRulesSpareApplicationState)
     EXPECT_TRUE(rules.MayHoldJunk(t + "home/.local/")) << "on the way to the Trash";
     EXPECT_TRUE(rules.MayHoldJunk(t + "home/src/"));
 }
+
+// Other spellings of the same folders are the same folders: "//", "/./",
+// "..", a link to them, a home written with a doubled separator.
+TEST(JunkRoots, EverySpellingOfAFolderIsRefusedAlike)
+{
+    TempDir dir;
+    stdfs::create_directories(dir / "home/docs");
+    stdfs::create_directories(dir / "tmp");
+    stdfs::create_directory_symlink("/", dir / "rootlink");
+    stdfs::create_directory_symlink(dir / "home", dir / "homelink");
+    const test::ScopedEnv home("HOME", dir / "home");
+    const test::ScopedEnv data("XDG_DATA_HOME", "");
+    for (const std::string& cache : {std::string("//"), std::string("/./"), std::string("/usr"), std::string("/usr/../etc"),
+             std::string("/etc//"), dir / "rootlink/etc", dir / "homelink", dir.Path() + "/home", dir / "home/./"}) {
+        SCOPED_TRACE(cache);
+        const test::ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
+        const test::ScopedEnv temp("VANTOR_JUNK_TEMP", "//:/./usr:" + dir / "home" + ":" + dir / "tmp");
+        const JunkRoots roots = JunkRoots::FromEnvironment();
+        const CJunkRules rules(roots, kUser, kNow);
+        for (const std::string& root : rules.WalkRoots())
+            EXPECT_TRUE(root.starts_with(dir.Path())) << root;
+        for (const std::string& prefix : rules.Prefixes()) {
+            EXPECT_NE(prefix, dir / "home/");
+            EXPECT_TRUE(prefix.starts_with(dir.Path()) || prefix == roots.home + ".cache/") << prefix;
+        }
+        EXPECT_EQ(roots.tempFolders, std::vector<std::string> {dir / "tmp/"});
+    }
+}

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 using namespace vantor;
@@ -132,8 +133,9 @@ TEST(ContentScanner, ReplaceText)
         EXPECT_EQ(ReadFile(dir / "f"), c.result) << c.content << "/" << c.text;
         EXPECT_EQ(fs::PermissionsOf(dir / "f"), 0640);
     }
-    // Every rewrite made a backup of the content before it.
-    EXPECT_EQ(backupsOf(dir, "f").size(), std::size(cases));
+    // Every rewrite made a backup of the content before it; a file that no
+    // longer holds the text is left alone.
+    EXPECT_EQ(backupsOf(dir, "f").size(), std::size(cases) - 1);
 
     // An empty search text changes nothing and makes no backup.
     TempDir other;
@@ -249,7 +251,8 @@ TEST(ContentScanner, MatchesAreWholeCharactersOfTheFilesEncoding)
     for (const auto& c : cases) {
         WriteFile(dir / "f", c.content);
         EXPECT_EQ(scanner.ContainsText(dir / "f", c.text, c.caseSensitive), c.found ? 1 : 0) << c.why;
-        EXPECT_EQ(scanner.ReplaceText(test::Listed(dir / "f"), c.text, c.caseSensitive, c.replacement), ActResult::Done)
+        EXPECT_EQ(scanner.ReplaceText(test::Listed(dir / "f"), c.text, c.caseSensitive, c.replacement),
+            c.found ? ActResult::Done : ActResult::Changed)
             << c.why;
         EXPECT_EQ(ReadFile(dir / "f"), c.result) << c.why;
     }
@@ -349,11 +352,14 @@ TEST(ContentScanner, ARunReplacesTogetherAndCountsWhatChangedMeanwhile)
     for (int i = 0; i < 150; ++i)
         ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / ("f" + std::to_string(i) + ".txt")), "old", true, "new"),
             ActResult::Done);
-    // Saved over by another program after its replacement was written.
+    // Saved over by another program after its replacement was written, and
+    // another edited in place: both edits are kept.
     WriteFile(dir / "f149.txt.other", "theirs");
     std::filesystem::rename(dir / "f149.txt.other", dir / "f149.txt");
-    EXPECT_EQ(scanner.FinishRun(), 1);
-    for (int i = 0; i < 149; ++i) {
+    std::ofstream(dir / "f148.txt", std::ios::app) << " and an edit";
+    EXPECT_EQ(scanner.FinishRun(), 2);
+    EXPECT_EQ(ReadFile(dir / "f148.txt"), "old 148 and an edit");
+    for (int i = 0; i < 148; ++i) {
         const std::string name = "f" + std::to_string(i) + ".txt";
         EXPECT_EQ(ReadFile(dir / name), "new " + std::to_string(i));
         const std::vector<std::string> backups = backupsOf(dir, name);
@@ -361,6 +367,50 @@ TEST(ContentScanner, ARunReplacesTogetherAndCountsWhatChangedMeanwhile)
         EXPECT_EQ(ReadFile(dir / backups[0]), "old " + std::to_string(i));
     }
     EXPECT_EQ(ReadFile(dir / "f149.txt"), "theirs");
-    // Nothing else in the folder: no temporary file left.
-    EXPECT_EQ(fs::ListFolder(dir.Path()).size(), 150U + 150U);
+    // Nothing else in the folder: no temporary file, and no backup for the
+    // file left alone.
+    EXPECT_EQ(fs::ListFolder(dir.Path()).size(), 150U + 148U);
+}
+
+// One file is one file: its other names, or a folder listed twice, do not
+// replace the text again; a file of two names loses its set-id bits too.
+TEST(ContentScanner, AFileOfManyNamesIsReplacedOnce)
+{
+    TempDir dir;
+    WriteFile(dir / "a.txt", "hello s");
+    ASSERT_EQ(link((dir / "a.txt").c_str(), (dir / "b.txt").c_str()), 0);
+    ASSERT_EQ(chmod((dir / "a.txt").c_str(), 06755), 0);
+    CContentScanner scanner;
+    scanner.BeginRun();
+    for (const char* name : {"a.txt", "b.txt", "a.txt"})
+        EXPECT_EQ(scanner.ReplaceText(test::Listed(dir / name), "hello", true, "hellohello"), ActResult::Done) << name;
+    EXPECT_EQ(scanner.FinishRun(), 0);
+    EXPECT_EQ(ReadFile(dir / "b.txt"), "hellohello s");
+    EXPECT_EQ(fs::PermissionsOf(dir / "a.txt"), 0755);
+    const std::vector<std::string> backups = backupsOf(dir, "a.txt");
+    ASSERT_EQ(backups.size(), 1U);
+    EXPECT_EQ(ReadFile(dir / backups[0]), "hello s");
+}
+
+// Rewriting in place on a full disk: the room is taken first, so the file
+// is left whole.
+TEST(ContentScanner, AFullDiskLeavesAManyNamedFileWhole)
+{
+    TempDir dir;
+    fs::MakeFolder(dir / "small/", 0755);
+    if (geteuid() != 0
+        || std::system(("mount -t tmpfs -o size=64k vantor-test '" + dir / "small" + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    std::string text;
+    for (int i = 0; i < 1500; ++i)
+        text += "hello\n";
+    WriteFile(dir / "small/f.txt", text);
+    ASSERT_EQ(link((dir / "small/f.txt").c_str(), (dir / "small/g.txt").c_str()), 0);
+    WriteFile(dir / "small/filler", std::string(40000, 'f'));
+    CContentScanner scanner;
+    const ActResult result = scanner.ReplaceText(test::Listed(dir / "small/f.txt"), "hello", true, "RRRRRRRRRR");
+    const std::string after = ReadFile(dir / "small/g.txt");
+    std::system(("umount '" + dir / "small" + "'").c_str());
+    EXPECT_EQ(result, ActResult::Failed);
+    EXPECT_EQ(after, text);
 }

@@ -480,3 +480,18 @@ TEST(Tool, KeysSignASiteWhoseSerialGrows)
     EXPECT_EQ(build({"--serial", "3"}), 2) << "a serial goes with a signature";
     EXPECT_EQ(build({"--sign", dir / "release.pub"}), 1) << "a public key cannot sign";
 }
+
+// A replacement typed with characters GBK lacks keeps them (GB18030, and
+// UTF-8 in a UTF-8 file); a folder listed twice replaces a file once.
+TEST(Tool, FindReplaceKeepsEveryCharacterAndEachFileOnce)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "install/data");
+    std::filesystem::create_directories(dir / "site");
+    test::WriteFile(dir / "site/u.txt", "说中文");
+    ASSERT_TRUE(SaveFindSettings(
+        dir / "install/data/filefind.ini", {{dir / "site/", dir / "site/"}, "", Utf8ToGbk("中文"), true}));
+    const Result r = run({"find", "replace", dir / "install", "替换😀€"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(test::ReadFile(dir / "site/u.txt"), "说替换😀€");
+}

@@ -3,6 +3,7 @@
 #include "vantor_tool/site.h"
 
 #include "cleaner/junk_rules.h"
+#include "common/charset.h"
 #include "common/file_io.h"
 #include "common/md5.h"
 #include "common/release_signature.h"
@@ -349,6 +350,13 @@ int junk(const Args& a, std::ostream& out, std::ostream& err)
     return actExit(done);
 }
 
+// The installation folder named on the command line, as the folder the
+// relative folders of its settings are read from.
+std::string installRoot(const std::string& arg)
+{
+    return arg.ends_with('/') ? arg : arg + "/";
+}
+
 // The data folder of an installation named on the command line, or empty
 // after saying why.
 std::string dataFolder(const std::string& arg, std::ostream& err)
@@ -373,7 +381,7 @@ int batch(const Args& a, std::ostream& out, std::ostream& err)
         return kFailure;
     const CFileConditions conditions = LoadConditions(data + "batpath.ini");
     RowPrinter rows(out, a[0] == "list");
-    const ScanCounts counts = walkRoots(NativeRoots(conditions.folders, ToNativePath(data + "../")), BatchScanRules(conditions), rows);
+    const ScanCounts counts = walkRoots(NativeRoots(conditions.folders, installRoot(a[1])), BatchScanRules(conditions), rows);
     err << forPeople(FileScanEndText(counts)) << "\n";
     if (a[0] == "list")
         return kOk;
@@ -406,11 +414,12 @@ int find(const Args& a, std::ostream& out, std::ostream& err)
         return kFailure;
     const CFindConditions conditions = LoadFindConditions(data + "filefind.ini");
     RowPrinter rows(out);
-    const ScanCounts counts = walkRoots(NativeRoots(conditions.folders, ToNativePath(data + "../")), FindScanRules(conditions), rows);
+    const ScanCounts counts = walkRoots(NativeRoots(conditions.folders, installRoot(a[1])), FindScanRules(conditions), rows);
     err << forPeople(FileScanEndText(counts)) << "\n";
     if (!replace)
         return kOk;
-    const std::string replacement = argText(a[2]);
+    // GB18030 holds every character typed (GBK would turn some into "?").
+    const std::string replacement = ConvertCharset(a[2], "UTF-8", "GB18030");
     std::ostringstream acted; // the rows are printed already
     conditions.scanner->BeginRun();
     FileOpCounts done = actOnAll(FileOpMode::ReplaceInFiles, std::move(rows.entries),

@@ -1,5 +1,6 @@
 #include "filetools/ui/find_dialogs.h"
 
+#include "common/charset.h"
 #include "common/file_io.h"
 #include "core/charsets.h"
 #include "filetools/batch_tool.h"
@@ -117,7 +118,11 @@ void CFindListDlg::ReplaceTicked()
 {
     if (Busy() || !anyTicked(Gbk("请先选择需要替换的文件")))
         return;
-    const std::string replacement = ToGbk(m_replacement->text()); // as typed, never trimmed
+    // As typed, never trimmed; GB18030 holds every character (GBK would
+    // turn some into "?"), and a UTF-8 file gets them all.
+    const QByteArray typed = m_replacement->text().toUtf8();
+    const std::string replacement
+        = ConvertCharset(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())), "UTF-8", "GB18030");
     const CFindConditions& c = m_conditions;
     c.scanner->BeginRun();
     FileOpCounts counts = runFileOperation(FileOpMode::ReplaceInFiles, [&c, &replacement](const ListedEntry& e) {
