@@ -68,6 +68,17 @@ bool SignText(std::string& text, std::string_view privateKey)
     std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secretKey {};
     if (!fromBase64(privateKey, secretKey.data(), secretKey.size()))
         return false;
+    // The public half stored in the file must be the one its seed makes: a
+    // signature with a wrong half gives the secret away beside a right one.
+    std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> derivedPublic {};
+    std::array<unsigned char, crypto_sign_SECRETKEYBYTES> derivedSecret {};
+    crypto_sign_seed_keypair(derivedPublic.data(), derivedSecret.data(), secretKey.data());
+    const bool matches = sodium_memcmp(derivedSecret.data(), secretKey.data(), secretKey.size()) == 0;
+    sodium_memzero(derivedSecret.data(), derivedSecret.size());
+    if (!matches) {
+        sodium_memzero(secretKey.data(), secretKey.size());
+        return false;
+    }
     std::array<unsigned char, crypto_sign_BYTES> signature {};
     crypto_sign_detached(signature.data(), nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
         secretKey.data());
@@ -88,9 +99,11 @@ SignatureCheck CheckSignature(
         return SignatureCheck::Missing;
     signedBytes = text.substr(0, block);
     std::string_view encoded = text.substr(block + kSignatureMarker.size());
-    if (!encoded.ends_with("\r\n"))
-        return SignatureCheck::Bad; // the block must be the very end
-    encoded.remove_suffix(2);
+    // The block is the very end: its line may end in CR LF, LF or nothing.
+    if (encoded.ends_with("\r\n"))
+        encoded.remove_suffix(2);
+    else if (encoded.ends_with('\n'))
+        encoded.remove_suffix(1);
     std::array<unsigned char, crypto_sign_BYTES> signature {};
     if (!fromBase64(encoded, signature.data(), signature.size()))
         return SignatureCheck::Bad;

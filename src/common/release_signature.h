@@ -24,7 +24,8 @@ struct SigningKeyPair {
 SigningKeyPair GenerateSigningKeys();
 
 // Appends the signature block, over every byte of `text`. False when the
-// private key is not one.
+// private key is not one, or when its stored public half is not the one
+// its seed makes (nothing is signed with such a key).
 bool SignText(std::string& text, std::string_view privateKey);
 
 enum class SignatureCheck {
