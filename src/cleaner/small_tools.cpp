@@ -5,6 +5,8 @@
 #include "core/section_file.h"
 #include "core/text_utils.h"
 
+#include <iostream>
+
 namespace vantor {
 
 void ApplyShutdownValues(IRegistry& registry, bool fast)
@@ -57,7 +59,13 @@ std::vector<RecommendEntry> ParseRecommendList(const std::vector<std::string>& l
         CFieldArray fields;
         if (fields.SplitKeepEmpty(line, ',') != 3 || fields[0].empty() || fields[1].empty() || fields[2].empty())
             continue;
-        entries.push_back({{fields[0], fields[1], fields[2]}, fields[0]});
+        const Companion companion {fields[0], fields[1], fields[2]};
+        // The parts become path parts: a line that would reach elsewhere is left out.
+        if (!IsPlainCompanion(companion)) {
+            std::cerr << "vantorhub: a recommended entry whose name, id or program is not a plain name is ignored\n";
+            continue;
+        }
+        entries.push_back({companion, fields[0]});
     }
     return entries;
 }

@@ -13,6 +13,7 @@
 #include "core/section_file.h"
 #include "core/text_utils.h"
 
+#include <iostream>
 #include <sstream>
 
 namespace vantor {
@@ -22,6 +23,27 @@ namespace {
 constexpr std::string_view kEndMarker = "END_DIDIZO_INFO";
 
 } // namespace
+
+bool IsPlainName(std::string_view gbk)
+{
+    if (gbk.empty() || gbk == "." || gbk == "..")
+        return false;
+    for (std::size_t i = 0; i < gbk.size(); ++i) {
+        const auto c = static_cast<unsigned char>(gbk[i]);
+        if (c >= 0x81 && c <= 0xFE && i + 1 < gbk.size()) {
+            ++i; // a double-byte character: its second byte may be any
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == '%')
+            return false;
+    }
+    return true;
+}
+
+bool IsPlainCompanion(const Companion& companion)
+{
+    return IsPlainName(companion.name) && IsPlainName(companion.id) && IsPlainName(companion.program);
+}
 
 Companion NovelReaderCompanion() { return {Gbk("Scrollnook小说阅读器"), "scrollnook", "scrollnook.exe"}; }
 Companion BrowserCompanion() { return {Gbk("Ferrow浏览器"), "ferrow", "ferrow.exe"}; }
@@ -140,6 +162,11 @@ CompanionInstaller::CompanionInstaller(
 
 void CompanionInstaller::RunCompanion(const Companion& companion)
 {
+    // Its parts become parts of paths, registry keys and desktop entries.
+    if (!IsPlainCompanion(companion)) {
+        std::cerr << "vantorhub: a companion whose name, id or program is not a plain name is ignored\n";
+        return;
+    }
     if (FindInstalledCompanion(companion.id, companion.program) != 0)
         InstallCompanion(companion);
 }

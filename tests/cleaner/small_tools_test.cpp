@@ -28,3 +28,17 @@ TEST(RecommendList, LinesOfDataMainHtm)
     EXPECT_TRUE(builtIn[2].IsLineBreak());
     EXPECT_EQ(builtIn[3].companion.program, NovelReaderCompanion().program);
 }
+
+// Names, ids and programs from data/main.htm become path parts: a line
+// whose parts are not plain names is left out.
+TEST(RecommendList, PartsThatAreNotPlainNamesAreLeftOut)
+{
+    const std::vector<std::string> lines = {"..\\..\\..\\ESCAPED,x,x.exe", "a,../b,b.exe", "c,c,sub/c.exe",
+        "d%f,d,d.exe", "e,e,..", "f\tg,f,f.exe", Gbk("表") + "\\x,h,h.exe", Gbk("乙") + ",ok,ok.exe"};
+    const std::vector<RecommendEntry> entries = ParseRecommendList(lines);
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].companion.id, "ok");
+    EXPECT_TRUE(IsPlainName("\x95\x5C")) << "a GBK character whose second byte is 0x5C is no separator";
+    EXPECT_FALSE(IsPlainName("."));
+    EXPECT_FALSE(IsPlainName(""));
+}
