@@ -205,7 +205,8 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
         = reply.stopped ? std::nullopt : ReadCompanionManifest(reply.text, m_programFolder.Root(), m_programsFolder);
     // With a publisher's key configured, a reply it did not sign counts as a
     // reply without its end marker, and the package must match its SHA-256.
-    ReleaseTrust trust(m_settings.Get(settings::UpdatePublicKey), &m_services.platform.Registry());
+    ReleaseTrust trust(m_settings.Get(settings::UpdatePublicKey), &m_services.platform.Registry(),
+        fs::CanonicalFolder(ToNativePath(m_programFolder.Root())));
     if (manifest && trust.Enabled()) {
         std::string_view signedBytes;
         int signer = -1;

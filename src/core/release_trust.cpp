@@ -21,19 +21,36 @@ bool wholeNumber(const std::string& text, unsigned long long& value)
 
 } // namespace
 
+ReleaseTrust::ReleaseTrust(std::string configuredKey, IRegistry* registry, std::string installation)
+    : m_configuredKey(std::move(configuredKey)), m_registry(registry)
+{
+    // One record per installation and configured key.
+    m_keyPath = std::string(kKeyPath) + "\\" + Sha256Hex(installation + '\n' + m_configuredKey).substr(0, 32);
+}
+
 ReleaseTrust::Stored ReleaseTrust::load() const
 {
     Stored stored;
+    bool own = false;
     if (m_registry != nullptr) {
-        CRegistryKey key(*m_registry);
-        key.SetRoot(RegistryRoot::CurrentUser);
-        if (key.OpenKey(kKeyPath, 0) != 0) {
+        // This installation's record; before it exists, what the one record
+        // of earlier versions holds for the same key (read, never written).
+        for (const std::string& path : {m_keyPath, std::string(kKeyPath)}) {
+            CRegistryKey key(*m_registry);
+            key.SetRoot(RegistryRoot::CurrentUser);
+            if (key.OpenKey(path, 0) == 0)
+                continue;
             stored = {true, key.ReadString("ConfiguredKey", ""), key.ReadString("PublicKey", ""),
-                key.ReadString("NextPublicKey", ""), key.ReadString("ReleaseSerial", "")};
+                key.ReadString("NextPublicKey", ""), key.ReadString("ReleaseSerial", ""),
+                key.ReadString("ReleaseDigest", "")};
+            own = path == m_keyPath;
+            break;
         }
     }
     if (!stored.kept || stored.configuredKey != m_configuredKey)
-        stored = {false, m_configuredKey, {}, {}, {}};
+        stored = {false, m_configuredKey, {}, {}, {}, {}};
+    // Taken over from the old record: everything is written to our own.
+    stored.kept = stored.kept && own;
     if (stored.current.empty())
         stored.current = m_configuredKey;
     return stored;
@@ -45,10 +62,11 @@ void ReleaseTrust::save(const Stored& before, const Stored& after) const
         return;
     CRegistryKey key(*m_registry);
     key.SetRoot(RegistryRoot::CurrentUser);
-    if (key.OpenKey(kKeyPath, 1) == 0)
+    if (key.OpenKey(m_keyPath, 1) == 0)
         return;
     const std::pair<const char*, std::string Stored::*> values[] = {{"ConfiguredKey", &Stored::configuredKey},
-        {"PublicKey", &Stored::current}, {"NextPublicKey", &Stored::next}, {"ReleaseSerial", &Stored::serial}};
+        {"PublicKey", &Stored::current}, {"NextPublicKey", &Stored::next}, {"ReleaseSerial", &Stored::serial},
+        {"ReleaseDigest", &Stored::digest}};
     for (const auto& [name, field] : values)
         if (!before.kept || before.*field != after.*field)
             key.WriteString(name, after.*field);
@@ -89,9 +107,16 @@ bool ReleaseTrust::Accept(const std::string& reply, std::string& reason)
         return false;
     }
     unsigned long long last = 0;
-    if (wholeNumber(before.serial, last) && serial < last) {
+    const bool haveLast = wholeNumber(before.serial, last);
+    if (haveLast && serial < last) {
         reason = "release " + std::to_string(serial) + " is older than release " + std::to_string(last)
             + " installed before";
+        return false;
+    }
+    // The same serial is the same release: its bytes, not others signed with it.
+    const std::string digest = Sha256Hex(signedBytes);
+    if (haveLast && serial == last && !before.digest.empty() && digest != before.digest) {
+        reason = "release " + std::to_string(serial) + " is not the release of that number installed before";
         return false;
     }
 
@@ -99,6 +124,7 @@ bool ReleaseTrust::Accept(const std::string& reply, std::string& reason)
     // next key makes it the only trusted one.
     Stored after = before;
     after.serial = std::to_string(serial);
+    after.digest = digest;
     if (signer == 1) {
         after.current = before.next;
         after.next.clear();

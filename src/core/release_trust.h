@@ -10,16 +10,17 @@ namespace vantor {
 // What an installation trusts in the releases its update server sends. With a
 // public key configured ([UPDATE_PUBLIC_KEY]) a manifest is accepted only when
 // it is signed by the trusted key (or by the next key a trusted release
-// named), and when its [RELEASE_SERIAL] is not lower than the last accepted
-// one. The last serial and a rotated key are kept in the registry store, under
-// CurrentUser\Software\Vantor\Update.
+// named), and when its [RELEASE_SERIAL] is above the last accepted one, or
+// equal to it with the very bytes accepted then. The last serial, its signed
+// bytes' SHA-256 and a rotated key are kept in the registry store, in a
+// record of this installation and this configured key of its own
+// (CurrentUser\Software\Vantor\Update\<digest of both>): no other
+// installation, and no other key configured here, changes it.
 class ReleaseTrust {
 public:
     // `configuredKey` empty: releases are not checked (as before keys existed).
-    ReleaseTrust(std::string configuredKey, IRegistry* registry)
-        : m_configuredKey(std::move(configuredKey)), m_registry(registry)
-    {
-    }
+    // `installation`: the installation folder's real path (native).
+    ReleaseTrust(std::string configuredKey, IRegistry* registry, std::string installation = {});
 
     bool Enabled() const { return !m_configuredKey.empty(); }
 
@@ -41,6 +42,7 @@ private:
         std::string current; // the key trusted now
         std::string next; // a key a trusted release named, or empty
         std::string serial; // of the last accepted release, or empty
+        std::string digest; // SHA-256 of that release's signed bytes
     };
     Stored load() const;
     // Stores what differs from `before`.
@@ -48,6 +50,7 @@ private:
 
     std::string m_configuredKey;
     IRegistry* m_registry;
+    std::string m_keyPath; // this installation's and this key's record
 };
 
 } // namespace vantor

@@ -171,7 +171,8 @@ void UpdateWorker(IUpdateView& view, IPlatform& platform, IPrompter& prompter)
     const InstallFolder folder(EnterProgramFolder());
     const Settings settings = Settings::ForInstallation(folder);
     view.SetStatus(Gbk("启动Vantor....正在检查文件,请等待...."));
-    ReleaseTrust trust(settings.Get(settings::UpdatePublicKey), &platform.Registry());
+    ReleaseTrust trust(
+        settings.Get(settings::UpdatePublicKey), &platform.Registry(), fs::CanonicalFolder(ToNativePath(folder.Root())));
     const UpdateReport report = RunUpdate(folder, settings.Get(settings::UpdateServer), view, settings.Limits(), &trust);
     if (!report.refusal.empty())
         std::fprintf(stderr, "vantorgo: the update was refused: %s\n", report.refusal.c_str());
