@@ -11,6 +11,14 @@ start_display() { # SIZE FOLDER
   export DISPLAY=":$(cat "$2/display")"
 }
 
+# A home and XDG folders of the run's own: nothing of the user's own
+# configuration (registry store, Trash, desktop entries) is read or written.
+use_own_home() { # FOLDER
+  mkdir -p "$1/home/.local/share" "$1/home/.config" "$1/home/.cache"
+  export HOME="$1/home" XDG_DATA_HOME="$1/home/.local/share" XDG_CONFIG_HOME="$1/home/.config" \
+    XDG_CACHE_HOME="$1/home/.cache"
+}
+
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
