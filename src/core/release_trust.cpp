@@ -21,8 +21,9 @@ bool wholeNumber(const std::string& text, unsigned long long& value)
 
 } // namespace
 
-ReleaseTrust::ReleaseTrust(std::string configuredKey, IRegistry* registry, std::string installation)
-    : m_configuredKey(std::move(configuredKey)), m_registry(registry)
+ReleaseTrust::ReleaseTrust(
+    std::string configuredKey, IRegistry* registry, std::string installation, unsigned long long minimumSerial)
+    : m_configuredKey(std::move(configuredKey)), m_registry(registry), m_minimumSerial(minimumSerial)
 {
     // One record per installation and configured key.
     m_keyPath = std::string(kKeyPath) + "\\" + Sha256Hex(installation + '\n' + m_configuredKey).substr(0, 32);
@@ -108,6 +109,11 @@ bool ReleaseTrust::Accept(const std::string& reply, std::string& reason)
     }
     unsigned long long last = 0;
     const bool haveLast = wholeNumber(before.serial, last);
+    if (!haveLast && serial < m_minimumSerial) {
+        reason = "release " + std::to_string(serial) + " is older than release " + std::to_string(m_minimumSerial)
+            + ", the oldest this installation accepts";
+        return false;
+    }
     if (haveLast && serial < last) {
         reason = "release " + std::to_string(serial) + " is older than release " + std::to_string(last)
             + " installed before";

@@ -20,7 +20,10 @@ class ReleaseTrust {
 public:
     // `configuredKey` empty: releases are not checked (as before keys existed).
     // `installation`: the installation folder's real path (native).
-    ReleaseTrust(std::string configuredKey, IRegistry* registry, std::string installation = {});
+    // `minimumSerial`: the lowest serial accepted while none has been
+    // ([MIN_RELEASE_SERIAL]), so a fresh installation refuses old releases.
+    ReleaseTrust(std::string configuredKey, IRegistry* registry, std::string installation = {},
+        unsigned long long minimumSerial = 0);
 
     bool Enabled() const { return !m_configuredKey.empty(); }
 
@@ -51,6 +54,7 @@ private:
     std::string m_configuredKey;
     IRegistry* m_registry;
     std::string m_keyPath; // this installation's and this key's record
+    unsigned long long m_minimumSerial;
 };
 
 } // namespace vantor

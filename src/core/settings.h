@@ -42,12 +42,13 @@ inline constexpr SettingKey StallTimeout {"[STALL_TIMEOUT]", "60", "seconds with
 inline constexpr SettingKey TextSizeLimit {"[TEXT_SIZE_LIMIT]", "8388608", "bytes a text transfer (manifest, page) may take at most"};
 inline constexpr SettingKey FileSizeLimit {"[FILE_SIZE_LIMIT]", "4294967296", "bytes a file download may take at most"};
 inline constexpr SettingKey UpdatePublicKey {"[UPDATE_PUBLIC_KEY]", "", "the publisher's Ed25519 public key (base64): when set, only releases it signed are installed"};
+inline constexpr SettingKey MinReleaseSerial {"[MIN_RELEASE_SERIAL]", "0", "the lowest release serial an installation that has accepted none yet accepts"};
 // clang-format on
 
 inline constexpr std::array kAll {&UpdateServer, &Website, &GameSite, &DirectorySite, &ShoppingSite, &PictureSite,
     &SetupService, &PlayPageHost, &CleanerPageHost, &PortalAMarker, &PortalBMarker, &PortalCMarker, &PortalDMarker,
     &PortalAFileServer, &PortalDFileServer, &CatalogueKey, &ExtraListKey, &ConnectTimeout, &StallTimeout,
-    &TextSizeLimit, &FileSizeLimit, &UpdatePublicKey};
+    &TextSizeLimit, &FileSizeLimit, &UpdatePublicKey, &MinReleaseSerial};
 } // namespace settings
 
 // The settings of one installation. The file is read afresh at every lookup,

@@ -12,6 +12,7 @@
 #include "launcher/manifest_reader.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_set>
 #include <vector>
 
@@ -171,8 +172,9 @@ void UpdateWorker(IUpdateView& view, IPlatform& platform, IPrompter& prompter)
     const InstallFolder folder(EnterProgramFolder());
     const Settings settings = Settings::ForInstallation(folder);
     view.SetStatus(Gbk("启动Vantor....正在检查文件,请等待...."));
-    ReleaseTrust trust(
-        settings.Get(settings::UpdatePublicKey), &platform.Registry(), fs::CanonicalFolder(ToNativePath(folder.Root())));
+    ReleaseTrust trust(settings.Get(settings::UpdatePublicKey), &platform.Registry(),
+        fs::CanonicalFolder(ToNativePath(folder.Root())),
+        std::strtoull(settings.Get(settings::MinReleaseSerial).c_str(), nullptr, 10));
     const UpdateReport report = RunUpdate(folder, settings.Get(settings::UpdateServer), view, settings.Limits(), &trust);
     if (!report.refusal.empty())
         std::fprintf(stderr, "vantorgo: the update was refused: %s\n", report.refusal.c_str());

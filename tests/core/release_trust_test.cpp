@@ -60,3 +60,17 @@ TEST(ReleaseTrust, AnEqualSerialMustBeTheSameRelease)
     EXPECT_FALSE(trust.Accept(release(5, key), reason)) << "the original of a hot-fixed release";
     EXPECT_NE(reason.find("not the release of that number"), std::string::npos) << reason;
 }
+
+// A fresh installation accepts no release older than its configured minimum.
+TEST(ReleaseTrust, AFreshInstallationRefusesReleasesBelowItsMinimum)
+{
+    test::TempDir dir;
+    RegistryStore store(dir / "registry.txt");
+    const SigningKeyPair key = GenerateSigningKeys();
+    ReleaseTrust trust(key.publicKey, &store, "/opt/a/", 40);
+    std::string reason;
+    EXPECT_FALSE(trust.Accept(release(1, key), reason));
+    EXPECT_NE(reason.find("the oldest this installation accepts"), std::string::npos) << reason;
+    EXPECT_TRUE(trust.Accept(release(40, key), reason)) << reason;
+    EXPECT_FALSE(trust.Accept(release(39, key), reason));
+}
