@@ -192,6 +192,9 @@ public:
     void Close();
 
 private:
+    // Keeps an opened descriptor when it is a regular file.
+    bool adopt(int fd);
+
     int m_fd = -1;
     std::int64_t m_size = 0;
 };

@@ -612,17 +612,7 @@ bool InputFile::Open(const std::string& nativePath)
 {
     Close();
     // Without blocking: opening a pipe would otherwise wait for a writer.
-    m_fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (m_fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Close();
-        return false;
-    }
-    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
-    m_size = st.st_size;
-    return true;
+    return adopt(::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 }
 
 bool InputFile::OpenIn(const Folder& folder, const std::string& name)
@@ -630,7 +620,12 @@ bool InputFile::OpenIn(const Folder& folder, const std::string& name)
     Close();
     if (!folder.IsOpen())
         return false;
-    m_fd = ::openat(folder.Handle(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    return adopt(::openat(folder.Handle(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+}
+
+bool InputFile::adopt(int fd)
+{
+    m_fd = fd;
     if (m_fd < 0)
         return false;
     struct stat st {};
