@@ -174,19 +174,15 @@ ActResult CBatchCopier::Copy(const ListedEntry& source)
         ++m_failed;
         return ActResult::Failed;
     }
-    ReachedEntry at;
-    const ActResult reached = ReachListed(source, {}, at);
-    if (reached != ActResult::Done)
-        return reached;
-    fs::InputFile in;
     // Only a regular file is read, through its folder's handle, and only
     // while it is the file that was listed.
-    if (!in.OpenIn(at.folder, at.name)) {
-        ++m_failed;
-        return ActResult::Failed;
+    ReachedEntry at;
+    fs::InputFile in;
+    const ActResult opened = OpenListedFile(source, at, in);
+    if (opened != ActResult::Done) {
+        m_failed += opened == ActResult::Failed ? 1 : 0;
+        return opened;
     }
-    if (!fs::SameEntry(source.status, in.Status()))
-        return ActResult::Changed;
 
     const fs::Folder target = fs::Folder::Open(m_target.Bytes());
     // Anything at that name counts as existing: a file, a folder or a link.
@@ -206,7 +202,7 @@ ActResult CBatchCopier::Copy(const ListedEntry& source)
         ++m_skipped;
         return ActResult::Done;
     }
-    fs::AtomicFileWriter out(target, *name, in.Status().mode & 0777);
+    fs::AtomicFileWriter out(target, *name, at.now.mode & 0777);
     bool ok = out.IsOpen();
     std::vector<char> buffer(1 << 20);
     while (ok) {

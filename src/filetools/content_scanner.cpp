@@ -150,18 +150,13 @@ ActResult CContentScanner::ReplaceText(
 {
     if (text.empty())
         return ActResult::Done;
-    ReachedEntry at;
-    const ActResult reached = ReachListed(entry, {}, at);
-    if (reached != ActResult::Done)
-        return reached;
     // Only a regular file is rewritten, through its folder's handle, and only
     // while it is the file that was listed and the user may write it.
+    ReachedEntry at;
     fs::InputFile in;
-    if (!in.OpenIn(at.folder, at.name))
-        return ActResult::Failed;
-    const fs::EntryStatus now = in.Status();
-    if (!fs::SameEntry(entry.status, now))
-        return ActResult::Changed;
+    if (const ActResult opened = OpenListedFile(entry, at, in); opened != ActResult::Done)
+        return opened;
+    const fs::EntryStatus now = at.now;
     if (!at.folder.MayWrite(at.name) || IsBackupName(at.name) || IsScratchName(at.name))
         return ActResult::Failed;
     // Another name of a file this run has replaced already: done once.

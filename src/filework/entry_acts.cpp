@@ -14,6 +14,17 @@ ActResult ReachListed(const ListedEntry& entry, const StillListed& still, Reache
     return ActResult::Done;
 }
 
+ActResult OpenListedFile(const ListedEntry& entry, ReachedEntry& at, fs::InputFile& in)
+{
+    const ActResult reached = ReachListed(entry, {}, at);
+    if (reached != ActResult::Done)
+        return reached;
+    if (!in.OpenIn(at.folder, at.name))
+        return ActResult::Failed;
+    at.now = in.Status();
+    return fs::SameEntry(entry.status, at.now) ? ActResult::Done : ActResult::Changed;
+}
+
 ActResult DeleteListed(const ListedEntry& entry, const StillListed& still)
 {
     ReachedEntry at;

@@ -25,6 +25,11 @@ struct ReachedEntry {
 // entry stands at its name. Every act below starts here.
 ActResult ReachListed(const ListedEntry& entry, const StillListed& still, ReachedEntry& out);
 
+// The listed entry reached again and opened for reading through its folder's
+// handle: Done only when it is a regular file and the file opened is the
+// one listed (Failed when it cannot be opened as one, Changed otherwise).
+ActResult OpenListedFile(const ListedEntry& entry, ReachedEntry& at, fs::InputFile& in);
+
 // Deletes the listed entry (unlinkat in its folder).
 ActResult DeleteListed(const ListedEntry& entry, const StillListed& still = {});
 // Moves the listed entry into the Trash at `trashFolder` (freedesktop rules);
