@@ -53,7 +53,7 @@ serve_demo_site() { # FOLDER PORT
   fi
   # The demo's lists are scrambled with the keys every installation has by default.
   "$bin/vantor-tool" site build "$folder/release" "$folder/site" --base "http://127.0.0.1:$port" \
-    --zip-over 1000000 --sign "$folder/release.key" \
+    --zip-over 1000000 --sign "$folder/release.key" --serial "$(date +%s)" \
     --scramble data/gamelist.dat=k3v9q2m7x1p8w4z6 \
     --scramble data/list_p1.dat=r5t8y2u6i1o9p3a7s4d0f
   "$bin/vantor-tool" site serve "$folder/site" --port "$port" 2>"$folder/server.log" >/dev/null &

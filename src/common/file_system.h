@@ -30,6 +30,10 @@ bool MakeFolder(const std::string& nativePath, unsigned mode);
 // A new folder of this process's own in `parent` (ending with a separator),
 // named prefix + six random characters; its path with a separator, or empty.
 std::string MakeUniqueFolder(const std::string& nativeParent, std::string_view prefix);
+// Puts `nativeFrom` at `nativeTo` in one step: what was at `nativeTo` (if
+// anything) is then at `nativeFrom` (the two are exchanged), so a reader of
+// `nativeTo` sees either the old or the new whole. False when nothing moved.
+bool ExchangeOrMove(const std::string& nativeFrom, const std::string& nativeTo);
 // Removes a folder and everything in it; links are removed, never followed.
 bool RemoveTree(const std::string& nativePath);
 // Whether two paths name the same existing file.

@@ -189,6 +189,33 @@ std::string MakeUniqueFolder(const std::string& nativeParent, std::string_view p
     return path + "/";
 }
 
+bool ExchangeOrMove(const std::string& nativeFrom, const std::string& nativeTo)
+{
+    std::string from = nativeFrom;
+    while (from.size() > 1 && from.back() == '/')
+        from.pop_back();
+    struct stat st {};
+    if (::lstat(nativeTo.c_str(), &st) != 0)
+        return errno == ENOENT && renameNoReplace(AT_FDCWD, from.c_str(), AT_FDCWD, nativeTo.c_str());
+#ifdef SYS_renameat2
+    constexpr unsigned kExchange = 2; // RENAME_EXCHANGE
+    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, nativeTo.c_str(), kExchange) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    // Without the exchange: the old one moved aside to the new one's name
+    // (now free), then the new one into place; a window where neither is there.
+    const std::string aside = from + ".old";
+    if (!renameNoReplace(AT_FDCWD, nativeTo.c_str(), AT_FDCWD, aside.c_str()))
+        return false;
+    if (::rename(from.c_str(), nativeTo.c_str()) != 0) {
+        ::rename(aside.c_str(), nativeTo.c_str());
+        return false;
+    }
+    return ::rename(aside.c_str(), from.c_str()) == 0;
+}
+
 bool RemoveTree(const std::string& nativePath)
 {
     const auto removeOne = [](const char* path, const struct stat*, int kind, FTW*) {

@@ -6,6 +6,7 @@
 #include <sodium.h>
 
 #include <array>
+#include <cctype>
 #include <stdexcept>
 
 namespace vantor {
@@ -138,21 +139,44 @@ std::string Sha256Hex(std::string_view bytes)
 
 namespace {
 constexpr std::string_view kSha256Prefix = "sha256:";
+constexpr std::string_view kLengthPrefix = "length:";
+} // namespace
+
+std::string SignedFileFields(std::string_view bytes)
+{
+    return " " + std::string(kSha256Prefix) + Sha256Hex(bytes) + " " + std::string(kLengthPrefix)
+           + std::to_string(bytes.size());
 }
 
-std::string Sha256Field(std::string_view bytes) { return std::string(kSha256Prefix) + Sha256Hex(bytes); }
-
-std::string Sha256OfField(std::string_view field)
+SignedFile ReadSignedFileFields(std::string_view rest)
 {
-    return field.starts_with(kSha256Prefix) ? std::string(field.substr(kSha256Prefix.size())) : std::string();
+    SignedFile file;
+    std::size_t i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && std::isspace(static_cast<unsigned char>(rest[i])))
+            ++i;
+        const std::size_t start = i;
+        while (i < rest.size() && !std::isspace(static_cast<unsigned char>(rest[i])))
+            ++i;
+        const std::string_view field = rest.substr(start, i - start);
+        if (field.starts_with(kSha256Prefix)) {
+            const std::string_view digits = field.substr(kSha256Prefix.size());
+            if (digits.size() == 64 && digits.find_first_not_of("0123456789abcdef") == std::string_view::npos)
+                file.sha256 = digits;
+        } else if (field.starts_with(kLengthPrefix)) {
+            const std::string_view digits = field.substr(kLengthPrefix.size());
+            if (!digits.empty() && digits.size() <= 18 && digits.find_first_not_of("0123456789") == std::string_view::npos)
+                file.length = std::stoll(std::string(digits));
+        }
+    }
+    return file;
 }
 
-std::string FileSha256(const std::string& path)
+namespace {
+
+// The SHA-256 of an open file's bytes from where it stands, or empty when a read fails.
+std::string sha256Of(fs::InputFile& file)
 {
-    startSodium();
-    fs::InputFile file;
-    if (!file.Open(ToNativePath(path)))
-        return {};
     crypto_hash_sha256_state state;
     crypto_hash_sha256_init(&state);
     std::string buffer(1 << 20, '\0');
@@ -168,6 +192,26 @@ std::string FileSha256(const std::string& path)
     std::array<unsigned char, crypto_hash_sha256_BYTES> digest {};
     crypto_hash_sha256_final(&state, digest.data());
     return hex(digest.data(), digest.size());
+}
+
+} // namespace
+
+std::string FileSha256(const std::string& path)
+{
+    startSodium();
+    fs::InputFile file;
+    if (!file.Open(ToNativePath(path)))
+        return {};
+    return sha256Of(file);
+}
+
+bool FileIsSigned(const std::string& path, const SignedFile& signedFile)
+{
+    startSodium();
+    fs::InputFile file;
+    if (!signedFile.Complete() || !file.Open(ToNativePath(path)) || file.Size() != signedFile.length)
+        return false;
+    return sha256Of(file) == signedFile.sha256;
 }
 
 } // namespace vantor

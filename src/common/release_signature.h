@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +49,20 @@ bool IsPublicKey(std::string_view publicKey);
 std::string Sha256Hex(std::string_view bytes);
 std::string FileSha256(const std::string& path);
 
-// The field signed releases add to a file line (after the three that every
-// reader reads): "sha256:" and the SHA-256 of the file's bytes. Sha256OfField
-// gives the digits of such a field, or empty for any other text.
-std::string Sha256Field(std::string_view bytes);
-std::string Sha256OfField(std::string_view field);
+// The fields signed releases add to a file line, after the three that every
+// reader reads: "sha256:" with the SHA-256 of the file's bytes and "length:"
+// with their number. Readers of three fields ignore them.
+struct SignedFile {
+    std::string sha256; // 64 lowercase hex digits, or empty
+    std::int64_t length = -1; // or -1 when the line names none
+    // Both fields are there: what a signed line must carry.
+    bool Complete() const { return sha256.size() == 64 && length >= 0; }
+};
+// " sha256:HEX length:N" for a file of these bytes (with the leading space).
+std::string SignedFileFields(std::string_view bytes);
+// Reads the fields after the third of a line; other fields are skipped.
+SignedFile ReadSignedFileFields(std::string_view rest);
+// Whether the file at `path` (GBK) is the one signed: its length, then its SHA-256.
+bool FileIsSigned(const std::string& path, const SignedFile& signedFile);
 
 } // namespace vantor

@@ -6,7 +6,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -85,6 +87,7 @@ struct CWebDownloader::Transfer {
     bool started = false;
     // either
     bool headersDone = false;
+    std::string encoding; // of the header block being read
     bool badStatus = false;
     bool writeFailed = false;
     bool outOfMemory = false;
@@ -160,6 +163,20 @@ struct CWebDownloader::Transfer {
 
     void onHeaderLine(const char* line, std::size_t size)
     {
+        const std::string_view header(line, size);
+        if (header.starts_with("HTTP/"))
+            encoding.clear(); // a new block: a redirect's headers do not count
+        constexpr std::string_view kEncoding = "content-encoding:";
+        if (header.size() > kEncoding.size()
+            && std::equal(kEncoding.begin(), kEncoding.end(), header.begin(),
+                [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+            std::string_view value = header.substr(kEncoding.size());
+            while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front())))
+                value.remove_prefix(1);
+            while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+                value.remove_suffix(1);
+            encoding = value;
+        }
         if (size > 2 || (size == 2 && line[0] != '\r') || (size == 1 && line[0] != '\n'))
             return;
         // The blank line that ends a header block: redirects and interim answers do not count.
@@ -169,6 +186,7 @@ struct CWebDownloader::Transfer {
             return;
         headersDone = true;
         client.m_status = code;
+        client.m_contentEncoding = encoding;
         curl_off_t length = -1;
         curl_easy_getinfo(client.m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         client.m_contentLength = length > 0 ? static_cast<std::int64_t>(length) : 0;
@@ -205,6 +223,7 @@ int CWebDownloader::perform(Transfer& t, const std::string& url)
     CloseHandles();
     m_contentLength = 0;
     m_status = 0;
+    m_contentEncoding.clear();
     m_curl = curl_easy_init();
     if (m_curl == nullptr)
         return -1;
@@ -346,6 +365,25 @@ int CWebDownloader::DownloadToPath(
         return rc;
     const bool committed = durability == Durability::Durable ? writer.Commit() : writer.CommitUnsynced();
     return committed ? kDownloadOk : kIncomplete;
+}
+
+std::string UnreadableReplyReason(std::string_view reply, std::string_view contentEncoding)
+{
+    if (!contentEncoding.empty() && contentEncoding != "identity")
+        return "is compressed (Content-Encoding: " + std::string(contentEncoding) + "), which is not read";
+    if (reply.starts_with("\x1f\x8b"))
+        return "is compressed (gzip), which is not read";
+    // Texts hold no control bytes but white space and an old editor's end
+    // mark, 0x1A (a GBK text's bytes from 0x80 up are any).
+    for (std::size_t i = 0; i < reply.size(); ++i) {
+        const auto c = static_cast<unsigned char>(reply[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && c != 0x1A) {
+            char text[64];
+            std::snprintf(text, sizeof text, "is not text (byte 0x%02X at offset %zu)", c, i);
+            return text;
+        }
+    }
+    return {};
 }
 
 } // namespace vantor

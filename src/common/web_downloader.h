@@ -63,6 +63,11 @@ enum DownloadResult : int {
     kIncomplete = 204,
 };
 
+// Why a reply the program reads as text (the manifest, a setup reply) cannot
+// be read: compressed (by its Content-Encoding, or gzip's magic bytes), or
+// holding control bytes no text has. Empty when it is text.
+std::string UnreadableReplyReason(std::string_view reply, std::string_view contentEncoding);
+
 // Fetches one URL at a time over HTTP or HTTPS, into memory or into a file.
 // Agent "vivo", proxies from the environment (never for loopback), no cache,
 // redirects followed. Another thread may ask a transfer to stop with
@@ -107,6 +112,8 @@ public:
     std::int64_t ContentLength() const { return m_contentLength; }
     // The HTTP status of the last response, or 0 when none arrived.
     long HttpStatus() const { return m_status; }
+    // The Content-Encoding the last response named, or empty.
+    const std::string& ContentEncoding() const { return m_contentEncoding; }
 
     void SetCancel(int value) { m_cancel.store(value); }
     int IsCancelled() const { return m_cancel.load(); }
@@ -121,6 +128,7 @@ private:
     std::atomic<int> m_cancel {0};
     std::int64_t m_contentLength = 0;
     long m_status = 0;
+    std::string m_contentEncoding;
     TransferLimits m_limits;
 };
 

@@ -45,14 +45,25 @@ bool IsSafeRelativePath(const std::string& name)
     return true;
 }
 
-int ExtractFirstEntry(const std::string& archivePath, std::string& outPath)
+int ExtractFirstEntry(const std::string& archivePath, std::string& outPath, std::int64_t maxBytes)
 {
     const std::size_t slash = archivePath.find_last_of("/\\");
-    return ExtractFirstEntryTo(
-        archivePath, slash == std::string::npos ? std::string() : archivePath.substr(0, slash + 1), outPath);
+    return ExtractFirstEntryTo(archivePath,
+        slash == std::string::npos ? std::string() : archivePath.substr(0, slash + 1), outPath, maxBytes);
 }
 
-int ExtractFirstEntryTo(const std::string& archivePath, const std::string& folder, std::string& outPath)
+std::int64_t ArchiveBound(std::int64_t length)
+{
+    // Deflate adds at most 5 bytes a 16 KiB block (stored blocks) and a few
+    // more at the end; each of the local and central headers holds at most a
+    // 64 KiB name and 64 KiB of extra fields, the end record a 64 KiB comment,
+    // and ZIP64 records some hundred bytes.
+    constexpr std::int64_t kHeaders = 2 * (30 + 46 + 2 * 65535) + 22 + 65535 + 1024;
+    return length + (length >> 12) + 64 + kHeaders;
+}
+
+int ExtractFirstEntryTo(
+    const std::string& archivePath, const std::string& folder, std::string& outPath, std::int64_t maxBytes)
 {
     const std::string nativeArchive = ToNativePath(archivePath);
     const std::unique_ptr<void, ArchiveCloser> zip(unzOpen64(nativeArchive.c_str()));
@@ -68,6 +79,8 @@ int ExtractFirstEntryTo(const std::string& archivePath, const std::string& folde
         return 1;
     if (!IsSafeRelativePath(name))
         return 1;
+    if (maxBytes >= 0 && info.uncompressed_size > static_cast<ZPOS64_T>(maxBytes))
+        return 1; // larger than the caller takes: nothing is written
 
     const std::string target = folder + name;
     const std::string nativeTarget = ToNativePath(target);
@@ -94,6 +107,7 @@ int ExtractFirstEntryTo(const std::string& archivePath, const std::string& folde
     }
     constexpr std::size_t kPiece = 10240 * 8;
     std::vector<char> piece(kPiece);
+    std::int64_t written = 0;
     for (;;) {
         const int got = unzReadCurrentFile(zip.get(), piece.data(), static_cast<unsigned>(piece.size()));
         if (got < 0) {
@@ -102,6 +116,11 @@ int ExtractFirstEntryTo(const std::string& archivePath, const std::string& folde
         }
         if (got == 0)
             break;
+        written += got;
+        if (maxBytes >= 0 && written > maxBytes) {
+            unzCloseCurrentFile(zip.get()); // an entry that says less than it holds
+            return 1;
+        }
         if (std::fwrite(piece.data(), 1, static_cast<std::size_t>(got), out.get()) != static_cast<std::size_t>(got)) {
             unzCloseCurrentFile(zip.get());
             return 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vantor {
@@ -13,10 +14,20 @@ namespace vantor {
 // compression method, a data or CRC error, an output that cannot be written, or
 // an entry name that is absolute or climbs out of the folder with "..".
 // On failure the output file may exist in part.
-int ExtractFirstEntry(const std::string& archivePath, std::string& outPath);
+// `maxBytes` (when not negative) bounds the entry: one that says it is larger
+// is refused before anything is written, and one that inflates past it stops
+// there and fails, so no archive writes more than that.
+int ExtractFirstEntry(const std::string& archivePath, std::string& outPath, std::int64_t maxBytes = -1);
 
 // The same, into `folder` (ending with a separator) instead of the archive's folder.
-int ExtractFirstEntryTo(const std::string& archivePath, const std::string& folder, std::string& outPath);
+int ExtractFirstEntryTo(
+    const std::string& archivePath, const std::string& folder, std::string& outPath, std::int64_t maxBytes = -1);
+
+// The most bytes a ZIP archive holding one entry of `length` bytes takes,
+// however it was stored (deflate's worst case, the headers with the longest
+// name, extra fields and comment): a download of an archive whose entry's
+// length is known stops past it.
+std::int64_t ArchiveBound(std::int64_t length);
 
 // True when a relative name (an archive entry, a manifest path) stays inside
 // the folder it is taken relative to: not absolute, no drive, no ".." part.

@@ -6,6 +6,7 @@
 #include "common/program_folder.h"
 #include "common/release_signature.h"
 #include "common/xdg_folders.h"
+#include "common/zip_extract.h"
 #include "companions/package.h"
 #include "core/charsets.h"
 #include "core/registry_key.h"
@@ -21,6 +22,13 @@ namespace vantor {
 namespace {
 
 constexpr std::string_view kEndMarker = "END_DIDIZO_INFO";
+
+std::string installFailedText()
+{
+    return Gbk("软件安装失败,可能是:") + "\r\n" + Gbk("  1.磁盘己满") + "\r\n"
+        + Gbk("  2.程序权限不够(win7用户请用管理员权限启动软件[在软件图标上点右键,"
+              "选择用管理员权限运行软件即可])");
+}
 
 } // namespace
 
@@ -78,10 +86,12 @@ std::optional<CompanionManifest> ReadCompanionManifest(
     CompanionManifest m;
     if (!(fields >> m.digest >> m.localPath >> m.url))
         return std::nullopt;
-    // Signed replies add a fourth field; readers of three fields ignore it.
-    std::string extra;
-    if (fields >> extra)
-        m.sha256 = Sha256OfField(extra);
+    // Signed replies add fields of their own; readers of three fields ignore them.
+    std::string more;
+    std::getline(fields, more);
+    const SignedFile signedFile = ReadSignedFileFields(more);
+    m.sha256 = signedFile.sha256;
+    m.length = signedFile.length;
     // The widths the reply's fields are read with.
     m.digest.resize(std::min<std::size_t>(m.digest.size(), 49));
     m.localPath.resize(std::min<std::size_t>(m.localPath.size(), 254));
@@ -203,20 +213,33 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     const TransferOutcome reply = m_services.transfers.Run(ask);
     std::optional<CompanionManifest> manifest
         = reply.stopped ? std::nullopt : ReadCompanionManifest(reply.text, m_programFolder.Root(), m_programsFolder);
-    // With a publisher's key configured, a reply it did not sign counts as a
-    // reply without its end marker, and the package must match its SHA-256.
+    if (const std::string why = UnreadableReplyReason(reply.text, reply.contentEncoding); !why.empty()) {
+        std::cerr << "vantorhub: the setup reply for " << companion.id << " " << why << "\n";
+        manifest.reset();
+    }
+    // With a publisher's key configured, a reply counts as one without its
+    // end marker unless the key signed it for this very companion, with a
+    // serial not below the last one installed, and names the package's
+    // SHA-256 and length.
     ReleaseTrust trust(m_settings.Get(settings::UpdatePublicKey), &m_services.platform.Registry(),
         fs::CanonicalFolder(ToNativePath(m_programFolder.Root())));
+    std::optional<ReleaseTrust::CompanionRelease> release;
     if (manifest && trust.Enabled()) {
-        std::string_view signedBytes;
-        int signer = -1;
-        if (CheckSignature(reply.text, trust.TrustedKeys(), signedBytes, signer) != SignatureCheck::Good
-            || manifest->sha256.empty())
+        std::string why;
+        release = trust.CheckCompanion(reply.text, companion.id, why);
+        if (release && !SignedFile {manifest->sha256, manifest->length}.Complete())
+            why = "the setup reply does not name the package's SHA-256 and length";
+        if (!why.empty()) {
+            std::cerr << "vantorhub: the setup reply for " << companion.id << " was refused: " << why << "\n";
             manifest.reset();
+        }
     }
     if (!manifest)
         return sendToWebsite(companion);
-    const auto packageTrusted = [&] { return !trust.Enabled() || FileSha256(manifest->localPath) == manifest->sha256; };
+    // The package as signed: its length, then its SHA-256.
+    const auto packageTrusted = [&] {
+        return !trust.Enabled() || FileIsSigned(manifest->localPath, {manifest->sha256, manifest->length});
+    };
 
     std::string digest;
     if (FileExists(manifest->localPath)) {
@@ -235,6 +258,11 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
         download.destination = manifest->localPath;
         download.workFolder = m_programFolder.Data();
         download.limits = m_settings.Limits();
+        if (trust.Enabled()) {
+            // Neither the archive nor its package may be longer than signed.
+            download.entryBytes = manifest->length;
+            download.limits.maxFileBytes = ArchiveBound(manifest->length);
+        }
         const TransferOutcome got = m_services.transfers.Run(download);
         if (!got.stopped && FileExists(manifest->localPath) && !packageTrusted())
             fs::RemoveFile(ToNativePath(manifest->localPath));
@@ -245,6 +273,14 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     }
     if (!FileExists(manifest->localPath))
         return sendToWebsite(companion);
+    // The serial is remembered once its package is whole; a store that
+    // cannot be written installs nothing (an older package would not be
+    // refused later).
+    if (release && !trust.RememberCompanion(*release)) {
+        std::cerr << "vantorhub: the release of " << companion.id << " could not be recorded in the registry store\n";
+        prompter.ShowMessage(installFailedText());
+        return 0;
+    }
 
     prompter.ShowMessage(Gbk("首次使用《") + companion.name + Gbk("》,系统将会做相关的参数设置."));
     const std::string folder = m_programsFolder + companion.name + "/";
@@ -252,9 +288,7 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     const std::string program = folder + companion.program;
     // A file that could not be written (a full disk) fails the install too.
     if (unpacked == kPackageWriteError || !FileExists(program)) {
-        prompter.ShowMessage(Gbk("软件安装失败,可能是:") + "\r\n" + Gbk("  1.磁盘己满") + "\r\n"
-                                  + Gbk("  2.程序权限不够(win7用户请用管理员权限启动软件[在软件图标上点右键,"
-                                        "选择用管理员权限运行软件即可])"));
+        prompter.ShowMessage(installFailedText());
         return 0;
     }
     RegisterShortcuts(m_services.platform, folder, program, folder + "uninstall.exe", companion);

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "net/transfer.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -49,7 +50,8 @@ struct CompanionManifest {
     std::string digest;
     std::string localPath; // GBK, LOCAL_PATH and PROGRESS_PATH replaced
     std::string url;
-    std::string sha256; // a signed reply's fourth field "sha256:HEX", or empty
+    std::string sha256; // a signed reply's "sha256:HEX", or empty
+    std::int64_t length = -1; // a signed reply's "length:N", or -1
 };
 // Reads a setup service reply: none when it lacks "END_DIDIZO_INFO", when
 // its [FILE] line lacks a field, or when the local path does not stay

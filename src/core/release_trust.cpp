@@ -57,20 +57,23 @@ ReleaseTrust::Stored ReleaseTrust::load() const
     return stored;
 }
 
-void ReleaseTrust::save(const Stored& before, const Stored& after) const
+bool ReleaseTrust::save(const Stored& before, const Stored& after) const
 {
     if (m_registry == nullptr)
-        return;
+        return true;
     CRegistryKey key(*m_registry);
     key.SetRoot(RegistryRoot::CurrentUser);
     if (key.OpenKey(m_keyPath, 1) == 0)
-        return;
+        return false;
+    // The serial last: a store cut short between two values never holds a
+    // serial beside the digest of another release.
     const std::pair<const char*, std::string Stored::*> values[] = {{"ConfiguredKey", &Stored::configuredKey},
-        {"PublicKey", &Stored::current}, {"NextPublicKey", &Stored::next}, {"ReleaseSerial", &Stored::serial},
-        {"ReleaseDigest", &Stored::digest}};
+        {"ReleaseDigest", &Stored::digest}, {"PublicKey", &Stored::current}, {"NextPublicKey", &Stored::next},
+        {"ReleaseSerial", &Stored::serial}};
     for (const auto& [name, field] : values)
-        if (!before.kept || before.*field != after.*field)
-            key.WriteString(name, after.*field);
+        if ((!before.kept || before.*field != after.*field) && key.WriteString(name, after.*field) == 0)
+            return false;
+    return true;
 }
 
 std::vector<std::string> ReleaseTrust::TrustedKeys() const
@@ -82,7 +85,7 @@ std::vector<std::string> ReleaseTrust::TrustedKeys() const
     return keys;
 }
 
-bool ReleaseTrust::Accept(const std::string& reply, std::string& reason)
+std::optional<ReleaseTrust::Release> ReleaseTrust::Check(const std::string& reply, std::string& reason) const
 {
     const Stored before = load();
     std::vector<std::string> keys {before.current};
@@ -92,43 +95,46 @@ bool ReleaseTrust::Accept(const std::string& reply, std::string& reason)
     std::string_view signedBytes;
     int signer = -1;
     switch (CheckSignature(reply, keys, signedBytes, signer)) {
-    case SignatureCheck::Missing: reason = "the manifest is not signed"; return false;
-    case SignatureCheck::Bad: reason = "the manifest's signature is not the publisher's"; return false;
+    case SignatureCheck::Missing: reason = "the manifest is not signed"; return std::nullopt;
+    case SignatureCheck::Bad: reason = "the manifest's signature is not the publisher's"; return std::nullopt;
     case SignatureCheck::Good: break;
     }
     if (signedBytes.find("[HTML_END]") == std::string_view::npos) {
         reason = "the signed manifest has no end marker";
-        return false;
+        return std::nullopt;
     }
     CSectionFile manifest;
     manifest.Reader().SetText(std::string(signedBytes));
     unsigned long long serial = 0;
     if (!wholeNumber(manifest.GetValue("[RELEASE_SERIAL]"), serial)) {
         reason = "the signed manifest has no release serial";
-        return false;
+        return std::nullopt;
     }
     unsigned long long last = 0;
     const bool haveLast = wholeNumber(before.serial, last);
     if (!haveLast && serial < m_minimumSerial) {
         reason = "release " + std::to_string(serial) + " is older than release " + std::to_string(m_minimumSerial)
             + ", the oldest this installation accepts";
-        return false;
+        return std::nullopt;
     }
     if (haveLast && serial < last) {
         reason = "release " + std::to_string(serial) + " is older than release " + std::to_string(last)
             + " installed before";
-        return false;
+        return std::nullopt;
     }
     // The same serial is the same release: its bytes, not others signed with it.
     const std::string digest = Sha256Hex(signedBytes);
     if (haveLast && serial == last && !before.digest.empty() && digest != before.digest) {
         reason = "release " + std::to_string(serial) + " is not the release of that number installed before";
-        return false;
+        return std::nullopt;
     }
 
-    // Accepted: remember the serial and the keys. A release signed by the
-    // next key makes it the only trusted one.
-    Stored after = before;
+    // Accepted: what to remember. A release signed by the next key makes it
+    // the only trusted one.
+    Release release;
+    release.m_before = before;
+    Stored& after = release.m_after;
+    after = before;
     after.serial = std::to_string(serial);
     after.digest = digest;
     if (signer == 1) {
@@ -138,8 +144,72 @@ bool ReleaseTrust::Accept(const std::string& reply, std::string& reason)
     const std::string named = manifest.GetValue("[NEXT_PUBLIC_KEY]");
     if (!named.empty() && named != after.current && IsPublicKey(named))
         after.next = named;
-    save(before, after);
+    return release;
+}
+
+bool ReleaseTrust::Remember(const Release& release) const { return save(release.m_before, release.m_after); }
+
+bool ReleaseTrust::Accept(const std::string& reply, std::string& reason)
+{
+    const std::optional<Release> release = Check(reply, reason);
+    if (!release)
+        return false;
+    if (!Remember(*release)) {
+        reason = "the accepted release could not be recorded in the registry store";
+        return false;
+    }
     return true;
+}
+
+std::string ReleaseTrust::companionKeyPath(const std::string& id) const
+{
+    // Ids are plain names; the digest keeps any other from naming another key.
+    return m_keyPath + "\\Companions\\" + Sha256Hex(id).substr(0, 32);
+}
+
+std::optional<ReleaseTrust::CompanionRelease> ReleaseTrust::CheckCompanion(
+    const std::string& reply, const std::string& id, std::string& reason) const
+{
+    std::string_view signedBytes;
+    int signer = -1;
+    switch (CheckSignature(reply, TrustedKeys(), signedBytes, signer)) {
+    case SignatureCheck::Missing: reason = "the setup reply is not signed"; return std::nullopt;
+    case SignatureCheck::Bad: reason = "the setup reply's signature is not the publisher's"; return std::nullopt;
+    case SignatureCheck::Good: break;
+    }
+    CSectionFile file;
+    file.Reader().SetText(std::string(signedBytes));
+    if (file.GetValue("[ID]") != id) {
+        reason = "the setup reply was signed for another program than " + id;
+        return std::nullopt;
+    }
+    CompanionRelease release {id, 0};
+    if (!wholeNumber(file.GetValue("[RELEASE_SERIAL]"), release.serial)) {
+        reason = "the setup reply has no release serial";
+        return std::nullopt;
+    }
+    if (m_registry != nullptr) {
+        CRegistryKey key(*m_registry);
+        key.SetRoot(RegistryRoot::CurrentUser);
+        unsigned long long last = 0;
+        if (key.OpenKey(companionKeyPath(id), 0) != 0 && wholeNumber(key.ReadString("ReleaseSerial", ""), last)
+            && release.serial < last) {
+            reason = "the setup reply's release " + std::to_string(release.serial) + " of " + id
+                + " is older than release " + std::to_string(last) + " installed before";
+            return std::nullopt;
+        }
+    }
+    return release;
+}
+
+bool ReleaseTrust::RememberCompanion(const CompanionRelease& release) const
+{
+    if (m_registry == nullptr)
+        return true;
+    CRegistryKey key(*m_registry);
+    key.SetRoot(RegistryRoot::CurrentUser);
+    return key.OpenKey(companionKeyPath(release.id), 1) != 0
+        && key.WriteString("ReleaseSerial", std::to_string(release.serial)) != 0;
 }
 
 } // namespace vantor

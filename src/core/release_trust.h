@@ -2,6 +2,7 @@
 
 #include "core/registry.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,28 +16,10 @@ namespace vantor {
 // bytes' SHA-256 and a rotated key are kept in the registry store, in a
 // record of this installation and this configured key of its own
 // (CurrentUser\Software\Vantor\Update\<digest of both>): no other
-// installation, and no other key configured here, changes it.
+// installation, and no other key configured here, changes it. Companion
+// setup replies are checked with the same keys, and their serials kept per
+// companion id in the same record.
 class ReleaseTrust {
-public:
-    // `configuredKey` empty: releases are not checked (as before keys existed).
-    // `installation`: the installation folder's real path (native).
-    // `minimumSerial`: the lowest serial accepted while none has been
-    // ([MIN_RELEASE_SERIAL]), so a fresh installation refuses old releases.
-    ReleaseTrust(std::string configuredKey, IRegistry* registry, std::string installation = {},
-        unsigned long long minimumSerial = 0);
-
-    bool Enabled() const { return !m_configuredKey.empty(); }
-
-    // Checks a whole manifest reply. On acceptance remembers its serial and a
-    // next key it names; otherwise `reason` says why it was refused.
-    bool Accept(const std::string& reply, std::string& reason);
-    // The keys a signature is accepted from now: the trusted key, and the next
-    // one a trusted release named. Companion setup replies are checked with them.
-    std::vector<std::string> TrustedKeys() const;
-
-    static constexpr const char* kKeyPath = "Software\\Vantor\\Update";
-
-private:
     // What earlier accepted releases left in the registry store, as it
     // applies to the key configured now (a new configured key starts afresh).
     struct Stored {
@@ -47,9 +30,55 @@ private:
         std::string serial; // of the last accepted release, or empty
         std::string digest; // SHA-256 of that release's signed bytes
     };
+
+public:
+    // `configuredKey` empty: releases are not checked (as before keys existed).
+    // `installation`: the installation folder's real path (native).
+    // `minimumSerial`: the lowest serial accepted while none has been
+    // ([MIN_RELEASE_SERIAL]), so a fresh installation refuses old releases.
+    ReleaseTrust(std::string configuredKey, IRegistry* registry, std::string installation = {},
+        unsigned long long minimumSerial = 0);
+
+    bool Enabled() const { return !m_configuredKey.empty(); }
+
+    // A manifest that Check found trustworthy, not yet remembered.
+    class Release {
+        friend class ReleaseTrust;
+        Stored m_before, m_after;
+    };
+    // Checks a whole manifest reply: a release to remember once what it
+    // brings is in place, or nothing, with `reason` saying why it was refused.
+    std::optional<Release> Check(const std::string& reply, std::string& reason) const;
+    // Remembers an accepted release's serial, digest and keys. False when the
+    // store could not be written: the caller then treats the release as refused.
+    [[nodiscard]] bool Remember(const Release& release) const;
+    // Check, then Remember.
+    bool Accept(const std::string& reply, std::string& reason);
+
+    // A companion's setup reply that CheckCompanion found trustworthy.
+    struct CompanionRelease {
+        std::string id;
+        unsigned long long serial = 0;
+    };
+    // Checks a setup reply asked for the companion `id`: signed by a trusted
+    // key, naming that very [ID], and with a [RELEASE_SERIAL] not below the
+    // last one this installation accepted for it.
+    std::optional<CompanionRelease> CheckCompanion(
+        const std::string& reply, const std::string& id, std::string& reason) const;
+    // Remembers the companion's serial once its package was found whole.
+    [[nodiscard]] bool RememberCompanion(const CompanionRelease& release) const;
+
+    // The keys a signature is accepted from now: the trusted key, and the next
+    // one a trusted release named.
+    std::vector<std::string> TrustedKeys() const;
+
+    static constexpr const char* kKeyPath = "Software\\Vantor\\Update";
+
+private:
     Stored load() const;
-    // Stores what differs from `before`.
-    void save(const Stored& before, const Stored& after) const;
+    // Stores what differs from `before`: false when a value could not be written.
+    bool save(const Stored& before, const Stored& after) const;
+    std::string companionKeyPath(const std::string& id) const;
 
     std::string m_configuredKey;
     IRegistry* m_registry;

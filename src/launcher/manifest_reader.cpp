@@ -92,14 +92,11 @@ std::optional<ManifestEntry> ParseEntryLine(std::string_view line)
             return std::nullopt; // fewer than three fields
         field.assign(line.substr(start, i - start));
     }
-    ManifestEntry entry {std::move(fields[0]), std::move(fields[1]), std::move(fields[2]), {}};
-    // Signed releases add a fourth field; readers of three fields ignore it.
-    while (i < line.size() && isSpace(line[i]))
-        ++i;
-    const std::size_t fourth = i;
-    while (i < line.size() && !isSpace(line[i]))
-        ++i;
-    entry.sha256 = Sha256OfField(line.substr(fourth, i - fourth));
+    ManifestEntry entry {std::move(fields[0]), std::move(fields[1]), std::move(fields[2]), {}, -1};
+    // Signed releases add fields of their own; readers of three fields ignore them.
+    const SignedFile signedFile = ReadSignedFileFields(line.substr(i));
+    entry.sha256 = signedFile.sha256;
+    entry.length = signedFile.length;
     if (entry.digest.size() > ManifestEntry::kMaxDigest || entry.path.size() > ManifestEntry::kMaxField
         || entry.url.size() > ManifestEntry::kMaxField)
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,10 @@ struct ManifestEntry {
     std::string digest;
     std::string path;
     std::string url;
-    // A signed release's fourth field "sha256:HEX" (lowercase hex), or empty.
+    // A signed release's fields: "sha256:HEX" (lowercase hex), or empty, and
+    // "length:N", or -1.
     std::string sha256;
+    std::int64_t length = -1;
 
     // Archives are named by ".zip" or "dv1" anywhere in the address.
     bool IsArchive() const;
@@ -50,7 +53,7 @@ struct ManifestEntry {
 };
 
 // Splits an entry line into its three white-space separated fields (and a
-// signed release's fourth, "sha256:HEX", when there is one). Lines
+// signed release's "sha256:HEX" and "length:N" when they are there). Lines
 // longer than 255 bytes, fields over their limits, lines with fewer than three
 // fields and paths that leave the installation folder give nothing: such an
 // entry is skipped.

@@ -52,21 +52,33 @@ bool updateEntry(const ManifestEntry& entry, const InstallFolder& folder, IUpdat
     removeWriteLeftovers(target);
     view.SetStatus(Gbk("更新文件:") + entry.path + " ....");
 
+    // A signed entry is bounded by its signed length: the download (an
+    // archive by the most an archive of that entry takes) and what is unpacked
+    // stop past it. Otherwise by the size limit.
+    if (checkSha256 && (entry.sha256.empty() || entry.length < 0))
+        return false;
+    TransferLimits bounded = limits;
+    std::int64_t entryBytes = limits.maxFileBytes;
+    if (checkSha256) {
+        entryBytes = entry.length;
+        bounded.maxFileBytes = entry.IsArchive() ? ArchiveBound(entry.length) : entry.length;
+    }
     bool installed = false;
     CWebDownloader client;
-    client.SetLimits(limits);
+    client.SetLimits(bounded);
     // A scratch file: checked, then copied into place (the copy is what is synced).
     if (client.DownloadToPath(entry.url, tempFile, &view, CWebDownloader::Durability::Scratch) == kDownloadOk) {
         std::string candidate = tempFile;
+        bool unpacked = true;
         if (entry.IsArchive()) {
             // An entry in a folder ("game\\z.txt") keeps that folder in here.
             CreateFolderPath(unpackFolder);
             candidate.clear();
-            ExtractFirstEntryTo(tempFile, unpackFolder, candidate);
+            unpacked = ExtractFirstEntryTo(tempFile, unpackFolder, candidate, entryBytes) == 0;
         }
         std::string digest;
-        const bool matches = !candidate.empty() && FileDigest(candidate, digest) == 0 && digest == entry.digest
-            && (!checkSha256 || (!entry.sha256.empty() && FileSha256(candidate) == entry.sha256));
+        const bool matches = unpacked && !candidate.empty() && FileDigest(candidate, digest) == 0 && digest == entry.digest
+            && (!checkSha256 || FileIsSigned(candidate, {entry.sha256, entry.length}));
         if (matches)
             installed = CopyFileAtomic(candidate, target, InstallMode(candidate, target));
         if (!candidate.empty())
@@ -97,22 +109,35 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     removeFile(folder.Data() + kTempFile);
 
     std::string reply;
-    {
-        CWebDownloader client;
-        client.SetLimits(limits);
-        client.DownloadToString(ManifestUrl(updateServer), reply);
-    }
+    CWebDownloader client;
+    client.SetLimits(limits);
+    client.DownloadToString(ManifestUrl(updateServer), reply);
+    client.CloseHandles();
     // The end marker must occur somewhere past the very start (a reply that
     // starts with it and holds it again later is whole).
     bool whole = reply.find("[HTML_END]", 1) != std::string::npos;
+    // A reply that is not text is never read as one.
+    if (const std::string unreadable = UnreadableReplyReason(reply, client.ContentEncoding()); !unreadable.empty()) {
+        report.refusal = "the manifest " + unreadable;
+        return report;
+    }
     // A release the installation does not trust is treated as no reply at all.
     const bool checked = trust != nullptr && trust->Enabled();
-    if (whole && checked && !trust->Accept(reply, report.refusal))
-        whole = false;
+    std::optional<ReleaseTrust::Release> release;
+    if (whole && checked) {
+        release = trust->Check(reply, report.refusal);
+        whole = release.has_value();
+    }
     if (whole)
         report.manifestWritten = WriteFileAtomic(folder.File("data/main.htm"), reply);
     if (!report.manifestWritten)
         return report;
+    // Remembered once the manifest is in place; a release that could not be
+    // remembered installs nothing (it would not be refused later).
+    if (release && !trust->Remember(*release)) {
+        report.refusal = "the accepted release could not be recorded in the registry store";
+        return report;
+    }
 
     // The reply is what was just written: it is read from memory.
     CManifestReader reader;

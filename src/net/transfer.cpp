@@ -72,8 +72,10 @@ void runArchive(TransferState& s)
     if (unpack.empty())
         return;
     std::string extracted;
-    ExtractFirstEntryTo(name, FromNativePath(unpack), extracted);
-    if (!extracted.empty() && FileExists(extracted)) {
+    const bool unpacked = ExtractFirstEntryTo(name, FromNativePath(unpack), extracted,
+                              r.entryBytes >= 0 ? r.entryBytes : r.limits.maxFileBytes)
+        == 0;
+    if (unpacked && !extracted.empty() && FileExists(extracted)) {
         std::string digest;
         FileDigest(extracted, digest);
         if (DigestsEqual(digest, r.expectedDigest))
@@ -96,6 +98,7 @@ void TransferWorker(TransferState& s)
         if (s.Stopped())
             return;
         s.text = std::move(body);
+        s.contentEncoding = s.client.ContentEncoding();
         break;
     }
     case TransferMode::Archive:
@@ -127,7 +130,7 @@ TransferOutcome HeadlessTransferRunner::Run(const TransferRequest& request)
 {
     TransferState state(request);
     TransferWorker(state);
-    return {false, state.mode.load(), state.text, state.downloadResult};
+    return {false, state.mode.load(), state.text, state.downloadResult, state.contentEncoding};
 }
 
 } // namespace vantor

@@ -28,6 +28,9 @@ struct TransferRequest {
     std::string destination {}; // Archive and File
     std::string workFolder {}; // Archive: where its temporary files go (the installation's data/)
     TransferLimits limits {};
+    // Archive: the most bytes its entry may unpack to (a signed length);
+    // negative: the size limit of `limits`.
+    std::int64_t entryBytes = -1;
 };
 
 // What a transfer gives back.
@@ -36,6 +39,7 @@ struct TransferOutcome {
     TransferMode mode = TransferMode::Text; // ArchiveDone when an archive transfer ran to its end
     std::string text; // Text and TextAlt
     int downloadResult = kDownloadOk;
+    std::string contentEncoding; // Text and TextAlt: what the reply named
 };
 
 // The next temporary archive name in `folder`: "test_0.zip", "test_1.zip", ...
@@ -62,6 +66,7 @@ public:
     std::atomic<TransferMode> mode;
     std::atomic<bool> finished {false};
     std::string text; // modes 0 and 3; written before `finished` is set
+    std::string contentEncoding; // the same
     int downloadResult = kDownloadOk;
 
     // Set by the window when the user stops or the window closes.

@@ -195,6 +195,8 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
 
     // Refused roots: the home "/" and temporary folders above the home.
     const test::ScopedEnv home("HOME", "/");
+    const test::ScopedEnv data("XDG_DATA_HOME", ""); // their defaults, below the home
+    const test::ScopedEnv cache("XDG_CACHE_HOME", "");
     const test::ScopedEnv temp("VANTOR_JUNK_TEMP", "/usr:/etc/:/home:" + dir / "tmp");
     const JunkRoots roots = JunkRoots::FromEnvironment();
     if (vantor::fs::IsOwnFolder("/")) {

@@ -1,4 +1,5 @@
 #include "common/release_signature.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -71,4 +72,36 @@ TEST(ReleaseSignature, TheBlockMayEndInCrLfLfOrNothing)
             EXPECT_EQ(signedBytes, "release\r\n");
         }
     }
+}
+
+TEST(ReleaseSignature, SignedFileFieldsAreReadBesideOthersAndCheckedAgainstTheFile)
+{
+    const std::string hash = Sha256Hex("abc");
+    EXPECT_EQ(SignedFileFields("abc"), " sha256:" + hash + " length:3");
+    const struct {
+        std::string rest;
+        std::string sha256;
+        std::int64_t length;
+    } cases[] = {
+        {SignedFileFields("abc"), hash, 3},
+        {"  length:3\tsha256:" + hash + " future:1", hash, 3}, // any order, other fields skipped
+        {" sha256:" + hash, hash, -1},
+        {" sha256:" + hash.substr(1) + " length:x3", "", -1}, // a short digest, a length that is no number
+        {" sha256:" + std::string(64, 'G') + " length:-3", "", -1},
+        {" length:1234567890123456789", "", -1}, // too long for a file
+        {"", "", -1},
+    };
+    for (const auto& c : cases) {
+        const SignedFile f = ReadSignedFileFields(c.rest);
+        EXPECT_EQ(f.sha256, c.sha256) << c.rest;
+        EXPECT_EQ(f.length, c.length) << c.rest;
+    }
+
+    test::TempDir dir;
+    test::WriteFile(dir / "f", "abc");
+    EXPECT_TRUE(FileIsSigned(dir / "f", {hash, 3}));
+    EXPECT_FALSE(FileIsSigned(dir / "f", {hash, 2})) << "another length";
+    EXPECT_FALSE(FileIsSigned(dir / "f", {Sha256Hex("abd"), 3})) << "other bytes";
+    EXPECT_FALSE(FileIsSigned(dir / "f", {hash, -1})) << "no length signed";
+    EXPECT_FALSE(FileIsSigned(dir / "missing", {hash, 3}));
 }

@@ -142,3 +142,37 @@ TEST(ZipExtract, EntryNamesInsideTheFolderAreSafe)
     for (const char* name : {"", "..", "../a", "a/..", "/a", "\\a", "D:a"})
         EXPECT_FALSE(IsSafeRelativePath(name)) << name;
 }
+
+// An entry is never unpacked past the bytes its caller takes: one that says
+// it is larger writes nothing, one that says less than it holds stops there.
+TEST(ZipExtract, AnEntryStopsAtTheBytesTheCallerTakes)
+{
+    TempDir dir;
+    constexpr std::int64_t kTaken = 1000;
+    ASSERT_TRUE(test::MakeZip(dir / "big.zip", {{.name = "big.bin", .data = std::string(4 << 20, 'z')}}));
+    std::string out;
+    EXPECT_EQ(ExtractFirstEntryTo(dir / "big.zip", dir.Path(), out, kTaken), 1);
+    EXPECT_FALSE(test::Exists(dir / "big.bin")) << "refused before anything was written";
+
+    // The same archive with both headers saying the entry holds 1000 bytes.
+    std::string bytes = test::ReadFile(dir / "big.zip");
+    const auto setSize = [&](const char* signature, std::size_t offset) {
+        const std::size_t at = bytes.find(signature);
+        ASSERT_NE(at, std::string::npos);
+        for (int i = 0; i < 4; ++i)
+            bytes[at + offset + i] = static_cast<char>((kTaken >> (8 * i)) & 0xFF);
+    };
+    setSize("PK\x03\x04", 22);
+    setSize("PK\x01\x02", 24);
+    test::WriteFile(dir / "lying.zip", bytes);
+    EXPECT_EQ(ExtractFirstEntryTo(dir / "lying.zip", dir.Path(), out, kTaken), 1);
+    EXPECT_LE(std::filesystem::file_size(dir / "big.bin"), static_cast<std::uintmax_t>(kTaken));
+
+    // Within the bound, and the bound an archive of an entry may take.
+    ASSERT_TRUE(test::MakeZip(dir / "fits.zip", {{.name = "fits.bin", .data = std::string(kTaken, 'f')}}));
+    EXPECT_EQ(ExtractFirstEntryTo(dir / "fits.zip", dir.Path(), out, kTaken), 0);
+    const std::string random = test::PatternBytes(300000);
+    ASSERT_TRUE(test::MakeZip(dir / "stored.zip", {{.name = "s.bin", .data = random, .deflate = false}}));
+    EXPECT_LE(static_cast<std::int64_t>(std::filesystem::file_size(dir / "stored.zip")),
+        ArchiveBound(static_cast<std::int64_t>(random.size())));
+}

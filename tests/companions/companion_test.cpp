@@ -298,34 +298,54 @@ TEST(CompanionSite, PublishedCompanionInstallsFromTheServedSite)
     EXPECT_EQ(opened, std::vector<std::string> {base + "/site/ferrow"});
 }
 
-// With the publisher's key configured, a setup reply must be signed by it and
-// the package must match the reply's SHA-256.
-TEST_F(CompanionFlow, WithAKeyOnlySignedRepliesAndMatchingPackagesInstall)
+// With the publisher's key configured, a setup reply must be signed by it
+// for the companion asked for, with a serial not below the one installed
+// before, and the package must be the one it names (SHA-256 and length).
+TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesInstall)
 {
     const SigningKeyPair publisher = GenerateSigningKeys();
     WriteFile(dir / "hub/vantor.ini", "[SETUP_SERVICE]\r\n" + server.Url("") + "\r\n[WEBSITE]\r\nhttp://127.0.0.1:1/site\r\n"
             + "[UPDATE_PUBLIC_KEY]\r\n" + publisher.publicKey + "\r\n");
     publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\n"}});
     const std::string url = server.Url("/files/scrollnook.zip");
-    const auto reply = [&](const std::string& sha256, const SigningKeyPair* key) {
-        std::string text = "[FILE]\r\n" + digest + " LOCAL_PATH\\data\\setup\\scrollnook.pak " + url + " sha256:" + sha256
-            + "\r\nEND_DIDIZO_INFO\r\n";
-        if (key != nullptr)
-            SignText(text, key->privateKey);
-        return text;
+    const std::string fields = SignedFileFields(packageBytes);
+    struct Reply {
+        std::string id = "scrollnook";
+        int serial = 5;
+        std::string fields;
+        const SigningKeyPair* key;
+    };
+    const auto text = [&](const Reply& r) {
+        std::string t = "[ID]\r\n" + r.id + "\r\n[RELEASE_SERIAL]\r\n" + std::to_string(r.serial) + "\r\n[FILE]\r\n"
+            + digest + " LOCAL_PATH\\data\\setup\\scrollnook.pak " + url + r.fields + "\r\nEND_DIDIZO_INFO\r\n";
+        if (r.key != nullptr)
+            SignText(t, r.key->privateKey);
+        return t;
     };
     const SigningKeyPair stranger = GenerateSigningKeys();
-    // Unsigned, signed by another key, or a package with another SHA-256: nothing is installed.
-    for (const auto& [what, text] : std::vector<std::pair<std::string, std::string>> {
-             {"unsigned", reply(Sha256Hex(packageBytes), nullptr)},
-             {"another key", reply(Sha256Hex(packageBytes), &stranger)},
-             {"another package", reply(Sha256Hex("something else"), &publisher)}}) {
-        server.PutPage("/setup/getinfo.asp", text);
+    const auto expectNothingInstalled = [&](const std::string& what, const std::string& reply) {
+        server.PutPage("/setup/getinfo.asp", reply);
         EXPECT_NE(installer().InstallCompanion(kReader), 0) << what;
         EXPECT_FALSE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe"))) << what;
         EXPECT_FALSE(Exists(dir / "hub/data/setup/scrollnook.pak")) << what << ": no package is kept";
-    }
-    server.PutPage("/setup/getinfo.asp", reply(Sha256Hex(packageBytes), &publisher));
+    };
+    const std::pair<std::string, Reply> refused[] = {
+        {"unsigned", {.fields = fields, .key = nullptr}},
+        {"another key", {.fields = fields, .key = &stranger}},
+        {"signed for another companion", {.id = "ferrow", .fields = fields, .key = &publisher}},
+        {"another package", {.fields = SignedFileFields("something else"), .key = &publisher}},
+        {"a package one byte longer", {.fields = " sha256:" + Sha256Hex(packageBytes) + " length:"
+                                              + std::to_string(packageBytes.size() + 1), .key = &publisher}},
+        {"no length", {.fields = " sha256:" + Sha256Hex(packageBytes), .key = &publisher}},
+    };
+    for (const auto& [what, r] : refused)
+        expectNothingInstalled(what, text(r));
+    server.PutPage("/setup/getinfo.asp", text({.fields = fields, .key = &publisher}));
     EXPECT_EQ(installer().InstallCompanion(kReader), 0);
     EXPECT_TRUE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe")));
+
+    // An older signed reply of the same companion is not installed again.
+    std::filesystem::remove_all(ToNativePath(programs() + kReader.name));
+    std::filesystem::remove(dir / "hub/data/setup/scrollnook.pak");
+    expectNothingInstalled("an older release", text({.serial = 4, .fields = fields, .key = &publisher}));
 }

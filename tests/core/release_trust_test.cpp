@@ -74,3 +74,48 @@ TEST(ReleaseTrust, AFreshInstallationRefusesReleasesBelowItsMinimum)
     EXPECT_TRUE(trust.Accept(release(40, key), reason)) << reason;
     EXPECT_FALSE(trust.Accept(release(39, key), reason));
 }
+
+// A companion's setup reply holds for the id it was signed for, and never
+// below the release of that companion installed before.
+TEST(ReleaseTrust, ACompanionReplyIsBoundToItsIdAndSerial)
+{
+    test::TempDir dir;
+    RegistryStore store(dir / "registry.txt");
+    const SigningKeyPair key = GenerateSigningKeys();
+    const auto reply = [&](const std::string& id, int serial, const SigningKeyPair& by) {
+        std::string text = "[ID]\r\n" + id + "\r\n[RELEASE_SERIAL]\r\n" + std::to_string(serial)
+            + "\r\n[FILE]\r\nd LOCAL_PATH\\data\\setup\\x.pak http://h/x.zip\r\nEND_DIDIZO_INFO\r\n";
+        EXPECT_TRUE(SignText(text, by.privateKey));
+        return text;
+    };
+    ReleaseTrust trust(key.publicKey, &store, "/opt/a/");
+    std::string reason;
+    const auto accepted = trust.CheckCompanion(reply("scrollnook", 4, key), "scrollnook", reason);
+    ASSERT_TRUE(accepted) << reason;
+    ASSERT_TRUE(trust.RememberCompanion(*accepted));
+
+    const struct {
+        const char* what;
+        std::string reply;
+        const char* asked;
+        const char* reason;
+    } refused[] = {
+        {"signed for another id", reply("scrollnook", 9, key), "ferrow", "another program"},
+        {"an older release of that id", reply("scrollnook", 3, key), "scrollnook", "older than release 4"},
+        {"signed by another key", reply("ferrow", 9, GenerateSigningKeys()), "ferrow", "not the publisher's"},
+        {"without a serial", [&] {
+             std::string text = "[ID]\r\nferrow\r\n[FILE]\r\nd x y\r\nEND_DIDIZO_INFO\r\n";
+             SignText(text, key.privateKey);
+             return text;
+         }(), "ferrow", "no release serial"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(trust.CheckCompanion(c.reply, c.asked, reason)) << c.what;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
+    }
+    EXPECT_TRUE(trust.CheckCompanion(reply("scrollnook", 4, key), "scrollnook", reason)) << "the same release again";
+    EXPECT_TRUE(trust.CheckCompanion(reply("ferrow", 1, key), "ferrow", reason)) << "each id has its own serial";
+    ReleaseTrust otherInstallation(key.publicKey, &store, "/opt/b/");
+    EXPECT_TRUE(otherInstallation.CheckCompanion(reply("scrollnook", 1, key), "scrollnook", reason))
+        << "another installation keeps its own record";
+}

@@ -16,6 +16,7 @@
 
 using namespace vantor;
 using vantor::test::TempDir;
+using vantor::test::FailingRegistry;
 using vantor::test::TestServer;
 
 namespace {
@@ -304,7 +305,7 @@ protected:
     std::string signedEntry(const std::string& data, const std::string& path, const std::string& file)
     {
         server.PutFile(file, data);
-        return md5Of(data) + " " + path + " " + server.Url("/files/" + file) + " sha256:" + Sha256Hex(data) + "\r\n";
+        return md5Of(data) + " " + path + " " + server.Url("/files/" + file) + SignedFileFields(data) + "\r\n";
     }
     static std::string release(const std::string& entries, int serial, const SigningKeyPair& key,
         const std::string& extra = "")
@@ -388,18 +389,81 @@ TEST_F(SignedUpdateTest, WhatThePublisherDidNotSignIsRefused)
         expectUntouched(trustedUpdate(c.manifest, publisher.publicKey), c.what);
 }
 
-TEST_F(SignedUpdateTest, AFileMustMatchItsSha256AsWellAsItsMd5)
+TEST_F(SignedUpdateTest, AFileMustMatchItsSha256AndLengthAsWellAsItsMd5)
 {
     server.PutFile("a.txt", "version 2");
-    const std::string line = md5Of("version 2") + " data\\a.txt " + server.Url("/files/a.txt") + " sha256:"
-        + Sha256Hex("something else") + "\r\n";
-    const std::string noSha = md5Of("version 2") + " data\\b.txt " + server.Url("/files/a.txt") + "\r\n";
-    const UpdateReport r = trustedUpdate(release(line + noSha, 1, publisher), publisher.publicKey);
+    const std::string start = md5Of("version 2") + " data\\";
+    const std::string url = " " + server.Url("/files/a.txt");
+    const std::string lines[] = {
+        start + "a.txt" + url + " sha256:" + Sha256Hex("something else") + " length:9\r\n",
+        start + "b.txt" + url + "\r\n", // signed, but names neither
+        start + "c.txt" + url + " sha256:" + Sha256Hex("version 2") + "\r\n", // no length
+        start + "d.txt" + url + " sha256:" + Sha256Hex("version 2") + " length:8\r\n", // one byte short
+    };
+    const UpdateReport r
+        = trustedUpdate(release(lines[0] + lines[1] + lines[2] + lines[3], 1, publisher), publisher.publicKey);
     EXPECT_TRUE(r.manifestWritten);
     EXPECT_EQ(r.installed, 0);
-    EXPECT_EQ(r.failed, 2) << "a mismatch, and a signed line without its SHA-256";
+    EXPECT_EQ(r.failed, 4);
     EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "version 1");
-    EXPECT_FALSE(test::Exists(dir / "data/b.txt"));
+    for (const char* name : {"b.txt", "c.txt", "d.txt", "data_tmp.dat"})
+        EXPECT_FALSE(test::Exists(dir / ("data/" + std::string(name)))) << name;
+}
+
+TEST_F(SignedUpdateTest, NeitherADownloadNorAnArchiveEntryGoesPastItsSignedLength)
+{
+    // The signed file is 1000 bytes; the server sends more under its address,
+    // plainly and as an archive whose entry inflates to 20 MB.
+    const std::string signedData = test::PatternBytes(1000);
+    server.PutFile("long.bin", signedData + std::string(5 << 20, 'x'));
+    TempDir zips;
+    ASSERT_TRUE(test::MakeZip(zips / "bomb.zip", {{.name = "bomb.bin", .data = std::string(20 << 20, '\0')}}));
+    server.PutFile("bomb.bin.zip", test::ReadFile(zips / "bomb.zip"));
+    const std::string fields = SignedFileFields(signedData);
+    const std::string entries = md5Of(signedData) + " data\\long.bin " + server.Url("/files/long.bin") + fields
+        + "\r\n" + md5Of(signedData) + " data\\bomb.bin " + server.Url("/files/bomb.bin.zip") + fields + "\r\n";
+    const UpdateReport r = trustedUpdate(release(entries, 1, publisher), publisher.publicKey);
+    EXPECT_EQ(r.installed, 0);
+    EXPECT_EQ(r.failed, 2);
+    for (const char* name : {"long.bin", "bomb.bin", "data_tmp.dat", "update_tmp"})
+        EXPECT_FALSE(test::Exists(dir / ("data/" + std::string(name)))) << name;
+}
+
+TEST_F(SignedUpdateTest, TheReleaseIsRememberedOnlyOnceItsManifestIsInPlace)
+{
+    // A store that cannot be written: the release is refused, nothing installed.
+    FailingRegistry failing(registry);
+    const std::string a2 = signedEntry("version 2", "data\\a.txt", "a.txt");
+    server.SetManifest(release(a2, 3, publisher));
+    ReleaseTrust trust(publisher.publicKey, &failing);
+    const UpdateReport r
+        = RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view, {}, &trust);
+    EXPECT_NE(r.refusal.find("could not be recorded"), std::string::npos) << r.refusal;
+    EXPECT_EQ(r.installed, 0);
+    EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "version 1");
+
+    // A manifest that cannot be written: the serial is not taken.
+    std::filesystem::remove(dir / "data/main.htm");
+    std::filesystem::create_directory(dir / "data/main.htm");
+    EXPECT_FALSE(trustedUpdate(release(a2, 7, publisher), publisher.publicKey).manifestWritten);
+    std::filesystem::remove(dir / "data/main.htm");
+    EXPECT_TRUE(trustedUpdate(release(a2, 6, publisher), publisher.publicKey).manifestWritten)
+        << "serial 7 was never installed, so 6 is not older than it";
+}
+
+TEST_F(SignedUpdateTest, ACompressedOrBinaryManifestIsRefusedWithItsReason)
+{
+    const std::string good = release(signedEntry("version 2", "data\\a.txt", "a.txt"), 5, publisher);
+    server.SetManifestEncoding("gzip");
+    const UpdateReport gzipped = trustedUpdate(good, publisher.publicKey);
+    EXPECT_NE(gzipped.refusal.find("compressed"), std::string::npos) << gzipped.refusal;
+    expectUntouched(gzipped, "served with Content-Encoding: gzip");
+    server.SetManifestEncoding("");
+    const UpdateReport binary = trustedUpdate("\x1f\x8b\x08\x01" + good, publisher.publicKey);
+    EXPECT_NE(binary.refusal.find("compressed"), std::string::npos) << binary.refusal;
+    const UpdateReport control = trustedUpdate(std::string("\x01\x02 [HTML_END]") + good, publisher.publicKey);
+    EXPECT_NE(control.refusal.find("not text"), std::string::npos) << control.refusal;
+    expectUntouched(control, "control bytes");
 }
 
 TEST_F(SignedUpdateTest, AKeyIsRotatedByAReleaseThatNamesTheNext)

@@ -9,6 +9,23 @@
 
 namespace vantor::test {
 
+// A registry whose reads reach `inner` and whose writes all fail, as a full
+// disk or a read-only configuration folder makes them.
+class FailingRegistry final : public IRegistry {
+public:
+    explicit FailingRegistry(IRegistry& inner) : m_inner(inner) {}
+    bool CreateKey(RegistryRoot, const std::string&) override { return false; }
+    bool KeyExists(RegistryRoot root, const std::string& path) override { return m_inner.KeyExists(root, path); }
+    std::optional<RegistryValue> QueryValue(RegistryRoot root, const std::string& path, const std::string& name) override
+    {
+        return m_inner.QueryValue(root, path, name);
+    }
+    bool SetValue(RegistryRoot, const std::string&, const std::string&, const RegistryValue&) override { return false; }
+
+private:
+    IRegistry& m_inner;
+};
+
 // Records what the program asks of the system instead of doing it.
 class RecordingPlatform final : public IPlatform {
 public:

@@ -89,6 +89,8 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
     s.Get("/vantor/main.asp", [this](const httplib::Request&, httplib::Response& res) {
         const std::lock_guard lock(m_mutex);
         res.set_content(m_manifest, "text/html");
+        if (!m_manifestEncoding.empty())
+            res.set_header("Content-Encoding", m_manifestEncoding);
     });
     s.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
         const std::lock_guard lock(m_mutex);
@@ -137,6 +139,12 @@ void TestServer::PutPage(const std::string& path, std::string bytes)
 {
     const std::lock_guard lock(m_mutex);
     m_pages[path] = std::move(bytes);
+}
+
+void TestServer::SetManifestEncoding(std::string encoding)
+{
+    const std::lock_guard lock(m_mutex);
+    m_manifestEncoding = std::move(encoding);
 }
 
 void TestServer::SetManifest(std::string bytes)

@@ -38,6 +38,8 @@ public:
     std::string Url(const std::string& path) const;
     void PutFile(const std::string& name, std::string bytes);
     void SetManifest(std::string bytes);
+    // The Content-Encoding header the manifest is served with (none when empty).
+    void SetManifestEncoding(std::string encoding);
     // Serves `bytes` at exactly `path` (any path the fixed routes do not take).
     void PutPage(const std::string& path, std::string bytes);
 
@@ -59,6 +61,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_files;
     std::string m_manifest;
+    std::string m_manifestEncoding;
     std::map<std::string, std::string> m_pages;
     std::vector<Request> m_requests;
     std::atomic<bool> m_stopping {false};

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -462,23 +463,80 @@ TEST(Tool, KeysSignASiteWhoseSerialGrows)
     const auto build = [&](std::vector<std::string> extra) {
         std::vector<std::string> args {"site", "build", dir / "release", dir / "site", "--base", "http://127.0.0.1:1"};
         args.insert(args.end(), extra.begin(), extra.end());
-        return run(args).code;
+        return run(args);
     };
-    ASSERT_EQ(build({"--sign", dir / "release.key"}), 0);
-    ASSERT_EQ(build({"--sign", dir / "release.key"}), 0);
+    // Without an earlier site the serial must be given: an installation
+    // refuses every release whose serial is below the last it took.
+    const Result first = build({"--sign", dir / "release.key"});
+    EXPECT_EQ(first.code, 1);
+    EXPECT_NE(first.err.find("--serial"), std::string::npos) << first.err;
+    EXPECT_FALSE(test::Exists(dir / "site"));
+    ASSERT_EQ(build({"--sign", dir / "release.key", "--serial", "1"}).code, 0);
+    ASSERT_EQ(build({"--sign", dir / "release.key"}).code, 0);
     const std::string manifest = test::ReadFile(dir / "site/vantor/main.asp");
     std::string_view signedBytes;
     int signer = -1;
     std::string key = publicKey.substr(0, publicKey.size() - 1);
     EXPECT_EQ(CheckSignature(manifest, {key}, signedBytes, signer), SignatureCheck::Good);
     EXPECT_NE(manifest.find("[RELEASE_SERIAL]\r\n2\r\n"), std::string::npos) << "the previous site's plus one";
-    EXPECT_NE(manifest.find(" a.txt http://127.0.0.1:1/files/a.txt sha256:" + Sha256Hex("alpha") + "\r\n"),
+    EXPECT_NE(manifest.find(" a.txt http://127.0.0.1:1/files/a.txt sha256:" + Sha256Hex("alpha") + " length:5\r\n"),
         std::string::npos);
-    ASSERT_EQ(build({"--sign", dir / "release.key", "--serial", "40", "--next-key", dir / "release.pub"}), 0);
+    for (const char* serial : {"2", "1"}) {
+        const Result again = build({"--sign", dir / "release.key", "--serial", serial});
+        EXPECT_EQ(again.code, 1) << serial;
+        EXPECT_NE(again.err.find("is not above 2"), std::string::npos) << again.err;
+        EXPECT_EQ(test::ReadFile(dir / "site/vantor/main.asp"), manifest) << serial;
+    }
+    ASSERT_EQ(build({"--sign", dir / "release.key", "--serial", "40", "--next-key", dir / "release.pub"}).code, 0);
     EXPECT_NE(test::ReadFile(dir / "site/vantor/main.asp").find("[RELEASE_SERIAL]\r\n40\r\n[NEXT_PUBLIC_KEY]\r\n" + key),
         std::string::npos);
-    EXPECT_EQ(build({"--serial", "3"}), 2) << "a serial goes with a signature";
-    EXPECT_EQ(build({"--sign", dir / "release.pub"}), 1) << "a public key cannot sign";
+    EXPECT_EQ(build({"--serial", "3"}).code, 2) << "a serial goes with a signature";
+    EXPECT_EQ(build({"--sign", dir / "release.pub"}).code, 1) << "a public key cannot sign";
+}
+
+// A build that fails leaves the site it was to replace byte for byte, and
+// leaves nothing beside it; a companion's signed reply names its id and serial.
+TEST(Tool, AFailedSiteBuildLeavesTheSiteWhole)
+{
+    TempDir dir;
+    ASSERT_EQ(run({"key", "generate", dir / "release.key", dir / "release.pub"}).code, 0);
+    std::filesystem::create_directories(dir / "release/files/data");
+    std::filesystem::create_directories(dir / "release/companions/scrollnook");
+    test::WriteFile(dir / "release/main.htm", "<html>\r\n");
+    test::WriteFile(dir / "release/files/plain.dat", "first");
+    test::WriteFile(dir / "release/companions/scrollnook/scrollnook.exe", "#!/bin/sh\n");
+    const std::vector<std::string> args {"site", "build", dir / "release", dir / "site", "--base", "http://127.0.0.1:1",
+        "--sign", dir / "release.key", "--serial", "7"};
+    ASSERT_EQ(run(args).code, 0);
+    const std::string reply = test::ReadFile(dir / "site/setup/scrollnook.txt");
+    EXPECT_TRUE(reply.starts_with("[ID]\r\nscrollnook\r\n[RELEASE_SERIAL]\r\n7\r\n[FILE]\r\n")) << reply;
+    EXPECT_NE(reply.find(" length:"), std::string::npos) << reply;
+    test::WriteFile(dir / "site/kept-by-hand.txt", "x");
+
+    const auto tree = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+            if (e.is_regular_file() && !e.path().string().starts_with(dir / "release"))
+                files[e.path().string()] = test::ReadFile(e.path().string());
+        return files;
+    };
+    const auto before = tree();
+    // Changed data, then a name the file list cannot hold: the build stops
+    // after it has written the new plain.dat into its own folder.
+    test::WriteFile(dir / "release/files/plain.dat", "second");
+    test::WriteFile(dir / "release/files/data/with space.txt", "x");
+    const std::vector<std::string> next {"site", "build", dir / "release", dir / "site", "--base",
+        "http://127.0.0.1:1", "--sign", dir / "release.key"};
+    const Result failed = run(next);
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_NE(failed.err.find("white space"), std::string::npos) << failed.err;
+    EXPECT_EQ(tree(), before);
+
+    std::filesystem::remove(dir / "release/files/data/with space.txt");
+    ASSERT_EQ(run(next).code, 0);
+    EXPECT_EQ(test::ReadFile(dir / "site/files/plain.dat"), "second");
+    EXPECT_FALSE(test::Exists(dir / "site/kept-by-hand.txt")) << "the site is the build's, whole";
+    EXPECT_EQ(tree().size(), before.size() - 1);
 }
 
 // A replacement typed with characters GBK lacks keeps them (GB18030, and

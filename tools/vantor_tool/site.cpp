@@ -1,6 +1,7 @@
 #include "vantor_tool/site.h"
 
 #include "common/file_io.h"
+#include "common/file_system.h"
 #include "common/md5.h"
 #include "common/release_signature.h"
 #include "common/request_path.h"
@@ -89,7 +90,6 @@ bool publishCompanions(const SiteOptions& o, std::string& error)
 {
     const fs::path site(o.site);
     std::error_code ec;
-    fs::remove_all(site / "setup", ec);
     const fs::path companions = fs::path(o.release) / "companions";
     if (!fs::is_directory(companions, ec))
         return true;
@@ -108,11 +108,15 @@ bool publishCompanions(const SiteOptions& o, std::string& error)
             error = "cannot write the package of " + id;
             return false;
         }
-        // Signed like the manifest: a fourth field with the SHA-256, the signature last.
-        std::string reply = "[FILE]\r\n" + CMd5::HexOf(bytes.data(), bytes.size()) + " LOCAL_PATH\\data\\setup\\" + id
-                            + ".pak " + o.base + "/setup/packages/" + id + ".zip";
+        // Signed like the manifest (the package's SHA-256 and length on its
+        // line, the signature last), and bound to its id and the release.
+        std::string reply;
         if (!o.signingKey.empty())
-            reply += " " + Sha256Field(bytes);
+            reply = "[ID]\r\n" + id + "\r\n[RELEASE_SERIAL]\r\n" + std::to_string(o.serial) + "\r\n";
+        reply += "[FILE]\r\n" + CMd5::HexOf(bytes.data(), bytes.size()) + " LOCAL_PATH\\data\\setup\\" + id
+                 + ".pak " + o.base + "/setup/packages/" + id + ".zip";
+        if (!o.signingKey.empty())
+            reply += SignedFileFields(bytes);
         reply += "\r\nEND_DIDIZO_INFO\r\n";
         if (!o.signingKey.empty() && !SignText(reply, o.signingKey)) {
             error = "the signing key is not an Ed25519 private key";
@@ -143,7 +147,10 @@ bool IsTemplateText(const std::string& path)
     return false;
 }
 
-int BuildSite(const SiteOptions& o, std::string& error)
+namespace {
+
+// Writes the whole site into `o.site`, an empty folder, with `o.serial` final.
+int buildInto(const SiteOptions& o, std::string& error)
 {
     const fs::path release(o.release);
     const fs::path site(o.site);
@@ -157,21 +164,12 @@ int BuildSite(const SiteOptions& o, std::string& error)
         manifest += "\r\n";
     const bool signing = !o.signingKey.empty();
     if (signing) {
-        // A serial that only grows: given, or the previous site's plus one.
-        long long serial = o.serial;
-        if (serial < 0) {
-            CSectionFile previous;
-            previous.Load(FromNativePath((site / "vantor/main.asp").string()));
-            long long last = 0;
-            serial = wholeNumber(previous.GetValue("[RELEASE_SERIAL]"), 1LL << 53, last) ? last + 1 : 1;
-        }
-        manifest += "[RELEASE_SERIAL]\r\n" + std::to_string(serial) + "\r\n";
+        manifest += "[RELEASE_SERIAL]\r\n" + std::to_string(o.serial) + "\r\n";
         if (!o.nextPublicKey.empty())
             manifest += "[NEXT_PUBLIC_KEY]\r\n" + o.nextPublicKey + "\r\n";
     }
 
     std::error_code ec;
-    fs::remove_all(site / "files", ec);
     fs::create_directories(site / "vantor", ec);
     fs::create_directories(site / "files", ec);
 
@@ -184,7 +182,10 @@ int BuildSite(const SiteOptions& o, std::string& error)
             return -1;
         }
         std::string data;
-        ReadFileBytes(FromNativePath(file.string()), data);
+        if (!ReadFileBytes(FromNativePath(file.string()), data)) {
+            error = "cannot read " + file.string();
+            return -1;
+        }
         if (IsTemplateText(relative))
             data = ReplaceAll(std::move(data), "{BASE}", o.base);
         for (const auto& [path, key] : o.scramble)
@@ -209,10 +210,10 @@ int BuildSite(const SiteOptions& o, std::string& error)
         std::string listed = FromNativePath(relative);
         std::replace(listed.begin(), listed.end(), '/', '\\');
         std::string line = digest + " " + listed + " " + url;
-        // Signed releases add the SHA-256 as a fourth field, which readers of
+        // Signed releases add the SHA-256 and the length, which readers of
         // three fields ignore, as long as the line stays within their limit.
         if (signing) {
-            line += " " + Sha256Field(data);
+            line += SignedFileFields(data);
             if (line.size() > 255) {
                 error = "the signed file list line of " + relative + " is longer than 255 bytes";
                 return -1;
@@ -227,7 +228,10 @@ int BuildSite(const SiteOptions& o, std::string& error)
         const fs::path target = site / fs::relative(file, release / "www");
         fs::create_directories(target.parent_path(), ec);
         std::string data;
-        ReadFileBytes(FromNativePath(file.string()), data);
+        if (!ReadFileBytes(FromNativePath(file.string()), data)) {
+            error = "cannot read " + file.string();
+            return -1;
+        }
         if (IsTemplateText(file.string()))
             data = ReplaceAll(std::move(data), "{BASE}", o.base);
         if (!WriteFileAtomic(FromNativePath(target.string()), data)) {
@@ -246,6 +250,72 @@ int BuildSite(const SiteOptions& o, std::string& error)
         error = "cannot write " + (site / "vantor/main.asp").string();
         return -1;
     }
+    return count;
+}
+
+// The serial of the site a build replaces, or -1 when there is none.
+long long previousSerial(const fs::path& site)
+{
+    CSectionFile previous;
+    if (previous.Load(FromNativePath((site / "vantor/main.asp").string())) != 0)
+        return -1;
+    long long last = 0;
+    return wholeNumber(previous.GetValue("[RELEASE_SERIAL]"), 1LL << 53, last) ? last : -1;
+}
+
+} // namespace
+
+int BuildSite(const SiteOptions& options, std::string& error)
+{
+    SiteOptions o = options;
+    std::error_code ec;
+    // A site that is a link is rebuilt where it lies.
+    fs::path site = fs::path(o.site).lexically_normal();
+    if (!site.has_filename())
+        site = site.parent_path();
+    if (fs::is_symlink(site, ec))
+        site = fs::canonical(site, ec);
+    if (!o.signingKey.empty()) {
+        // Serials only grow: each installation refuses a release below (or,
+        // with other bytes, equal to) the last it took.
+        const long long last = fs::exists(site, ec) ? previousSerial(site) : -1;
+        if (o.serial < 0 && last < 0) {
+            error = "no earlier signed site in " + site.string()
+                + ": give the release serial with --serial N (above the last one published)";
+            return -1;
+        }
+        if (o.serial < 0)
+            o.serial = last + 1;
+        if (o.serial <= last) {
+            error = "release serial " + std::to_string(o.serial) + " is not above " + std::to_string(last)
+                + ", the serial of the site in " + site.string();
+            return -1;
+        }
+    }
+    // Built beside the site in a folder of its own, which replaces the site
+    // only when it is whole: a failed build leaves the site as it was.
+    const fs::path parent = site.has_parent_path() ? site.parent_path() : fs::path(".");
+    fs::create_directories(parent, ec);
+    const std::string staging
+        = vantor::fs::MakeUniqueFolder(parent.string() + "/", "." + site.filename().string() + ".new-");
+    if (staging.empty()) {
+        error = "cannot make a folder beside " + site.string();
+        return -1;
+    }
+    o.site = staging;
+    const int count = buildInto(o, error);
+    if (count < 0) {
+        vantor::fs::RemoveTree(staging);
+        return -1;
+    }
+    fs::permissions(staging, fs::perms::all & ~fs::perms(vantor::fs::CurrentUmask()), ec);
+    if (!vantor::fs::ExchangeOrMove(staging, site.string())) {
+        vantor::fs::RemoveTree(staging);
+        error = "cannot put the new site in place of " + site.string();
+        return -1;
+    }
+    // What is left under the staging name is the old site (if there was one).
+    vantor::fs::RemoveTree(staging);
     return count;
 }
 
