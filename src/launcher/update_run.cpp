@@ -128,14 +128,27 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
         release = trust->Check(reply, report.refusal);
         whole = release.has_value();
     }
-    if (whole)
-        report.manifestWritten = WriteFileAtomic(folder.File("data/main.htm"), reply);
-    if (!report.manifestWritten)
+    if (!whole)
         return report;
-    // Remembered once the manifest is in place; a release that could not be
-    // remembered installs nothing (it would not be refused later).
+    // The manifest is written beside data/main.htm and on the disk before the
+    // release is remembered, and put in place only once it is: a release
+    // that cannot be remembered changes nothing (it would not be refused
+    // later), and one remembered is in place (or, if the rename fails, is
+    // taken again at the next run: the same serial with the same bytes).
+    const std::string manifestPath = folder.File("data/main.htm");
+    fs::AtomicFileWriter manifest(ToNativePath(manifestPath), ReplacementMode(manifestPath));
+    if (!manifest.IsOpen() || !manifest.Write(reply.data(), reply.size())) {
+        report.refusal = "data/main.htm cannot be written";
+        return report;
+    }
     if (release && !trust->Remember(*release)) {
+        manifest.Discard();
         report.refusal = "the accepted release could not be recorded in the registry store";
+        return report;
+    }
+    report.manifestWritten = manifest.Commit();
+    if (!report.manifestWritten) {
+        report.refusal = "data/main.htm cannot be written";
         return report;
     }
 

@@ -429,9 +429,11 @@ TEST_F(SignedUpdateTest, NeitherADownloadNorAnArchiveEntryGoesPastItsSignedLengt
         EXPECT_FALSE(test::Exists(dir / ("data/" + std::string(name)))) << name;
 }
 
-TEST_F(SignedUpdateTest, TheReleaseIsRememberedOnlyOnceItsManifestIsInPlace)
+TEST_F(SignedUpdateTest, AReleaseThatCannotBeRememberedChangesNothing)
 {
-    // A store that cannot be written: the release is refused, nothing installed.
+    // A store that cannot be written: the release is refused, and neither
+    // data/main.htm nor any file changes (an older release would otherwise
+    // get in while the store is broken).
     FailingRegistry failing(registry);
     const std::string a2 = signedEntry("version 2", "data\\a.txt", "a.txt");
     server.SetManifest(release(a2, 3, publisher));
@@ -439,16 +441,21 @@ TEST_F(SignedUpdateTest, TheReleaseIsRememberedOnlyOnceItsManifestIsInPlace)
     const UpdateReport r
         = RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view, {}, &trust);
     EXPECT_NE(r.refusal.find("could not be recorded"), std::string::npos) << r.refusal;
-    EXPECT_EQ(r.installed, 0);
-    EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "version 1");
+    expectUntouched(r, "a store that cannot be written");
 
-    // A manifest that cannot be written: the serial is not taken.
+    // A manifest that cannot be put in place: refused with its reason; the
+    // same release is taken at the next run.
     std::filesystem::remove(dir / "data/main.htm");
     std::filesystem::create_directory(dir / "data/main.htm");
-    EXPECT_FALSE(trustedUpdate(release(a2, 7, publisher), publisher.publicKey).manifestWritten);
+    const std::string seven = release(a2, 7, publisher);
+    const UpdateReport blocked = trustedUpdate(seven, publisher.publicKey);
+    EXPECT_FALSE(blocked.manifestWritten);
+    EXPECT_NE(blocked.refusal.find("data/main.htm"), std::string::npos) << blocked.refusal;
+    EXPECT_EQ(blocked.installed, 0);
     std::filesystem::remove(dir / "data/main.htm");
-    EXPECT_TRUE(trustedUpdate(release(a2, 6, publisher), publisher.publicKey).manifestWritten)
-        << "serial 7 was never installed, so 6 is not older than it";
+    const UpdateReport again = trustedUpdate(seven, publisher.publicKey);
+    EXPECT_TRUE(again.manifestWritten) << again.refusal;
+    EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "version 2");
 }
 
 TEST_F(SignedUpdateTest, ACompressedOrBinaryManifestIsRefusedWithItsReason)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <random>
@@ -537,6 +539,84 @@ TEST(Tool, AFailedSiteBuildLeavesTheSiteWhole)
     EXPECT_EQ(test::ReadFile(dir / "site/files/plain.dat"), "second");
     EXPECT_FALSE(test::Exists(dir / "site/kept-by-hand.txt")) << "the site is the build's, whole";
     EXPECT_EQ(tree().size(), before.size() - 1);
+}
+
+// A site is built only where nothing but an earlier site is lost, from a
+// release whose every entry is published, and readable by a web server
+// whatever the builder's umask.
+TEST(Tool, ASiteBuildReplacesOnlyAnEarlierSite)
+{
+    TempDir dir;
+    ASSERT_EQ(run({"key", "generate", dir / "release.key", dir / "release.pub"}).code, 0);
+    std::filesystem::create_directories(dir / "release/files");
+    test::WriteFile(dir / "release/main.htm", "<html>\r\n");
+    test::WriteFile(dir / "release/files/a.txt", "alpha");
+    const auto build = [&](const std::string& site, const std::string& key = {}) {
+        std::vector<std::string> args {"site", "build", dir / "release", site, "--base", "http://127.0.0.1:1"};
+        if (!key.empty())
+            args.insert(args.end(), {"--sign", key, "--serial", "9"});
+        return run(args);
+    };
+    test::WriteFile(dir / "file", "precious");
+    std::filesystem::create_directories(dir / "thesis");
+    test::WriteFile(dir / "thesis/t.txt", "thesis");
+    std::filesystem::create_directories(dir / "keys");
+    std::filesystem::copy_file(dir / "release.key", dir / "keys/release.key");
+    const struct {
+        const char* what;
+        std::string site;
+        std::string key;
+    } refused[] = {
+        {"a regular file", dir / "file", ""},
+        {"a folder of other files", dir / "thesis", ""},
+        {"the release itself", dir / "release", ""},
+        {"a folder above the release", dir.Path(), ""},
+        {"the folder of the key", dir / "keys", dir / "keys/release.key"},
+    };
+    for (const auto& c : refused) {
+        const Result r = build(c.site, c.key);
+        EXPECT_EQ(r.code, 1) << c.what;
+        EXPECT_NE(r.err.find("nothing is replaced"), std::string::npos) << c.what << ": " << r.err;
+    }
+    EXPECT_EQ(test::ReadFile(dir / "file"), "precious");
+    EXPECT_EQ(test::ReadFile(dir / "thesis/t.txt"), "thesis");
+    EXPECT_EQ(test::ReadFile(dir / "keys/release.key"), test::ReadFile(dir / "release.key"));
+    EXPECT_TRUE(test::Exists(dir / "release/files/a.txt"));
+
+    // An empty folder is taken; the site is readable under any umask.
+    std::filesystem::create_directories(dir / "empty");
+    const mode_t old = ::umask(077);
+    const Result built = build(dir / "empty");
+    ::umask(old);
+    ASSERT_EQ(built.code, 0) << built.err;
+    const auto perms = [](const std::string& path) {
+        return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+    };
+    EXPECT_EQ(perms(dir / "empty"), std::filesystem::perms(0755));
+    EXPECT_EQ(perms(dir / "empty/vantor"), std::filesystem::perms(0755));
+    EXPECT_EQ(perms(dir / "empty/files/a.txt"), std::filesystem::perms(0644));
+
+    // A release entry that cannot be published stops the build (no crash,
+    // nothing left beside the site): a pipe, a link, a loop of links.
+    const std::string manifest = test::ReadFile(dir / "empty/vantor/main.asp");
+    const auto expectRefused = [&](const char* what) {
+        const Result r = build(dir / "empty");
+        EXPECT_EQ(r.code, 1) << what;
+        EXPECT_NE(r.err.find("release/files/"), std::string::npos) << what << ": " << r.err;
+        EXPECT_EQ(test::ReadFile(dir / "empty/vantor/main.asp"), manifest) << what;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".empty.new-")) << what;
+    };
+    ASSERT_EQ(::mkfifo((dir / "release/files/pipe").c_str(), 0600), 0);
+    expectRefused("a pipe");
+    std::filesystem::remove(dir / "release/files/pipe");
+    std::filesystem::create_symlink("loop2", dir / "release/files/loop1");
+    std::filesystem::create_symlink("loop1", dir / "release/files/loop2");
+    expectRefused("a loop of links");
+    std::filesystem::remove(dir / "release/files/loop1");
+    std::filesystem::remove(dir / "release/files/loop2");
+    std::filesystem::create_symlink("/nonexistent", dir / "release/files/dangling");
+    expectRefused("a dangling link");
 }
 
 // A replacement typed with characters GBK lacks keeps them (GB18030, and

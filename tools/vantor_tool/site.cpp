@@ -62,15 +62,32 @@ bool hasBlank(const std::string& s)
     return std::any_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
-std::vector<fs::path> regularFiles(const fs::path& root)
+// The files of a release folder, in order. Everything in it is published:
+// an entry that is not a folder or a regular file (a link, a pipe), or a
+// folder that cannot be read, stops the build with `error`.
+std::vector<fs::path> regularFiles(const fs::path& root, std::string& error)
 {
     std::vector<fs::path> files;
     std::error_code ec;
     if (!fs::is_directory(root, ec))
         return files;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it)
-        if (it->is_regular_file() && !it->is_symlink())
+    fs::recursive_directory_iterator it(root, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec)
+            break;
+        if (fs::is_regular_file(status)) {
             files.push_back(it->path());
+        } else if (!fs::is_directory(status)) {
+            error = "cannot publish " + it->path().string() + ": it is not a regular file or a folder";
+            return {};
+        }
+    }
+    if (ec) {
+        error = "cannot read " + (it == fs::recursive_directory_iterator() ? root : it->path()).string() + ": "
+            + ec.message();
+        return {};
+    }
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -175,7 +192,10 @@ int buildInto(const SiteOptions& o, std::string& error)
 
     std::string list = "[FILE_LIST_BEGIN]\r\n";
     int count = 0;
-    for (const fs::path& file : regularFiles(release / "files")) {
+    const std::vector<fs::path> released = regularFiles(release / "files", error);
+    if (!error.empty())
+        return -1;
+    for (const fs::path& file : released) {
         const std::string relative = fs::relative(file, release / "files").generic_string();
         if (hasBlank(relative)) {
             error = "a file list path cannot hold white space: " + relative;
@@ -224,7 +244,10 @@ int buildInto(const SiteOptions& o, std::string& error)
     }
     list += "[FILE_LIST_END]\r\n[HTML_END]\r\n";
 
-    for (const fs::path& file : regularFiles(release / "www")) {
+    const std::vector<fs::path> pages = regularFiles(release / "www", error);
+    if (!error.empty())
+        return -1;
+    for (const fs::path& file : pages) {
         const fs::path target = site / fs::relative(file, release / "www");
         fs::create_directories(target.parent_path(), ec);
         std::string data;
@@ -292,30 +315,70 @@ int BuildSite(const SiteOptions& options, std::string& error)
             return -1;
         }
     }
+    // Only an earlier site (or nothing, or an empty folder) is replaced, and
+    // never one that holds what the build reads.
+    if (fs::exists(fs::symlink_status(site, ec))) {
+        if (!fs::is_directory(site, ec)) {
+            error = site.string() + " is not a folder: nothing is replaced";
+            return -1;
+        }
+        if (!fs::is_empty(site, ec) && !fs::is_regular_file(site / "vantor/main.asp", ec)) {
+            error = site.string() + " is neither empty nor a site built before: nothing is replaced";
+            return -1;
+        }
+        const fs::path real = fs::weakly_canonical(site, ec);
+        std::vector<std::string> inputs = o.keyFiles;
+        inputs.push_back(o.release);
+        for (const std::string& input : inputs) {
+            const fs::path in = fs::weakly_canonical(input, ec);
+            const auto [a, b] = std::mismatch(real.begin(), real.end(), in.begin(), in.end());
+            if (a == real.end() || b == in.end()) {
+                error = input + " and the site " + site.string() + " lie one inside the other: nothing is replaced";
+                return -1;
+            }
+        }
+    }
     // Built beside the site in a folder of its own, which replaces the site
     // only when it is whole: a failed build leaves the site as it was.
     const fs::path parent = site.has_parent_path() ? site.parent_path() : fs::path(".");
     fs::create_directories(parent, ec);
-    const std::string staging
-        = vantor::fs::MakeUniqueFolder(parent.string() + "/", "." + site.filename().string() + ".new-");
+    const std::string prefix = "." + site.filename().string() + ".new-";
+    // What a build that was killed left beside the site.
+    for (const auto& entry : fs::directory_iterator(parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) && entry.is_directory(ec)
+            && !entry.is_symlink(ec))
+            vantor::fs::RemoveTree(entry.path().string());
+    }
+    const std::string staging = vantor::fs::MakeUniqueFolder(parent.string() + "/", prefix);
     if (staging.empty()) {
         error = "cannot make a folder beside " + site.string();
         return -1;
     }
     o.site = staging;
-    const int count = buildInto(o, error);
+    int count = -1;
+    try {
+        count = buildInto(o, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
     if (count < 0) {
         vantor::fs::RemoveTree(staging);
         return -1;
     }
-    fs::permissions(staging, fs::perms::all & ~fs::perms(vantor::fs::CurrentUmask()), ec);
+    // A site is for everyone to read, whatever the umask of its builder.
+    for (auto it = fs::recursive_directory_iterator(staging, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        fs::permissions(it->path(), it->is_directory() ? fs::perms(0755) : fs::perms(0644), ec);
+    fs::permissions(staging, fs::perms(0755), ec);
     if (!vantor::fs::ExchangeOrMove(staging, site.string())) {
         vantor::fs::RemoveTree(staging);
         error = "cannot put the new site in place of " + site.string();
         return -1;
     }
     // What is left under the staging name is the old site (if there was one).
-    vantor::fs::RemoveTree(staging);
+    if (fs::exists(staging, ec) && !vantor::fs::RemoveTree(staging))
+        error = "the previous site, now " + staging + ", could not be removed";
     return count;
 }
 
@@ -379,6 +442,9 @@ int build(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
     SiteOptions o {a[1], a[2], options["--base"], -1, scramble, {}, -1, {}};
     if (options.count("--sign") && !readKeyFile(options["--sign"], o.signingKey, err))
         return 1;
+    for (const char* keyOption : {"--sign", "--next-key"})
+        if (options.count(keyOption))
+            o.keyFiles.push_back(options[keyOption]);
     if (options.count("--next-key") && !readKeyFile(options["--next-key"], o.nextPublicKey, err))
         return 1;
     if ((options.count("--serial") || options.count("--next-key")) && o.signingKey.empty())
@@ -397,6 +463,8 @@ int build(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
         err << "vantor-tool: " << error << "\n";
         return 1;
     }
+    if (!error.empty())
+        err << "vantor-tool: warning: " << error << "\n";
     out << "site: " << count << " files listed in " << (fs::path(o.site) / "vantor/main.asp").string() << "\n";
     return 0;
 }

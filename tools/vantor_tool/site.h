@@ -24,6 +24,8 @@ struct SiteOptions {
     std::string signingKey {};
     long long serial = -1;
     std::string nextPublicKey {};
+    // The key files read: a site is never built over a folder holding them.
+    std::vector<std::string> keyFiles {};
 };
 
 // Text files of a release (by extension) in which {BASE} stands for the site's address.
@@ -33,7 +35,10 @@ bool IsTemplateText(const std::string& path);
 // with {BASE} replaced, then the generated file list and "[HTML_END]"), the
 // files under files/, and www/ copied to the site's root. In text files
 // ({BASE} templates) the address is filled in before digests are taken. Returns the number of
-// listed files, or -1 with a reason in `error`.
+// listed files, or -1 with a reason in `error` (on success `error` may hold
+// a warning). The site is built beside SITE and put in its place whole; SITE
+// must be missing, empty or a site built before, and hold neither the
+// release nor a key file.
 int BuildSite(const SiteOptions& options, std::string& error);
 
 } // namespace vantor::tool
