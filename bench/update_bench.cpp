@@ -1,10 +1,17 @@
-// An update run over a manifest whose files are all current, against md5sum
-// over the same files, side by side in one run (best of several rounds,
-// alternating): 1000 files of 64 KiB, then 20 files of 50 MiB. md5sum reads one
-// file after another; the update digests on every core.
-// Usage: update_bench [FILES KIB_PER_FILE]   (one run of that size only)
+// The launcher's update run, side by side with standard tools in one run:
+// - over a manifest whose files are all current, against md5sum over the same
+//   files (best of several rounds, alternating): 1000 files of 64 KiB, then 20
+//   of 50 MiB. md5sum reads one file after another; the update digests on
+//   every core.
+// - a full update (nothing installed) of 1000 files of 64 KiB from
+//   bench/file_server in a process of its own, against curl fetching the same
+//   addresses in one process (over one connection);
+// - the bytes the run reads and writes on the disk (/proc/self/io) for a full
+//   update of 20 files of 50 MiB, against the files' size.
+// Usage: update_bench [FILES KIB_PER_FILE]   (runs of that size only)
 #include "common/md5.h"
 #include "launcher/update_run.h"
+#include "bench_support.h"
 
 #include <httplib.h>
 
@@ -94,15 +101,97 @@ void benchUpdate(int files, std::size_t kib)
     std::printf("  time ratio (RunUpdate / md5sum): %.3f (goal <= 0.60)\n", ours / theirs);
 }
 
+// The bytes this process has read from and written to the disk.
+std::pair<std::int64_t, std::int64_t> diskBytes()
+{
+    std::FILE* io = std::fopen("/proc/self/io", "r");
+    std::int64_t read = -1;
+    std::int64_t written = -1;
+    char key[64];
+    long long value = 0;
+    while (io != nullptr && std::fscanf(io, "%63s %lld", key, &value) == 2) {
+        if (std::string(key) == "read_bytes:")
+            read = value;
+        else if (std::string(key) == "write_bytes:")
+            written = value;
+    }
+    if (io != nullptr)
+        std::fclose(io);
+    return {read, written};
+}
+
+// A full update against curl over the same addresses; then, for large
+// files, the disk bytes of one full update.
+void benchFullUpdate(int files, std::size_t kib, bool countBytes)
+{
+    // On the disk the programs are installed on, not in memory.
+    const std::filesystem::path dir
+        = std::filesystem::canonical("/proc/self/exe").parent_path() / ("full-update-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    bench::ServerProcess server(bench::serverProgram(), {"1", std::to_string(files), std::to_string(kib)});
+    const std::string updateServer = "http://127.0.0.1:" + std::to_string(server.Port());
+    const vantor::InstallFolder folder(dir.string() + "/install/");
+    std::string config;
+    for (int n = 0; n < files; ++n)
+        config += "url = \"" + updateServer + "/f/" + std::to_string(n) + "\"\noutput = \"" + (dir / "curl").string()
+            + "/f" + std::to_string(n) + ".bin\"\n";
+    {
+        std::FILE* f = std::fopen((dir / "curl.conf").c_str(), "w");
+        std::fputs(config.c_str(), f);
+        std::fclose(f);
+    }
+    NoView view;
+    const auto fresh = [&](const char* what) {
+        std::filesystem::remove_all(dir / what);
+        std::filesystem::create_directories(dir / what);
+    };
+    const std::size_t total = static_cast<std::size_t>(files) * kib * 1024;
+    if (!countBytes) {
+        const auto [ours, theirs] = bench::bestSeconds(
+            [&] {
+                fresh("install");
+                return vantor::RunUpdate(folder, updateServer, view).installed == files;
+            },
+            [&] {
+                fresh("curl");
+                const std::string command = "curl -s -K '" + (dir / "curl.conf").string() + "'";
+                return std::system(command.c_str()) == 0;
+            });
+        std::printf("full update of %d files of %zu KiB from a server process\n", files, kib);
+        std::printf("  curl (one process) %8.1f MiB/s\n", double(total) / theirs / (1 << 20));
+        std::printf("  RunUpdate          %8.1f MiB/s\n", double(total) / ours / (1 << 20));
+        std::printf("  throughput ratio (RunUpdate / curl): %.3f (goal >= 0.90)\n", theirs / ours);
+    } else {
+        fresh("install");
+        ::sync();
+        const auto before = diskBytes();
+        if (vantor::RunUpdate(folder, updateServer, view).installed != files)
+            std::exit(1);
+        const auto after = diskBytes();
+        const double read = double(after.first - before.first) / double(total);
+        const double written = double(after.second - before.second) / double(total);
+        std::printf("disk bytes of a full update of %d files of %zu KiB\n", files, kib);
+        std::printf("  bytes written / files' size: %.3f (goal <= 1.05)\n", written);
+        std::printf("  bytes read / files' size: %.3f (goal <= 0.05)\n", read);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     if (argc > 2) {
-        benchUpdate(std::atoi(argv[1]), std::stoul(argv[2]));
+        const int files = std::atoi(argv[1]);
+        const std::size_t kib = std::stoul(argv[2]);
+        benchUpdate(files, kib);
+        benchFullUpdate(files, kib, false);
+        benchFullUpdate(files, kib, true);
         return 0;
     }
     benchUpdate(1000, 64);
     benchUpdate(20, 50 * 1024);
+    benchFullUpdate(1000, 64, false);
+    benchFullUpdate(20, 50 * 1024, true);
     return 0;
 }

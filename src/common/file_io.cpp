@@ -4,6 +4,7 @@
 
 #include "common/file_system.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -60,6 +61,54 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned n
 {
     fs::AtomicFileWriter writer(ToNativePath(path), ReplacementMode(path, newMode));
     return writer.Write(bytes.data(), bytes.size()) && writer.Commit();
+}
+
+bool CopyFileAtomic(const std::string& from, const std::string& to)
+{
+    const int mode = fs::PermissionsOf(ToNativePath(from));
+    if (mode < 0)
+        return false;
+    return CopyFileAtomic(from, to, static_cast<unsigned>(mode));
+}
+
+unsigned InstallModeOf(std::string_view head, const std::string& target)
+{
+    unsigned mode = ReplacementMode(target, 0644);
+    const FileMagic magic = FileMagicOf(head);
+    if (magic == FileMagic::Elf || magic == FileMagic::Script)
+        mode |= (0111 & ~CurrentUmask()) | 0100;
+    return mode;
+}
+
+unsigned InstallMode(const std::string& source, const std::string& target)
+{
+    char head[4] = {};
+    fs::InputFile file;
+    std::int64_t got = 0;
+    if (file.Open(ToNativePath(source)))
+        got = std::max<std::int64_t>(file.Read(head, sizeof head), 0);
+    return InstallModeOf(std::string_view(head, static_cast<std::size_t>(got)), target);
+}
+
+FileMagic FileMagicOf(std::string_view head)
+{
+    if (head.starts_with("\x7f" "ELF"))
+        return FileMagic::Elf;
+    if (head.starts_with("#!"))
+        return FileMagic::Script;
+    if (head.starts_with("MZ"))
+        return FileMagic::WindowsProgram;
+    return FileMagic::Other;
+}
+
+FileMagic ReadFileMagic(const std::string& path)
+{
+    char head[4] = {};
+    fs::InputFile file;
+    if (!file.Open(ToNativePath(path)))
+        return FileMagic::Other;
+    const std::int64_t got = file.Read(head, sizeof head);
+    return FileMagicOf(std::string_view(head, static_cast<std::size_t>(std::max<std::int64_t>(got, 0))));
 }
 
 bool CopyFileAtomic(const std::string& from, const std::string& to)

@@ -38,10 +38,13 @@ unsigned ReplacementMode(const std::string& path, unsigned newMode = 0666);
 // What a file's first bytes say it is.
 enum class FileMagic { Elf, Script, WindowsProgram, Other };
 FileMagic ReadFileMagic(const std::string& path);
+FileMagic FileMagicOf(std::string_view head);
 
 // Permission bits for a file about to be installed at `target`: those of the
 // file it replaces (or rw-r--r-- less the umask), with the executable bits
 // added when `source` is a program (an ELF file or a script).
 unsigned InstallMode(const std::string& source, const std::string& target);
+// The same for a file whose first bytes are `head`.
+unsigned InstallModeOf(std::string_view head, const std::string& target);
 
 } // namespace vantor

@@ -262,6 +262,15 @@ public:
         m_owner = static_cast<int>(owner);
         m_group = static_cast<int>(group);
     }
+    // The permission bits the new file gets, when known only once it is written.
+    void SetMode(unsigned mode) { m_mode = mode; }
+    // The modification time the new file gets (seconds since the epoch);
+    // without it, the time it was written.
+    void SetModifiedTime(std::int64_t seconds)
+    {
+        m_modified = seconds;
+        m_keepModified = true;
+    }
     // Renames into place without waiting for the disk: for scratch files that
     // are checked and copied elsewhere (a crash may leave them empty).
     bool CommitUnsynced();
@@ -282,6 +291,8 @@ private:
     bool m_failed = false;
     int m_owner = -1;
     int m_group = -1;
+    std::int64_t m_modified = 0;
+    bool m_keepModified = false;
 };
 
 // An exclusive lock held on a lock file for the object's lifetime.

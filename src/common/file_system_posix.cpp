@@ -765,7 +765,12 @@ bool AtomicFileWriter::commit(bool sync, bool syncFolder)
         return false;
     if (m_owner >= 0 || m_group >= 0)
         giveOwner(m_fd, m_owner, m_group);
-    bool ok = !m_failed && ::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0 && (!sync || ::fsync(m_fd) == 0);
+    bool ok = !m_failed && ::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0;
+    if (ok && m_keepModified) {
+        const timespec times[2] = {{0, UTIME_NOW}, {static_cast<time_t>(m_modified), 0}};
+        ok = ::futimens(m_fd, times) == 0;
+    }
+    ok = ok && (!sync || ::fsync(m_fd) == 0);
     if (ok && m_unnamed) {
         // Named only now, and at once renamed over the target.
         const std::string self = "/proc/self/fd/" + std::to_string(m_fd);

@@ -2,10 +2,12 @@
 
 #include "common/file_io.h"
 #include "common/file_system.h"
+#include "common/verified_file.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -92,8 +94,23 @@ struct CWebDownloader::Transfer {
     bool writeFailed = false;
     bool outOfMemory = false;
     bool overCap = false;
+    bool pastDeadline = false;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     bool cancelled() const { return client.m_cancel.load() == 1; }
+
+    // A transfer may take its connect and stall times, and one second more
+    // for each `minBytesPerSecond` of the bytes it is to bring (the length
+    // announced, or what came so far when more): however the server paces
+    // its bytes, the transfer ends in a time its size bounds.
+    bool overDeadline(std::int64_t expected, std::int64_t now)
+    {
+        const TransferLimits& l = client.m_limits;
+        const std::int64_t rate = std::max<std::int64_t>(l.minBytesPerSecond, 1);
+        const std::int64_t seconds = l.connectTimeoutSeconds + l.stallTimeoutSeconds + std::max(expected, now) / rate;
+        pastDeadline = std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds);
+        return pastDeadline;
+    }
 
     void flushText(bool all)
     {
@@ -201,9 +218,10 @@ struct CWebDownloader::Transfer {
         static_cast<Transfer*>(self)->onHeaderLine(data, n);
         return n;
     }
-    static int progressCallback(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    static int progressCallback(void* self, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
     {
-        return static_cast<Transfer*>(self)->cancelled() ? 1 : 0;
+        auto* t = static_cast<Transfer*>(self);
+        return t->cancelled() || t->overDeadline(total, now) ? 1 : 0;
     }
 };
 
@@ -220,11 +238,15 @@ void CWebDownloader::CloseHandles()
 
 int CWebDownloader::perform(Transfer& t, const std::string& url)
 {
-    CloseHandles();
     m_contentLength = 0;
     m_status = 0;
     m_contentEncoding.clear();
-    m_curl = curl_easy_init();
+    // One handle for all of this client's transfers: its connections stay
+    // open between them, so a run of files from one server uses one.
+    if (m_curl != nullptr)
+        curl_easy_reset(m_curl);
+    else
+        m_curl = curl_easy_init();
     if (m_curl == nullptr)
         return -1;
     static const std::string noProxy = noProxyList();
@@ -252,7 +274,9 @@ int CWebDownloader::perform(Transfer& t, const std::string& url)
     // ends the transfer: nothing waits for ever.
     const long cap = t.sink != nullptr ? kFileTimeoutSeconds : LONG_MAX;
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, std::clamp(m_limits.connectTimeoutSeconds, 1L, cap));
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    // Slower than the minimum rate for the stall time ends it too.
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT,
+        static_cast<long>(std::clamp<std::int64_t>(m_limits.minBytesPerSecond, 1, LONG_MAX)));
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, std::clamp(m_limits.stallTimeoutSeconds, 1L, cap));
     if (t.sink != nullptr) {
         curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, static_cast<long>(kFileBuffer));
@@ -260,6 +284,8 @@ int CWebDownloader::perform(Transfer& t, const std::string& url)
         curl_easy_setopt(m_curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxFileBytes));
     } else {
         curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, static_cast<long>(kTextChunk));
+        // Texts may travel compressed; the limits apply to the decoded bytes.
+        curl_easy_setopt(m_curl, CURLOPT_ACCEPT_ENCODING, "");
     }
     const CURLcode rc = curl_easy_perform(m_curl);
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
@@ -281,15 +307,23 @@ int CWebDownloader::DownloadToString(const std::string& url, std::string& out)
     } catch (const std::bad_alloc&) {
         t.outOfMemory = true;
     }
-    CloseHandles();
     if (t.overCap) {
         out.clear();
         return kReadException;
     }
     if (t.outOfMemory)
         return kReadException;
+    if (rc == CURLE_BAD_CONTENT_ENCODING) {
+        out.clear(); // compressed in a way that cannot be decoded: m_contentEncoding names it
+        return kUrlNotOpened;
+    }
+    m_contentEncoding.clear(); // decoded, when it was encoded
     if (rc != CURLE_OK && !t.headersDone && !t.cancelled())
         return kUrlNotOpened;
+    if (t.headersDone && (m_status < 200 || m_status > 299)) {
+        out.clear(); // an error page is never a reply
+        return kUrlNotOpened;
+    }
     return kDownloadOk; // whole, stopped, or cut part-way: the caller checks the body
 }
 
@@ -310,7 +344,6 @@ int CWebDownloader::DownloadToSink(const std::string& url, IByteSink& sink, IDow
         else
             t.startFile();
     }
-    CloseHandles();
     if (t.cancelled())
         return kDownloadOk;
     if (t.writeFailed || t.outOfMemory)
@@ -333,15 +366,6 @@ private:
     std::FILE* m_file;
 };
 
-class AtomicSink final : public IByteSink {
-public:
-    explicit AtomicSink(fs::AtomicFileWriter& writer) : m_writer(writer) {}
-    bool Write(const char* data, std::size_t size) override { return m_writer.Write(data, size); }
-
-private:
-    fs::AtomicFileWriter& m_writer;
-};
-
 } // namespace
 
 int CWebDownloader::DownloadToFile(const std::string& url, std::FILE* file, IDownloadProgress* progress)
@@ -356,21 +380,22 @@ int CWebDownloader::DownloadToFile(const std::string& url, std::FILE* file, IDow
 int CWebDownloader::DownloadToPath(
     const std::string& url, const std::string& path, IDownloadProgress* progress, Durability durability)
 {
-    fs::AtomicFileWriter writer(ToNativePath(path), ReplacementMode(path));
-    if (!writer.IsOpen())
+    VerifiedFileWriter file(ToNativePath(path), ReplacementMode(path), {.maxBytes = m_limits.maxFileBytes});
+    if (!file.IsOpen())
         return kIncomplete;
-    AtomicSink sink(writer);
-    const int rc = DownloadToSink(url, sink, progress);
-    if (rc != kDownloadOk || IsCancelled())
+    const int rc = DownloadToSink(url, file, progress);
+    if (rc != kDownloadOk || IsCancelled()) {
+        file.Discard();
         return rc;
-    const bool committed = durability == Durability::Durable ? writer.Commit() : writer.CommitUnsynced();
-    return committed ? kDownloadOk : kIncomplete;
+    }
+    const bool durable = durability == Durability::Durable;
+    return file.Finish(durable) == VerifiedFileWriter::Result::Installed ? kDownloadOk : kIncomplete;
 }
 
 std::string UnreadableReplyReason(std::string_view reply, std::string_view contentEncoding)
 {
     if (!contentEncoding.empty() && contentEncoding != "identity")
-        return "is compressed (Content-Encoding: " + std::string(contentEncoding) + "), which is not read";
+        return "is compressed (Content-Encoding: " + std::string(contentEncoding) + ") in a way that cannot be read";
     if (reply.starts_with("\x1f\x8b"))
         return "is compressed (gzip), which is not read";
     // Texts hold no control bytes but white space and an old editor's end

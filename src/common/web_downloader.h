@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/byte_sink.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -23,13 +25,6 @@ public:
     virtual void SetLabel(const std::string& gbkText) = 0;
 };
 
-// Where a file download writes the body.
-class IByteSink {
-public:
-    virtual ~IByteSink() = default;
-    virtual bool Write(const char* data, std::size_t size) = 0;
-};
-
 // An address as it goes on the wire: the program's addresses are GBK, so every
 // byte from 0x80 up becomes a percent escape of that byte (as the game
 // centre's own templates encode), never the escape of its UTF-8 form.
@@ -42,20 +37,24 @@ std::string ProgressText(std::int64_t done, std::int64_t total);
 std::int64_t ProgressPercent(std::int64_t done, std::int64_t total);
 
 // How long a transfer may wait and how much it may take. A server that does
-// not connect, or sends no byte for the stall time, ends the transfer; so does
-// a body past its cap.
+// not connect, or sends slower than the minimum rate for the stall time, ends
+// the transfer; so do a body past its cap and a transfer past its deadline.
 struct TransferLimits {
     long connectTimeoutSeconds = 30;
     long stallTimeoutSeconds = 60;
     std::int64_t maxTextBytes = std::int64_t(8) << 20;
     std::int64_t maxFileBytes = std::int64_t(4) << 30;
+    // The slowest a transfer may go: below it for the stall time, it fails;
+    // and it may take no longer than its connect and stall times plus one
+    // second for each this many bytes it brings.
+    std::int64_t minBytesPerSecond = 1024;
 };
 
 // Result codes of the download client.
 enum DownloadResult : int {
     kDownloadOk = 0,
     kNoConnection = 201, // the client could not be set up; for files also: the URL could not be opened
-    kUrlNotOpened = 202, // text: bad address, no answer, refused
+    kUrlNotOpened = 202, // text: bad address, no answer, refused, a status other than 2xx
     kReadException = 203, // text: the reading loop failed (out of memory, or the body passed its cap)
     // Files only: the body did not arrive whole (cut short, a failed read), the
     // server answered with an HTTP status other than 2xx, the body passed its
@@ -89,10 +88,13 @@ public:
     void SetLimits(const TransferLimits& limits) { m_limits = limits; }
     const TransferLimits& Limits() const { return m_limits; }
 
-    // The body as text; within each 10240-byte chunk a zero byte cuts the rest
-    // of that chunk. Resets the cancel flag. An HTTP error page is a body like
-    // any other; a transfer cut part-way keeps what arrived and returns 0. A
-    // body past the text cap gives 203 and no text.
+    // The body as text (decoded when it came compressed); within each
+    // 10240-byte chunk a zero byte cuts the rest of that chunk. Resets the
+    // cancel flag. An answer whose HTTP status is not 2xx gives 202 and no
+    // text (an error page is never a reply), as does a body compressed in a way
+    // that cannot be decoded (ContentEncoding() names it); a transfer cut
+    // part-way keeps what arrived and returns 0. A body past the text cap
+    // (decoded) gives 203 and no text.
     int DownloadToString(const std::string& url, std::string& out);
     // Writes the body to a sink. Does not reset the cancel flag.
     int DownloadToSink(const std::string& url, IByteSink& sink, IDownloadProgress* progress);
@@ -112,7 +114,8 @@ public:
     std::int64_t ContentLength() const { return m_contentLength; }
     // The HTTP status of the last response, or 0 when none arrived.
     long HttpStatus() const { return m_status; }
-    // The Content-Encoding the last response named, or empty.
+    // The Content-Encoding of the last response when its body was not
+    // decoded (a file, or a text in an encoding that cannot be), or empty.
     const std::string& ContentEncoding() const { return m_contentEncoding; }
 
     void SetCancel(int value) { m_cancel.store(value); }

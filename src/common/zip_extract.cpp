@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/file_system.h"
+#include "common/verified_file.h"
 
 #include <unzip.h>
 
@@ -16,10 +17,6 @@ namespace {
 
 struct ArchiveCloser {
     void operator()(void* zip) const { unzClose(zip); }
-};
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
 // Entries made on Unix carry the file mode in the high half of their attributes.
@@ -62,50 +59,64 @@ std::int64_t ArchiveBound(std::int64_t length)
     return length + (length >> 12) + 64 + kHeaders;
 }
 
-int ExtractFirstEntryTo(
-    const std::string& archivePath, const std::string& folder, std::string& outPath, std::int64_t maxBytes)
+namespace {
+
+// Opens an archive at its first entry and reads what it says of it.
+std::unique_ptr<void, ArchiveCloser> openFirst(
+    const std::string& archivePath, unz_file_info64& info, ZipEntryInfo& entry)
 {
-    const std::string nativeArchive = ToNativePath(archivePath);
-    const std::unique_ptr<void, ArchiveCloser> zip(unzOpen64(nativeArchive.c_str()));
-    if (!zip || unzGoToFirstFile(zip.get()) != UNZ_OK)
-        return 1;
-    unz_file_info64 info {};
-    if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return 1;
+    std::unique_ptr<void, ArchiveCloser> zip(unzOpen64(ToNativePath(archivePath).c_str()));
+    if (!zip || unzGoToFirstFile(zip.get()) != UNZ_OK
+        || unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return nullptr;
     std::string name(info.size_filename, '\0');
     if (unzGetCurrentFileInfo64(
             zip.get(), &info, name.data(), static_cast<uLong>(name.size() + 1), nullptr, 0, nullptr, 0)
         != UNZ_OK)
+        return nullptr;
+    entry.name = std::move(name);
+    entry.size = static_cast<std::int64_t>(info.uncompressed_size);
+    // The entry's time (stored as local time).
+    std::tm tm {};
+    tm.tm_sec = static_cast<int>(info.tmu_date.tm_sec);
+    tm.tm_min = static_cast<int>(info.tmu_date.tm_min);
+    tm.tm_hour = static_cast<int>(info.tmu_date.tm_hour);
+    tm.tm_mday = static_cast<int>(info.tmu_date.tm_mday);
+    tm.tm_mon = static_cast<int>(info.tmu_date.tm_mon);
+    tm.tm_year = static_cast<int>(info.tmu_date.tm_year) - 1900;
+    tm.tm_isdst = -1;
+    entry.modified = std::mktime(&tm);
+    // A Unix entry's executable bits.
+    entry.executable = (info.version >> 8) == kMadeByUnix && ((info.external_fa >> 16) & 0111) != 0;
+    return zip;
+}
+
+} // namespace
+
+bool ReadFirstEntryInfo(const std::string& archivePath, ZipEntryInfo& entry)
+{
+    unz_file_info64 info {};
+    return openFirst(archivePath, info, entry) != nullptr;
+}
+
+int ExtractFirstEntryToSink(
+    const std::string& archivePath, IByteSink& sink, std::int64_t maxBytes, ZipEntryInfo* entryInfo)
+{
+    unz_file_info64 info {};
+    ZipEntryInfo entry;
+    const std::unique_ptr<void, ArchiveCloser> zip = openFirst(archivePath, info, entry);
+    if (!zip)
         return 1;
-    if (!IsSafeRelativePath(name))
-        return 1;
+    if (entryInfo != nullptr)
+        *entryInfo = entry;
     if (maxBytes >= 0 && info.uncompressed_size > static_cast<ZPOS64_T>(maxBytes))
         return 1; // larger than the caller takes: nothing is written
-
-    const std::string target = folder + name;
-    const std::string nativeTarget = ToNativePath(target);
-    // An entry named like the archive itself would truncate the archive.
-    if (fs::IsSameFile(nativeTarget, nativeArchive))
+    // Only stored and deflated entries.
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
         return 1;
-    // An entry in a folder lands in the same folder below `folder`.
-    // (Split in the native form: a GBK trail byte may equal the backslash.)
-    const std::size_t below = ToNativePath(folder).size();
-    for (std::size_t sep = nativeTarget.find('/', below); sep != std::string::npos;
-         sep = nativeTarget.find('/', sep + 1))
-        fs::MakeFolder(nativeTarget.substr(0, sep), 0777);
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(nativeTarget.c_str(), "wb"));
-    if (!out)
-        return 1;
-    outPath = target;
-
     if (unzOpenCurrentFile(zip.get()) != UNZ_OK)
         return 1;
-    // Only stored and deflated entries.
-    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
-        unzCloseCurrentFile(zip.get());
-        return 1;
-    }
-    constexpr std::size_t kPiece = 10240 * 8;
+    constexpr std::size_t kPiece = 256 * 1024;
     std::vector<char> piece(kPiece);
     std::int64_t written = 0;
     for (;;) {
@@ -117,36 +128,57 @@ int ExtractFirstEntryTo(
         if (got == 0)
             break;
         written += got;
-        if (maxBytes >= 0 && written > maxBytes) {
-            unzCloseCurrentFile(zip.get()); // an entry that says less than it holds
-            return 1;
-        }
-        if (std::fwrite(piece.data(), 1, static_cast<std::size_t>(got), out.get()) != static_cast<std::size_t>(got)) {
+        // An entry that says less than it holds stops at the bound as well.
+        if ((maxBytes >= 0 && written > maxBytes) || !sink.Write(piece.data(), static_cast<std::size_t>(got))) {
             unzCloseCurrentFile(zip.get());
             return 1;
         }
     }
-    if (std::fclose(out.release()) != 0)
+    return unzCloseCurrentFile(zip.get()) == UNZ_OK ? 0 : 1; // else the CRC did not match
+}
+
+int ExtractFirstEntryTo(
+    const std::string& archivePath, const std::string& folder, std::string& outPath, std::int64_t maxBytes)
+{
+    ZipEntryInfo info;
+    if (!ReadFirstEntryInfo(archivePath, info))
         return 1;
-    if (unzCloseCurrentFile(zip.get()) != UNZ_OK)
-        return 1; // the CRC did not match
-
-    // The entry's time (stored as local time); access time now.
-    std::tm tm {};
-    tm.tm_sec = static_cast<int>(info.tmu_date.tm_sec);
-    tm.tm_min = static_cast<int>(info.tmu_date.tm_min);
-    tm.tm_hour = static_cast<int>(info.tmu_date.tm_hour);
-    tm.tm_mday = static_cast<int>(info.tmu_date.tm_mday);
-    tm.tm_mon = static_cast<int>(info.tmu_date.tm_mon);
-    tm.tm_year = static_cast<int>(info.tmu_date.tm_year) - 1900;
-    tm.tm_isdst = -1;
-    fs::SetModifiedTime(nativeTarget, std::mktime(&tm));
-
-    // A normal file: writable by its owner; a Unix entry keeps its executable bits.
+    if (info.name.empty() || !IsSafeRelativePath(info.name))
+        return 1;
+    const std::string nativeFolder = ToNativePath(folder);
+    const std::string target = nativeFolder + ToNativePath(info.name);
+    // An entry named like the archive itself would replace the archive.
+    if (fs::IsSameFile(target, ToNativePath(archivePath)))
+        return 1;
+    // The folders on the way are made or entered one at a time, never through
+    // a link; the file is written beside its name and renamed over it, so a
+    // link or a pipe of that name is replaced, never written through.
+    fs::Folder parent = fs::Folder::Open(nativeFolder.empty() ? std::string(".") : nativeFolder);
+    std::string rest = ToNativePath(info.name);
+    for (std::size_t sep = rest.find('/'); parent.IsOpen() && sep != std::string::npos; sep = rest.find('/')) {
+        const std::string part = rest.substr(0, sep);
+        rest.erase(0, sep + 1);
+        if (part.empty() || part == ".")
+            continue;
+        parent.MakeFolder(part, 0777);
+        parent = parent.OpenChild(part);
+    }
+    if (!parent.IsOpen() || rest.empty())
+        return 1;
     unsigned mode = 0666 & ~CurrentUmask();
-    if ((info.version >> 8) == kMadeByUnix && (info.external_fa >> 16) != 0)
-        mode |= static_cast<unsigned>((info.external_fa >> 16) & 0111) & ~CurrentUmask();
-    fs::SetPermissions(nativeTarget, mode | 0600);
+    if (info.executable)
+        mode |= 0111 & ~CurrentUmask();
+    VerifiedFileWriter file(parent, rest, mode | 0600, {.maxBytes = maxBytes});
+    if (!file.IsOpen())
+        return 1;
+    file.SetModifiedTime(info.modified);
+    if (ExtractFirstEntryToSink(archivePath, file, maxBytes, nullptr) != 0) {
+        file.Discard();
+        return 1;
+    }
+    if (file.Finish() != VerifiedFileWriter::Result::Installed)
+        return 1;
+    outPath = folder + info.name;
     return 0;
 }
 

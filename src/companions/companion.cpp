@@ -259,14 +259,16 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
         download.workFolder = m_programFolder.Data();
         download.limits = m_settings.Limits();
         if (trust.Enabled()) {
-            // Neither the archive nor its package may be longer than signed.
+            // The package is checked as it is unpacked from its archive: its
+            // length (neither it nor the archive may be longer) and SHA-256.
             download.entryBytes = manifest->length;
+            download.expectedLength = manifest->length;
+            download.expectedSha256 = manifest->sha256;
             download.limits.maxFileBytes = ArchiveBound(manifest->length);
         }
         const TransferOutcome got = m_services.transfers.Run(download);
-        if (!got.stopped && FileExists(manifest->localPath) && !packageTrusted())
-            fs::RemoveFile(ToNativePath(manifest->localPath));
-        if (got.stopped || got.mode != TransferMode::ArchiveDone || !FileExists(manifest->localPath)) {
+        if (got.stopped || got.mode != TransferMode::ArchiveDone || !got.installed
+            || !FileExists(manifest->localPath)) {
             prompter.ShowMessage(Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试"));
             return 1;
         }
@@ -286,8 +288,9 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     const std::string folder = m_programsFolder + companion.name + "/";
     const int unpacked = UnpackPackage(manifest->localPath, folder);
     const std::string program = folder + companion.program;
-    // A file that could not be written (a full disk) fails the install too.
-    if (unpacked == kPackageWriteError || !FileExists(program)) {
+    // A package that could not be unpacked whole (a full disk, a damaged
+    // package) fails the install too.
+    if (unpacked != kPackageUnpacked || !FileExists(program)) {
         prompter.ShowMessage(installFailedText());
         return 0;
     }

@@ -38,7 +38,7 @@ TransferLimits Settings::Limits() const
 {
     return {static_cast<long>(GetNumber(settings::ConnectTimeout)),
         static_cast<long>(GetNumber(settings::StallTimeout)), GetNumber(settings::TextSizeLimit),
-        GetNumber(settings::FileSizeLimit)};
+        GetNumber(settings::FileSizeLimit), GetNumber(settings::MinTransferRate)};
 }
 
 } // namespace vantor

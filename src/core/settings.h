@@ -41,6 +41,7 @@ inline constexpr SettingKey ConnectTimeout {"[CONNECT_TIMEOUT]", "30", "seconds 
 inline constexpr SettingKey StallTimeout {"[STALL_TIMEOUT]", "60", "seconds without a byte after which a transfer fails (file downloads: at most 200)"};
 inline constexpr SettingKey TextSizeLimit {"[TEXT_SIZE_LIMIT]", "8388608", "bytes a text transfer (manifest, page) may take at most"};
 inline constexpr SettingKey FileSizeLimit {"[FILE_SIZE_LIMIT]", "4294967296", "bytes a file download may take at most"};
+inline constexpr SettingKey MinTransferRate {"[MIN_TRANSFER_RATE]", "1024", "bytes a second a transfer must at least move: slower for the stall time, it fails; it may last its connect and stall times plus one second for each this many bytes it brings"};
 inline constexpr SettingKey UpdatePublicKey {"[UPDATE_PUBLIC_KEY]", "", "the publisher's Ed25519 public key (base64): when set, only releases it signed are installed"};
 inline constexpr SettingKey MinReleaseSerial {"[MIN_RELEASE_SERIAL]", "0", "the lowest release serial an installation that has accepted none yet accepts"};
 // clang-format on
@@ -48,7 +49,7 @@ inline constexpr SettingKey MinReleaseSerial {"[MIN_RELEASE_SERIAL]", "0", "the 
 inline constexpr std::array kAll {&UpdateServer, &Website, &GameSite, &DirectorySite, &ShoppingSite, &PictureSite,
     &SetupService, &PlayPageHost, &CleanerPageHost, &PortalAMarker, &PortalBMarker, &PortalCMarker, &PortalDMarker,
     &PortalAFileServer, &PortalDFileServer, &CatalogueKey, &ExtraListKey, &ConnectTimeout, &StallTimeout,
-    &TextSizeLimit, &FileSizeLimit, &UpdatePublicKey, &MinReleaseSerial};
+    &TextSizeLimit, &FileSizeLimit, &MinTransferRate, &UpdatePublicKey, &MinReleaseSerial};
 } // namespace settings
 
 // The settings of one installation. The file is read afresh at every lookup,

@@ -105,4 +105,22 @@ std::optional<ManifestEntry> ParseEntryLine(std::string_view line)
     return entry;
 }
 
+ManifestFiles ReadManifestFiles(std::string text)
+{
+    ManifestFiles files;
+    CManifestReader reader;
+    reader.SetText(std::move(text));
+    std::string line;
+    if (reader.SkipToPrefix("[FILE_LIST_BEGIN]", line) != 0)
+        return files;
+    files.hasList = true;
+    while (reader.NextEntryLine(line) == 0 && line != "[FILE_LIST_END]") {
+        if (auto entry = ParseEntryLine(line))
+            files.entries.push_back(std::move(*entry));
+        else
+            ++files.skipped;
+    }
+    return files;
+}
+
 } // namespace vantor

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantor {
 
@@ -58,5 +59,15 @@ struct ManifestEntry {
 // fields and paths that leave the installation folder give nothing: such an
 // entry is skipped.
 std::optional<ManifestEntry> ParseEntryLine(std::string_view line);
+
+// The file list of a manifest, as the launcher reads it: the lines between
+// "[FILE_LIST_BEGIN]" (a line starting with it, any case) and a line that is
+// "[FILE_LIST_END]" (or the end), lines starting with "//" left out.
+struct ManifestFiles {
+    bool hasList = false; // the list's start was found
+    std::vector<ManifestEntry> entries; // in list order
+    int skipped = 0; // lines that are not entries
+};
+ManifestFiles ReadManifestFiles(std::string text);
 
 } // namespace vantor

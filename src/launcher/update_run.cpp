@@ -6,6 +6,7 @@
 #include "common/md5.h"
 #include "common/program_folder.h"
 #include "common/release_signature.h"
+#include "common/verified_file.h"
 #include "common/zip_extract.h"
 #include "core/charsets.h"
 #include "core/settings.h"
@@ -22,8 +23,7 @@ namespace {
 
 constexpr int kManifestVersion = 201;
 constexpr const char* kTempFile = "data_tmp.dat";
-// Archives are unpacked in a folder of their own, so an entry can never land
-// on an installed file before its digest is checked.
+// Where earlier versions unpacked archives.
 constexpr const char* kUnpackFolder = "update_tmp/";
 
 void removeFile(const std::string& path) { fs::RemoveFile(ToNativePath(path)); }
@@ -41,53 +41,48 @@ void removeWriteLeftovers(const std::string& path)
             fs::RemoveFile(dir + name);
 }
 
-// Downloads one entry and installs it when its digest matches. True when installed.
-bool updateEntry(const ManifestEntry& entry, const InstallFolder& folder, IUpdateView& view,
-    const TransferLimits& limits, bool checkSha256)
+// Downloads one entry and installs it when it is the file listed (its MD5,
+// and in a signed release its SHA-256 and length): written once, beside the
+// target, digested as it is written, and renamed over the target only then.
+// A signed entry is bounded by its signed length (an archive's download by
+// the most an archive of that entry takes); otherwise by the size limit.
+// True when installed.
+bool updateEntry(CWebDownloader& client, const ManifestEntry& entry, const InstallFolder& folder,
+    IUpdateView& view, const TransferLimits& limits, bool signedRelease)
 {
     const std::string target = folder.File(entry.path);
-    const std::string tempFile = folder.Data() + kTempFile;
-    const std::string unpackFolder = folder.Data() + kUnpackFolder;
     CreateFolderPath(target);
     removeWriteLeftovers(target);
     view.SetStatus(Gbk("更新文件:") + entry.path + " ....");
-
-    // A signed entry is bounded by its signed length: the download (an
-    // archive by the most an archive of that entry takes) and what is unpacked
-    // stop past it. Otherwise by the size limit.
-    if (checkSha256 && (entry.sha256.empty() || entry.length < 0))
+    if (signedRelease && (entry.sha256.empty() || entry.length < 0))
         return false;
+
+    FileCheck check {entry.digest, {}, -1, limits.maxFileBytes};
     TransferLimits bounded = limits;
-    std::int64_t entryBytes = limits.maxFileBytes;
-    if (checkSha256) {
-        entryBytes = entry.length;
+    if (signedRelease) {
+        check = {entry.digest, entry.sha256, entry.length, entry.length};
         bounded.maxFileBytes = entry.IsArchive() ? ArchiveBound(entry.length) : entry.length;
     }
-    bool installed = false;
-    CWebDownloader client;
     client.SetLimits(bounded);
-    // A scratch file: checked, then copied into place (the copy is what is synced).
-    if (client.DownloadToPath(entry.url, tempFile, &view, CWebDownloader::Durability::Scratch) == kDownloadOk) {
-        std::string candidate = tempFile;
-        bool unpacked = true;
-        if (entry.IsArchive()) {
-            // An entry in a folder ("game\\z.txt") keeps that folder in here.
-            CreateFolderPath(unpackFolder);
-            candidate.clear();
-            unpacked = ExtractFirstEntryTo(tempFile, unpackFolder, candidate, entryBytes) == 0;
-        }
-        std::string digest;
-        const bool matches = unpacked && !candidate.empty() && FileDigest(candidate, digest) == 0 && digest == entry.digest
-            && (!checkSha256 || FileIsSigned(candidate, {entry.sha256, entry.length}));
-        if (matches)
-            installed = CopyFileAtomic(candidate, target, InstallMode(candidate, target));
-        if (!candidate.empty())
-            removeFile(candidate);
-        if (entry.IsArchive())
-            fs::RemoveTree(ToNativePath(unpackFolder));
+    VerifiedFileWriter file(ToNativePath(target), ReplacementMode(target, 0644), check);
+    if (!file.IsOpen())
+        return false;
+    bool whole = false;
+    if (entry.IsArchive()) {
+        // The archive is a scratch file; its first entry goes into the target.
+        const std::string archive = folder.Data() + kTempFile;
+        whole = client.DownloadToPath(entry.url, archive, &view, CWebDownloader::Durability::Scratch) == kDownloadOk
+            && !client.IsCancelled() && ExtractFirstEntryToSink(archive, file, check.maxBytes) == 0;
+        removeFile(archive);
+    } else {
+        whole = client.DownloadToSink(entry.url, file, &view) == kDownloadOk && !client.IsCancelled();
     }
-    removeFile(tempFile);
-    return installed;
+    if (!whole) {
+        file.Discard();
+        return false;
+    }
+    file.SetMode(InstallModeOf(file.Head(), target));
+    return file.Finish() == VerifiedFileWriter::Result::Installed;
 }
 
 } // namespace
@@ -102,17 +97,19 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
 {
     UpdateReport report;
     CreateFolderPath(folder.Data());
-    // What an earlier run that was killed left behind: only the run's own names.
+    // What an earlier run that was killed left behind: only the run's own
+    // names (update_tmp/ is an earlier version's unpack folder).
     fs::RemoveTree(ToNativePath(folder.Data() + kUnpackFolder));
     for (const char* name : {"main.htm", kTempFile})
         removeWriteLeftovers(folder.Data() + name);
     removeFile(folder.Data() + kTempFile);
 
+    // One client for the whole run: the manifest and every file come over
+    // one connection while the server keeps it open.
     std::string reply;
     CWebDownloader client;
     client.SetLimits(limits);
     client.DownloadToString(ManifestUrl(updateServer), reply);
-    client.CloseHandles();
     // The end marker must occur somewhere past the very start (a reply that
     // starts with it and holds it again later is whole).
     bool whole = reply.find("[HTML_END]", 1) != std::string::npos;
@@ -153,18 +150,11 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     }
 
     // The reply is what was just written: it is read from memory.
-    CManifestReader reader;
-    reader.SetText(std::move(reply));
-    std::string line;
-    if (reader.SkipToPrefix("[FILE_LIST_BEGIN]", line) != 0)
+    ManifestFiles listed = ReadManifestFiles(std::move(reply));
+    std::vector<ManifestEntry>& entries = listed.entries;
+    report.skipped = listed.skipped;
+    if (!listed.hasList)
         return report;
-    std::vector<ManifestEntry> entries;
-    while (reader.NextEntryLine(line) == 0 && line != "[FILE_LIST_END]") {
-        if (auto entry = ParseEntryLine(line))
-            entries.push_back(std::move(*entry));
-        else
-            ++report.skipped;
-    }
 
     // The installed files are digested on every core, ahead of the loop that
     // downloads in list order. A file the loop has already replaced (a path
@@ -186,7 +176,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
             ++report.current;
             continue;
         }
-        if (updateEntry(entry, folder, view, limits, checked)) {
+        if (updateEntry(client, entry, folder, view, limits, checked)) {
             ++report.installed;
             replaced.insert(targets[i]);
         } else {

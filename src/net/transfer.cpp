@@ -3,6 +3,7 @@
 #include "common/file_io.h"
 #include "common/file_system.h"
 #include "common/md5.h"
+#include "common/verified_file.h"
 #include "common/zip_extract.h"
 
 #include <cstdio>
@@ -57,33 +58,26 @@ namespace {
 void runArchive(TransferState& s)
 {
     const TransferRequest& r = s.request;
+    // The archive stays in the work folder after use; the next run's counter
+    // starts again at 0 and writes over it.
     const std::string name = NextArchiveName(r.workFolder);
-    std::FILE* file = std::fopen(ToNativePath(name).c_str(), "wb");
-    if (file == nullptr)
-        return;
-    s.downloadResult = s.client.DownloadToFile(r.url, file, &s);
-    if (std::fclose(file) != 0 && s.downloadResult == kDownloadOk)
-        s.downloadResult = kIncomplete;
+    s.downloadResult = s.client.DownloadToPath(r.url, name, &s, CWebDownloader::Durability::Scratch);
     if (s.downloadResult != kDownloadOk || s.Stopped())
         return;
-    // Unpacked in a private folder, so an entry can never land on a file of
-    // the installation (whatever its name) before its digest is checked.
-    const std::string unpack = fs::MakeUniqueFolder(ToNativePath(r.workFolder), ".unpack-");
-    if (unpack.empty())
+    // Its first entry goes straight into the destination, checked as it is
+    // written: a file that is not the one expected never replaces it.
+    ZipEntryInfo entry;
+    if (!ReadFirstEntryInfo(name, entry))
         return;
-    std::string extracted;
-    const bool unpacked = ExtractFirstEntryTo(name, FromNativePath(unpack), extracted,
-                              r.entryBytes >= 0 ? r.entryBytes : r.limits.maxFileBytes)
-        == 0;
-    if (unpacked && !extracted.empty() && FileExists(extracted)) {
-        std::string digest;
-        FileDigest(extracted, digest);
-        if (DigestsEqual(digest, r.expectedDigest))
-            CopyFileAtomic(extracted, r.destination);
-        if (!s.Stopped() && s.windowOpen.load())
-            s.mode.store(TransferMode::ArchiveDone);
-    }
-    fs::RemoveTree(unpack);
+    const FileCheck check {
+        r.expectedDigest, r.expectedSha256, r.expectedLength, r.entryBytes >= 0 ? r.entryBytes : r.limits.maxFileBytes};
+    VerifiedFileWriter file(ToNativePath(r.destination), ReplacementMode(r.destination), check);
+    if (file.IsOpen() && ExtractFirstEntryToSink(name, file, check.maxBytes) == 0)
+        s.installResult = file.Finish();
+    else
+        file.Discard();
+    if (!s.Stopped() && s.windowOpen.load())
+        s.mode.store(TransferMode::ArchiveDone);
 }
 
 } // namespace
@@ -130,7 +124,8 @@ TransferOutcome HeadlessTransferRunner::Run(const TransferRequest& request)
 {
     TransferState state(request);
     TransferWorker(state);
-    return {false, state.mode.load(), state.text, state.downloadResult, state.contentEncoding};
+    return {false, state.mode.load(), state.text, state.downloadResult, state.contentEncoding,
+        state.installResult == VerifiedFileWriter::Result::Installed};
 }
 
 } // namespace vantor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/verified_file.h"
 #include "common/web_downloader.h"
 
 #include <atomic>
@@ -31,6 +32,9 @@ struct TransferRequest {
     // Archive: the most bytes its entry may unpack to (a signed length);
     // negative: the size limit of `limits`.
     std::int64_t entryBytes = -1;
+    // Archive: what a signed entry must be beside its digest (empty, -1: not checked).
+    std::string expectedSha256 {};
+    std::int64_t expectedLength = -1;
 };
 
 // What a transfer gives back.
@@ -40,6 +44,8 @@ struct TransferOutcome {
     std::string text; // Text and TextAlt
     int downloadResult = kDownloadOk;
     std::string contentEncoding; // Text and TextAlt: what the reply named
+    // Archive: the destination was replaced by the entry expected.
+    bool installed = false;
 };
 
 // The next temporary archive name in `folder`: "test_0.zip", "test_1.zip", ...
@@ -67,6 +73,8 @@ public:
     std::atomic<bool> finished {false};
     std::string text; // modes 0 and 3; written before `finished` is set
     std::string contentEncoding; // the same
+    // Archive: what became of the destination (Installed when replaced).
+    VerifiedFileWriter::Result installResult = VerifiedFileWriter::Result::Mismatch;
     int downloadResult = kDownloadOk;
 
     // Set by the window when the user stops or the window closes.

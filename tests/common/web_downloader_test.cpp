@@ -76,8 +76,8 @@ TEST_F(DownloaderTest, ResultCodesOfTextAndFileDownloads)
         {server.Url("/redirect"), 0, "hello world", 0, "hello world"},
         {unreachable, 202, "", 201, ""},
         {"notascheme://127.0.0.1/", 202, "", 201, ""},
-        // An error page is a body like any other for text; never for a file.
-        {server.Url("/missing"), 0, "not found page", 204, ""},
+        // An error page is never a reply, nor a file.
+        {server.Url("/missing"), 202, "", 204, ""},
         // A body cut short: text keeps what came, a file download fails.
         {server.Url("/cut"), 0, std::string(30000, 'k'), 204, std::string(30000, 'k')},
     };

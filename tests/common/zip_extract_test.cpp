@@ -94,12 +94,11 @@ TEST(ZipExtract, DamagedOrHostileArchivesFail)
     std::string bytes = test::ReadFile(dir / "good.zip");
     bytes[30 + 5 + 1000] ^= 0x55; // inside the stored data: the CRC no longer matches
     test::WriteFile(dir / "crc.zip", bytes);
+    test::WriteFile(dir / "g.bin", "what was there");
     const Extracted crc = extract(dir / "crc.zip");
     EXPECT_EQ(crc.result, 1);
-    EXPECT_EQ(crc.outPath, dir / "g.bin") << "the output was created before the check";
-    std::string digest;
-    FileDigest(crc.outPath, digest);
-    EXPECT_NE(digest, CMd5::HexOf(data.data(), data.size())) << "a digest check rejects what was written";
+    EXPECT_EQ(crc.outPath, "");
+    EXPECT_EQ(test::ReadFile(dir / "g.bin"), "what was there") << "a failed entry replaces nothing";
 
     test::WriteFile(dir / "junk.zip", "this is not a zip archive at all");
     EXPECT_EQ(extract(dir / "junk.zip").result, 1);
@@ -166,7 +165,7 @@ TEST(ZipExtract, AnEntryStopsAtTheBytesTheCallerTakes)
     setSize("PK\x01\x02", 24);
     test::WriteFile(dir / "lying.zip", bytes);
     EXPECT_EQ(ExtractFirstEntryTo(dir / "lying.zip", dir.Path(), out, kTaken), 1);
-    EXPECT_LE(std::filesystem::file_size(dir / "big.bin"), static_cast<std::uintmax_t>(kTaken));
+    EXPECT_FALSE(test::Exists(dir / "big.bin")) << "nothing is left of a failed entry";
 
     // Within the bound, and the bound an archive of an entry may take.
     ASSERT_TRUE(test::MakeZip(dir / "fits.zip", {{.name = "fits.bin", .data = std::string(kTaken, 'f')}}));
@@ -175,4 +174,32 @@ TEST(ZipExtract, AnEntryStopsAtTheBytesTheCallerTakes)
     ASSERT_TRUE(test::MakeZip(dir / "stored.zip", {{.name = "s.bin", .data = random, .deflate = false}}));
     EXPECT_LE(static_cast<std::int64_t>(std::filesystem::file_size(dir / "stored.zip")),
         ArchiveBound(static_cast<std::int64_t>(random.size())));
+}
+
+// An entry is written beside its name and renamed over it: a link of that
+// name is replaced (its target untouched), a pipe too (never written into,
+// never waited on), and a folder on the way that is a link is not entered.
+TEST(ZipExtract, NeitherThroughALinkNorIntoAPipe)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "unpack");
+    std::filesystem::create_directories(dir / "elsewhere");
+    test::WriteFile(dir / "elsewhere/x.txt", "not to be touched");
+    std::filesystem::create_symlink(dir / "elsewhere/x.txt", dir / "unpack/x.txt");
+    ASSERT_TRUE(test::MakeZip(dir / "x.zip", {{.name = "x.txt", .data = "from the archive"}}));
+    std::string out;
+    EXPECT_EQ(ExtractFirstEntryTo(dir / "x.zip", dir / "unpack/", out), 0);
+    EXPECT_EQ(test::ReadFile(dir / "elsewhere/x.txt"), "not to be touched");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "unpack/x.txt"));
+    EXPECT_EQ(test::ReadFile(dir / "unpack/x.txt"), "from the archive");
+
+    ASSERT_EQ(::mkfifo((dir / "unpack/p.txt").c_str(), 0600), 0);
+    ASSERT_TRUE(test::MakeZip(dir / "p.zip", {{.name = "p.txt", .data = "a file"}}));
+    EXPECT_EQ(ExtractFirstEntryTo(dir / "p.zip", dir / "unpack/", out), 0);
+    EXPECT_EQ(test::ReadFile(dir / "unpack/p.txt"), "a file");
+
+    std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "unpack/game");
+    ASSERT_TRUE(test::MakeZip(dir / "g.zip", {{.name = "game/y.txt", .data = "y"}}));
+    EXPECT_EQ(ExtractFirstEntryTo(dir / "g.zip", dir / "unpack/", out), 1);
+    EXPECT_FALSE(test::Exists(dir / "elsewhere/y.txt"));
 }

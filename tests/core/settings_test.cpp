@@ -63,12 +63,14 @@ TEST(Settings, TransferLimitsAreWholeNumbersAboveZero)
     EXPECT_EQ(defaults.maxFileBytes, std::int64_t(4) << 30) << "past 32 bits";
     test::WriteFile(dir / "s.ini",
         "[CONNECT_TIMEOUT]\r\n5\r\n[STALL_TIMEOUT]\r\n0\r\n[TEXT_SIZE_LIMIT]\r\n12abc\r\n"
-        "[FILE_SIZE_LIMIT]\r\n6000000000\r\n");
+        "[FILE_SIZE_LIMIT]\r\n6000000000\r\n[MIN_TRANSFER_RATE]\r\n50\r\n");
     const TransferLimits set = Settings(dir / "s.ini").Limits();
     EXPECT_EQ(set.connectTimeoutSeconds, 5);
     EXPECT_EQ(set.stallTimeoutSeconds, 60) << "0 gives the default";
     EXPECT_EQ(set.maxTextBytes, 8 << 20) << "not a number gives the default";
     EXPECT_EQ(set.maxFileBytes, 6000000000);
+    EXPECT_EQ(set.minBytesPerSecond, 50);
+    EXPECT_EQ(defaults.minBytesPerSecond, 1024);
 }
 
 TEST(Settings, TheSettingsDocumentListsEveryKeyWithItsDefault)

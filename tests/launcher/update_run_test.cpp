@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include <sys/stat.h>
 
@@ -289,6 +290,83 @@ TEST_F(UpdateRunTest, DigestsAheadKeepTheOrderOfOneFileAfterAnother)
     EXPECT_EQ(r.installed, 28);
     EXPECT_EQ(r.current, 14);
     EXPECT_EQ(test::ReadFile(dir / "data/twice.txt"), "old");
+}
+
+// The run's files come over the connection the manifest came over.
+TEST_F(UpdateRunTest, TwentyFilesComeOverOneConnection)
+{
+    std::string entries;
+    for (int i = 0; i < 20; ++i)
+        entries += entry("file " + std::to_string(i), "data\\f" + std::to_string(i) + ".txt", std::to_string(i));
+    const UpdateReport r = update(listed(entries));
+    EXPECT_EQ(r.installed, 20);
+    EXPECT_EQ(server.Requests().size(), 21u);
+    EXPECT_LE(server.Connections(), 2u) << "one, or two where the server closed one";
+}
+
+// A reply that is an error page is no manifest; one that came compressed is
+// read as the text it holds.
+TEST_F(UpdateRunTest, AnErrorStatusIsNoManifestAndACompressedOneIsItsText)
+{
+    std::filesystem::create_directories(dir / "data");
+    test::WriteFile(dir / "data/main.htm", "the previous manifest");
+    const std::string manifest = listed(entry("from the error page", "data\\a.txt", "a.txt"));
+    server.SetManifestStatus(500);
+    const UpdateReport failed = update(manifest);
+    EXPECT_FALSE(failed.manifestWritten);
+    EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), "the previous manifest");
+    EXPECT_FALSE(test::Exists(dir / "data/a.txt"));
+
+    server.SetManifestStatus(200);
+    server.SetManifestGzip(true);
+    const UpdateReport gzipped = update(manifest);
+    EXPECT_TRUE(gzipped.manifestWritten) << gzipped.refusal;
+    EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), manifest) << "the decoded text";
+    EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "from the error page");
+    EXPECT_NE(server.Requests().front().acceptEncoding.find("gzip"), std::string::npos);
+}
+
+// A server that promises much and sends little ends the run within its
+// bound: the installed file is kept (the run's time is not asserted; the
+// test's own timeout is the bound).
+TEST_F(UpdateRunTest, ATricklingServerEndsTheRunAndKeepsTheFile)
+{
+    std::filesystem::create_directories(dir / "data");
+    test::WriteFile(dir / "data/a.txt", "installed");
+    server.SetManifest(listed(md5Of("x") + " data\\a.txt " + server.Url("/trickle") + "\r\n"));
+    TransferLimits limits;
+    limits.stallTimeoutSeconds = 2; // below 1024 bytes a second for 2 seconds: ended
+    const UpdateReport r
+        = RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view, limits);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "installed");
+    EXPECT_FALSE(leftovers());
+}
+
+// A file whose bytes are not the ones listed changes nothing on the disk:
+// the installed file stays, and nothing is left beside it.
+TEST_F(UpdateRunTest, AFileThatIsNotTheOneListedLeavesTheDiskAsItWas)
+{
+    std::filesystem::create_directories(dir / "data/game");
+    test::WriteFile(dir / "data/game/a.txt", "installed");
+    server.PutFile("a.txt", "other bytes");
+    TempDir zips;
+    ASSERT_TRUE(test::MakeZip(zips / "a.zip", {{.name = "a.txt", .data = "other bytes"}}));
+    server.PutFile("a.txt.zip", test::ReadFile(zips / "a.zip"));
+    const auto tree = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+            files[e.path().string()] = e.is_regular_file() ? test::ReadFile(e.path().string()) : "(folder)";
+        files.erase(dir / "data/main.htm");
+        return files;
+    };
+    for (const char* file : {"a.txt", "a.txt.zip"}) {
+        const auto before = tree();
+        const UpdateReport r = update(listed(md5Of("listed bytes") + " data\\game\\a.txt "
+            + server.Url(std::string("/files/") + file) + "\r\n"));
+        EXPECT_EQ(r.failed, 1) << file;
+        EXPECT_EQ(tree(), before) << file;
+    }
 }
 
 namespace {

@@ -1,6 +1,9 @@
 #include "support/test_server.h"
 
 #include <httplib.h>
+#include <zlib.h>
+
+#include <set>
 
 #include <chrono>
 
@@ -24,8 +27,8 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
     // Recorded before the answer goes out, so a client that has its answer sees the record.
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         const std::lock_guard lock(m_mutex);
-        m_requests.push_back(
-            {req.path, req.target, req.get_header_value("User-Agent"), req.get_header_value("Cache-Control")});
+        m_requests.push_back({req.path, req.target, req.get_header_value("User-Agent"),
+            req.get_header_value("Cache-Control"), req.remote_port, req.get_header_value("Accept-Encoding")});
         return httplib::Server::HandlerResponse::Unhandled;
     });
     s.Get("/hello",
@@ -85,12 +88,28 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
                 return sink.write(std::string(10000, 'k').data(), 10000);
             });
     });
+    // Promises 100 MB and sends one byte every half second.
+    s.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(
+            100 << 20, "application/octet-stream", [this](std::size_t, std::size_t, httplib::DataSink& sink) {
+                if (m_stopping.load())
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                return sink.write("t", 1);
+            });
+    });
     s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
-    s.Get("/vantor/main.asp", [this](const httplib::Request&, httplib::Response& res) {
+    s.Get("/vantor/main.asp", [this](const httplib::Request& req, httplib::Response& res) {
         const std::lock_guard lock(m_mutex);
-        res.set_content(m_manifest, "text/html");
+        if (m_gzipManifest && req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
+            res.set_content(Gzip(m_manifest), "text/html");
+            res.set_header("Content-Encoding", "gzip");
+        } else {
+            res.set_content(m_manifest, "text/html");
+        }
         if (!m_manifestEncoding.empty())
             res.set_header("Content-Encoding", m_manifestEncoding);
+        res.status = m_manifestStatus;
     });
     s.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
         const std::lock_guard lock(m_mutex);
@@ -139,6 +158,42 @@ void TestServer::PutPage(const std::string& path, std::string bytes)
 {
     const std::lock_guard lock(m_mutex);
     m_pages[path] = std::move(bytes);
+}
+
+void TestServer::SetManifestStatus(int status)
+{
+    const std::lock_guard lock(m_mutex);
+    m_manifestStatus = status;
+}
+
+void TestServer::SetManifestGzip(bool gzip)
+{
+    const std::lock_guard lock(m_mutex);
+    m_gzipManifest = gzip;
+}
+
+std::size_t TestServer::Connections() const
+{
+    const std::lock_guard lock(m_mutex);
+    std::set<int> ports;
+    for (const Request& r : m_requests)
+        ports.insert(r.remotePort);
+    return ports.size();
+}
+
+std::string Gzip(const std::string& bytes)
+{
+    z_stream z {};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, bytes.size()) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
 }
 
 void TestServer::SetManifestEncoding(std::string encoding)

@@ -26,6 +26,7 @@ namespace vantor::test {
 //   /cut            declares 100000 bytes and closes after 30000
 //   /redirect       302 to /hello
 //   /files/NAME     a file put with PutFile
+//   /trickle        promises 100 MB and sends a byte every half second
 //   /vantor/main.asp  the manifest set with SetManifest, whatever the query
 class TestServer {
 public:
@@ -38,6 +39,12 @@ public:
     std::string Url(const std::string& path) const;
     void PutFile(const std::string& name, std::string bytes);
     void SetManifest(std::string bytes);
+    // The HTTP status the manifest is served with (200 unless set).
+    void SetManifestStatus(int status);
+    // Serves the manifest gzip-compressed to clients that accept it.
+    void SetManifestGzip(bool gzip);
+    // How many connections the requests so far came over.
+    std::size_t Connections() const;
     // The Content-Encoding header the manifest is served with (none when empty).
     void SetManifestEncoding(std::string encoding);
     // Serves `bytes` at exactly `path` (any path the fixed routes do not take).
@@ -48,6 +55,8 @@ public:
         std::string target; // path and query
         std::string userAgent;
         std::string cacheControl;
+        int remotePort = 0; // one per connection the client opened
+        std::string acceptEncoding;
     };
     std::vector<Request> Requests() const;
 
@@ -62,10 +71,15 @@ private:
     std::map<std::string, std::string> m_files;
     std::string m_manifest;
     std::string m_manifestEncoding;
+    int m_manifestStatus = 200;
+    bool m_gzipManifest = false;
     std::map<std::string, std::string> m_pages;
     std::vector<Request> m_requests;
     std::atomic<bool> m_stopping {false};
 };
+
+// gzip's format of `bytes`.
+std::string Gzip(const std::string& bytes);
 
 // A port on 127.0.0.1 that takes connections and never answers: the kernel
 // completes the handshakes, nobody reads or writes. Closed on destruction.

@@ -1,0 +1,110 @@
+#include "common/verified_file.h"
+
+#include <sodium.h>
+
+#include <array>
+
+namespace vantor {
+
+struct VerifiedFileWriter::Sha256 {
+    crypto_hash_sha256_state state;
+};
+
+namespace {
+
+std::string hex(const unsigned char* bytes, std::size_t size)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(size * 2);
+    for (std::size_t i = 0; i < size; ++i) {
+        out.push_back(digits[bytes[i] >> 4]);
+        out.push_back(digits[bytes[i] & 15]);
+    }
+    return out;
+}
+
+} // namespace
+
+VerifiedFileWriter::VerifiedFileWriter(const std::string& nativeTarget, unsigned mode, FileCheck check)
+    : m_writer(nativeTarget, mode), m_check(std::move(check))
+{
+    if (!m_check.sha256.empty()) {
+        if (sodium_init() < 0)
+            m_writeFailed = true;
+        m_sha256 = std::make_unique<Sha256>();
+        crypto_hash_sha256_init(&m_sha256->state);
+    }
+}
+
+VerifiedFileWriter::VerifiedFileWriter(const fs::Folder& folder, std::string name, unsigned mode, FileCheck check)
+    : m_writer(folder, std::move(name), mode), m_check(std::move(check))
+{
+    if (!m_check.sha256.empty()) {
+        if (sodium_init() < 0)
+            m_writeFailed = true;
+        m_sha256 = std::make_unique<Sha256>();
+        crypto_hash_sha256_init(&m_sha256->state);
+    }
+}
+
+VerifiedFileWriter::~VerifiedFileWriter() { Discard(); }
+
+bool VerifiedFileWriter::Write(const char* data, std::size_t size)
+{
+    if (m_done || m_tooLong || m_writeFailed)
+        return false;
+    const auto n = static_cast<std::int64_t>(size);
+    const std::int64_t bound = m_check.length >= 0 && (m_check.maxBytes < 0 || m_check.length < m_check.maxBytes)
+        ? m_check.length
+        : m_check.maxBytes;
+    if (bound >= 0 && m_written + n > bound) {
+        m_tooLong = true; // nothing past the bound is written
+        return false;
+    }
+    if (!m_writer.Write(data, size)) {
+        m_writeFailed = true;
+        return false;
+    }
+    for (std::size_t i = 0; i < size && m_headSize < sizeof m_head; ++i)
+        m_head[m_headSize++] = data[i];
+    m_written += n;
+    m_md5.Update(data, size);
+    if (m_sha256)
+        crypto_hash_sha256_update(
+            &m_sha256->state, reinterpret_cast<const unsigned char*>(data), static_cast<unsigned long long>(size));
+    return true;
+}
+
+VerifiedFileWriter::Result VerifiedFileWriter::Finish(bool durable)
+{
+    if (m_done)
+        return Result::WriteFailed;
+    m_done = true;
+    m_md5.FinalHex(m_md5Hex);
+    const bool opened = IsOpen();
+    bool matches = !m_tooLong && !m_writeFailed && opened;
+    if (matches && !m_check.md5.empty())
+        matches = DigestsEqual(m_md5Hex, m_check.md5);
+    if (matches && m_check.length >= 0)
+        matches = m_written == m_check.length;
+    if (matches && m_sha256) {
+        std::array<unsigned char, crypto_hash_sha256_BYTES> digest {};
+        crypto_hash_sha256_final(&m_sha256->state, digest.data());
+        matches = hex(digest.data(), digest.size()) == m_check.sha256;
+    }
+    if (!matches) {
+        m_writer.Discard();
+        return m_tooLong ? Result::TooLong : m_writeFailed || !opened ? Result::WriteFailed : Result::Mismatch;
+    }
+    const bool committed = durable ? m_writer.Commit() : m_writer.CommitUnsynced();
+    return committed ? Result::Installed : Result::WriteFailed;
+}
+
+void VerifiedFileWriter::Discard()
+{
+    m_done = true;
+    m_writer.Discard();
+}
+
+} // namespace vantor
