@@ -111,44 +111,6 @@ FileMagic ReadFileMagic(const std::string& path)
     return FileMagicOf(std::string_view(head, static_cast<std::size_t>(std::max<std::int64_t>(got, 0))));
 }
 
-bool CopyFileAtomic(const std::string& from, const std::string& to)
-{
-    const int mode = fs::PermissionsOf(ToNativePath(from));
-    if (mode < 0)
-        return false;
-    return CopyFileAtomic(from, to, static_cast<unsigned>(mode));
-}
-
-unsigned InstallMode(const std::string& source, const std::string& target)
-{
-    unsigned mode = ReplacementMode(target, 0644);
-    const FileMagic magic = ReadFileMagic(source);
-    if (magic == FileMagic::Elf || magic == FileMagic::Script)
-        mode |= (0111 & ~CurrentUmask()) | 0100;
-    return mode;
-}
-
-FileMagic ReadFileMagic(const std::string& path)
-{
-    char head[4] = {};
-    fs::InputFile file;
-    if (!file.Open(ToNativePath(path)))
-        return FileMagic::Other;
-    const std::int64_t got = file.Read(head, sizeof head);
-    if (got == 4
-        && std::memcmp(head,
-               "\x7f"
-               "ELF",
-               4)
-            == 0)
-        return FileMagic::Elf;
-    if (got >= 2 && head[0] == '#' && head[1] == '!')
-        return FileMagic::Script;
-    if (got >= 2 && head[0] == 'M' && head[1] == 'Z')
-        return FileMagic::WindowsProgram;
-    return FileMagic::Other;
-}
-
 bool CopyFileAtomic(const std::string& from, const std::string& to, unsigned mode)
 {
     fs::InputFile in;

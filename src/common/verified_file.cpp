@@ -85,7 +85,7 @@ VerifiedFileWriter::Result VerifiedFileWriter::Finish(bool durable)
     const bool opened = IsOpen();
     bool matches = !m_tooLong && !m_writeFailed && opened;
     if (matches && !m_check.md5.empty())
-        matches = DigestsEqual(m_md5Hex, m_check.md5);
+        matches = m_check.md5ExactCase ? m_md5Hex == m_check.md5 : DigestsEqual(m_md5Hex, m_check.md5);
     if (matches && m_check.length >= 0)
         matches = m_written == m_check.length;
     if (matches && m_sha256) {

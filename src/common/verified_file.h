@@ -13,12 +13,21 @@ namespace vantor {
 
 // What a file must be to replace its target: each part is checked when given.
 struct FileCheck {
-    std::string md5; // hex digits (any case), or empty
+    std::string md5; // hex digits, or empty
+    bool md5ExactCase = false; // the digits must match in case too
     std::string sha256; // 64 lowercase hex digits, or empty
     std::int64_t length = -1; // the exact length, or -1
     // The most bytes the file may take: a write past them fails at once, so
     // no more is ever written. -1: no bound.
     std::int64_t maxBytes = -1;
+
+    // Only a bound.
+    static FileCheck AtMost(std::int64_t maxBytes)
+    {
+        FileCheck check;
+        check.maxBytes = maxBytes;
+        return check;
+    }
 };
 
 // The one way a downloaded or unpacked file is installed: its bytes go into

@@ -168,7 +168,7 @@ int ExtractFirstEntryTo(
     unsigned mode = 0666 & ~CurrentUmask();
     if (info.executable)
         mode |= 0111 & ~CurrentUmask();
-    VerifiedFileWriter file(parent, rest, mode | 0600, {.maxBytes = maxBytes});
+    VerifiedFileWriter file(parent, rest, mode | 0600, FileCheck::AtMost(maxBytes));
     if (!file.IsOpen())
         return 1;
     file.SetModifiedTime(info.modified);

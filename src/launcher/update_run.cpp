@@ -57,10 +57,11 @@ bool updateEntry(CWebDownloader& client, const ManifestEntry& entry, const Insta
     if (signedRelease && (entry.sha256.empty() || entry.length < 0))
         return false;
 
-    FileCheck check {entry.digest, {}, -1, limits.maxFileBytes};
+    // The listed digest is compared as the installed files' are: in lowercase.
+    FileCheck check {entry.digest, true, {}, -1, limits.maxFileBytes};
     TransferLimits bounded = limits;
     if (signedRelease) {
-        check = {entry.digest, entry.sha256, entry.length, entry.length};
+        check = {entry.digest, true, entry.sha256, entry.length, entry.length};
         bounded.maxFileBytes = entry.IsArchive() ? ArchiveBound(entry.length) : entry.length;
     }
     client.SetLimits(bounded);

@@ -69,11 +69,11 @@ void runArchive(TransferState& s)
     ZipEntryInfo entry;
     if (!ReadFirstEntryInfo(name, entry))
         return;
-    const FileCheck check {
-        r.expectedDigest, r.expectedSha256, r.expectedLength, r.entryBytes >= 0 ? r.entryBytes : r.limits.maxFileBytes};
+    const FileCheck check {r.expectedDigest, false, r.expectedSha256, r.expectedLength,
+        r.entryBytes >= 0 ? r.entryBytes : r.limits.maxFileBytes};
     VerifiedFileWriter file(ToNativePath(r.destination), ReplacementMode(r.destination), check);
     if (file.IsOpen() && ExtractFirstEntryToSink(name, file, check.maxBytes) == 0)
-        s.installResult = file.Finish();
+        s.installed = file.Finish() == VerifiedFileWriter::Result::Installed;
     else
         file.Discard();
     if (!s.Stopped() && s.windowOpen.load())
@@ -125,7 +125,7 @@ TransferOutcome HeadlessTransferRunner::Run(const TransferRequest& request)
     TransferState state(request);
     TransferWorker(state);
     return {false, state.mode.load(), state.text, state.downloadResult, state.contentEncoding,
-        state.installResult == VerifiedFileWriter::Result::Installed};
+        state.installed};
 }
 
 } // namespace vantor

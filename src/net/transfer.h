@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/verified_file.h"
 #include "common/web_downloader.h"
 
 #include <atomic>
@@ -73,8 +72,8 @@ public:
     std::atomic<bool> finished {false};
     std::string text; // modes 0 and 3; written before `finished` is set
     std::string contentEncoding; // the same
-    // Archive: what became of the destination (Installed when replaced).
-    VerifiedFileWriter::Result installResult = VerifiedFileWriter::Result::Mismatch;
+    // Archive: the destination was replaced by the entry expected.
+    bool installed = false;
     int downloadResult = kDownloadOk;
 
     // Set by the window when the user stops or the window closes.

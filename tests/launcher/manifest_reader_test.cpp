@@ -59,7 +59,7 @@ TEST(ManifestReader, EntryLines)
 
     const auto e = ParseEntryLine("  " + digest + "\tdata\\a.txt \t http://h/a.txt extra");
     ASSERT_TRUE(e);
-    EXPECT_EQ(*e, (ManifestEntry {digest, "data\\a.txt", "http://h/a.txt"}));
+    EXPECT_EQ(*e, (ManifestEntry {digest, "data\\a.txt", "http://h/a.txt", {}, -1}));
 }
 
 TEST(ManifestReader, ArchivesAreNamedByTheirAddress)
@@ -72,5 +72,5 @@ TEST(ManifestReader, ArchivesAreNamedByTheirAddress)
         {"http://h/a.bin", false},
     };
     for (const auto& [url, archive] : cases)
-        EXPECT_EQ((ManifestEntry {"d", "p", url}.IsArchive()), archive) << url;
+        EXPECT_EQ((ManifestEntry {"d", "p", url, {}, -1}.IsArchive()), archive) << url;
 }

@@ -24,6 +24,8 @@ std::string PatternBytes(std::size_t n)
 TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
 {
     auto& s = *m_server;
+    // Connections are kept for as many requests as a client sends on them.
+    s.set_keep_alive_max_count(100000);
     // Recorded before the answer goes out, so a client that has its answer sees the record.
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         const std::lock_guard lock(m_mutex);

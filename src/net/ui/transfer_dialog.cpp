@@ -91,7 +91,7 @@ void CTransferDialog::pollWorker()
     m_busyTimer->stop();
     m_outcome.mode = m_state->mode.load();
     m_outcome.downloadResult = m_state->downloadResult;
-    m_outcome.installed = m_state->installResult == VerifiedFileWriter::Result::Installed;
+    m_outcome.installed = m_state->installed;
     if (m_outcome.mode == TransferMode::Text || m_outcome.mode == TransferMode::TextAlt) {
         m_outcome.text = m_state->text;
         m_outcome.contentEncoding = m_state->contentEncoding;
