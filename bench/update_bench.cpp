@@ -147,16 +147,28 @@ void benchFullUpdate(int files, std::size_t kib, bool countBytes)
     };
     const std::size_t total = static_cast<std::size_t>(files) * kib * 1024;
     if (!countBytes) {
-        const auto [ours, theirs] = bench::bestSeconds(
-            [&] {
-                fresh("install");
-                return vantor::RunUpdate(folder, updateServer, view).installed == files;
-            },
-            [&] {
-                fresh("curl");
+        // Each round starts from an empty folder and a clean disk: the last
+        // round's files are moved aside and everything written before is on
+        // the disk, so neither side pays for the other's files.
+        int aside = 0;
+        const auto clean = [&](const char* what) {
+            if (std::filesystem::exists(dir / what))
+                std::filesystem::rename(dir / what, dir / ("old-" + std::to_string(aside++)));
+            std::filesystem::create_directories(dir / what);
+            ::sync();
+        };
+        double ours = 1e300;
+        double theirs = 1e300;
+        for (int round = 0; round < bench::kRounds; ++round) {
+            clean("curl");
+            theirs = std::min(theirs, bench::timeOnce([&] {
                 const std::string command = "curl -s -K '" + (dir / "curl.conf").string() + "'";
                 return std::system(command.c_str()) == 0;
-            });
+            }));
+            clean("install");
+            ours = std::min(ours,
+                bench::timeOnce([&] { return vantor::RunUpdate(folder, updateServer, view).installed == files; }));
+        }
         std::printf("full update of %d files of %zu KiB from a server process\n", files, kib);
         std::printf("  curl (one process) %8.1f MiB/s\n", double(total) / theirs / (1 << 20));
         std::printf("  RunUpdate          %8.1f MiB/s\n", double(total) / ours / (1 << 20));

@@ -275,12 +275,25 @@ public:
     // are checked and copied elsewhere (a crash may leave them empty).
     bool CommitUnsynced();
     void Discard();
+    // The commit in two steps, for runs that make many files durable at
+    // once: Prepare() ends the new file (its mode and time; not synced) under
+    // a temporary name beside the target; once the caller has synced the
+    // file system (one syncfs for all its files), CommitPrepared() renames it
+    // over the target, leaving the folder's sync to the caller too.
+    bool Prepare();
+    bool CommitPrepared();
+    bool IsPrepared() const { return m_prepared; }
+    // The target's path, or its name in the folder given.
+    const std::string& Target() const { return m_target; }
 
     // The marker in the temporary files' names: ".NAME.tmp-XXXXXX".
     static constexpr std::string_view kTempMarker = ".tmp-";
 
 private:
     bool commit(bool sync, bool syncFolder = true);
+    bool prepare(bool sync);
+    bool renameIntoPlace(bool syncFolder);
+    void removeTemp();
 
     std::string m_target;
     std::string m_temp;
@@ -293,6 +306,7 @@ private:
     int m_group = -1;
     std::int64_t m_modified = 0;
     bool m_keepModified = false;
+    bool m_prepared = false; // ended, under its temporary name
 };
 
 // An exclusive lock held on a lock file for the object's lifetime.

@@ -761,6 +761,15 @@ bool AtomicFileWriter::CommitUnsynced() { return commit(false); }
 
 bool AtomicFileWriter::commit(bool sync, bool syncFolder)
 {
+    return prepare(sync) && renameIntoPlace(sync && syncFolder);
+}
+
+bool AtomicFileWriter::Prepare() { return prepare(false); }
+
+bool AtomicFileWriter::CommitPrepared() { return renameIntoPlace(false); }
+
+bool AtomicFileWriter::prepare(bool sync)
+{
     if (m_fd < 0)
         return false;
     if (m_owner >= 0 || m_group >= 0)
@@ -771,51 +780,70 @@ bool AtomicFileWriter::commit(bool sync, bool syncFolder)
         ok = ::futimens(m_fd, times) == 0;
     }
     ok = ok && (!sync || ::fsync(m_fd) == 0);
+    bool named = !m_unnamed;
     if (ok && m_unnamed) {
-        // Named only now, and at once renamed over the target.
+        // Named only now, to be renamed over the target.
         const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-        ok = false;
-        for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
+        for (int attempt = 0; attempt < 100 && !named; ++attempt) {
             m_temp = ".vt-" + randomSuffix();
-            ok = ::linkat(AT_FDCWD, self.c_str(), m_folder, m_temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
-            if (!ok && errno != EEXIST)
+            named = ::linkat(AT_FDCWD, self.c_str(), m_folder, m_temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (!named && errno != EEXIST)
                 break;
         }
+        ok = named;
     }
     ok = ::close(m_fd) == 0 && ok;
     m_fd = -1;
-    if (m_unnamed && !ok)
+    if (!ok) {
+        if (named)
+            removeTemp();
         return false;
+    }
+    m_prepared = true;
+    return true;
+}
+
+bool AtomicFileWriter::renameIntoPlace(bool syncFolder)
+{
+    if (!m_prepared)
+        return false;
+    m_prepared = false;
     if (m_folder >= 0) {
-        if (ok && ::renameat(m_folder, m_temp.c_str(), m_folder, m_target.c_str()) == 0) {
-            if (sync && syncFolder)
+        if (::renameat(m_folder, m_temp.c_str(), m_folder, m_target.c_str()) == 0) {
+            if (syncFolder)
                 ::fsync(m_folder);
             return true;
         }
-        ::unlinkat(m_folder, m_temp.c_str(), 0);
-        return false;
-    }
-    if (ok && ::rename(m_temp.c_str(), m_target.c_str()) == 0) {
-        if (sync && syncFolder)
+    } else if (::rename(m_temp.c_str(), m_target.c_str()) == 0) {
+        if (syncFolder)
             syncFolderOf(m_target);
         return true;
     }
-    ::unlink(m_temp.c_str());
+    removeTemp();
     return false;
 }
 
-void AtomicFileWriter::Discard()
+void AtomicFileWriter::removeTemp()
 {
-    if (m_fd < 0)
-        return;
-    ::close(m_fd);
-    m_fd = -1;
-    if (m_unnamed)
-        return;
     if (m_folder >= 0)
         ::unlinkat(m_folder, m_temp.c_str(), 0);
     else
         ::unlink(m_temp.c_str());
+}
+
+void AtomicFileWriter::Discard()
+{
+    if (m_prepared) {
+        m_prepared = false;
+        removeTemp();
+        return;
+    }
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    if (!m_unnamed)
+        removeTemp();
 }
 
 NewFile::~NewFile()

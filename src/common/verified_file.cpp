@@ -76,7 +76,7 @@ bool VerifiedFileWriter::Write(const char* data, std::size_t size)
     return true;
 }
 
-VerifiedFileWriter::Result VerifiedFileWriter::Finish(bool durable)
+VerifiedFileWriter::Result VerifiedFileWriter::check()
 {
     if (m_done)
         return Result::WriteFailed;
@@ -93,13 +93,30 @@ VerifiedFileWriter::Result VerifiedFileWriter::Finish(bool durable)
         crypto_hash_sha256_final(&m_sha256->state, digest.data());
         matches = hex(digest.data(), digest.size()) == m_check.sha256;
     }
-    if (!matches) {
-        m_writer.Discard();
-        return m_tooLong ? Result::TooLong : m_writeFailed || !opened ? Result::WriteFailed : Result::Mismatch;
-    }
+    if (matches)
+        return Result::Installed;
+    m_writer.Discard();
+    return m_tooLong ? Result::TooLong : m_writeFailed || !opened ? Result::WriteFailed : Result::Mismatch;
+}
+
+VerifiedFileWriter::Result VerifiedFileWriter::Finish(bool durable)
+{
+    const Result checked = check();
+    if (checked != Result::Installed)
+        return checked;
     const bool committed = durable ? m_writer.Commit() : m_writer.CommitUnsynced();
     return committed ? Result::Installed : Result::WriteFailed;
 }
+
+VerifiedFileWriter::Result VerifiedFileWriter::Prepare()
+{
+    const Result checked = check();
+    if (checked != Result::Installed)
+        return checked;
+    return m_writer.Prepare() ? Result::Installed : Result::WriteFailed;
+}
+
+bool VerifiedFileWriter::CommitPrepared() { return m_writer.CommitPrepared(); }
 
 void VerifiedFileWriter::Discard()
 {

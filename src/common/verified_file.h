@@ -64,7 +64,14 @@ public:
     // Not `durable`: a scratch file its caller reads at once, renamed without
     // waiting for the disk (a crash may leave it empty).
     Result Finish(bool durable = true);
-    // Drops the file (a stopped or failed transfer).
+    // The same in two steps, for runs that install many files: Prepare()
+    // checks the file and ends it beside the target (Installed: ready, not
+    // yet on the disk); once the caller has synced the file system for all
+    // of them, CommitPrepared() renames it over the target (the caller syncs
+    // the folders).
+    Result Prepare();
+    bool CommitPrepared();
+    // Drops the file (a stopped or failed transfer, or a prepared one).
     void Discard();
 
     std::int64_t Written() const { return m_written; }
@@ -72,6 +79,8 @@ public:
     const std::string& Md5() const { return m_md5Hex; }
 
 private:
+    Result check();
+
     fs::AtomicFileWriter m_writer;
     FileCheck m_check;
     CMd5 m_md5;

@@ -14,6 +14,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -28,34 +31,43 @@ constexpr const char* kUnpackFolder = "update_tmp/";
 
 void removeFile(const std::string& path) { fs::RemoveFile(ToNativePath(path)); }
 
-// Removes what an interrupted write of `path` left beside it: the temporary
-// files of the atomic writer for exactly that name (".NAME.tmp-XXXXXX").
-void removeWriteLeftovers(const std::string& path)
+// Removes what interrupted writes of `paths` left beside them: the atomic
+// writer's temporary files for exactly those names (".NAME.tmp-XXXXXX").
+// Each folder is listed once.
+void removeWriteLeftovers(const std::vector<std::string>& paths)
 {
-    const std::string native = ToNativePath(path);
-    const std::size_t slash = native.rfind('/');
-    const std::string dir = native.substr(0, slash + 1);
-    const std::string prefix = "." + native.substr(slash + 1) + std::string(fs::AtomicFileWriter::kTempMarker);
-    for (const std::string& name : fs::ListFolder(dir))
-        if (name.size() == prefix.size() + 6 && name.starts_with(prefix))
-            fs::RemoveFile(dir + name);
+    std::map<std::string, std::unordered_set<std::string>> byFolder;
+    for (const std::string& path : paths) {
+        const std::string native = ToNativePath(path);
+        const std::size_t slash = native.rfind('/');
+        byFolder[native.substr(0, slash + 1)].insert(native.substr(slash + 1));
+    }
+    const std::string marker(fs::AtomicFileWriter::kTempMarker);
+    for (const auto& [dir, names] : byFolder) {
+        for (const std::string& name : fs::ListFolder(dir)) {
+            const std::size_t at = name.size() >= marker.size() + 8 ? name.size() - 6 - marker.size() : 0;
+            if (at > 1 && name.front() == '.' && name.compare(at, marker.size(), marker) == 0
+                && names.contains(name.substr(1, at - 1)))
+                fs::RemoveFile(dir + name);
+        }
+    }
 }
 
-// Downloads one entry and installs it when it is the file listed (its MD5,
+// Downloads one entry and readies it when it is the file listed (its MD5,
 // and in a signed release its SHA-256 and length): written once, beside the
-// target, digested as it is written, and renamed over the target only then.
-// A signed entry is bounded by its signed length (an archive's download by
-// the most an archive of that entry takes); otherwise by the size limit.
-// True when installed.
-bool updateEntry(CWebDownloader& client, const ManifestEntry& entry, const InstallFolder& folder,
-    IUpdateView& view, const TransferLimits& limits, bool signedRelease)
+// target, digested as it is written. A signed entry is bounded by its signed
+// length (an archive's download by the most an archive of that entry takes);
+// otherwise by the size limit. The file is ready to be renamed over the
+// target once the run has synced the disk (Installs); nothing when it is not
+// the file listed.
+std::unique_ptr<VerifiedFileWriter> readyEntry(CWebDownloader& client, const ManifestEntry& entry,
+    const InstallFolder& folder, IUpdateView& view, const TransferLimits& limits, bool signedRelease)
 {
     const std::string target = folder.File(entry.path);
     CreateFolderPath(target);
-    removeWriteLeftovers(target);
     view.SetStatus(Gbk("更新文件:") + entry.path + " ....");
     if (signedRelease && (entry.sha256.empty() || entry.length < 0))
-        return false;
+        return nullptr;
 
     // The listed digest is compared as the installed files' are: in lowercase.
     FileCheck check {entry.digest, true, {}, -1, limits.maxFileBytes};
@@ -65,26 +77,76 @@ bool updateEntry(CWebDownloader& client, const ManifestEntry& entry, const Insta
         bounded.maxFileBytes = entry.IsArchive() ? ArchiveBound(entry.length) : entry.length;
     }
     client.SetLimits(bounded);
-    VerifiedFileWriter file(ToNativePath(target), ReplacementMode(target, 0644), check);
-    if (!file.IsOpen())
-        return false;
+    auto file = std::make_unique<VerifiedFileWriter>(ToNativePath(target), ReplacementMode(target, 0644), check);
+    if (!file->IsOpen())
+        return nullptr;
     bool whole = false;
     if (entry.IsArchive()) {
         // The archive is a scratch file; its first entry goes into the target.
         const std::string archive = folder.Data() + kTempFile;
         whole = client.DownloadToPath(entry.url, archive, &view, CWebDownloader::Durability::Scratch) == kDownloadOk
-            && !client.IsCancelled() && ExtractFirstEntryToSink(archive, file, check.maxBytes) == 0;
+            && !client.IsCancelled() && ExtractFirstEntryToSink(archive, *file, check.maxBytes) == 0;
         removeFile(archive);
     } else {
-        whole = client.DownloadToSink(entry.url, file, &view) == kDownloadOk && !client.IsCancelled();
+        whole = client.DownloadToSink(entry.url, *file, &view) == kDownloadOk && !client.IsCancelled();
     }
-    if (!whole) {
-        file.Discard();
-        return false;
-    }
-    file.SetMode(InstallModeOf(file.Head(), target));
-    return file.Finish() == VerifiedFileWriter::Result::Installed;
+    if (!whole)
+        return nullptr; // dropped with the writer
+    file->SetMode(InstallModeOf(file->Head(), target));
+    if (file->Prepare() != VerifiedFileWriter::Result::Installed)
+        return nullptr;
+    return file;
 }
+
+// Files ready to replace their targets: made durable together (one sync of
+// each file system they are on), then renamed into place, then each folder
+// synced once. Cheaper than a sync a file, as safe: nothing is replaced
+// before its bytes are on the disk.
+class ReadyFiles {
+public:
+    void Add(std::unique_ptr<VerifiedFileWriter> file, std::string target)
+    {
+        m_targets.insert(target);
+        m_files.push_back({std::move(file), std::move(target)});
+    }
+    bool Holds(const std::string& target) const { return m_targets.contains(target); }
+    // Puts them in place: the number renamed, and the targets replaced.
+    int Install(std::unordered_set<std::string>& replaced)
+    {
+        std::set<std::string> folders;
+        for (const auto& [file, target] : m_files) {
+            const std::string native = ToNativePath(target); // separators are '/' here
+            folders.insert(native.substr(0, native.rfind('/') + 1));
+        }
+        std::set<std::uint64_t> synced;
+        for (const std::string& f : folders) {
+            const fs::Folder opened = fs::Folder::Open(f);
+            if (synced.insert(opened.Status().device).second)
+                opened.SyncFileSystem();
+        }
+        int installed = 0;
+        for (auto& [file, target] : m_files) {
+            if (file->CommitPrepared()) {
+                ++installed;
+                replaced.insert(target);
+            }
+        }
+        for (const std::string& f : folders)
+            fs::Folder::Open(f).Sync();
+        m_files.clear();
+        m_targets.clear();
+        return installed;
+    }
+    std::size_t Size() const { return m_files.size(); }
+
+private:
+    struct Ready {
+        std::unique_ptr<VerifiedFileWriter> file;
+        std::string target;
+    };
+    std::vector<Ready> m_files;
+    std::unordered_set<std::string> m_targets;
+};
 
 } // namespace
 
@@ -101,8 +163,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // What an earlier run that was killed left behind: only the run's own
     // names (update_tmp/ is an earlier version's unpack folder).
     fs::RemoveTree(ToNativePath(folder.Data() + kUnpackFolder));
-    for (const char* name : {"main.htm", kTempFile})
-        removeWriteLeftovers(folder.Data() + name);
+    removeWriteLeftovers({folder.Data() + "main.htm", folder.Data() + kTempFile});
     removeFile(folder.Data() + kTempFile);
 
     // One client for the whole run: the manifest and every file come over
@@ -164,11 +225,21 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     targets.reserve(entries.size());
     for (const ManifestEntry& entry : entries)
         targets.push_back(folder.File(entry.path));
+    removeWriteLeftovers(targets);
     DigestsAhead digests(targets);
     std::unordered_set<std::string> replaced;
+    ReadyFiles ready;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ManifestEntry& entry = entries[i];
         std::string current = digests.Take(i);
+        // A path listed again after its file was readied: that file is put
+        // in place first, and the path digested again.
+        if (ready.Holds(targets[i])) {
+            const std::size_t waiting = ready.Size();
+            const int installed = ready.Install(replaced);
+            report.installed += installed;
+            report.failed += static_cast<int>(waiting) - installed;
+        }
         if (replaced.contains(targets[i])) {
             current.clear();
             FileDigest(targets[i], current);
@@ -177,13 +248,15 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
             ++report.current;
             continue;
         }
-        if (updateEntry(client, entry, folder, view, limits, checked)) {
-            ++report.installed;
-            replaced.insert(targets[i]);
-        } else {
+        if (auto file = readyEntry(client, entry, folder, view, limits, checked))
+            ready.Add(std::move(file), targets[i]);
+        else
             ++report.failed;
-        }
     }
+    const std::size_t waiting = ready.Size();
+    const int installed = ready.Install(replaced);
+    report.installed += installed;
+    report.failed += static_cast<int>(waiting) - installed;
     return report;
 }
 
