@@ -107,12 +107,17 @@ void makeParentFolders(const std::string& filePath)
 
 } // namespace
 
-std::vector<Key> RegistryStore::load() const
+std::vector<Key> RegistryStore::load(bool* readable) const
 {
     std::vector<Key> keys;
     CTextReader reader;
-    if (reader.LoadFile(FromNativePath(m_path), {}) != 0)
+    if (reader.LoadFile(FromNativePath(m_path), {}) != 0) {
+        // No store yet is an empty one; one that is there and cannot be
+        // read must not be written over (its keys would be lost).
+        if (readable != nullptr)
+            *readable = fs::KindOfLink(m_path) == fs::EntryKind::Missing;
         return keys;
+    }
     std::string line;
     while (reader.ReadRawLine(line) == 0) {
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
@@ -146,7 +151,10 @@ bool RegistryStore::CreateKey(RegistryRoot root, const std::string& path)
 {
     makeParentFolders(m_path);
     const fs::FileLock lock(m_path + ".lock");
-    std::vector<Key> keys = load();
+    bool readable = true;
+    std::vector<Key> keys = load(&readable);
+    if (!readable)
+        return false;
     const std::string full = fullKeyPath(root, path);
     bool changed = false;
     // Every ancestor exists as a key of its own, as in the system's registry.
@@ -189,7 +197,10 @@ bool RegistryStore::SetValue(
 {
     makeParentFolders(m_path);
     const fs::FileLock lock(m_path + ".lock");
-    std::vector<Key> keys = load();
+    bool readable = true;
+    std::vector<Key> keys = load(&readable);
+    if (!readable)
+        return false;
     const std::string full = fullKeyPath(root, path);
     Key* key = findKey(keys, full);
     if (key == nullptr) {

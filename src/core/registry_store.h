@@ -35,7 +35,8 @@ public:
     };
 
 private:
-    std::vector<Key> load() const;
+    // `readable` (when given) is false when a store is there and cannot be read.
+    std::vector<Key> load(bool* readable = nullptr) const;
     bool save(const std::vector<Key>& keys) const;
 
     std::string m_path;

@@ -85,7 +85,8 @@ std::vector<std::string> ReleaseTrust::TrustedKeys() const
     return keys;
 }
 
-std::optional<ReleaseTrust::Release> ReleaseTrust::Check(const std::string& reply, std::string& reason) const
+std::optional<ReleaseTrust::Release> ReleaseTrust::Check(
+    const std::string& reply, std::string& reason, std::string_view installed) const
 {
     const Stored before = load();
     std::vector<std::string> keys {before.current};
@@ -111,7 +112,28 @@ std::optional<ReleaseTrust::Release> ReleaseTrust::Check(const std::string& repl
         return std::nullopt;
     }
     unsigned long long last = 0;
-    const bool haveLast = wholeNumber(before.serial, last);
+    bool haveLast = wholeNumber(before.serial, last);
+    std::string lastDigest = before.digest;
+    // The release the installation runs now, when a trusted key signed it, is
+    // a floor as well: a lost, unreadable or broken record never lets an
+    // older release in.
+    if (!installed.empty()) {
+        std::vector<std::string> ever = keys;
+        ever.push_back(m_configuredKey);
+        std::string_view installedBytes;
+        int installedSigner = -1;
+        CSectionFile current;
+        unsigned long long installedSerial = 0;
+        if (CheckSignature(installed, ever, installedBytes, installedSigner) == SignatureCheck::Good) {
+            current.Reader().SetText(std::string(installedBytes));
+            if (wholeNumber(current.GetValue("[RELEASE_SERIAL]"), installedSerial)
+                && (!haveLast || installedSerial > last)) {
+                last = installedSerial;
+                lastDigest = Sha256Hex(installedBytes);
+                haveLast = true;
+            }
+        }
+    }
     if (!haveLast && serial < m_minimumSerial) {
         reason = "release " + std::to_string(serial) + " is older than release " + std::to_string(m_minimumSerial)
             + ", the oldest this installation accepts";
@@ -124,7 +146,7 @@ std::optional<ReleaseTrust::Release> ReleaseTrust::Check(const std::string& repl
     }
     // The same serial is the same release: its bytes, not others signed with it.
     const std::string digest = Sha256Hex(signedBytes);
-    if (haveLast && serial == last && !before.digest.empty() && digest != before.digest) {
+    if (haveLast && serial == last && !lastDigest.empty() && digest != lastDigest) {
         reason = "release " + std::to_string(serial) + " is not the release of that number installed before";
         return std::nullopt;
     }

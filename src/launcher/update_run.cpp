@@ -184,7 +184,9 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     const bool checked = trust != nullptr && trust->Enabled();
     std::optional<ReleaseTrust::Release> release;
     if (whole && checked) {
-        release = trust->Check(reply, report.refusal);
+        std::string installed;
+        ReadFileBytes(folder.File("data/main.htm"), installed);
+        release = trust->Check(reply, report.refusal, installed);
         whole = release.has_value();
     }
     if (!whole)

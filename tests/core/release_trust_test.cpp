@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace vantor;
 
 namespace {
@@ -118,4 +123,51 @@ TEST(ReleaseTrust, ACompanionReplyIsBoundToItsIdAndSerial)
     ReleaseTrust otherInstallation(key.publicKey, &store, "/opt/b/");
     EXPECT_TRUE(otherInstallation.CheckCompanion(reply("scrollnook", 1, key), "scrollnook", reason))
         << "another installation keeps its own record";
+}
+
+// The release an installation runs, when a trusted key signed it, is a floor
+// beside the record: a lost, broken or other user's record lets no older
+// release in.
+TEST(ReleaseTrust, TheInstalledReleaseIsAFloorWhateverTheRecordSays)
+{
+    test::TempDir dir;
+    const SigningKeyPair key = GenerateSigningKeys();
+    const std::string installed = release(20, key);
+    for (const char* stored : {"", "abc", "-1", "99999999999999999999999", "3"}) {
+        RegistryStore store(dir / "registry.txt");
+        std::filesystem::remove(dir / "registry.txt");
+        ReleaseTrust trust(key.publicKey, &store, "/opt/a/");
+        if (*stored != '\0') {
+            std::string accepted;
+            ASSERT_TRUE(trust.Accept(release(3, key), accepted)) << stored;
+            test::WriteFile(dir / "registry.txt",
+                test::ReadFile(dir / "registry.txt").replace(
+                    test::ReadFile(dir / "registry.txt").find("ReleaseSerial\t3"), 15,
+                    std::string("ReleaseSerial\t") + stored));
+        }
+        std::string reason;
+        EXPECT_FALSE(trust.Check(release(10, key), reason, installed)) << stored;
+        EXPECT_NE(reason.find("older than release 20"), std::string::npos) << stored << ": " << reason;
+        EXPECT_FALSE(trust.Check(release(20, key, "[OTHER]\r\nbytes\r\n"), reason, installed)) << stored;
+        EXPECT_TRUE(trust.Check(installed, reason, installed)) << stored << ": " << reason;
+        EXPECT_TRUE(trust.Check(release(21, key), reason, installed)) << stored << ": " << reason;
+        // A manifest nobody trusted signed is no floor.
+        EXPECT_TRUE(trust.Check(release(21, key), reason, release(90, GenerateSigningKeys()))) << reason;
+    }
+}
+
+// A store that is there but cannot be read is never written over.
+TEST(RegistryStoreFile, AStoreThatCannotBeReadIsNotWrittenOver)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the owner of every file can read it";
+    test::TempDir dir;
+    RegistryStore store(dir / "registry.txt");
+    ASSERT_TRUE(store.CreateKey(RegistryRoot::CurrentUser, "Software\\Kept"));
+    const std::string before = test::ReadFile(dir / "registry.txt");
+    ::chmod((dir / "registry.txt").c_str(), 0);
+    EXPECT_FALSE(store.CreateKey(RegistryRoot::CurrentUser, "Software\\Other"));
+    EXPECT_FALSE(store.SetValue(RegistryRoot::CurrentUser, "", "v", {RegistryValueType::String, "x"}));
+    ::chmod((dir / "registry.txt").c_str(), 0600);
+    EXPECT_EQ(test::ReadFile(dir / "registry.txt"), before);
 }

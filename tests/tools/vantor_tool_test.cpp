@@ -572,6 +572,7 @@ TEST(Tool, ASiteBuildReplacesOnlyAnEarlierSite)
         {"the release itself", dir / "release", ""},
         {"a folder above the release", dir.Path(), ""},
         {"the folder of the key", dir / "keys", dir / "keys/release.key"},
+        {"a new folder inside the release", dir / "release/www/site", ""},
     };
     for (const auto& c : refused) {
         const Result r = build(c.site, c.key);
@@ -605,7 +606,9 @@ TEST(Tool, ASiteBuildReplacesOnlyAnEarlierSite)
         EXPECT_NE(r.err.find("release/files/"), std::string::npos) << what << ": " << r.err;
         EXPECT_EQ(test::ReadFile(dir / "empty/vantor/main.asp"), manifest) << what;
         for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-            EXPECT_FALSE(e.path().filename().string().starts_with(".empty.new-")) << what;
+            EXPECT_FALSE(e.path().filename().string().starts_with(".empty.new-")
+                && e.path().filename() != ".empty.new-backup")
+                << what;
     };
     ASSERT_EQ(::mkfifo((dir / "release/files/pipe").c_str(), 0600), 0);
     expectRefused("a pipe");
@@ -617,6 +620,22 @@ TEST(Tool, ASiteBuildReplacesOnlyAnEarlierSite)
     std::filesystem::remove(dir / "release/files/loop2");
     std::filesystem::create_symlink("/nonexistent", dir / "release/files/dangling");
     expectRefused("a dangling link");
+    std::filesystem::remove(dir / "release/files/dangling");
+
+    // A release folder that is a link is not followed (it could lead into
+    // the site); a folder beside the site that merely looks like a build's
+    // leftover is kept.
+    std::filesystem::rename(dir / "release/files", dir / "elsewhere");
+    std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "release/files");
+    const Result linked = build(dir / "empty");
+    EXPECT_EQ(linked.code, 1);
+    EXPECT_NE(linked.err.find("is a link"), std::string::npos) << linked.err;
+    std::filesystem::remove(dir / "release/files");
+    std::filesystem::rename(dir / "elsewhere", dir / "release/files");
+    std::filesystem::create_directories(dir / ".empty.new-backup");
+    test::WriteFile(dir / ".empty.new-backup/thesis.txt", "mine");
+    ASSERT_EQ(build(dir / "empty").code, 0);
+    EXPECT_EQ(test::ReadFile(dir / ".empty.new-backup/thesis.txt"), "mine");
 }
 
 // A replacement typed with characters GBK lacks keeps them (GB18030, and

@@ -292,12 +292,50 @@ int BuildSite(const SiteOptions& options, std::string& error)
 {
     SiteOptions o = options;
     std::error_code ec;
-    // A site that is a link is rebuilt where it lies.
+    // The site where it really lies (links on the way resolved once): every
+    // check and the swap act on that one path.
     fs::path site = fs::path(o.site).lexically_normal();
     if (!site.has_filename())
         site = site.parent_path();
-    if (fs::is_symlink(site, ec))
-        site = fs::canonical(site, ec);
+    site = fs::weakly_canonical(fs::absolute(site, ec), ec);
+    if (ec || site.empty() || site == site.root_path() || !site.has_filename()) {
+        error = "cannot build a site in " + o.site + ": nothing is replaced";
+        return -1;
+    }
+    // A release is published from its own folders, never through a link.
+    for (const char* part : {"main.htm", "files", "www", "companions"}) {
+        if (fs::is_symlink(fs::symlink_status(fs::path(o.release) / part, ec))) {
+            error = (fs::path(o.release) / part).string() + " is a link: a release is published from its own "
+                "folders: nothing is replaced";
+            return -1;
+        }
+    }
+    // Never a site that holds what the build reads, or lies inside it.
+    std::vector<std::string> inputs = o.keyFiles;
+    inputs.push_back(o.release);
+    for (const std::string& input : inputs) {
+        const fs::path in = fs::weakly_canonical(fs::absolute(input, ec), ec);
+        const auto [a, b] = std::mismatch(site.begin(), site.end(), in.begin(), in.end());
+        if (a == site.end() || b == in.end()) {
+            error = input + " and the site " + site.string() + " lie one inside the other: nothing is replaced";
+            return -1;
+        }
+    }
+    const auto isEarlierSite = [&](const fs::path& folder) {
+        return fs::is_directory(fs::symlink_status(folder, ec))
+            && (fs::is_empty(folder, ec) || fs::is_regular_file(fs::symlink_status(folder / "vantor/main.asp", ec)));
+    };
+    // Only an earlier site (or nothing, or an empty folder) is replaced.
+    if (fs::exists(fs::symlink_status(site, ec))) {
+        if (!fs::is_directory(fs::symlink_status(site, ec))) {
+            error = site.string() + " is not a folder: nothing is replaced";
+            return -1;
+        }
+        if (!isEarlierSite(site)) {
+            error = site.string() + " is neither empty nor a site built before: nothing is replaced";
+            return -1;
+        }
+    }
     if (!o.signingKey.empty()) {
         // Serials only grow: each installation refuses a release below (or,
         // with other bytes, equal to) the last it took.
@@ -315,43 +353,25 @@ int BuildSite(const SiteOptions& options, std::string& error)
             return -1;
         }
     }
-    // Only an earlier site (or nothing, or an empty folder) is replaced, and
-    // never one that holds what the build reads.
-    if (fs::exists(fs::symlink_status(site, ec))) {
-        if (!fs::is_directory(site, ec)) {
-            error = site.string() + " is not a folder: nothing is replaced";
-            return -1;
-        }
-        if (!fs::is_empty(site, ec) && !fs::is_regular_file(site / "vantor/main.asp", ec)) {
-            error = site.string() + " is neither empty nor a site built before: nothing is replaced";
-            return -1;
-        }
-        const fs::path real = fs::weakly_canonical(site, ec);
-        std::vector<std::string> inputs = o.keyFiles;
-        inputs.push_back(o.release);
-        for (const std::string& input : inputs) {
-            const fs::path in = fs::weakly_canonical(input, ec);
-            const auto [a, b] = std::mismatch(real.begin(), real.end(), in.begin(), in.end());
-            if (a == real.end() || b == in.end()) {
-                error = input + " and the site " + site.string() + " lie one inside the other: nothing is replaced";
-                return -1;
-            }
-        }
-    }
-    // Built beside the site in a folder of its own, which replaces the site
-    // only when it is whole: a failed build leaves the site as it was.
-    const fs::path parent = site.has_parent_path() ? site.parent_path() : fs::path(".");
+    // Built beside the site in a folder of its own, marked as a build's,
+    // which replaces the site only when it is whole: a failed build leaves
+    // the site as it was.
+    const fs::path parent = site.parent_path();
     fs::create_directories(parent, ec);
     const std::string prefix = "." + site.filename().string() + ".new-";
-    // What a build that was killed left beside the site.
+    constexpr const char* kMark = ".vantor-site-build";
+    // What a build that was killed left beside the site: only folders it marked.
     for (const auto& entry : fs::directory_iterator(parent, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) && entry.is_directory(ec)
-            && !entry.is_symlink(ec))
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix)
+            && fs::is_directory(fs::symlink_status(entry.path(), ec))
+            && fs::is_regular_file(fs::symlink_status(entry.path() / kMark, ec)))
             vantor::fs::RemoveTree(entry.path().string());
     }
     const std::string staging = vantor::fs::MakeUniqueFolder(parent.string() + "/", prefix);
-    if (staging.empty()) {
+    if (staging.empty() || !WriteFileAtomic(FromNativePath(staging + kMark), "")) {
+        if (!staging.empty())
+            vantor::fs::RemoveTree(staging);
         error = "cannot make a folder beside " + site.string();
         return -1;
     }
@@ -371,13 +391,22 @@ int BuildSite(const SiteOptions& options, std::string& error)
          it.increment(ec))
         fs::permissions(it->path(), it->is_directory() ? fs::perms(0755) : fs::perms(0644), ec);
     fs::permissions(staging, fs::perms(0755), ec);
+    fs::remove(fs::path(staging) / kMark, ec);
     if (!vantor::fs::ExchangeOrMove(staging, site.string())) {
         vantor::fs::RemoveTree(staging);
-        error = "cannot put the new site in place of " + site.string();
+        error = "cannot put the new site in place of " + site.string() + ": nothing is replaced";
         return -1;
     }
-    // What is left under the staging name is the old site (if there was one).
-    if (fs::exists(staging, ec) && !vantor::fs::RemoveTree(staging))
+    // What is now under the staging name is what was at the site: an earlier
+    // site is removed; anything else (it changed while the site was built)
+    // is put back and the new site dropped.
+    if (fs::exists(fs::symlink_status(staging, ec)) && !isEarlierSite(staging)) {
+        vantor::fs::ExchangeOrMove(staging, site.string());
+        vantor::fs::RemoveTree(staging);
+        error = site.string() + " changed while the site was built: nothing is replaced";
+        return -1;
+    }
+    if (fs::exists(fs::symlink_status(staging, ec)) && !vantor::fs::RemoveTree(staging))
         error = "the previous site, now " + staging + ", could not be removed";
     return count;
 }
