@@ -183,8 +183,8 @@ void benchFullUpdate(int files, std::size_t kib, bool countBytes)
         const double read = double(after.first - before.first) / double(total);
         const double written = double(after.second - before.second) / double(total);
         std::printf("disk bytes of a full update of %d files of %zu KiB\n", files, kib);
-        std::printf("  bytes written / files' size: %.3f (goal <= 1.05)\n", written);
-        std::printf("  bytes read / files' size: %.3f (goal <= 0.05)\n", read);
+        std::printf("  bytes written ratio (written / files' size): %.3f (goal <= 1.05)\n", written);
+        std::printf("  bytes read ratio (read / files' size): %.3f (goal <= 0.05)\n", read);
     }
     std::filesystem::remove_all(dir);
 }

@@ -284,8 +284,9 @@ int CWebDownloader::perform(Transfer& t, const std::string& url)
         curl_easy_setopt(m_curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxFileBytes));
     } else {
         curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, static_cast<long>(kTextChunk));
-        // Texts may travel compressed; the limits apply to the decoded bytes.
-        curl_easy_setopt(m_curl, CURLOPT_ACCEPT_ENCODING, "");
+        // Texts may travel compressed (gzip, deflate: cheap for servers to
+        // make); the limits apply to the decoded bytes.
+        curl_easy_setopt(m_curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     }
     const CURLcode rc = curl_easy_perform(m_curl);
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);

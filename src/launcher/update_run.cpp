@@ -227,10 +227,10 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     targets.reserve(entries.size());
     for (const ManifestEntry& entry : entries)
         targets.push_back(folder.File(entry.path));
-    removeWriteLeftovers(targets);
     DigestsAhead digests(targets);
     std::unordered_set<std::string> replaced;
     ReadyFiles ready;
+    bool swept = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ManifestEntry& entry = entries[i];
         std::string current = digests.Take(i);
@@ -249,6 +249,12 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
         if (current == entry.digest) {
             ++report.current;
             continue;
+        }
+        // What interrupted writes left beside the listed files, once a run
+        // that writes any (a run with every file current lists no folder).
+        if (!swept) {
+            removeWriteLeftovers(targets);
+            swept = true;
         }
         if (auto file = readyEntry(client, entry, folder, view, limits, checked))
             ready.Add(std::move(file), targets[i]);
