@@ -133,3 +133,41 @@ TEST_F(TransferTest, AStoppedWorkerLeavesTheResultsAlone)
     EXPECT_FALSE(s->finished);
     EXPECT_EQ(s->text, "");
 }
+
+namespace {
+
+// The bytes this process has written to the disk so far, or -1.
+std::int64_t bytesWrittenToDisk()
+{
+    std::FILE* io = std::fopen("/proc/self/io", "r");
+    if (io == nullptr)
+        return -1;
+    char key[64];
+    long long value = 0;
+    std::int64_t written = -1;
+    while (std::fscanf(io, "%63s %lld", key, &value) == 2)
+        if (std::string(key) == "write_bytes:")
+            written = value;
+    std::fclose(io);
+    return written;
+}
+
+} // namespace
+
+// An archive's entry goes straight into its destination: the archive is
+// written once and the entry once, nothing more (a game archive, a companion
+// package).
+TEST_F(TransferTest, AnArchiveAndItsEntryAreEachWrittenOnce)
+{
+    const std::string payload = test::PatternBytes(8 << 20);
+    ASSERT_TRUE(test::MakeZip(dir / "big.zip", {{.name = "big.bin", .data = payload, .deflate = false}}));
+    server.PutFile("big.zip", test::ReadFile(dir / "big.zip"));
+    const std::int64_t before = bytesWrittenToDisk();
+    const auto s = run(TransferMode::Archive, server.Url("/files/big.zip"), md5Of(payload), "data/big.bin");
+    const std::int64_t written = bytesWrittenToDisk() - before;
+    ASSERT_EQ(test::ReadFile(dir / "data/big.bin"), payload);
+    const auto size = static_cast<std::int64_t>(payload.size());
+    if (before < 0 || written < size)
+        GTEST_SKIP() << "this file system does not count the bytes written to it";
+    EXPECT_LE(written, size * 5 / 2) << "the archive and the entry, each once";
+}
