@@ -60,12 +60,17 @@ void removeWriteLeftovers(const std::vector<std::string>& paths)
 // otherwise by the size limit. The file is ready to be renamed over the
 // target once the run has synced the disk (Installs); nothing when it is not
 // the file listed.
+// `madeFolders`: the folders this run has made (each is made once).
 std::unique_ptr<VerifiedFileWriter> readyEntry(CWebDownloader& client, const ManifestEntry& entry,
-    const InstallFolder& folder, IUpdateView& view, const TransferLimits& limits, bool signedRelease)
+    const InstallFolder& folder, IUpdateView& view, const TransferLimits& limits, bool signedRelease,
+    std::unordered_set<std::string>& madeFolders)
 {
     const std::string target = folder.File(entry.path);
-    CreateFolderPath(target);
-    view.SetStatus(Gbk("更新文件:") + entry.path + " ....");
+    const std::string native = ToNativePath(target);
+    if (const std::string parent = native.substr(0, native.rfind('/') + 1); madeFolders.insert(parent).second)
+        CreateNativeFolderPath(parent);
+    static const std::string kUpdating = Gbk("更新文件:");
+    view.SetStatus(kUpdating + entry.path + " ....");
     if (signedRelease && (entry.sha256.empty() || entry.length < 0))
         return nullptr;
 
@@ -77,7 +82,7 @@ std::unique_ptr<VerifiedFileWriter> readyEntry(CWebDownloader& client, const Man
         bounded.maxFileBytes = entry.IsArchive() ? ArchiveBound(entry.length) : entry.length;
     }
     client.SetLimits(bounded);
-    auto file = std::make_unique<VerifiedFileWriter>(ToNativePath(target), ReplacementMode(target, 0644), check);
+    auto file = std::make_unique<VerifiedFileWriter>(native, ReplacementMode(target, 0644), check);
     if (!file->IsOpen())
         return nullptr;
     bool whole = false;
@@ -230,6 +235,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     DigestsAhead digests(targets);
     std::unordered_set<std::string> replaced;
     ReadyFiles ready;
+    std::unordered_set<std::string> madeFolders;
     bool swept = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ManifestEntry& entry = entries[i];
@@ -256,7 +262,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
             removeWriteLeftovers(targets);
             swept = true;
         }
-        if (auto file = readyEntry(client, entry, folder, view, limits, checked))
+        if (auto file = readyEntry(client, entry, folder, view, limits, checked, madeFolders))
             ready.Add(std::move(file), targets[i]);
         else
             ++report.failed;
