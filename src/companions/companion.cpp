@@ -210,6 +210,8 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     ask.mode = TransferMode::TextAlt;
     ask.url = CompanionManifestUrl(m_settings.Get(settings::SetupService), companion.id, companion.name);
     ask.limits = m_settings.Limits();
+    // The reply and the package come over one connection where they share a server.
+    ask.connection = std::make_shared<CWebDownloader>();
     const TransferOutcome reply = m_services.transfers.Run(ask);
     std::optional<CompanionManifest> manifest
         = reply.stopped ? std::nullopt : ReadCompanionManifest(reply.text, m_programFolder.Root(), m_programsFolder);
@@ -258,6 +260,7 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
         download.destination = manifest->localPath;
         download.workFolder = m_programFolder.Data();
         download.limits = m_settings.Limits();
+        download.connection = ask.connection;
         if (trust.Enabled()) {
             // The package is checked as it is unpacked from its archive: its
             // length (neither it nor the archive may be longer) and SHA-256.

@@ -142,6 +142,8 @@ std::optional<GameDataFile> GameResolver::ResolveGame(const std::string&, const 
     }
     std::string readme = "NONE";
     std::string flashUrl;
+    // The page and the game file come over one connection where they share a server.
+    const auto connection = std::make_shared<CWebDownloader>();
     if (!m_portals.fileServerA.empty() && pageUrl.find(m_portals.fileServerA) != std::string::npos) {
         flashUrl = pageUrl;
     } else {
@@ -149,7 +151,8 @@ std::optional<GameDataFile> GameResolver::ResolveGame(const std::string&, const 
         const TransferOutcome page = m_transfers.Run({.caption = Gbk("获取游戏信息..."),
             .mode = TransferMode::Text,
             .url = fetched,
-            .limits = m_portals.limits});
+            .limits = m_portals.limits,
+            .connection = connection});
         CPageText text;
         text.SetText(page.text);
         text.NormalizeToGbk();
@@ -163,7 +166,8 @@ std::optional<GameDataFile> GameResolver::ResolveGame(const std::string&, const 
             .mode = TransferMode::File,
             .url = flashUrl,
             .destination = gameFile,
-            .limits = m_portals.limits});
+            .limits = m_portals.limits,
+            .connection = connection});
         // A stopped, failed, cut-short or error-status download resolves nothing
         // and leaves no file (a stop may come just after the file arrived).
         if (download.stopped || download.downloadResult != kDownloadOk) {

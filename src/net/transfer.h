@@ -34,6 +34,10 @@ struct TransferRequest {
     // Archive: what a signed entry must be beside its digest (empty, -1: not checked).
     std::string expectedSha256 {};
     std::int64_t expectedLength = -1;
+    // A client kept across a sequence of transfers (a game's page, then its
+    // file), so they go over one connection; none: the transfer's own. The
+    // sequence must end at a stopped transfer, whose worker may still read.
+    std::shared_ptr<CWebDownloader> connection {};
 };
 
 // What a transfer gives back.
@@ -59,7 +63,11 @@ void BusyLineStep(int& counter, std::string& dots);
 // the worker then finishes on its own and touches nothing of the window's.
 class TransferState final : public IDownloadProgress {
 public:
-    explicit TransferState(TransferRequest asked) : request(std::move(asked)), mode(request.mode)
+    explicit TransferState(TransferRequest asked)
+        : request(std::move(asked)),
+          mode(request.mode),
+          m_client(request.connection ? request.connection : std::make_shared<CWebDownloader>()),
+          client(*m_client)
     {
         client.SetLimits(request.limits);
     }
@@ -78,7 +86,12 @@ public:
 
     // Set by the window when the user stops or the window closes.
     std::atomic<bool> windowOpen {true};
-    CWebDownloader client;
+
+private:
+    std::shared_ptr<CWebDownloader> m_client; // the request's connection, or one of its own
+
+public:
+    CWebDownloader& client;
 
     void Stop()
     {

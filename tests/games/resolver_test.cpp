@@ -72,6 +72,7 @@ TEST_F(ResolverTest, PortalAPageWithReadme)
             + "\r\n[FLASH_README]\r\n"
               "Move with arrows***BR***  Jump with space***BR***\r\n");
     EXPECT_EQ(test::ReadFile(r.GameFilePath(server.Url("/game/a.swf"))), "FWS-a-game");
+    EXPECT_EQ(server.Connections(), 1u) << "the page and the game file over one connection";
 
     // Resolved: nothing is fetched again.
     ASSERT_TRUE(r.ResolveGame("n", page));
