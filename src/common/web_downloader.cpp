@@ -86,6 +86,7 @@ struct CWebDownloader::Transfer {
     IDownloadProgress* progress = nullptr;
     std::int64_t total = 0;
     std::int64_t done = 0;
+    std::int64_t received = 0; // text bytes that came (decoded)
     bool started = false;
     // either
     bool headersDone = false;
@@ -142,7 +143,10 @@ struct CWebDownloader::Transfer {
             return 0;
         try {
             if (text != nullptr) {
-                if (static_cast<std::int64_t>(text->size() + pending.size() + size) > client.m_limits.maxTextBytes) {
+                // Every byte that came counts, those a zero byte cuts too:
+                // an endless run of zeros ends at the cap like any other.
+                received += static_cast<std::int64_t>(size);
+                if (received > client.m_limits.maxTextBytes) {
                     overCap = true;
                     return 0;
                 }

@@ -263,3 +263,15 @@ TEST_F(DownloaderTest, DownloadToPathReplacesOnlyWithAWholeBody)
     EXPECT_EQ(test::ReadFile(dir / "f.bin"), "previous") << "a stopped download replaces nothing";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file is left";
 }
+
+// Bytes a zero byte cuts from a text count against its cap too: an endless
+// run of zeros ends there.
+TEST_F(DownloaderTest, AnEndlessRunOfZerosEndsAtTheTextCap)
+{
+    TransferLimits limits;
+    limits.maxTextBytes = 1 << 20;
+    client.SetLimits(limits);
+    std::string body = "old";
+    EXPECT_EQ(client.DownloadToString(server.Url("/zeros-endless"), body), kReadException);
+    EXPECT_EQ(body, "");
+}

@@ -44,6 +44,13 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
             return true;
         });
     });
+    // Zero bytes without a length and without an end.
+    s.Get("/zeros-endless", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/html", [this](std::size_t, httplib::DataSink& sink) {
+            sink.write(std::string(65536, '\0').data(), 65536);
+            return !m_stopping.load();
+        });
+    });
     // Without a length and without an end (the client has to stop it).
     s.Get("/chunked-endless", [this](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider("text/plain", [this](std::size_t, httplib::DataSink& sink) {

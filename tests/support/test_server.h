@@ -26,6 +26,7 @@ namespace vantor::test {
 //   /cut            declares 100000 bytes and closes after 30000
 //   /redirect       302 to /hello
 //   /files/NAME     a file put with PutFile
+//   /zeros-endless  zero bytes without a length and without an end
 //   /trickle        promises 100 MB and sends a byte every half second
 //   /vantor/main.asp  the manifest set with SetManifest, whatever the query
 class TestServer {

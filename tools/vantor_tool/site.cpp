@@ -515,6 +515,9 @@ int serve(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
     }
 
     httplib::Server server;
+    // A client's run of files goes over one connection, each answer sent at once.
+    server.set_keep_alive_max_count(100000);
+    server.set_tcp_nodelay(true);
     server.set_file_extension_and_mimetype_mapping("swf", "application/x-shockwave-flash");
     server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
     server.set_file_extension_and_mimetype_mapping("asp", "text/html");
