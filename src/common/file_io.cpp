@@ -71,23 +71,12 @@ bool CopyFileAtomic(const std::string& from, const std::string& to)
     return CopyFileAtomic(from, to, static_cast<unsigned>(mode));
 }
 
-unsigned InstallModeOf(std::string_view head, const std::string& target)
+unsigned InstallModeOf(std::string_view head, unsigned replacementMode)
 {
-    unsigned mode = ReplacementMode(target, 0644);
     const FileMagic magic = FileMagicOf(head);
     if (magic == FileMagic::Elf || magic == FileMagic::Script)
-        mode |= (0111 & ~CurrentUmask()) | 0100;
-    return mode;
-}
-
-unsigned InstallMode(const std::string& source, const std::string& target)
-{
-    char head[4] = {};
-    fs::InputFile file;
-    std::int64_t got = 0;
-    if (file.Open(ToNativePath(source)))
-        got = std::max<std::int64_t>(file.Read(head, sizeof head), 0);
-    return InstallModeOf(std::string_view(head, static_cast<std::size_t>(got)), target);
+        return replacementMode | (0111 & ~CurrentUmask()) | 0100;
+    return replacementMode;
 }
 
 FileMagic FileMagicOf(std::string_view head)

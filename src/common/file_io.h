@@ -40,11 +40,10 @@ enum class FileMagic { Elf, Script, WindowsProgram, Other };
 FileMagic ReadFileMagic(const std::string& path);
 FileMagic FileMagicOf(std::string_view head);
 
-// Permission bits for a file about to be installed at `target`: those of the
-// file it replaces (or rw-r--r-- less the umask), with the executable bits
-// added when `source` is a program (an ELF file or a script).
-unsigned InstallMode(const std::string& source, const std::string& target);
-// The same for a file whose first bytes are `head`.
-unsigned InstallModeOf(std::string_view head, const std::string& target);
+// Permission bits for a file about to be installed whose first bytes are
+// `head`: `replacementMode` (ReplacementMode of its target, rw-r--r-- for a
+// new one), with the executable bits added when it is a program (an ELF file
+// or a script).
+unsigned InstallModeOf(std::string_view head, unsigned replacementMode);
 
 } // namespace vantor

@@ -282,9 +282,6 @@ public:
     // over the target, leaving the folder's sync to the caller too.
     bool Prepare();
     bool CommitPrepared();
-    bool IsPrepared() const { return m_prepared; }
-    // The target's path, or its name in the folder given.
-    const std::string& Target() const { return m_target; }
 
     // The marker in the temporary files' names: ".NAME.tmp-XXXXXX".
     static constexpr std::string_view kTempMarker = ".tmp-";

@@ -172,46 +172,47 @@ SignedFile ReadSignedFileFields(std::string_view rest)
     return file;
 }
 
-namespace {
+struct Sha256Stream::State {
+    crypto_hash_sha256_state sha;
+};
 
-// The SHA-256 of an open file's bytes from where it stands, or empty when a read fails.
-std::string sha256Of(fs::InputFile& file)
-{
-    crypto_hash_sha256_state state;
-    crypto_hash_sha256_init(&state);
-    std::string buffer(1 << 20, '\0');
-    for (;;) {
-        const std::int64_t got = file.Read(buffer.data(), buffer.size());
-        if (got < 0)
-            return {};
-        if (got == 0)
-            break;
-        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
-            static_cast<unsigned long long>(got));
-    }
-    std::array<unsigned char, crypto_hash_sha256_BYTES> digest {};
-    crypto_hash_sha256_final(&state, digest.data());
-    return hex(digest.data(), digest.size());
-}
-
-} // namespace
-
-std::string FileSha256(const std::string& path)
+Sha256Stream::Sha256Stream() : m_state(std::make_unique<State>())
 {
     startSodium();
-    fs::InputFile file;
-    if (!file.Open(ToNativePath(path)))
-        return {};
-    return sha256Of(file);
+    crypto_hash_sha256_init(&m_state->sha);
+}
+
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::Update(const char* data, std::size_t size)
+{
+    crypto_hash_sha256_update(
+        &m_state->sha, reinterpret_cast<const unsigned char*>(data), static_cast<unsigned long long>(size));
+}
+
+std::string Sha256Stream::FinalHex()
+{
+    std::array<unsigned char, crypto_hash_sha256_BYTES> digest {};
+    crypto_hash_sha256_final(&m_state->sha, digest.data());
+    return hex(digest.data(), digest.size());
 }
 
 bool FileIsSigned(const std::string& path, const SignedFile& signedFile)
 {
-    startSodium();
     fs::InputFile file;
     if (!signedFile.Complete() || !file.Open(ToNativePath(path)) || file.Size() != signedFile.length)
         return false;
-    return sha256Of(file) == signedFile.sha256;
+    Sha256Stream sha;
+    std::string buffer(1 << 20, '\0');
+    for (;;) {
+        const std::int64_t got = file.Read(buffer.data(), buffer.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        sha.Update(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return sha.FinalHex() == signedFile.sha256;
 }
 
 } // namespace vantor

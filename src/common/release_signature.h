@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,22 @@ bool IsPublicKey(std::string_view publicKey);
 // SHA-256 as 64 lowercase hex digits: of bytes, and of a file (empty when it
 // cannot be read).
 std::string Sha256Hex(std::string_view bytes);
-std::string FileSha256(const std::string& path);
+
+// SHA-256 taken piece by piece (a file as it is written or read).
+class Sha256Stream {
+public:
+    Sha256Stream();
+    ~Sha256Stream();
+    Sha256Stream(const Sha256Stream&) = delete;
+    Sha256Stream& operator=(const Sha256Stream&) = delete;
+    void Update(const char* data, std::size_t size);
+    // The digest as 64 lowercase hex digits; nothing may be added after it.
+    std::string FinalHex();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // The fields signed releases add to a file line, after the three that every
 // reader reads: "sha256:" with the SHA-256 of the file's bytes and "length:"

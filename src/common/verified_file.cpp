@@ -1,51 +1,19 @@
 #include "common/verified_file.h"
 
-#include <sodium.h>
-
-#include <array>
-
 namespace vantor {
-
-struct VerifiedFileWriter::Sha256 {
-    crypto_hash_sha256_state state;
-};
-
-namespace {
-
-std::string hex(const unsigned char* bytes, std::size_t size)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(size * 2);
-    for (std::size_t i = 0; i < size; ++i) {
-        out.push_back(digits[bytes[i] >> 4]);
-        out.push_back(digits[bytes[i] & 15]);
-    }
-    return out;
-}
-
-} // namespace
 
 VerifiedFileWriter::VerifiedFileWriter(const std::string& nativeTarget, unsigned mode, FileCheck check)
     : m_writer(nativeTarget, mode), m_check(std::move(check))
 {
-    if (!m_check.sha256.empty()) {
-        if (sodium_init() < 0)
-            m_writeFailed = true;
-        m_sha256 = std::make_unique<Sha256>();
-        crypto_hash_sha256_init(&m_sha256->state);
-    }
+    if (!m_check.sha256.empty())
+        m_sha256 = std::make_unique<Sha256Stream>();
 }
 
 VerifiedFileWriter::VerifiedFileWriter(const fs::Folder& folder, std::string name, unsigned mode, FileCheck check)
     : m_writer(folder, std::move(name), mode), m_check(std::move(check))
 {
-    if (!m_check.sha256.empty()) {
-        if (sodium_init() < 0)
-            m_writeFailed = true;
-        m_sha256 = std::make_unique<Sha256>();
-        crypto_hash_sha256_init(&m_sha256->state);
-    }
+    if (!m_check.sha256.empty())
+        m_sha256 = std::make_unique<Sha256Stream>();
 }
 
 VerifiedFileWriter::~VerifiedFileWriter() { Discard(); }
@@ -71,8 +39,7 @@ bool VerifiedFileWriter::Write(const char* data, std::size_t size)
     m_written += n;
     m_md5.Update(data, size);
     if (m_sha256)
-        crypto_hash_sha256_update(
-            &m_sha256->state, reinterpret_cast<const unsigned char*>(data), static_cast<unsigned long long>(size));
+        m_sha256->Update(data, size);
     return true;
 }
 
@@ -81,18 +48,16 @@ VerifiedFileWriter::Result VerifiedFileWriter::check()
     if (m_done)
         return Result::WriteFailed;
     m_done = true;
-    m_md5.FinalHex(m_md5Hex);
+    std::string md5;
+    m_md5.FinalHex(md5);
     const bool opened = IsOpen();
     bool matches = !m_tooLong && !m_writeFailed && opened;
     if (matches && !m_check.md5.empty())
-        matches = m_check.md5ExactCase ? m_md5Hex == m_check.md5 : DigestsEqual(m_md5Hex, m_check.md5);
+        matches = m_check.md5ExactCase ? md5 == m_check.md5 : DigestsEqual(md5, m_check.md5);
     if (matches && m_check.length >= 0)
         matches = m_written == m_check.length;
-    if (matches && m_sha256) {
-        std::array<unsigned char, crypto_hash_sha256_BYTES> digest {};
-        crypto_hash_sha256_final(&m_sha256->state, digest.data());
-        matches = hex(digest.data(), digest.size()) == m_check.sha256;
-    }
+    if (matches && m_sha256)
+        matches = m_sha256->FinalHex() == m_check.sha256;
     if (matches)
         return Result::Installed;
     m_writer.Discard();

@@ -3,6 +3,7 @@
 #include "common/byte_sink.h"
 #include "common/file_system.h"
 #include "common/md5.h"
+#include "common/release_signature.h"
 
 #include <cstdint>
 #include <memory>
@@ -74,25 +75,19 @@ public:
     // Drops the file (a stopped or failed transfer, or a prepared one).
     void Discard();
 
-    std::int64_t Written() const { return m_written; }
-    // The MD5 of what was written (hex), after Finish.
-    const std::string& Md5() const { return m_md5Hex; }
-
 private:
     Result check();
 
     fs::AtomicFileWriter m_writer;
     FileCheck m_check;
     CMd5 m_md5;
-    struct Sha256;
-    std::unique_ptr<Sha256> m_sha256; // only when one is expected
+    std::unique_ptr<Sha256Stream> m_sha256; // only when one is expected
     std::int64_t m_written = 0;
     char m_head[4] = {};
     std::size_t m_headSize = 0;
     bool m_tooLong = false;
     bool m_writeFailed = false;
     bool m_done = false;
-    std::string m_md5Hex;
 };
 
 } // namespace vantor

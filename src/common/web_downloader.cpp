@@ -95,7 +95,6 @@ struct CWebDownloader::Transfer {
     bool writeFailed = false;
     bool outOfMemory = false;
     bool overCap = false;
-    bool pastDeadline = false;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     bool cancelled() const { return client.m_cancel.load() == 1; }
@@ -109,8 +108,7 @@ struct CWebDownloader::Transfer {
         const TransferLimits& l = client.m_limits;
         const std::int64_t rate = std::max<std::int64_t>(l.minBytesPerSecond, 1);
         const std::int64_t seconds = l.connectTimeoutSeconds + l.stallTimeoutSeconds + std::max(expected, now) / rate;
-        pastDeadline = std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds);
-        return pastDeadline;
+        return std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds);
     }
 
     void flushText(bool all)

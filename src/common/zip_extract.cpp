@@ -75,7 +75,6 @@ std::unique_ptr<void, ArchiveCloser> openFirst(
         != UNZ_OK)
         return nullptr;
     entry.name = std::move(name);
-    entry.size = static_cast<std::int64_t>(info.uncompressed_size);
     // The entry's time (stored as local time).
     std::tm tm {};
     tm.tm_sec = static_cast<int>(info.tmu_date.tm_sec);
@@ -146,7 +145,8 @@ int ExtractFirstEntryTo(
     if (info.name.empty() || !IsSafeRelativePath(info.name))
         return 1;
     const std::string nativeFolder = ToNativePath(folder);
-    const std::string target = nativeFolder + ToNativePath(info.name);
+    const std::string nativeName = ToNativePath(info.name);
+    const std::string target = nativeFolder + nativeName;
     // An entry named like the archive itself would replace the archive.
     if (fs::IsSameFile(target, ToNativePath(archivePath)))
         return 1;
@@ -154,7 +154,7 @@ int ExtractFirstEntryTo(
     // a link; the file is written beside its name and renamed over it, so a
     // link or a pipe of that name is replaced, never written through.
     fs::Folder parent = fs::Folder::Open(nativeFolder.empty() ? std::string(".") : nativeFolder);
-    std::string rest = ToNativePath(info.name);
+    std::string rest = nativeName;
     for (std::size_t sep = rest.find('/'); parent.IsOpen() && sep != std::string::npos; sep = rest.find('/')) {
         const std::string part = rest.substr(0, sep);
         rest.erase(0, sep + 1);

@@ -30,7 +30,6 @@ int ExtractFirstEntryTo(
 // What the first entry of an archive says of itself.
 struct ZipEntryInfo {
     std::string name; // as stored (any separators)
-    std::int64_t size = 0; // unpacked, as the archive says
     std::int64_t modified = 0; // seconds since the epoch
     bool executable = false; // a Unix entry with an executable bit
 };

@@ -264,7 +264,6 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
         if (trust.Enabled()) {
             // The package is checked as it is unpacked from its archive: its
             // length (neither it nor the archive may be longer) and SHA-256.
-            download.entryBytes = manifest->length;
             download.expectedLength = manifest->length;
             download.expectedSha256 = manifest->sha256;
             download.limits.maxFileBytes = ArchiveBound(manifest->length);

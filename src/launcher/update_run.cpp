@@ -82,7 +82,8 @@ std::unique_ptr<VerifiedFileWriter> readyEntry(CWebDownloader& client, const Man
         bounded.maxFileBytes = entry.IsArchive() ? ArchiveBound(entry.length) : entry.length;
     }
     client.SetLimits(bounded);
-    auto file = std::make_unique<VerifiedFileWriter>(native, ReplacementMode(target, 0644), check);
+    const unsigned mode = ReplacementMode(target, 0644);
+    auto file = std::make_unique<VerifiedFileWriter>(native, mode, check);
     if (!file->IsOpen())
         return nullptr;
     bool whole = false;
@@ -97,7 +98,7 @@ std::unique_ptr<VerifiedFileWriter> readyEntry(CWebDownloader& client, const Man
     }
     if (!whole)
         return nullptr; // dropped with the writer
-    file->SetMode(InstallModeOf(file->Head(), target));
+    file->SetMode(InstallModeOf(file->Head(), mode));
     if (file->Prepare() != VerifiedFileWriter::Result::Installed)
         return nullptr;
     return file;
@@ -115,34 +116,34 @@ public:
         m_files.push_back({std::move(file), std::move(target)});
     }
     bool Holds(const std::string& target) const { return m_targets.contains(target); }
-    // Puts them in place: the number renamed, and the targets replaced.
-    int Install(std::unordered_set<std::string>& replaced)
+    // Puts them in place, counted in `report`; `replaced` gets their targets.
+    void Install(UpdateReport& report, std::unordered_set<std::string>& replaced)
     {
-        std::set<std::string> folders;
+        std::set<std::string> names;
         for (const auto& [file, target] : m_files) {
             const std::string native = ToNativePath(target); // separators are '/' here
-            folders.insert(native.substr(0, native.rfind('/') + 1));
+            names.insert(native.substr(0, native.rfind('/') + 1));
         }
+        std::vector<fs::Folder> folders;
         std::set<std::uint64_t> synced;
-        for (const std::string& f : folders) {
-            const fs::Folder opened = fs::Folder::Open(f);
-            if (synced.insert(opened.Status().device).second)
-                opened.SyncFileSystem();
+        for (const std::string& name : names) {
+            folders.push_back(fs::Folder::Open(name));
+            if (synced.insert(folders.back().Status().device).second)
+                folders.back().SyncFileSystem();
         }
-        int installed = 0;
         for (auto& [file, target] : m_files) {
             if (file->CommitPrepared()) {
-                ++installed;
+                ++report.installed;
                 replaced.insert(target);
+            } else {
+                ++report.failed;
             }
         }
-        for (const std::string& f : folders)
-            fs::Folder::Open(f).Sync();
+        for (const fs::Folder& folder : folders)
+            folder.Sync();
         m_files.clear();
         m_targets.clear();
-        return installed;
     }
-    std::size_t Size() const { return m_files.size(); }
 
 private:
     struct Ready {
@@ -188,9 +189,10 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // A release the installation does not trust is treated as no reply at all.
     const bool checked = trust != nullptr && trust->Enabled();
     std::optional<ReleaseTrust::Release> release;
+    const std::string manifestPath = folder.File("data/main.htm");
     if (whole && checked) {
         std::string installed;
-        ReadFileBytes(folder.File("data/main.htm"), installed);
+        ReadFileBytes(manifestPath, installed);
         release = trust->Check(reply, report.refusal, installed);
         whole = release.has_value();
     }
@@ -201,7 +203,6 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // that cannot be remembered changes nothing (it would not be refused
     // later), and one remembered is in place (or, if the rename fails, is
     // taken again at the next run: the same serial with the same bytes).
-    const std::string manifestPath = folder.File("data/main.htm");
     fs::AtomicFileWriter manifest(ToNativePath(manifestPath), ReplacementMode(manifestPath));
     if (!manifest.IsOpen() || !manifest.Write(reply.data(), reply.size())) {
         report.refusal = "data/main.htm cannot be written";
@@ -242,12 +243,8 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
         std::string current = digests.Take(i);
         // A path listed again after its file was readied: that file is put
         // in place first, and the path digested again.
-        if (ready.Holds(targets[i])) {
-            const std::size_t waiting = ready.Size();
-            const int installed = ready.Install(replaced);
-            report.installed += installed;
-            report.failed += static_cast<int>(waiting) - installed;
-        }
+        if (ready.Holds(targets[i]))
+            ready.Install(report, replaced);
         if (replaced.contains(targets[i])) {
             current.clear();
             FileDigest(targets[i], current);
@@ -267,10 +264,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
         else
             ++report.failed;
     }
-    const std::size_t waiting = ready.Size();
-    const int installed = ready.Install(replaced);
-    report.installed += installed;
-    report.failed += static_cast<int>(waiting) - installed;
+    ready.Install(report, replaced);
     return report;
 }
 

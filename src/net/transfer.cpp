@@ -70,7 +70,7 @@ void runArchive(TransferState& s)
     if (!ReadFirstEntryInfo(name, entry))
         return;
     const FileCheck check {r.expectedDigest, false, r.expectedSha256, r.expectedLength,
-        r.entryBytes >= 0 ? r.entryBytes : r.limits.maxFileBytes};
+        r.expectedLength >= 0 ? r.expectedLength : r.limits.maxFileBytes};
     VerifiedFileWriter file(ToNativePath(r.destination), ReplacementMode(r.destination), check);
     if (file.IsOpen() && ExtractFirstEntryToSink(name, file, check.maxBytes) == 0)
         s.installed = file.Finish() == VerifiedFileWriter::Result::Installed;

@@ -28,10 +28,9 @@ struct TransferRequest {
     std::string destination {}; // Archive and File
     std::string workFolder {}; // Archive: where its temporary files go (the installation's data/)
     TransferLimits limits {};
-    // Archive: the most bytes its entry may unpack to (a signed length);
-    // negative: the size limit of `limits`.
-    std::int64_t entryBytes = -1;
-    // Archive: what a signed entry must be beside its digest (empty, -1: not checked).
+    // Archive: what a signed entry must be beside its digest (empty, -1: not
+    // checked); with a length, unpacking stops past it, else past the size
+    // limit of `limits`.
     std::string expectedSha256 {};
     std::int64_t expectedLength = -1;
     // A client kept across a sequence of transfers (a game's page, then its
