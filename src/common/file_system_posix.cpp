@@ -22,6 +22,10 @@ namespace vantor::fs {
 
 namespace {
 
+// A name given to a call relative to a folder: a zero byte would end it
+// early, so "..\0x" would reach "..".
+bool isEntryName(const std::string& name) { return !name.empty() && name.find('\0') == std::string::npos; }
+
 EntryKind kindFromMode(mode_t mode)
 {
     if (S_ISREG(mode))
@@ -273,7 +277,7 @@ Folder Folder::OpenNoLink(const std::string& nativePath)
 
 Folder Folder::OpenChild(const std::string& name) const
 {
-    if (m_fd < 0 || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    if (m_fd < 0 || !isEntryName(name) || name == "." || name == ".." || name.find('/') != std::string::npos)
         return Folder();
     return Folder(::openat(m_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
@@ -287,29 +291,32 @@ EntryStatus Folder::Status() const
 EntryStatus Folder::StatusOf(const std::string& name) const
 {
     EntryStatus s;
-    return m_fd >= 0 && !name.empty() && statusAt(m_fd, name.c_str(), AT_SYMLINK_NOFOLLOW, s) ? s : EntryStatus {};
+    return m_fd >= 0 && isEntryName(name) && statusAt(m_fd, name.c_str(), AT_SYMLINK_NOFOLLOW, s) ? s : EntryStatus {};
 }
 
 bool Folder::MayWrite(const std::string& name) const
 {
-    return m_fd >= 0 && ::faccessat(m_fd, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+    return m_fd >= 0 && isEntryName(name) && ::faccessat(m_fd, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool Folder::Remove(const std::string& name) const { return m_fd >= 0 && ::unlinkat(m_fd, name.c_str(), 0) == 0; }
+bool Folder::Remove(const std::string& name) const
+{
+    return m_fd >= 0 && isEntryName(name) && ::unlinkat(m_fd, name.c_str(), 0) == 0;
+}
 
 bool Folder::MoveTo(const std::string& name, const Folder& to, const std::string& newName) const
 {
-    return m_fd >= 0 && to.m_fd >= 0 && renameNoReplace(m_fd, name.c_str(), to.m_fd, newName.c_str());
+    return m_fd >= 0 && to.m_fd >= 0 && isEntryName(name) && isEntryName(newName) && renameNoReplace(m_fd, name.c_str(), to.m_fd, newName.c_str());
 }
 
 bool Folder::Link(const std::string& name, const std::string& newName) const
 {
-    return m_fd >= 0 && ::linkat(m_fd, name.c_str(), m_fd, newName.c_str(), 0) == 0;
+    return m_fd >= 0 && isEntryName(name) && isEntryName(newName) && ::linkat(m_fd, name.c_str(), m_fd, newName.c_str(), 0) == 0;
 }
 
 bool Folder::MakeFolder(const std::string& name, unsigned mode) const
 {
-    return m_fd >= 0 && ::mkdirat(m_fd, name.c_str(), static_cast<mode_t>(mode)) == 0;
+    return m_fd >= 0 && isEntryName(name) && ::mkdirat(m_fd, name.c_str(), static_cast<mode_t>(mode)) == 0;
 }
 
 bool Folder::Sync() const { return m_fd >= 0 && ::fsync(m_fd) == 0; }
@@ -337,7 +344,7 @@ bool writeAllAt(int fd, std::string_view bytes)
 bool RewriteInPlace(const Folder& folder, const std::string& name, const EntryStatus& listed, std::string_view content,
     std::string_view original, unsigned mode)
 {
-    if (!folder.IsOpen())
+    if (!folder.IsOpen() || !isEntryName(name))
         return false;
     const int fd = ::openat(folder.Handle(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -645,7 +652,7 @@ bool InputFile::Open(const std::string& nativePath)
 bool InputFile::OpenIn(const Folder& folder, const std::string& name)
 {
     Close();
-    if (!folder.IsOpen())
+    if (!folder.IsOpen() || !isEntryName(name))
         return false;
     return adopt(::openat(folder.Handle(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
 }
@@ -718,7 +725,7 @@ AtomicFileWriter::AtomicFileWriter(std::string nativeTarget, unsigned mode)
 AtomicFileWriter::AtomicFileWriter(const Folder& folder, std::string name, unsigned mode)
     : m_target(std::move(name)), m_mode(mode)
 {
-    if (!folder.IsOpen())
+    if (!folder.IsOpen() || !isEntryName(m_target) || m_target.find('/') != std::string::npos)
         return;
     m_folder = ::openat(folder.Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_folder < 0)
@@ -854,7 +861,7 @@ NewFile::~NewFile()
 
 bool NewFile::Create(const Folder& folder, const std::string& name, unsigned mode)
 {
-    if (!folder.IsOpen())
+    if (!folder.IsOpen() || !isEntryName(name))
         return false;
     m_fd = ::openat(folder.Handle(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
         static_cast<mode_t>(mode));

@@ -6,6 +6,7 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -142,10 +143,16 @@ int ExtractFirstEntryTo(
     ZipEntryInfo info;
     if (!ReadFirstEntryInfo(archivePath, info))
         return 1;
-    if (info.name.empty() || !IsSafeRelativePath(info.name))
+    // A name with control bytes (a zero byte above all, which ends a name
+    // early) is no name to write; the checks hold for the name as written.
+    const auto control = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+    if (info.name.empty() || std::any_of(info.name.begin(), info.name.end(), control)
+        || !IsSafeRelativePath(info.name))
         return 1;
     const std::string nativeFolder = ToNativePath(folder);
     const std::string nativeName = ToNativePath(info.name);
+    if (!IsSafeRelativePath(nativeName))
+        return 1;
     const std::string target = nativeFolder + nativeName;
     // An entry named like the archive itself would replace the archive.
     if (fs::IsSameFile(target, ToNativePath(archivePath)))

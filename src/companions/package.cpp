@@ -98,7 +98,7 @@ bool isProgram(const char* head, std::size_t size)
 
 bool IsSafeEntryName(const std::string& name)
 {
-    if (name.empty())
+    if (name.empty() || name.find('\0') != std::string::npos)
         return false;
     const std::string relative = ToNativePath(name);
     if (relative.front() == '/' || (relative.size() > 1 && relative[1] == ':'))

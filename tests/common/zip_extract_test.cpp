@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <ctime>
@@ -109,6 +110,34 @@ TEST(ZipExtract, DamagedOrHostileArchivesFail)
         const Extracted e = extract(dir / "evil.zip");
         EXPECT_EQ(e.result, 1) << name;
         EXPECT_EQ(e.outPath, "") << name;
+    }
+}
+
+// A zero byte ends a name for the system: "..\0x/esc.txt" would be written
+// as "../esc.txt". Such names, and those with other control bytes, are refused.
+TEST(ZipExtract, NamesWithControlBytesAreRefused)
+{
+    TempDir dir;
+    const std::string unpack = dir / "a/unpack/";
+    std::filesystem::create_directories(unpack);
+    for (const std::string& name :
+        {std::string("..\0x/esc.txt", 12), std::string("a\0/../../esc.txt", 16), std::string("tab\there.txt")}) {
+        // minizip writes names up to a zero byte: write a stand-in of the same
+        // length and put the real bytes in place in both headers.
+        std::string standIn = name;
+        std::replace(standIn.begin(), standIn.end(), '\0', 'Z');
+        ASSERT_TRUE(test::MakeZip(dir / "nul.zip", {{.name = standIn, .data = "x"}}));
+        std::string bytes = test::ReadFile(dir / "nul.zip");
+        for (std::size_t at = bytes.find(standIn); at != std::string::npos; at = bytes.find(standIn, at + 1))
+            bytes.replace(at, name.size(), name);
+        test::WriteFile(dir / "nul.zip", bytes);
+
+        std::string out;
+        EXPECT_EQ(ExtractFirstEntryTo(dir / "nul.zip", unpack, out), 1) << name;
+        EXPECT_EQ(out, "");
+        EXPECT_FALSE(std::filesystem::exists(dir / "a/esc.txt"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "esc.txt"));
+        EXPECT_TRUE(std::filesystem::is_empty(unpack)) << name;
     }
 }
 
