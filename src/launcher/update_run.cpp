@@ -7,6 +7,7 @@
 #include "common/program_folder.h"
 #include "common/release_signature.h"
 #include "common/verified_file.h"
+#include "common/write_behind.h"
 #include "common/zip_extract.h"
 #include "core/charsets.h"
 #include "core/settings.h"
@@ -53,17 +54,28 @@ void removeWriteLeftovers(const std::vector<std::string>& paths)
     }
 }
 
-// Downloads one entry and readies it when it is the file listed (its MD5,
-// and in a signed release its SHA-256 and length): written once, beside the
-// target, digested as it is written. A signed entry is bounded by its signed
-// length (an archive's download by the most an archive of that entry takes);
-// otherwise by the size limit. The file is ready to be renamed over the
-// target once the run has synced the disk (Installs); nothing when it is not
-// the file listed.
+// A listed file on its way: written and digested on the write-behind
+// thread, and readied there once whole.
+struct Pending {
+    std::unique_ptr<VerifiedFileWriter> file;
+    std::string target;
+    bool ready = false; // set on the write-behind thread, read after its Wait
+};
+
+// Downloads one entry into a writer beside its target, hashed as it is
+// written: the file is readied when it is the file listed (its MD5, and in a
+// signed release its SHA-256 and length), and is ready to be renamed over the
+// target once the run has synced the disk (ReadyFiles::Install). A signed
+// entry is bounded by its signed length (an archive's download by the most
+// an archive of that entry takes); otherwise by the size limit. The bytes of
+// a plain file are written on the write-behind thread while the next ones
+// arrive; an archive is a scratch file whose first entry is written here.
+// Nothing when the file cannot even be started; otherwise its end is decided
+// on the write-behind thread.
 // `madeFolders`: the folders this run has made (each is made once).
-std::unique_ptr<VerifiedFileWriter> readyEntry(CWebDownloader& client, const ManifestEntry& entry,
-    const InstallFolder& folder, IUpdateView& view, const TransferLimits& limits, bool signedRelease,
-    std::unordered_set<std::string>& madeFolders)
+std::unique_ptr<Pending> fetchEntry(CWebDownloader& client, const ManifestEntry& entry, const InstallFolder& folder,
+    IUpdateView& view, const TransferLimits& limits, bool signedRelease, std::unordered_set<std::string>& madeFolders,
+    WriteBehind& behind)
 {
     const std::string target = folder.File(entry.path);
     const std::string native = ToNativePath(target);
@@ -83,45 +95,57 @@ std::unique_ptr<VerifiedFileWriter> readyEntry(CWebDownloader& client, const Man
     }
     client.SetLimits(bounded);
     const unsigned mode = ReplacementMode(target, 0644);
-    auto file = std::make_unique<VerifiedFileWriter>(native, mode, check);
-    if (!file->IsOpen())
+    auto pending = std::make_unique<Pending>();
+    pending->target = target;
+    pending->file = std::make_unique<VerifiedFileWriter>(native, mode, check);
+    if (!pending->file->IsOpen())
         return nullptr;
     bool whole = false;
     if (entry.IsArchive()) {
-        // The archive is a scratch file; its first entry goes into the target.
         const std::string archive = folder.Data() + kTempFile;
         whole = client.DownloadToPath(entry.url, archive, &view, CWebDownloader::Durability::Scratch) == kDownloadOk
-            && !client.IsCancelled() && ExtractFirstEntryToSink(archive, *file, check.maxBytes) == 0;
+            && !client.IsCancelled() && ExtractFirstEntryToSink(archive, *pending->file, check.maxBytes) == 0;
         removeFile(archive);
     } else {
-        whole = client.DownloadToSink(entry.url, *file, &view) == kDownloadOk && !client.IsCancelled();
+        const auto sink = behind.Into(*pending->file);
+        whole = client.DownloadToSink(entry.url, *sink, &view) == kDownloadOk && !client.IsCancelled();
     }
-    if (!whole)
-        return nullptr; // dropped with the writer
-    file->SetMode(InstallModeOf(file->Head(), mode));
-    if (file->Prepare() != VerifiedFileWriter::Result::Installed)
-        return nullptr;
-    return file;
+    // After the file's last bytes: a file that is not whole is dropped there,
+    // one that is gets its mode and is readied (or dropped if it does not match).
+    behind.Then([file = pending.get(), whole, mode] {
+        if (whole) {
+            file->file->SetMode(InstallModeOf(file->file->Head(), mode));
+            file->ready = file->file->Prepare() == VerifiedFileWriter::Result::Installed;
+        }
+        if (!file->ready)
+            file->file.reset();
+    });
+    return pending;
 }
 
-// Files ready to replace their targets: made durable together (one sync of
-// each file system they are on), then renamed into place, then each folder
-// synced once. Cheaper than a sync a file, as safe: nothing is replaced
-// before its bytes are on the disk.
+// Files on their way to replace their targets: once all are written, those
+// that are ready are made durable together (one sync of each file system
+// they are on), then renamed into place, then each folder synced once.
+// Cheaper than a sync a file, as safe: nothing is replaced before its bytes
+// are on the disk.
 class ReadyFiles {
 public:
-    void Add(std::unique_ptr<VerifiedFileWriter> file, std::string target)
+    void Add(std::unique_ptr<Pending> file)
     {
-        m_targets.insert(target);
-        m_files.push_back({std::move(file), std::move(target)});
+        m_targets.insert(file->target);
+        m_files.push_back(std::move(file));
     }
     bool Holds(const std::string& target) const { return m_targets.contains(target); }
-    // Puts them in place, counted in `report`; `replaced` gets their targets.
-    void Install(UpdateReport& report, std::unordered_set<std::string>& replaced)
+    // Waits for the files' writes, then puts those that are ready in place,
+    // counted in `report`; `replaced` gets their targets.
+    void Install(WriteBehind& behind, UpdateReport& report, std::unordered_set<std::string>& replaced)
     {
+        behind.Wait();
         std::set<std::string> names;
-        for (const auto& [file, target] : m_files) {
-            const std::string native = ToNativePath(target); // separators are '/' here
+        for (const auto& file : m_files) {
+            if (!file->ready)
+                continue;
+            const std::string native = ToNativePath(file->target); // separators are '/' here
             names.insert(native.substr(0, native.rfind('/') + 1));
         }
         std::vector<fs::Folder> folders;
@@ -131,10 +155,10 @@ public:
             if (synced.insert(folders.back().Status().device).second)
                 folders.back().SyncFileSystem();
         }
-        for (auto& [file, target] : m_files) {
-            if (file->CommitPrepared()) {
+        for (auto& file : m_files) {
+            if (file->ready && file->file->CommitPrepared()) {
                 ++report.installed;
-                replaced.insert(target);
+                replaced.insert(file->target);
             } else {
                 ++report.failed;
             }
@@ -146,11 +170,7 @@ public:
     }
 
 private:
-    struct Ready {
-        std::unique_ptr<VerifiedFileWriter> file;
-        std::string target;
-    };
-    std::vector<Ready> m_files;
+    std::vector<std::unique_ptr<Pending>> m_files;
     std::unordered_set<std::string> m_targets;
 };
 
@@ -236,6 +256,8 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     DigestsAhead digests(targets);
     std::unordered_set<std::string> replaced;
     ReadyFiles ready;
+    // Declared after the files it writes: it is stopped before they go.
+    WriteBehind behind;
     std::unordered_set<std::string> madeFolders;
     bool swept = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -244,7 +266,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
         // A path listed again after its file was readied: that file is put
         // in place first, and the path digested again.
         if (ready.Holds(targets[i]))
-            ready.Install(report, replaced);
+            ready.Install(behind, report, replaced);
         if (replaced.contains(targets[i])) {
             current.clear();
             FileDigest(targets[i], current);
@@ -259,12 +281,12 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
             removeWriteLeftovers(targets);
             swept = true;
         }
-        if (auto file = readyEntry(client, entry, folder, view, limits, checked, madeFolders))
-            ready.Add(std::move(file), targets[i]);
+        if (auto file = fetchEntry(client, entry, folder, view, limits, checked, madeFolders, behind))
+            ready.Add(std::move(file));
         else
             ++report.failed;
     }
-    ready.Install(report, replaced);
+    ready.Install(behind, report, replaced);
     return report;
 }
 
