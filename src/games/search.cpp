@@ -81,6 +81,36 @@ std::vector<char> namesHoldingAll(const CGameList& list, const std::vector<std::
 std::string SearchHint() { return Gbk("输入关键字(多条件用空格分开:美女)"); }
 std::string NotFoundMessage() { return Gbk("未找到满足条件的结果,请重新输入搜索关键字"); }
 
+void GameRows::AddList(const CGameList& list, bool lastFirst)
+{
+    const auto count = static_cast<std::size_t>(list.Count());
+    if (count == 0)
+        return;
+    m_pieces.push_back({m_size, count, &list, lastFirst, 0});
+    m_size += count;
+}
+
+void GameRows::Add(const GameRecord* record)
+{
+    if (m_pieces.empty() || m_pieces.back().list != nullptr)
+        m_pieces.push_back({m_size, 0, nullptr, false, m_picked.size()});
+    m_picked.push_back(record);
+    ++m_pieces.back().count;
+    ++m_size;
+}
+
+const GameRecord* GameRows::operator[](std::size_t i) const
+{
+    // The last piece that starts at or before i.
+    const auto after = std::upper_bound(
+        m_pieces.begin(), m_pieces.end(), i, [](std::size_t at, const Piece& p) { return at < p.start; });
+    const Piece& piece = *std::prev(after);
+    const std::size_t within = i - piece.start;
+    if (piece.list == nullptr)
+        return m_picked[piece.picked + within];
+    return &piece.list->Record(static_cast<int>(piece.lastFirst ? piece.count - 1 - within : within));
+}
+
 SearchResult SearchGames(const GameCatalogue& catalogue, std::string keyword, std::string category)
 {
     static const std::string all = Gbk("所有");
@@ -106,12 +136,12 @@ SearchResult SearchGames(const GameCatalogue& catalogue, std::string keyword, st
             const std::vector<char> named = namesHoldingAll(list, {tag});
             for (int i = list.Count() - 1; i >= 0; --i)
                 if (list.Record(i).Tag() == tag || named[static_cast<std::size_t>(i)])
-                    result.rows.push_back(&list.Record(i));
+                    result.rows.Add(&list.Record(i));
         }
         const std::vector<char> named = namesHoldingAll(main, {tag});
         for (int i = 0; i < main.Count(); ++i)
             if (named[static_cast<std::size_t>(i)])
-                result.rows.push_back(&main.Record(i));
+                result.rows.Add(&main.Record(i));
         return result;
     }
 
@@ -126,17 +156,20 @@ SearchResult SearchGames(const GameCatalogue& catalogue, std::string keyword, st
     for (int l = 0; l < extra.Count(); ++l) {
         const CGameList& list = extra.List(l);
         if (keyword.empty()) {
-            const bool every = category.empty() || category == all;
+            if (category.empty() || category == all) {
+                result.rows.AddList(list, true);
+                continue;
+            }
             for (int i = list.Count() - 1; i >= 0; --i)
-                if (every || list.Record(i).Category() == category)
-                    result.rows.push_back(&list.Record(i));
+                if (list.Record(i).Category() == category)
+                    result.rows.Add(&list.Record(i));
             continue;
         }
         const std::vector<char> named = namesHoldingAll(list, words);
         const bool every = category == all;
         for (int i = list.Count() - 1; i >= 0; --i)
             if (named[static_cast<std::size_t>(i)] && (every || list.Record(i).Category() == category))
-                result.rows.push_back(&list.Record(i));
+                result.rows.Add(&list.Record(i));
     }
 
     if (!keyword.empty()) {
@@ -145,16 +178,15 @@ SearchResult SearchGames(const GameCatalogue& catalogue, std::string keyword, st
         const std::vector<char> named = namesHoldingAll(main, words);
         for (int i = 0; i < main.Count(); ++i)
             if (named[static_cast<std::size_t>(i)] && (every || main.Record(i).Category() == category))
-                result.rows.push_back(&main.Record(i));
+                result.rows.Add(&main.Record(i));
     } else if (!category.empty() && category != all) {
         result.title = category + Gbk("游戏列表");
         for (int i = 0; i < main.Count(); ++i)
             if (main.Record(i).Category() == category)
-                result.rows.push_back(&main.Record(i));
+                result.rows.Add(&main.Record(i));
     } else {
         result.title = Gbk("所有游戏列表");
-        for (int i = 0; i < main.Count(); ++i)
-            result.rows.push_back(&main.Record(i));
+        result.rows.AddList(main, false);
     }
     result.notFound = result.rows.empty();
     return result;

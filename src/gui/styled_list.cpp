@@ -119,6 +119,26 @@ CStyledList::CStyledList(const std::vector<ColumnSpec>& columns, const PlainOpti
 {
 }
 
+namespace {
+
+// What both kinds of list share: the header, the row height, whole-row
+// single selection, no editing and no sorting.
+void setUpLook(QTableView& view, CStyledList::Style style)
+{
+    view.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view.horizontalHeader()->setSectionsClickable(false);
+    view.setSortingEnabled(false);
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setMinimumSectionSize(CStyledList::RowHeightOf(style));
+    view.verticalHeader()->setDefaultSectionSize(CStyledList::RowHeightOf(style));
+    view.setShowGrid(false);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+} // namespace
+
 CStyledList::CStyledList(
     Style style, const std::vector<ColumnSpec>& columns, const PlainOptions& options, QWidget* parent)
     : QTableWidget(0, static_cast<int>(columns.size()), parent), m_style(style), m_options(options)
@@ -127,21 +147,30 @@ CStyledList::CStyledList(
         setHorizontalHeaderItem(c, new QTableWidgetItem(columns[static_cast<std::size_t>(c)].title));
         setColumnWidth(c, columns[static_cast<std::size_t>(c)].width);
     }
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setSectionsClickable(false);
-    setSortingEnabled(false);
-    verticalHeader()->hide();
-    verticalHeader()->setMinimumSectionSize(RowHeightOf(style));
-    verticalHeader()->setDefaultSectionSize(RowHeightOf(style));
-    setShowGrid(false);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpLook(*this, style);
     if (style == Style::Plain)
         setItemDelegate(new PlainDelegate(m_options, this));
     else
         setItemDelegate(new GameListDelegate(this));
     connect(this, &QTableWidget::cellClicked, this, &CStyledList::CellChosen);
+}
+
+CStyledView::CStyledView(const std::vector<int>& columnWidths, QWidget* parent)
+    : QTableView(parent), m_widths(columnWidths)
+{
+    setUpLook(*this, CStyledList::Style::GameList);
+    setItemDelegate(new GameListDelegate(this));
+    connect(this, &QAbstractItemView::clicked, this,
+        [this](const QModelIndex& index) { Q_EMIT CellChosen(index.row(), index.column()); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+        [this](const QModelIndex& index) { Q_EMIT CellDoubleClicked(index.row(), index.column()); });
+}
+
+void CStyledView::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+    for (std::size_t c = 0; c < m_widths.size(); ++c)
+        setColumnWidth(static_cast<int>(c), m_widths[c]);
 }
 
 int CStyledList::AddRow(const QStringList& texts)

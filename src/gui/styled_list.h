@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <string>
@@ -63,6 +64,28 @@ private:
 
     Style m_style;
     PlainOptions m_options;
+};
+
+// The game-list style over a model of any size: nothing is made per row, the
+// rows shown are painted from the model's texts (display role) as they are
+// shown. Column titles come from the model; widths are set here.
+class CStyledView final : public QTableView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CStyledView)
+
+public:
+    CStyledView(const std::vector<int>& columnWidths, QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+    int rowCount() const { return model() != nullptr ? model()->rowCount() : 0; }
+
+Q_SIGNALS:
+    // A click (or a double click) on a cell, with the column under the pointer.
+    void CellChosen(int row, int column);
+    void CellDoubleClicked(int row, int column);
+
+private:
+    std::vector<int> m_widths;
 };
 
 } // namespace vantor

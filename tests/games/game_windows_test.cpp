@@ -64,6 +64,7 @@ private Q_SLOTS:
     void favouritesButtonAndTopmostToggle();
     void homeItemsOpenTheirPages();
     void searchPanelShowsTheNormalisedSearch();
+    void allGamesListShowsTheCatalogueAsATable();
     void myGamesPanelRemovesFromItsList();
     void closingTheMainWindowClosesThePlayWindows();
     void windowsAGameAsksForOpenAsTabs();
@@ -292,6 +293,50 @@ void GameWindowsTest::searchPanelShowsTheNormalisedSearch()
     QCOMPARE(search->SearchBox().text(), QString::fromUtf8("美女"));
     QCOMPARE(search->Categories().currentText(), QString::fromUtf8("所有游戏"));
     QCOMPARE(m_prompter.messages.back(), Gbk("未找到满足条件的结果,请重新输入搜索关键字"));
+}
+
+// The list of every game: the catalogue's records in file order, under the
+// columns, widths and texts the list has always had; a click on a cell acts
+// on that row.
+void GameWindowsTest::allGamesListShowsTheCatalogueAsATable()
+{
+    auto* home = m_frame->PageAt(0)->PanelOf<CGameHomePanel>();
+    home->Items()[0]->click();
+    auto* search = m_frame->CurrentPage()->PanelOf<CGameSearchPanel>();
+    QVERIFY(search != nullptr);
+    CStyledView& list = search->Games().List();
+    const QAbstractItemModel& model = *list.model();
+    QCOMPARE(list.rowCount(), 2);
+    const QStringList titles = {QString::fromUtf8("游戏分类"), QString::fromUtf8("游戏名称"),
+        QString::fromUtf8("打开游戏"), QString::fromUtf8("加入收藏"), QString::fromUtf8("清除数据")};
+    const int widths[] = {80, 400, 100, 70, 70};
+    QCOMPARE(model.columnCount(), 5);
+    for (int c = 0; c < 5; ++c) {
+        QCOMPARE(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), titles[c]);
+        QCOMPARE(list.columnWidth(c), widths[c]);
+    }
+    const QStringList rows[] = {
+        {QString::fromUtf8("赛车"), QString::fromUtf8("极品赛车"), QString::fromUtf8("打开游戏"),
+            QString::fromUtf8("收藏"), QString::fromUtf8("清空")},
+        {QString::fromUtf8("休闲"), QString::fromUtf8("泡泡龙"), QString::fromUtf8("打开游戏"),
+            QString::fromUtf8("收藏"), QString::fromUtf8("清空")},
+    };
+    for (int r = 0; r < 2; ++r) {
+        QCOMPARE(list.rowHeight(r), 20);
+        for (int c = 0; c < 5; ++c)
+            QCOMPARE(model.index(r, c).data().toString(), rows[r][c]);
+    }
+    QCOMPARE(search->Games().PageUrl(0), m_pageUrl);
+    QCOMPARE(search->Games().Name(1), Gbk("泡泡龙"));
+    QCOMPARE(search->Games().PageUrl(2), std::string()); // past the last row
+
+    // A click on the second row's "收藏" adds that game.
+    QTRY_VERIFY(list.isVisible());
+    const QRect cell = list.visualRect(model.index(1, static_cast<int>(GameListColumn::Action)));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(m_data.favourites.Listing().size(), std::size_t(1));
+    QCOMPARE(m_data.favourites.Listing()[0]->name, Gbk("泡泡龙"));
+    QCOMPARE(m_data.favourites.Listing()[0]->category, Gbk("休闲"));
 }
 
 void GameWindowsTest::myGamesPanelRemovesFromItsList()

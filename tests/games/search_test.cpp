@@ -131,3 +131,29 @@ TEST_F(SearchTest, LargeCatalogueMatchesNamesOnly)
         EXPECT_EQ(urls(SearchGames(games, keyword, Gbk("所有"))), want) << keyword.size();
     }
 }
+
+// Whole lists and single games in any mix, read by position as the game list
+// reads them when it paints a row.
+TEST_F(SearchTest, GameRowsMixWholeListsAndSingleGames)
+{
+    const CGameList& main = games.mainCatalogue;
+    const CGameList& extra = games.extraLists.List(0);
+    GameRows rows;
+    rows.AddList(main, false);
+    rows.Add(&extra.Record(1));
+    rows.Add(&main.Record(3));
+    rows.AddList(extra, true);
+    rows.AddList(CGameList(), false); // an empty list adds nothing
+    rows.Add(&main.Record(0));
+    const Urls expected = {"M1", "M2", "M3", "M4", "E2", "M4", "E3", "E2", "E1", "M1"};
+    ASSERT_EQ(rows.size(), expected.size());
+    Urls byPosition;
+    for (std::size_t i = rows.size(); i-- > 0;)
+        byPosition.insert(byPosition.begin(), std::string(rows[i]->PageUrl()));
+    EXPECT_EQ(byPosition, expected);
+    Urls inOrder;
+    for (const GameRecord* row : rows)
+        inOrder.push_back(std::string(row->PageUrl()));
+    EXPECT_EQ(inOrder, expected);
+    EXPECT_TRUE(GameRows().empty());
+}

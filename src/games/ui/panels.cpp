@@ -191,22 +191,20 @@ CGameSearchPanel::CGameSearchPanel(GameCentre& centre, int browserWidth)
     };
     connect(m_searchButton, &QAbstractButton::clicked, this, search);
     connect(m_search, &QLineEdit::returnPressed, this, search);
-    connect(&m_games.List(), &CStyledList::CellChosen, this, &CGameSearchPanel::onCell);
-    connect(&m_games.List(), &QTableWidget::cellDoubleClicked, this,
+    connect(&m_games.List(), &CStyledView::CellChosen, this, &CGameSearchPanel::onCell);
+    connect(&m_games.List(), &CStyledView::CellDoubleClicked, this,
         [this](int row, int) { m_centre.PlayGame(m_games.Name(row), m_games.PageUrl(row)); });
 }
 
 void CGameSearchPanel::RunSearch(const std::string& keyword, const std::string& category)
 {
-    m_games.List().setRowCount(0);
     SearchResult result = SearchGames(m_centre.Data().catalogue, keyword, category);
     m_categories->setCurrentIndex(0);
     const int match = m_categories->findText(FromGbk(result.category), Qt::MatchExactly);
     if (match >= 0)
         m_categories->setCurrentIndex(match);
     m_search->setText(FromGbk(result.keyword));
-    for (const GameRecord* row : result.rows)
-        m_games.AddRow(std::string(row->Category()), std::string(row->Name()), std::string(row->PageUrl()));
+    m_games.Model().ShowFound(std::move(result.rows));
     m_title = result.title;
     if (result.notFound)
         m_centre.Prompter().ShowMessage(NotFoundMessage());
@@ -252,8 +250,8 @@ CMyGamesPanel::CMyGamesPanel(GameCentre& centre, int browserWidth)
       m_games(QString::fromUtf8("删除收藏"), QString::fromUtf8("删除"), this)
 {
     paintPanelBackground(this);
-    connect(&m_games.List(), &CStyledList::CellChosen, this, &CMyGamesPanel::onCell);
-    connect(&m_games.List(), &QTableWidget::cellDoubleClicked, this,
+    connect(&m_games.List(), &CStyledView::CellChosen, this, &CMyGamesPanel::onCell);
+    connect(&m_games.List(), &CStyledView::CellDoubleClicked, this,
         [this](int row, int) { m_centre.PlayGame(m_games.Name(row), m_games.PageUrl(row)); });
 }
 
@@ -269,10 +267,10 @@ CPersonalGameList* CMyGamesPanel::shownList() const
 void CMyGamesPanel::Fill(const std::string&, const std::string& listName)
 {
     m_listName = listName;
-    m_games.List().setRowCount(0);
     if (CPersonalGameList* list = shownList())
-        for (const PersonalGameEntry* e : list->Listing())
-            m_games.AddRow(e->category, e->name, e->pageUrl);
+        m_games.Model().ShowEntries(list->Listing());
+    else
+        m_games.Model().ShowEntries({});
 }
 
 void CMyGamesPanel::onCell(int row, int column)
@@ -286,7 +284,7 @@ void CMyGamesPanel::onCell(int row, int column)
         CPersonalGameList* list = shownList();
         if (list != nullptr && list->RemoveGame(url) == 0) {
             list->SaveGames();
-            m_games.List().removeRow(row);
+            m_games.Model().RemoveRow(row);
         }
         ShowNotice(this, Gbk("成功清除数据."));
         break;
