@@ -7,6 +7,7 @@
 #include "support/test_support.h"
 
 #include <QComboBox>
+#include <filesystem>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -164,8 +165,20 @@ void PlanPanelsTest::editorSelectionEditsAndMoves()
     QCOMPARE(editor.List().CellText(0, 7), QStringLiteral("30.00"));
     QVERIFY(f.titles > 0);
 
+    // A save that fails leaves the plan marked and says so; one that works clears the mark.
+    const std::string planFile = ToNativePath(ListPlans(InstallFolder(f.dir.Path()))[0].Path());
+    std::filesystem::rename(planFile, planFile + ".aside");
+    std::filesystem::create_directory(planFile); // nothing can be written in its place
+    QVERIFY(!editor.SaveNow());
+    QVERIFY(editor.Dirty());
+    QCOMPARE(editor.PageCaption(), std::string("P(*)"));
+    QCOMPARE(f.prompter.messages.back(), Gbk("方案保存失败,请检查方案文件夹是否可写"));
+    std::filesystem::remove(planFile);
+    std::filesystem::rename(planFile + ".aside", planFile);
+
     // Moves: nothing at the ends; a moved row keeps its texts and gets "000".
-    editor.SaveNow();
+    QVERIFY(editor.SaveNow());
+    QVERIFY(!editor.Dirty());
     editor.SelectRow(0, 0); // marked
     QCOMPARE(editor.List().CellText(0, 0), QString::fromUtf8("是"));
     editor.Button(1059)->click();

@@ -411,10 +411,17 @@ void CPlanEditPanel::kindChanged()
     showDetail(note);
 }
 
-void CPlanEditPanel::SaveNow()
+bool CPlanEditPanel::SaveNow()
 {
+    // Clean only once the plan is on the disk: a plan that could not be
+    // saved keeps its mark, says so, and is tried again as the page closes.
+    if (!SavePlan(m_path, m_name, Items())) {
+        MarkDirty(true);
+        m_prompter.ShowMessage(Gbk("方案保存失败,请检查方案文件夹是否可写"));
+        return false;
+    }
     MarkDirty(false);
-    SavePlan(m_path, m_name, Items());
+    return true;
 }
 
 void CPlanEditPanel::AddItem(bool copy)
