@@ -1,7 +1,9 @@
 #include "gui/styled_list.h"
 #include "support/pixels.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QSet>
 #include <QtTest>
 
 using namespace vantor;
@@ -13,6 +15,7 @@ private Q_SLOTS:
     void plainStyleDrawsMarksNumbersAndLinks();
     void listWithoutRowNumbersShowsItsText();
     void gameListRowsAndHeaderClicks();
+    void viewOverAModelPaintsOnlyWhatIsInSight();
 };
 
 namespace {
@@ -110,6 +113,82 @@ void StyledListTest::gameListRowsAndHeaderClicks()
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toInt(), 1);
     QCOMPARE(chosen.at(0).at(1).toInt(), 1);
+}
+
+namespace {
+
+// A model of any number of rows whose texts are made when asked for, and
+// which counts how many rows were asked.
+class CountingModel final : public QAbstractTableModel {
+public:
+    explicit CountingModel(int rows) : m_rows(rows) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        asked.insert(index.row());
+        return QStringLiteral("r%1c%2").arg(index.row()).arg(index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        return orientation == Qt::Horizontal && role == Qt::DisplayRole ? QStringLiteral("h%1").arg(section)
+                                                                        : QVariant();
+    }
+    mutable QSet<int> asked;
+
+private:
+    int m_rows;
+};
+
+} // namespace
+
+// The game-list look over a model of a million rows: only the rows in sight
+// are asked for and painted, the same way the item list paints them; clicks,
+// keys and scrolling reach the rows at the end.
+void StyledListTest::viewOverAModelPaintsOnlyWhatIsInSight()
+{
+    CountingModel model(1000000);
+    CStyledView view({60, 80, 80, 100});
+    view.setModel(&model);
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.rowCount(), 1000000);
+    QCOMPARE(view.rowHeight(0), 20);
+    QCOMPARE(view.columnWidth(3), 100);
+    QCOMPARE(view.horizontalHeader()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("h1"));
+    view.selectRow(1);
+    const QImage shot = view.viewport()->grab().toImage();
+    if (const QByteArray shots = qgetenv("SCREENSHOT_DIR"); !shots.isEmpty())
+        view.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/game_list_view.png"));
+    QVERIFY(!model.asked.isEmpty());
+    QVERIFY(*std::max_element(model.asked.begin(), model.asked.end()) < 20);
+
+    // Painted as the item list paints the same rows.
+    CStyledList list(CStyledList::Style::GameList, kFourColumns);
+    for (int r = 0; r < 10; ++r)
+        list.AddRow({QStringLiteral("r%1c0").arg(r), QStringLiteral("r%1c1").arg(r), QStringLiteral("r%1c2").arg(r),
+            QStringLiteral("r%1c3").arg(r)});
+    list.selectRow(1);
+    const QImage expected = shotOf(list);
+    const QRect rows(0, 0, 320, 3 * 20);
+    QCOMPARE(shot.copy(rows), expected.copy(rows));
+
+    // Down moves the selection; the end of the list is reached and clicked.
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(view.currentIndex().row(), 2);
+    view.scrollToBottom();
+    QSignalSpy chosen(&view, &CStyledView::CellChosen);
+    const QRect last = view.visualRect(model.index(999999, 2));
+    QVERIFY(view.viewport()->rect().contains(last));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, last.center());
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.at(0).at(0).toInt(), 999999);
+    QCOMPARE(chosen.at(0).at(1).toInt(), 2);
+    QVERIFY(view.selectionModel()->isRowSelected(999999, {}));
+    QVERIFY(model.asked.size() < 100);
 }
 
 QTEST_MAIN(StyledListTest)
