@@ -97,7 +97,7 @@ struct CWebDownloader::Transfer {
     bool overCap = false;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
-    bool cancelled() const { return client.m_cancel.load() == 1; }
+    bool cancelled() const { return client.IsCancelled() == 1; }
 
     // A transfer may take its connect and stall times, and one second more
     // for each `minBytesPerSecond` of the bytes it is to bring (the length

@@ -119,7 +119,14 @@ public:
     const std::string& ContentEncoding() const { return m_contentEncoding; }
 
     void SetCancel(int value) { m_cancel.store(value); }
-    int IsCancelled() const { return m_cancel.load(); }
+    // 1 once SetCancel(1) was called or the stop flag is set.
+    int IsCancelled() const { return m_stop != nullptr && m_stop->load() ? 1 : m_cancel.load(); }
+    // A flag of the caller's that stops every transfer of this client while
+    // it is set, whatever SetCancel says (a text download clears SetCancel's
+    // flag as it starts; this one it never clears). Null for none; the flag
+    // must outlive its use here.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
+    const std::atomic<bool>* StopFlag() const { return m_stop; }
     void CloseHandles();
 
 private:
@@ -129,6 +136,7 @@ private:
 
     CURL* m_curl = nullptr;
     std::atomic<int> m_cancel {0};
+    const std::atomic<bool>* m_stop = nullptr;
     std::int64_t m_contentLength = 0;
     long m_status = 0;
     std::string m_contentEncoding;

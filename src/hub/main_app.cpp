@@ -60,6 +60,9 @@ void CMainApp::Exit()
     m_gameCentre.reset();
     m_companions.reset();
     m_transfers.reset();
+    // A transfer whose window was closed may still be ending: it is stopped
+    // and waited for here, never left running past the program.
+    StopTransferWorkers();
     RefreshLauncher(m_folder, ExecutableName("vantorgo"));
 }
 

@@ -6,8 +6,14 @@
 #include "common/verified_file.h"
 #include "common/zip_extract.h"
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
+
+#include <pthread.h>
 
 namespace vantor {
 
@@ -111,10 +117,79 @@ void TransferWorker(TransferState& s)
     s.finished.store(true);
 }
 
-void StartTransferWorker(std::shared_ptr<TransferState> state)
-{
-    std::thread([state = std::move(state)] { TransferWorker(*state); }).detach();
-}
+namespace {
+
+// The transfer workers' threads. None is detached: each is joined once it has
+// ended (looked at whenever another starts), and at the latest when the
+// program ends, after those still running were stopped.
+class WorkerThreads {
+public:
+    static WorkerThreads& Instance()
+    {
+        static WorkerThreads threads;
+        return threads;
+    }
+    WorkerThreads() = default;
+    WorkerThreads(const WorkerThreads&) = delete;
+    WorkerThreads& operator=(const WorkerThreads&) = delete;
+    ~WorkerThreads() { StopAndJoin(); }
+
+    void Start(std::shared_ptr<TransferState> state)
+    {
+        std::lock_guard lock(m_mutex);
+        joinEnded();
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        std::weak_ptr<TransferState> watched = state;
+        // The state goes with the work, not with the thread's record: the
+        // window that shares it sees the worker let go of it as it ends.
+        std::thread thread([state = std::move(state), ended]() mutable {
+            ::pthread_setname_np(::pthread_self(), kWorkerThreadName);
+            TransferWorker(*state);
+            state.reset();
+            ended->store(true);
+        });
+        m_workers.push_back({std::move(thread), std::move(watched), std::move(ended)});
+    }
+
+    void StopAndJoin()
+    {
+        std::vector<Worker> workers;
+        {
+            std::lock_guard lock(m_mutex);
+            workers.swap(m_workers);
+        }
+        for (Worker& w : workers)
+            if (const auto state = w.state.lock())
+                state->Stop();
+        for (Worker& w : workers)
+            w.thread.join();
+    }
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::weak_ptr<TransferState> state;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    void joinEnded()
+    {
+        std::erase_if(m_workers, [](Worker& w) {
+            if (!w.ended->load())
+                return false;
+            w.thread.join();
+            return true;
+        });
+    }
+
+    std::mutex m_mutex;
+    std::vector<Worker> m_workers;
+};
+
+} // namespace
+
+void StartTransferWorker(std::shared_ptr<TransferState> state) { WorkerThreads::Instance().Start(std::move(state)); }
+
+void StopTransferWorkers() { WorkerThreads::Instance().StopAndJoin(); }
 
 } // namespace vantor
 

@@ -69,7 +69,18 @@ public:
           client(*m_client)
     {
         client.SetLimits(request.limits);
+        // A stop holds from the moment it is asked, even before the worker's
+        // transfer has begun.
+        client.SetStopFlag(&m_stopped);
     }
+    ~TransferState() override
+    {
+        // The client may go on with the next transfer of a sequence.
+        if (client.StopFlag() == &m_stopped)
+            client.SetStopFlag(nullptr);
+    }
+    TransferState(const TransferState&) = delete;
+    TransferState& operator=(const TransferState&) = delete;
 
     // What was asked for, fixed before the worker starts.
     const TransferRequest request;
@@ -139,6 +150,12 @@ public:
 void TransferWorker(TransferState& state);
 
 // Starts TransferWorker on a new thread that keeps `state` alive until it ends.
+// The thread is never detached: it is joined once it has ended, or by
+// StopTransferWorkers (called as the program ends, and by itself at exit).
 void StartTransferWorker(std::shared_ptr<TransferState> state);
+// Stops the transfers still running and waits for every worker's thread.
+void StopTransferWorkers();
+// The name the worker threads carry (seen in /proc and by debuggers).
+inline constexpr const char* kWorkerThreadName = "vantor-transfer";
 
 } // namespace vantor

@@ -136,6 +136,43 @@ TEST_F(TransferTest, AStoppedWorkerLeavesTheResultsAlone)
 
 namespace {
 
+// The transfer workers' threads of this process (known by their name).
+int workerThreads()
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        if (test::ReadFile(task.path().string() + "/comm") == std::string(kWorkerThreadName) + "\n")
+            ++count;
+    return count;
+}
+
+} // namespace
+
+// Workers still inside their transfers when the program ends are stopped and
+// waited for: no thread is left running, none outlives what it shares.
+TEST_F(TransferTest, WorkersStillRunningAreStoppedAndJoined)
+{
+    StopTransferWorkers(); // what earlier tests left
+    std::vector<std::shared_ptr<TransferState>> states;
+    for (int i = 0; i < 3; ++i) {
+        states.push_back(
+            std::make_shared<TransferState>(TransferRequest {.mode = TransferMode::Text, .url = server.Url("/slow")}));
+        StartTransferWorker(states.back());
+    }
+    // Each names itself as it starts.
+    for (int i = 0; i < 400 && workerThreads() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(workerThreads(), 3);
+    StopTransferWorkers();
+    EXPECT_EQ(workerThreads(), 0);
+    for (const auto& s : states) {
+        EXPECT_EQ(s.use_count(), 1) << "the worker has let go of its state";
+        EXPECT_FALSE(s->finished);
+    }
+}
+
+namespace {
+
 // The bytes this process has written to the disk so far, or -1.
 std::int64_t bytesWrittenToDisk()
 {
