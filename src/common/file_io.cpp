@@ -27,6 +27,14 @@ std::string FromNativePath(std::string_view nativePath)
     return IsAscii(nativePath) ? std::string(nativePath) : ConvertCharset(nativePath, "UTF-8", "GB18030");
 }
 
+std::optional<std::string> ProgramPathOf(std::string_view nativePath)
+{
+    std::string path = FromNativePath(nativePath);
+    if (ToNativePath(path) != nativePath)
+        return std::nullopt;
+    return path;
+}
+
 bool FileExists(const std::string& path) { return fs::KindOf(ToNativePath(path)) == fs::EntryKind::File; }
 
 bool ReadFileBytes(const std::string& path, std::string& out)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ namespace vantor {
 // is UTF-8 with '/' separators; GB18030 is used so that no name is lost.
 std::string ToNativePath(std::string_view path);
 std::string FromNativePath(std::string_view nativePath);
+// The program's path for a native one when it converts back to the very same
+// bytes; none when it would not (a backslash, which the program's paths read
+// as a separator, or bytes that are not UTF-8 text): such a name must never
+// be acted on through a converted path, which would name another file.
+std::optional<std::string> ProgramPathOf(std::string_view nativePath);
 
 bool FileExists(const std::string& path);
 

@@ -1,5 +1,7 @@
 #include "common/md5.h"
+#include "common/file_io.h"
 #include "common/release_signature.h"
+#include "common/zip_extract.h"
 #include "core/charsets.h"
 #include "core/section_file.h"
 #include "filetools/batch_tool.h"
@@ -171,6 +173,41 @@ TEST(Tool, GetDownloadsToAFileOrStandardOutput)
     const Result down = run({"get", "http://127.0.0.1:" + std::to_string(test::TestServer::ClosedPort()) + "/"});
     EXPECT_EQ(down.code, 201);
     EXPECT_EQ(down.out, "");
+}
+
+// A path the program's paths cannot name exactly (a backslash is read as a
+// separator, bytes that are not UTF-8 are substituted) is refused: the tool
+// never acts on the other file such a conversion would name.
+TEST(Tool, PathsThatWouldNameAnotherFileAreRefused)
+{
+    TempDir dir;
+    test::TestServer server;
+    std::filesystem::create_directories(dir / "we/ird");
+    ASSERT_TRUE(test::MakeZip(dir / "we/ird/a.zip", {{.name = "DECOY.txt", .data = "decoy"}}));
+    const auto before = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+            names.insert(e.path().string());
+        return names;
+    };
+    const std::set<std::string> tree = before();
+    test::WriteFile(dir / "in.bin", "in");
+    const std::vector<std::vector<std::string>> commands = {
+        {"get", server.Url("/hello"), dir / "we\\x.bin"},
+        {"get", server.Url("/hello"), dir / "\xFF\xFE.bin"},
+        {"unzip-first", dir / "we\\ird/a.zip"},
+        {"xor", "k", dir / "in.bin", dir / "\xD3\xCE\xFF.bin"},
+        {"digest", dir / "we\\ird/a.zip"},
+    };
+    for (const auto& command : commands) {
+        const Result r = run(command);
+        EXPECT_EQ(r.code, 1) << command[0] << " " << command.back();
+        EXPECT_NE(r.err.find("cannot be used"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    std::set<std::string> after = before();
+    after.erase(dir / "in.bin");
+    EXPECT_EQ(after, tree) << "nothing was written anywhere";
 }
 
 TEST(Tool, UnzipFirstExtractsBesideTheArchive)
@@ -494,6 +531,37 @@ TEST(Tool, KeysSignASiteWhoseSerialGrows)
         std::string::npos);
     EXPECT_EQ(build({"--serial", "3"}).code, 2) << "a serial goes with a signature";
     EXPECT_EQ(build({"--sign", dir / "release.pub"}).code, 1) << "a public key cannot sign";
+}
+
+// The launcher reads an address holding ".zip" or "dv1" anywhere as an
+// archive whose first entry is the file: such files are published as one.
+TEST(Tool, AFileWhoseAddressReadsAsAnArchiveIsPublishedAsOne)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "release/files/programs");
+    test::WriteFile(dir / "release/main.htm", "<html>\r\n");
+    const std::map<std::string, std::string> files = {{"adv1.txt", "advert"}, {"notes.zip.txt", "notes"},
+        {"programs/game.zip", "a shipped archive"}, {"plain.txt", "plain"}};
+    for (const auto& [name, data] : files)
+        test::WriteFile(dir / ("release/files/" + name), data);
+    ASSERT_EQ(run({"site", "build", dir / "release", dir / "site", "--base", "http://127.0.0.1:1"}).code, 0);
+    const std::string manifest = test::ReadFile(dir / "site/vantor/main.asp");
+    for (const auto& [name, data] : files) {
+        const std::string address = "http://127.0.0.1:1/files/" + name;
+        const bool archive = name != "plain.txt";
+        EXPECT_NE(manifest.find(" " + address + (archive ? ".zip\r\n" : "\r\n")), std::string::npos) << name;
+        if (!archive) {
+            EXPECT_EQ(test::ReadFile(dir / ("site/files/" + name)), data);
+            continue;
+        }
+        // What the launcher does with it: the archive's first entry is the file.
+        const std::string scratch = dir / "unpacked/";
+        std::filesystem::create_directories(scratch);
+        std::string out;
+        ASSERT_EQ(ExtractFirstEntryTo(dir / ("site/files/" + name + ".zip"), scratch, out), 0) << name;
+        EXPECT_EQ(test::ReadFile(ToNativePath(out)), data) << name;
+        std::filesystem::remove_all(scratch);
+    }
 }
 
 // A build that fails leaves the site it was to replace byte for byte, and

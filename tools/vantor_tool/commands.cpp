@@ -105,7 +105,7 @@ int digest(const Args& files, std::ostream& out, std::ostream& err)
     int rc = kOk;
     for (const auto& file : files) {
         std::string text;
-        if (FileDigest(FromNativePath(file), text) != 0) {
+        if (FileDigest(ProgramPath(file), text) != 0) {
             err << "vantor-tool: cannot read " << file << "\n";
             rc = kFailure;
             continue;
@@ -117,7 +117,7 @@ int digest(const Args& files, std::ostream& out, std::ostream& err)
 
 bool loadSectionFile(CSectionFile& file, const std::string& path, std::ostream& err)
 {
-    if (file.Load(FromNativePath(path)) == 0)
+    if (file.Load(ProgramPath(path)) == 0)
         return true;
     err << "vantor-tool: cannot read " << path << "\n";
     return false;
@@ -171,12 +171,12 @@ int xorFile(const Args& a, std::ostream&, std::ostream& err)
     if (key.empty())
         return usage(err, "the key must not be empty");
     std::string bytes;
-    if (!ReadFileBytes(FromNativePath(a[1]), bytes)) {
+    if (!ReadFileBytes(ProgramPath(a[1]), bytes)) {
         err << "vantor-tool: cannot read " << a[1] << "\n";
         return kFailure;
     }
     CTextReader::XorWithKey(bytes.data(), bytes.size(), key);
-    if (!WriteFileAtomic(FromNativePath(a[2]), bytes)) {
+    if (!WriteFileAtomic(ProgramPath(a[2]), bytes)) {
         err << "vantor-tool: cannot write " << a[2] << "\n";
         return kFailure;
     }
@@ -217,7 +217,7 @@ int get(const Args& a, std::ostream& out, std::ostream& err)
         TerminalProgress progress(err);
         if (a.size() == 2) {
             // Whole or not at all: a failed download leaves FILE as it was.
-            rc = client.DownloadToPath(a[0], FromNativePath(a[1]), &progress);
+            rc = client.DownloadToPath(a[0], ProgramPath(a[1]), &progress);
         } else {
             // The body goes to standard output through a temporary file, so that
             // the stream stays the caller's.
@@ -244,7 +244,7 @@ int unzipFirst(const Args& a, std::ostream& out, std::ostream& err)
     if (a.size() != 1)
         return usage(err, "unzip-first takes ARCHIVE");
     std::string extracted;
-    if (ExtractFirstEntry(FromNativePath(a[0]), extracted) != 0) {
+    if (ExtractFirstEntry(ProgramPath(a[0]), extracted) != 0) {
         err << "vantor-tool: cannot extract the first entry of " << a[0] << "\n";
         return kFailure;
     }
@@ -361,7 +361,7 @@ std::string installRoot(const std::string& arg)
 // after saying why.
 std::string dataFolder(const std::string& arg, std::ostream& err)
 {
-    const InstallFolder folder(FromNativePath(arg));
+    const InstallFolder folder(ProgramPath(arg));
     if (!std::filesystem::is_directory(ToNativePath(folder.Root()))) {
         err << "vantor-tool: no folder " << arg << "\n";
         return {};
@@ -440,7 +440,7 @@ int package(const Args& a, std::ostream& out, std::ostream& err)
 {
     if (a.size() == 3 && a[0] == "build") {
         std::string error;
-        if (!BuildPackage(a[1], FromNativePath(a[2]), error)) {
+        if (!BuildPackage(a[1], ProgramPath(a[2]), error)) {
             err << "vantor-tool: " << error << "\n";
             return kFailure;
         }
@@ -448,16 +448,16 @@ int package(const Args& a, std::ostream& out, std::ostream& err)
     }
     if (a.size() == 2 && a[0] == "list") {
         std::vector<PackageEntry> entries;
-        const int result = ReadPackageTable(FromNativePath(a[1]), entries);
+        const int result = ReadPackageTable(ProgramPath(a[1]), entries);
         for (const PackageEntry& e : entries)
             out << e.size << "\t" << forPeople(e.name) << "\n";
         return result;
     }
     if (a.size() == 3 && a[0] == "unpack") {
-        std::string folder = FromNativePath(a[2]);
+        std::string folder = ProgramPath(a[2]);
         if (!folder.empty() && folder.back() != '/')
             folder += '/';
-        return UnpackPackage(FromNativePath(a[1]), folder);
+        return UnpackPackage(ProgramPath(a[1]), folder);
     }
     return usage(err, "package takes build FOLDER OUT, list PKG or unpack PKG FOLDER");
 }
@@ -469,12 +469,12 @@ int plan(const Args& a, std::ostream& out, std::ostream& err)
         const std::string data = dataFolder(a[1], err);
         if (data.empty())
             return kFailure;
-        for (const PlanEntry& e : ListPlans(InstallFolder(FromNativePath(a[1]))))
+        for (const PlanEntry& e : ListPlans(InstallFolder(ProgramPath(a[1]))))
             out << forPeople(e.name) << "\t" << ToNativePath(e.Path()) << "\n";
         return kOk;
     }
     if (a.size() == 3 && a[0] == "report") {
-        const std::string file = FromNativePath(a[1]);
+        const std::string file = ProgramPath(a[1]);
         if (!FileExists(file)) {
             err << "vantor-tool: cannot read " << a[1] << "\n";
             return kFailure;
@@ -482,7 +482,7 @@ int plan(const Args& a, std::ostream& out, std::ostream& err)
         CSectionFile plan;
         plan.Load(file);
         const std::string name = plan.GetValue("[TASK_NAME]");
-        if (!WriteFileAtomic(FromNativePath(a[2]), ReportHtml(name, LoadPlanItems(file, CCategoryTable())))) {
+        if (!WriteFileAtomic(ProgramPath(a[2]), ReportHtml(name, LoadPlanItems(file, CCategoryTable())))) {
             err << "vantor-tool: cannot write " << a[2] << "\n";
             return kFailure;
         }
@@ -506,13 +506,13 @@ int key(const Args& a, std::ostream& out, std::ostream& err)
     if (a.size() != 3 || a[0] != "generate")
         return usage(err, "key takes generate PRIVATE_FILE PUBLIC_FILE");
     for (const std::string& path : {a[1], a[2]})
-        if (std::filesystem::exists(ToNativePath(FromNativePath(path)))) {
+        if (std::filesystem::exists(path)) {
             err << "vantor-tool: " << path << " exists; a key is never overwritten\n";
             return kFailure;
         }
     const SigningKeyPair keys = GenerateSigningKeys();
-    if (!WriteFileAtomic(FromNativePath(a[1]), keys.privateKey + "\n", 0600)
-        || !WriteFileAtomic(FromNativePath(a[2]), keys.publicKey + "\n", 0644)) {
+    if (!WriteFileAtomic(ProgramPath(a[1]), keys.privateKey + "\n", 0600)
+        || !WriteFileAtomic(ProgramPath(a[2]), keys.publicKey + "\n", 0644)) {
         err << "vantor-tool: cannot write the key files\n";
         return kFailure;
     }
@@ -524,7 +524,7 @@ int search(const Args& a, std::ostream& out, std::ostream& err)
 {
     if (a.size() != 3)
         return usage(err, "search takes INSTALL_DIR KEYWORD CATEGORY");
-    const InstallFolder folder(FromNativePath(a[0]));
+    const InstallFolder folder(ProgramPath(a[0]));
     if (!std::filesystem::is_directory(ToNativePath(folder.Root()))) {
         err << "vantor-tool: no folder " << a[0] << "\n";
         return kFailure;
@@ -589,7 +589,13 @@ int RunTool(const Args& args, std::ostream& out, std::ostream& err)
     if (it == commands.end())
         return usage(err, "unknown command '" + rest[0] + "'");
     g_command = rest[0];
-    return it->second(Args(rest.begin() + 1, rest.end()), out, err);
+    try {
+        return it->second(Args(rest.begin() + 1, rest.end()), out, err);
+    } catch (const UnnameablePath& unnameable) {
+        err << "vantor-tool: " << EscapedName(unnameable.native)
+            << " cannot be used: a backslash or bytes that are not UTF-8 text would make it another path\n";
+        return kFailure;
+    }
 }
 
 } // namespace vantor::tool

@@ -24,6 +24,13 @@
 
 namespace vantor::tool {
 
+std::string ProgramPath(std::string_view native)
+{
+    if (std::optional<std::string> path = ProgramPathOf(native))
+        return *path;
+    throw UnnameablePath {std::string(native)};
+}
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -116,10 +123,10 @@ bool publishCompanions(const SiteOptions& o, std::string& error)
         if (!entry.is_directory() || !isCompanionId(id))
             continue;
         const fs::path package = site / "setup/packages" / (id + ".pak");
-        if (!BuildPackage(entry.path().string(), FromNativePath(package.string()), error))
+        if (!BuildPackage(entry.path().string(), ProgramPath(package.string()), error))
             return false;
         std::string bytes;
-        ReadFileBytes(FromNativePath(package.string()), bytes);
+        ReadFileBytes(ProgramPath(package.string()), bytes);
         fs::remove(package, ec);
         if (!writeZip(site / "setup/packages" / (id + ".zip"), id + ".pak", bytes)) {
             error = "cannot write the package of " + id;
@@ -139,7 +146,7 @@ bool publishCompanions(const SiteOptions& o, std::string& error)
             error = "the signing key is not an Ed25519 private key";
             return false;
         }
-        if (!WriteFileAtomic(FromNativePath((site / "setup" / (id + ".txt")).string()), reply)) {
+        if (!WriteFileAtomic(ProgramPath((site / "setup" / (id + ".txt")).string()), reply)) {
             error = "cannot write the setup reply of " + id;
             return false;
         }
@@ -172,7 +179,7 @@ int buildInto(const SiteOptions& o, std::string& error)
     const fs::path release(o.release);
     const fs::path site(o.site);
     std::string manifest;
-    if (!ReadFileBytes(FromNativePath((release / "main.htm").string()), manifest)) {
+    if (!ReadFileBytes(ProgramPath((release / "main.htm").string()), manifest)) {
         error = "cannot read " + (release / "main.htm").string();
         return -1;
     }
@@ -202,7 +209,7 @@ int buildInto(const SiteOptions& o, std::string& error)
             return -1;
         }
         std::string data;
-        if (!ReadFileBytes(FromNativePath(file.string()), data)) {
+        if (!ReadFileBytes(ProgramPath(file.string()), data)) {
             error = "cannot read " + file.string();
             return -1;
         }
@@ -215,19 +222,22 @@ int buildInto(const SiteOptions& o, std::string& error)
         const fs::path served = site / "files" / relative;
         fs::create_directories(served.parent_path(), ec);
         std::string url = o.base + "/files/" + urlPath(relative);
-        const bool zipped = o.zipOver >= 0 && static_cast<long long>(data.size()) > o.zipOver;
+        // An address holding ".zip" or "dv1" anywhere is read by the launcher
+        // as an archive: such a file is always published as one.
+        const bool readAsArchive = url.find(".zip") != std::string::npos || url.find("dv1") != std::string::npos;
+        const bool zipped = readAsArchive || (o.zipOver >= 0 && static_cast<long long>(data.size()) > o.zipOver);
         if (zipped) {
             url += ".zip";
             if (!writeZip(served.string() + ".zip", file.filename().string(), data)) {
                 error = "cannot write " + served.string() + ".zip";
                 return -1;
             }
-        } else if (!WriteFileAtomic(FromNativePath(served.string()), data)) {
+        } else if (!WriteFileAtomic(ProgramPath(served.string()), data)) {
             error = "cannot write " + served.string();
             return -1;
         }
         // Paths in the list are written for every platform: GBK, backslashes.
-        std::string listed = FromNativePath(relative);
+        std::string listed = ProgramPath(relative);
         std::replace(listed.begin(), listed.end(), '/', '\\');
         std::string line = digest + " " + listed + " " + url;
         // Signed releases add the SHA-256 and the length, which readers of
@@ -251,13 +261,13 @@ int buildInto(const SiteOptions& o, std::string& error)
         const fs::path target = site / fs::relative(file, release / "www");
         fs::create_directories(target.parent_path(), ec);
         std::string data;
-        if (!ReadFileBytes(FromNativePath(file.string()), data)) {
+        if (!ReadFileBytes(ProgramPath(file.string()), data)) {
             error = "cannot read " + file.string();
             return -1;
         }
         if (IsTemplateText(file.string()))
             data = ReplaceAll(std::move(data), "{BASE}", o.base);
-        if (!WriteFileAtomic(FromNativePath(target.string()), data)) {
+        if (!WriteFileAtomic(ProgramPath(target.string()), data)) {
             error = "cannot write " + target.string();
             return -1;
         }
@@ -269,7 +279,7 @@ int buildInto(const SiteOptions& o, std::string& error)
         error = "the signing key is not an Ed25519 private key";
         return -1;
     }
-    if (!WriteFileAtomic(FromNativePath((site / "vantor/main.asp").string()), reply)) {
+    if (!WriteFileAtomic(ProgramPath((site / "vantor/main.asp").string()), reply)) {
         error = "cannot write " + (site / "vantor/main.asp").string();
         return -1;
     }
@@ -280,7 +290,7 @@ int buildInto(const SiteOptions& o, std::string& error)
 long long previousSerial(const fs::path& site)
 {
     CSectionFile previous;
-    if (previous.Load(FromNativePath((site / "vantor/main.asp").string())) != 0)
+    if (previous.Load(ProgramPath((site / "vantor/main.asp").string())) != 0)
         return -1;
     long long last = 0;
     return wholeNumber(previous.GetValue("[RELEASE_SERIAL]"), 1LL << 53, last) ? last : -1;
@@ -369,7 +379,7 @@ int BuildSite(const SiteOptions& options, std::string& error)
             vantor::fs::RemoveTree(entry.path().string());
     }
     const std::string staging = vantor::fs::MakeUniqueFolder(parent.string() + "/", prefix);
-    if (staging.empty() || !WriteFileAtomic(FromNativePath(staging + kMark), "")) {
+    if (staging.empty() || !WriteFileAtomic(ProgramPath(staging + kMark), "")) {
         if (!staging.empty())
             vantor::fs::RemoveTree(staging);
         error = "cannot make a folder beside " + site.string();
@@ -437,7 +447,7 @@ bool readOptions(const std::vector<std::string>& a, std::size_t from, std::map<s
 // A key file: one line of base64 text.
 bool readKeyFile(const std::string& path, std::string& key, std::ostream& err)
 {
-    if (!ReadFileBytes(FromNativePath(path), key)) {
+    if (!ReadFileBytes(ProgramPath(path), key)) {
         err << "vantor-tool: cannot read " << path << "\n";
         return false;
     }
@@ -524,7 +534,7 @@ int serve(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
     // The manifest answers whatever the query.
     server.Get("/vantor/main.asp", [&](const httplib::Request&, httplib::Response& res) {
         std::string body;
-        ReadFileBytes(FromNativePath((site / "vantor/main.asp").string()), body);
+        ReadFileBytes(ProgramPath((site / "vantor/main.asp").string()), body);
         res.set_content(body, "text/html; charset=gb2312");
     });
     // The setup service: the reply prepared for a companion's id; an unknown
@@ -532,7 +542,7 @@ int serve(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
     server.Get("/setup/getinfo.asp", [&](const httplib::Request& req, httplib::Response& res) {
         const std::string id = req.get_param_value("id");
         std::string body;
-        if (!isCompanionId(id) || !ReadFileBytes(FromNativePath((site / "setup" / (id + ".txt")).string()), body))
+        if (!isCompanionId(id) || !ReadFileBytes(ProgramPath((site / "setup" / (id + ".txt")).string()), body))
             body = "no such program\r\n";
         res.set_content(body, "text/html; charset=gb2312");
     });
@@ -554,7 +564,7 @@ int serve(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
         return 1;
     }
     if (options.count("--port-file")
-        && !WriteFileAtomic(FromNativePath(options["--port-file"]), std::to_string(bound) + "\n")) {
+        && !WriteFileAtomic(ProgramPath(options["--port-file"]), std::to_string(bound) + "\n")) {
         err << "vantor-tool: cannot write " << options["--port-file"] << "\n";
         return 1;
     }

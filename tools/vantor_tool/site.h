@@ -2,9 +2,19 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantor::tool {
+
+// A path given to the tool or found in a folder it walks that the program's
+// paths cannot name exactly (see ProgramPathOf): the command stops, saying so,
+// rather than act on another file.
+struct UnnameablePath {
+    std::string native;
+};
+// The program's path for `native`; throws UnnameablePath when there is none.
+std::string ProgramPath(std::string_view native);
 
 // vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES]
 // vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]

@@ -108,11 +108,12 @@ void CJunkScanDlg::DeleteTicked()
     m_deleting = true;
     setWorking(true);
     m_handoff = std::make_shared<ScanHandoff>();
+    // Everything the worker needs of the window is taken here, on the window's
+    // thread; the worker reads no widget (its texts and rows go back queued).
     m_worker = std::thread([this, handoff = m_handoff, run = BottomUp(m_list->Model().Rows()),
-                               still = m_rules.StillJunk()] {
+                               still = m_rules.StillJunk(), status = m_status, &rows = m_list->Model()] {
         // Direct deletion's texts go to the status line.
-        QueuedFileOpView view(
-            this, [status = m_status](const QString& text) { status->setText(text); }, m_list->Model());
+        QueuedFileOpView view(this, [status](const QString& text) { status->setText(text); }, rows);
         const FileOpCounts counts = RunFileOperationLoop(
             FileOpMode::DeleteFiles, run, [&still](const ListedEntry& e) { return DeleteListed(e, still); }, view,
             handoff->stop);
