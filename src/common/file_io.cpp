@@ -61,8 +61,11 @@ bool ReadFileBytes(const std::string& path, std::string& out)
 
 unsigned ReplacementMode(const std::string& path, unsigned newMode)
 {
-    const int existing = fs::PermissionsOf(ToNativePath(path));
-    return existing >= 0 ? static_cast<unsigned>(existing) : (newMode & ~CurrentUmask());
+    // Only a file's own bits, never those of what a link at its name points
+    // at; the set-user-ID and set-group-ID bits are not given to new content.
+    const std::string native = ToNativePath(path);
+    const int existing = fs::KindOfLink(native) == fs::EntryKind::File ? fs::PermissionsOf(native) : -1;
+    return existing >= 0 ? static_cast<unsigned>(existing) & 0777 : (newMode & ~CurrentUmask());
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned newMode)

@@ -37,8 +37,9 @@ bool CopyFileAtomic(const std::string& from, const std::string& to, unsigned mod
 // The process's file-creation mask.
 unsigned CurrentUmask();
 
-// Permission bits for a new version of `path`: those of the file it replaces,
-// or `newMode` less the umask.
+// Permission bits for a new version of `path`: the read, write and execute
+// bits of the file it replaces (a link at its name counts as no file), or
+// `newMode` less the umask.
 unsigned ReplacementMode(const std::string& path, unsigned newMode = 0666);
 
 // What a file's first bytes say it is.

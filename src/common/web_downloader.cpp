@@ -100,14 +100,14 @@ struct CWebDownloader::Transfer {
     bool cancelled() const { return client.IsCancelled() == 1; }
 
     // A transfer may take its connect and stall times, and one second more
-    // for each `minBytesPerSecond` of the bytes it is to bring (the length
-    // announced, or what came so far when more): however the server paces
-    // its bytes, the transfer ends in a time its size bounds.
-    bool overDeadline(std::int64_t expected, std::int64_t now)
+    // for each `minBytesPerSecond` of the bytes it has brought: however the
+    // server paces its bytes, it must keep that rate on the whole. The length
+    // a server announces gives no time (a false one would give it hours).
+    bool overDeadline(std::int64_t now)
     {
         const TransferLimits& l = client.m_limits;
         const std::int64_t rate = std::max<std::int64_t>(l.minBytesPerSecond, 1);
-        const std::int64_t seconds = l.connectTimeoutSeconds + l.stallTimeoutSeconds + std::max(expected, now) / rate;
+        const std::int64_t seconds = l.connectTimeoutSeconds + l.stallTimeoutSeconds + now / rate;
         return std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds);
     }
 
@@ -220,10 +220,10 @@ struct CWebDownloader::Transfer {
         static_cast<Transfer*>(self)->onHeaderLine(data, n);
         return n;
     }
-    static int progressCallback(void* self, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
+    static int progressCallback(void* self, curl_off_t, curl_off_t now, curl_off_t, curl_off_t)
     {
         auto* t = static_cast<Transfer*>(self);
-        return t->cancelled() || t->overDeadline(total, now) ? 1 : 0;
+        return t->cancelled() || t->overDeadline(now) ? 1 : 0;
     }
 };
 
@@ -291,6 +291,14 @@ int CWebDownloader::perform(Transfer& t, const std::string& url)
         curl_easy_setopt(m_curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     }
     const CURLcode rc = curl_easy_perform(m_curl);
+    if (!t.headersDone) {
+        // The last answer was a redirect that was not followed (one without
+        // a Location) or an interim one: its status is kept to be reported,
+        // and the body that came with it is no reply.
+        long code = 0;
+        curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &code);
+        m_status = code;
+    }
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
     return static_cast<int>(rc);
@@ -323,7 +331,7 @@ int CWebDownloader::DownloadToString(const std::string& url, std::string& out)
     m_contentEncoding.clear(); // decoded, when it was encoded
     if (rc != CURLE_OK && !t.headersDone && !t.cancelled())
         return kUrlNotOpened;
-    if (t.headersDone && (m_status < 200 || m_status > 299)) {
+    if ((!t.headersDone && !t.cancelled()) || (t.headersDone && (m_status < 200 || m_status > 299))) {
         out.clear(); // an error page is never a reply
         return kUrlNotOpened;
     }
@@ -351,7 +359,7 @@ int CWebDownloader::DownloadToSink(const std::string& url, IByteSink& sink, IDow
         return kDownloadOk;
     if (t.writeFailed || t.outOfMemory)
         return kNoConnection;
-    if (rc != CURLE_OK && !t.headersDone)
+    if (rc != CURLE_OK && !t.headersDone && !t.badStatus)
         return kNoConnection;
     if (rc != CURLE_OK || t.badStatus || t.overCap)
         return kIncomplete;

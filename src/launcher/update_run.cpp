@@ -259,7 +259,9 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // Declared after the files it writes: it is stopped before they go.
     WriteBehind behind;
     std::unordered_set<std::string> madeFolders;
-    bool swept = false;
+    // What interrupted writes left beside the listed files goes first, even
+    // when every file turns out current (each folder is listed once).
+    removeWriteLeftovers(targets);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ManifestEntry& entry = entries[i];
         std::string current = digests.Take(i);
@@ -274,12 +276,6 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
         if (current == entry.digest) {
             ++report.current;
             continue;
-        }
-        // What interrupted writes left beside the listed files, once a run
-        // that writes any (a run with every file current lists no folder).
-        if (!swept) {
-            removeWriteLeftovers(targets);
-            swept = true;
         }
         if (auto file = fetchEntry(client, entry, folder, view, limits, checked, madeFolders, behind))
             ready.Add(std::move(file));

@@ -23,6 +23,15 @@ TEST(NativePath, GbkNamesBecomeUtf8AndBack)
     EXPECT_EQ(FromNativePath("data/\xE4\xB8\xAD\xE6\x96\x87.ini"), "data/\xD6\xD0\xCE\xC4.ini");
 }
 
+// Only a native path that converts back to its own bytes has a program path.
+TEST(NativePath, AProgramPathOnlyForNamesThatComeBackTheSame)
+{
+    EXPECT_EQ(ProgramPathOf("data/a.txt"), std::optional<std::string>("data/a.txt"));
+    EXPECT_EQ(ProgramPathOf("data/\xE4\xB8\xAD.ini"), std::optional<std::string>("data/\xD6\xD0.ini"));
+    for (const char* other : {"a\\b.txt", "\xFF\xFE.bin", "\xD3\xCE.txt", "x/\xE4\xB8"})
+        EXPECT_EQ(ProgramPathOf(other), std::nullopt) << other;
+}
+
 TEST(NativePath, TrailByteEqualToBackslashIsPartOfTheCharacter)
 {
     // 0x81 0x5C is one GBK character whose second byte is the backslash.
@@ -47,6 +56,27 @@ TEST(AtomicWrite, ReplacesWholeAndKeepsPermissions)
     EXPECT_EQ(st.st_mode & 0777, 0750u);
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+// A replacement takes the bits of the file it replaces, but not the set-ID
+// bits, and never the bits of what a link at its name points at.
+TEST(AtomicWrite, AReplacementTakesOnlyTheReplacedFilesOwnBits)
+{
+    TempDir dir;
+    const unsigned fresh = 0644 & ~CurrentUmask();
+    test::WriteFile(dir / "plain", "p");
+    ::chmod((dir / "plain").c_str(), 0640);
+    test::WriteFile(dir / "setid", "s");
+    ::chmod((dir / "setid").c_str(), 06755);
+    test::WriteFile(dir / "open", "o");
+    ::chmod((dir / "open").c_str(), 0666);
+    std::filesystem::create_symlink(dir / "open", dir / "link");
+    struct Case {
+        const char* name;
+        unsigned mode;
+    };
+    for (const Case& c : {Case {"plain", 0640}, Case {"setid", 0755}, Case {"link", fresh}, Case {"missing", fresh}})
+        EXPECT_EQ(ReplacementMode(dir / c.name, 0644), c.mode) << c.name;
 }
 
 TEST(AtomicWrite, FailureLeavesTheTargetUntouched)

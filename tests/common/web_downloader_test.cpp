@@ -78,6 +78,8 @@ TEST_F(DownloaderTest, ResultCodesOfTextAndFileDownloads)
         {"notascheme://127.0.0.1/", 202, "", 201, ""},
         // An error page is never a reply, nor a file.
         {server.Url("/missing"), 202, "", 204, ""},
+        // So is the body of a redirect that leads nowhere (no Location).
+        {server.Url("/moved-nowhere"), 202, "", 204, ""},
         // A body cut short: text keeps what came, a file download fails.
         {server.Url("/cut"), 0, std::string(30000, 'k'), 204, std::string(30000, 'k')},
     };

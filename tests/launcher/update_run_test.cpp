@@ -209,6 +209,13 @@ TEST_F(UpdateRunTest, AKilledRunsLeftoversAreClearedAndNothingElse)
         EXPECT_FALSE(test::Exists(dir / name)) << name;
     for (const auto& name : theirs)
         EXPECT_EQ(test::ReadFile(dir / name), "kept") << name;
+
+    // Also when every listed file is current and nothing is downloaded.
+    test::WriteFile(dir / "data/.a.txt.tmp-Zz9Yy8", "left by a killed run");
+    const UpdateReport current = update(listed(entry("a", "data\\a.txt", "a.txt")));
+    EXPECT_EQ(current.current, 1);
+    EXPECT_EQ(current.installed, 0);
+    EXPECT_FALSE(test::Exists(dir / "data/.a.txt.tmp-Zz9Yy8"));
 }
 
 TEST_F(UpdateRunTest, ListMarkersAndHostilePaths)
@@ -311,11 +318,14 @@ TEST_F(UpdateRunTest, AnErrorStatusIsNoManifestAndACompressedOneIsItsText)
     std::filesystem::create_directories(dir / "data");
     test::WriteFile(dir / "data/main.htm", "the previous manifest");
     const std::string manifest = listed(entry("from the error page", "data\\a.txt", "a.txt"));
-    server.SetManifestStatus(500);
-    const UpdateReport failed = update(manifest);
-    EXPECT_FALSE(failed.manifestWritten);
-    EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), "the previous manifest");
-    EXPECT_FALSE(test::Exists(dir / "data/a.txt"));
+    // A redirect without a Location is the last answer too, and no manifest.
+    for (const int status : {500, 302, 300, 307}) {
+        server.SetManifestStatus(status);
+        const UpdateReport failed = update(manifest);
+        EXPECT_FALSE(failed.manifestWritten) << status;
+        EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), "the previous manifest") << status;
+        EXPECT_FALSE(test::Exists(dir / "data/a.txt")) << status;
+    }
 
     server.SetManifestStatus(200);
     server.SetManifestGzip(true);

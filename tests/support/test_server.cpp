@@ -108,6 +108,11 @@ TestServer::TestServer() : m_server(std::make_unique<httplib::Server>())
             });
     });
     s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+    // A redirect that names no place to go, with a body.
+    s.Get("/moved-nowhere", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 302;
+        res.set_content("not the reply", "text/html");
+    });
     s.Get("/vantor/main.asp", [this](const httplib::Request& req, httplib::Response& res) {
         const std::lock_guard lock(m_mutex);
         if (m_gzipManifest && req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {

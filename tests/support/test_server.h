@@ -25,6 +25,7 @@ namespace vantor::test {
 //   /slow           a body trickling out for up to 20 seconds
 //   /cut            declares 100000 bytes and closes after 30000
 //   /redirect       302 to /hello
+//   /moved-nowhere  302 with a body and no Location
 //   /files/NAME     a file put with PutFile
 //   /zeros-endless  zero bytes without a length and without an end
 //   /trickle        promises 100 MB and sends a byte every half second
