@@ -118,7 +118,9 @@ struct CWebDownloader::Transfer {
         while (pending.size() - pos >= kTextChunk || (all && pos < pending.size())) {
             const std::size_t len = std::min(kTextChunk, pending.size() - pos);
             const char* chunk = pending.data() + pos;
-            text->append(chunk, strnlen(chunk, len));
+            const std::size_t kept = strnlen(chunk, len);
+            client.m_textHadZero = client.m_textHadZero || kept < len;
+            text->append(chunk, kept);
             pos += len;
         }
         pending.erase(0, pos);
@@ -243,6 +245,7 @@ int CWebDownloader::perform(Transfer& t, const std::string& url)
     m_contentLength = 0;
     m_status = 0;
     m_contentEncoding.clear();
+    m_textHadZero = false;
     // One handle for all of this client's transfers: its connections stay
     // open between them, so a run of files from one server uses one.
     if (m_curl != nullptr)
@@ -403,12 +406,14 @@ int CWebDownloader::DownloadToPath(
     return file.Finish(durable) == VerifiedFileWriter::Result::Installed ? kDownloadOk : kIncomplete;
 }
 
-std::string UnreadableReplyReason(std::string_view reply, std::string_view contentEncoding)
+std::string UnreadableReplyReason(std::string_view reply, std::string_view contentEncoding, bool cutAtZero)
 {
     if (!contentEncoding.empty() && contentEncoding != "identity")
         return "is compressed (Content-Encoding: " + std::string(contentEncoding) + ") in a way that cannot be read";
     if (reply.starts_with("\x1f\x8b"))
         return "is compressed (gzip), which is not read";
+    if (cutAtZero)
+        return "is not text (it holds a zero byte)";
     // Texts hold no control bytes but white space and an old editor's end
     // mark, 0x1A (a GBK text's bytes from 0x80 up are any).
     for (std::size_t i = 0; i < reply.size(); ++i) {

@@ -65,7 +65,9 @@ enum DownloadResult : int {
 // Why a reply the program reads as text (the manifest, a setup reply) cannot
 // be read: compressed (by its Content-Encoding, or gzip's magic bytes), or
 // holding control bytes no text has. Empty when it is text.
-std::string UnreadableReplyReason(std::string_view reply, std::string_view contentEncoding);
+// `cutAtZero`: bytes of the reply were cut at a zero byte as it was read
+// (TextHadZeroByte); a reply with a zero byte is no text either.
+std::string UnreadableReplyReason(std::string_view reply, std::string_view contentEncoding, bool cutAtZero = false);
 
 // Fetches one URL at a time over HTTP or HTTPS, into memory or into a file.
 // Agent "vivo", proxies from the environment (never for loopback), no cache,
@@ -117,6 +119,8 @@ public:
     // The Content-Encoding of the last response when its body was not
     // decoded (a file, or a text in an encoding that cannot be), or empty.
     const std::string& ContentEncoding() const { return m_contentEncoding; }
+    // Whether the last text read held a zero byte (its chunk was cut there).
+    bool TextHadZeroByte() const { return m_textHadZero; }
 
     void SetCancel(int value) { m_cancel.store(value); }
     // 1 once SetCancel(1) was called or the stop flag is set.
@@ -140,6 +144,7 @@ private:
     std::int64_t m_contentLength = 0;
     long m_status = 0;
     std::string m_contentEncoding;
+    bool m_textHadZero = false;
     TransferLimits m_limits;
 };
 

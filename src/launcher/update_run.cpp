@@ -202,7 +202,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // starts with it and holds it again later is whole).
     bool whole = reply.find("[HTML_END]", 1) != std::string::npos;
     // A reply that is not text is never read as one.
-    if (const std::string unreadable = UnreadableReplyReason(reply, client.ContentEncoding()); !unreadable.empty()) {
+    if (const std::string unreadable = UnreadableReplyReason(reply, client.ContentEncoding(), client.TextHadZeroByte()); !unreadable.empty()) {
         report.refusal = "the manifest " + unreadable;
         return report;
     }

@@ -99,6 +99,7 @@ void TransferWorker(TransferState& s)
             return;
         s.text = std::move(body);
         s.contentEncoding = s.client.ContentEncoding();
+        s.textHadZeroByte = s.client.TextHadZeroByte();
         break;
     }
     case TransferMode::Archive:
@@ -200,7 +201,7 @@ TransferOutcome HeadlessTransferRunner::Run(const TransferRequest& request)
     TransferState state(request);
     TransferWorker(state);
     return {false, state.mode.load(), state.text, state.downloadResult, state.contentEncoding,
-        state.installed};
+        state.textHadZeroByte, state.installed};
 }
 
 } // namespace vantor

@@ -46,6 +46,7 @@ struct TransferOutcome {
     std::string text; // Text and TextAlt
     int downloadResult = kDownloadOk;
     std::string contentEncoding; // Text and TextAlt: what the reply named
+    bool textHadZeroByte = false; // Text and TextAlt: the reply held a zero byte
     // Archive: the destination was replaced by the entry expected.
     bool installed = false;
 };
@@ -90,6 +91,7 @@ public:
     std::atomic<bool> finished {false};
     std::string text; // modes 0 and 3; written before `finished` is set
     std::string contentEncoding; // the same
+    bool textHadZeroByte = false; // the same
     // Archive: the destination was replaced by the entry expected.
     bool installed = false;
     int downloadResult = kDownloadOk;

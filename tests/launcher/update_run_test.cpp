@@ -326,6 +326,14 @@ TEST_F(UpdateRunTest, AnErrorStatusIsNoManifestAndACompressedOneIsItsText)
         EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), "the previous manifest") << status;
         EXPECT_FALSE(test::Exists(dir / "data/a.txt")) << status;
     }
+    server.SetManifestStatus(200);
+    // A zero byte hides the rest of its 10 KiB chunk as the text is read: a
+    // reply that holds one is no text, and no manifest.
+    const UpdateReport zero = update(std::string("<html>\0", 7) + std::string(10000, 'x') + "\r\n" + manifest);
+    EXPECT_FALSE(zero.manifestWritten);
+    EXPECT_NE(zero.refusal.find("zero byte"), std::string::npos) << zero.refusal;
+    EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), "the previous manifest");
+    EXPECT_FALSE(test::Exists(dir / "data/a.txt"));
 
     server.SetManifestStatus(200);
     server.SetManifestGzip(true);
