@@ -14,6 +14,21 @@ std::string GetProgramFolder()
     return FromNativePath(path);
 }
 
+bool ProgramFolderIsNameable()
+{
+    std::string path = fs::RunningProgramPath();
+    path.erase(path.rfind('/') + 1);
+    return path.empty() || ProgramPathOf(path).has_value();
+}
+
+std::string UnnameableFolderMessage()
+{
+    // 安装文件夹的名称含有无法识别的字符,请将程序安装到其他文件夹
+    return "\xB0\xB2\xD7\xB0\xCE\xC4\xBC\xFE\xBC\xD0\xB5\xC4\xC3\xFB\xB3\xC6\xBA\xAC\xD3\xD0\xCE\xDE\xB7\xA8"
+           "\xCA\xB6\xB1\xF0\xB5\xC4\xD7\xD6\xB7\xFB,\xC7\xEB\xBD\xAB\xB3\xCC\xD0\xF2\xB0\xB2\xD7\xB0\xB5\xBD"
+           "\xC6\xE4\xCB\xFB\xCE\xC4\xBC\xFE\xBC\xD0";
+}
+
 std::string EnterProgramFolder()
 {
     const std::string folder = GetProgramFolder();

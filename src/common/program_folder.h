@@ -7,6 +7,13 @@ namespace vantor {
 // The folder of the running program file, ending with the separator.
 std::string GetProgramFolder();
 
+// Whether the program's paths can name that folder exactly. A folder whose
+// name holds a backslash or bytes that are not UTF-8 cannot be: the programs
+// refuse to run there rather than work in another folder.
+bool ProgramFolderIsNameable();
+// What the programs then say (GBK).
+std::string UnnameableFolderMessage();
+
 // GetProgramFolder, and makes that folder the current directory: every relative
 // path of a program (data/ and below) is relative to it.
 std::string EnterProgramFolder();

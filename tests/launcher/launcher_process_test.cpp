@@ -85,3 +85,28 @@ TEST(LauncherProcess, GivesUpOnASilentServerAndStartsTheMainProgram)
     EXPECT_TRUE(test::WaitFor([&] { return test::ReadFile(work / "started.txt") == "run\n--\n"; }));
     EXPECT_FALSE(test::Exists(install + "data/main.htm"));
 }
+
+// An installation folder the program's paths cannot name (here a backslash,
+// which they read as a separator) is refused: the launcher neither updates
+// another folder nor starts anything; it says so and waits to be closed.
+TEST(LauncherProcess, RefusesAFolderItsPathsCannotName)
+{
+    TempDir work;
+    test::TestServer server;
+    const std::string install = work / "inst\\x/";
+    fs::create_directories(install);
+    fs::copy_file(VANTORGO_BIN, install + "vantorgo");
+    fs::copy_file(RECORD_ARGS_BIN, install + "vantorhub");
+    test::WriteFile(install + "vantor.ini", "[UPDATE_SERVER]\r\n" + server.Url("") + "\r\n");
+
+    test::ChildProcess launcher(
+        {install + "vantorgo"}, {"QT_QPA_PLATFORM=offscreen", "RECORD_ARGS_FILE=" + work / "started.txt"}, "/");
+    ASSERT_TRUE(launcher.Started());
+    // It stays on its message; given time, it does nothing else.
+    EXPECT_FALSE(launcher.Wait(std::chrono::seconds(3)).has_value());
+    launcher.Signal(SIGKILL);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_FALSE(test::Exists(work / "inst"));
+    EXPECT_FALSE(test::Exists(install + "data"));
+    EXPECT_FALSE(test::Exists(work / "started.txt"));
+}
