@@ -116,6 +116,8 @@ public:
     // mkdirat: a new folder in this one (false when it could not be made;
     // an existing one is left as it is and also gives false).
     bool MakeFolder(const std::string& name, unsigned mode) const;
+    // Removes an empty folder of this one (never through a link).
+    bool RemoveEmptyFolder(const std::string& name) const;
     // Makes the folder's entries durable (renames into it included).
     bool Sync() const;
     // Makes everything written to the folder's file system durable (syncfs).

@@ -319,6 +319,11 @@ bool Folder::MakeFolder(const std::string& name, unsigned mode) const
     return m_fd >= 0 && isEntryName(name) && ::mkdirat(m_fd, name.c_str(), static_cast<mode_t>(mode)) == 0;
 }
 
+bool Folder::RemoveEmptyFolder(const std::string& name) const
+{
+    return m_fd >= 0 && isEntryName(name) && ::unlinkat(m_fd, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
 bool Folder::Sync() const { return m_fd >= 0 && ::fsync(m_fd) == 0; }
 
 bool Folder::SyncFileSystem() const { return m_fd >= 0 && ::syncfs(m_fd) == 0; }

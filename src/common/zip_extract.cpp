@@ -160,6 +160,14 @@ int ExtractFirstEntryTo(
     // The folders on the way are made or entered one at a time, never through
     // a link; the file is written beside its name and renamed over it, so a
     // link or a pipe of that name is replaced, never written through.
+    // Folders made on the way are removed again (when still empty) if the
+    // entry is not written after all.
+    std::vector<std::pair<fs::Folder, std::string>> made;
+    const auto failed = [&made] {
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            it->first.RemoveEmptyFolder(it->second);
+        return 1;
+    };
     fs::Folder parent = fs::Folder::Open(nativeFolder.empty() ? std::string(".") : nativeFolder);
     std::string rest = nativeName;
     for (std::size_t sep = rest.find('/'); parent.IsOpen() && sep != std::string::npos; sep = rest.find('/')) {
@@ -167,24 +175,30 @@ int ExtractFirstEntryTo(
         rest.erase(0, sep + 1);
         if (part.empty() || part == ".")
             continue;
-        parent.MakeFolder(part, 0777);
-        parent = parent.OpenChild(part);
+        fs::Folder child;
+        if (parent.MakeFolder(part, 0777)) {
+            child = parent.OpenChild(part);
+            made.emplace_back(std::move(parent), part);
+        } else {
+            child = parent.OpenChild(part);
+        }
+        parent = std::move(child);
     }
     if (!parent.IsOpen() || rest.empty())
-        return 1;
+        return failed();
     unsigned mode = 0666 & ~CurrentUmask();
     if (info.executable)
         mode |= 0111 & ~CurrentUmask();
     VerifiedFileWriter file(parent, rest, mode | 0600, FileCheck::AtMost(maxBytes));
     if (!file.IsOpen())
-        return 1;
+        return failed();
     file.SetModifiedTime(info.modified);
     if (ExtractFirstEntryToSink(archivePath, file, maxBytes, nullptr) != 0) {
         file.Discard();
-        return 1;
+        return failed();
     }
     if (file.Finish() != VerifiedFileWriter::Result::Installed)
-        return 1;
+        return failed();
     outPath = folder + info.name;
     return 0;
 }

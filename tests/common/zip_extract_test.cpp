@@ -163,6 +163,22 @@ TEST(ZipExtract, AnEntryInAFolderLandsInThatFolder)
     }
 }
 
+// An entry that is not written leaves no folder it made on the way; folders
+// that were there stay.
+TEST(ZipExtract, AFailedEntryLeavesNoFolderItMade)
+{
+    TempDir dir;
+    const std::string unpack = dir / "unpack/";
+    std::filesystem::create_directories(unpack + "kept");
+    ASSERT_TRUE(test::MakeZip(dir / "big.zip", {{.name = "kept/new/deeper/x.txt", .data = std::string(100, 'x')}}));
+    std::string out;
+    EXPECT_EQ(ExtractFirstEntryTo(dir / "big.zip", unpack, out, 10), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(unpack + "kept"));
+    EXPECT_TRUE(std::filesystem::is_empty(unpack + "kept"));
+    EXPECT_EQ(ExtractFirstEntryTo(dir / "big.zip", unpack, out, 1000), 0);
+    EXPECT_EQ(test::ReadFile(unpack + "kept/new/deeper/x.txt"), std::string(100, 'x'));
+}
+
 TEST(ZipExtract, EntryNamesInsideTheFolderAreSafe)
 {
     for (const char* name : {"a.txt", "sub/a.txt", "a..b", "..a", "sub\\a"})
