@@ -1,6 +1,6 @@
 #pragma once
 
-#include "companions/companion.h"
+#include "core/companion_record.h"
 #include "core/registry.h"
 
 #include <string>

@@ -2,6 +2,8 @@
 
 #include "common/byte_sink.h"
 
+#include "common/transfer_limits.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -35,20 +37,6 @@ std::string ProgressStartText(std::int64_t total);
 std::string ProgressText(std::int64_t done, std::int64_t total);
 // done * 100 / total, truncated, without overflow for any 64-bit sizes.
 std::int64_t ProgressPercent(std::int64_t done, std::int64_t total);
-
-// How long a transfer may wait and how much it may take. A server that does
-// not connect, or sends slower than the minimum rate for the stall time, ends
-// the transfer; so do a body past its cap and a transfer past its deadline.
-struct TransferLimits {
-    long connectTimeoutSeconds = 30;
-    long stallTimeoutSeconds = 60;
-    std::int64_t maxTextBytes = std::int64_t(8) << 20;
-    std::int64_t maxFileBytes = std::int64_t(4) << 30;
-    // The slowest a transfer may go: below it for the stall time, it fails;
-    // and it may take no longer than its connect and stall times plus one
-    // second for each this many bytes it brings.
-    std::int64_t minBytesPerSecond = 1024;
-};
 
 // Result codes of the download client.
 enum DownloadResult : int {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/install_folder.h"
+#include "core/companion_record.h"
 #include "core/platform.h"
 #include "core/settings.h"
 #include "net/transfer.h"
@@ -12,27 +13,6 @@
 #include <string_view>
 
 namespace vantor {
-
-// A companion program of the maker's: the name the user sees (also its
-// install folder's name), its id (registry, setup service, home page) and
-// its main program's file name. GBK.
-struct Companion {
-    std::string name;
-    std::string id;
-    std::string program;
-};
-
-// Whether a GBK text can be one part of a path: not empty, not "." or "..",
-// no separator ('/' or '\' as characters of their own), no '%' (desktop
-// entries) and no control byte. Names, ids and programs that come from
-// data/main.htm are used only when they are.
-bool IsPlainName(std::string_view gbk);
-// All three parts of a companion are plain names.
-bool IsPlainCompanion(const Companion& companion);
-
-Companion NovelReaderCompanion(); // the "小说" button
-Companion BrowserCompanion();
-Companion TreasureBoxCompanion();
 
 // The website's page of a companion, by id; other ids: the website's root.
 std::string CompanionHomePage(std::string_view website, std::string_view id);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/install_folder.h"
-#include "common/web_downloader.h"
+#include "common/transfer_limits.h"
 
 #include <array>
 #include <cstdint>

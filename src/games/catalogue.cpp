@@ -2,7 +2,7 @@
 
 #include "common/file_system.h"
 #include "common/file_io.h"
-#include "core/byte_scan.h"
+#include "games/byte_scan.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
 

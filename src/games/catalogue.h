@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/install_folder.h"
-#include "common/large_buffer.h"
+#include "games/large_buffer.h"
 
 #include <array>
 #include <cstdint>

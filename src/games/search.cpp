@@ -1,6 +1,6 @@
 #include "games/search.h"
 
-#include "core/byte_scan.h"
+#include "games/byte_scan.h"
 #include "core/charsets.h"
 #include "core/text_utils.h"
 

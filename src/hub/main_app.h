@@ -3,7 +3,7 @@
 #include "common/install_folder.h"
 #include "core/placement.h"
 #include "core/platform.h"
-#include "core/startup.h"
+#include "hub/startup.h"
 #include "games/game_centre.h"
 #include "plans/plan_file.h"
 #include "gui/theme_fonts.h"

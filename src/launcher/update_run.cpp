@@ -1,6 +1,6 @@
 #include "launcher/update_run.h"
 
-#include "common/digests_ahead.h"
+#include "launcher/digests_ahead.h"
 #include "common/file_io.h"
 #include "common/file_system.h"
 #include "common/md5.h"

@@ -4,7 +4,7 @@
 #include "common/file_system.h"
 #include "common/program_folder.h"
 #include "core/charsets.h"
-#include "core/report_template.h"
+#include "plans/report_template.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
 

@@ -1,4 +1,4 @@
-#include "common/digests_ahead.h"
+#include "launcher/digests_ahead.h"
 
 #include "common/md5.h"
 

@@ -1,4 +1,4 @@
-#include "common/large_buffer.h"
+#include "games/large_buffer.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "hub/startup.h"
 
 #include "common/file_io.h"
 #include "common/file_system.h"

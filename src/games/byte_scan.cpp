@@ -1,4 +1,4 @@
-#include "core/byte_scan.h"
+#include "games/byte_scan.h"
 
 #include <cstring>
 

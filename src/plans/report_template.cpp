@@ -1,4 +1,4 @@
-#include "core/report_template.h"
+#include "plans/report_template.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,5 +1,5 @@
 #include "common/md5.h"
-#include "core/report_template.h"
+#include "plans/report_template.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/md5.h"
 #include "core/charsets.h"
-#include "core/startup.h"
+#include "hub/startup.h"
 #include "support/fakes.h"
 #include "support/test_support.h"
 
