@@ -197,13 +197,23 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     std::string reply;
     CWebDownloader client;
     client.SetLimits(limits);
-    client.DownloadToString(ManifestUrl(updateServer), reply);
+    const int fetched = client.DownloadToString(ManifestUrl(updateServer), reply);
     // The end marker must occur somewhere past the very start (a reply that
     // starts with it and holds it again later is whole).
     bool whole = reply.find("[HTML_END]", 1) != std::string::npos;
     // A reply that is not text is never read as one.
     if (const std::string unreadable = UnreadableReplyReason(reply, client.ContentEncoding(), client.TextHadZeroByte()); !unreadable.empty()) {
         report.refusal = "the manifest " + unreadable;
+        return report;
+    }
+    if (fetched != kDownloadOk) {
+        const long status = client.HttpStatus();
+        if (fetched == kReadException)
+            report.refusal = "the manifest is over [TEXT_SIZE_LIMIT] or could not be read";
+        else if (status != 0 && (status < 200 || status > 299))
+            report.refusal = "the update server answered with HTTP status " + std::to_string(status);
+        else
+            report.refusal = "no answer from the update server (result " + std::to_string(fetched) + ")";
         return report;
     }
     // A release the installation does not trust is treated as no reply at all.
@@ -305,7 +315,10 @@ void UpdateWorker(IUpdateView& view, IPlatform& platform, IPrompter& prompter)
         std::strtoull(settings.Get(settings::MinReleaseSerial).c_str(), nullptr, 10));
     const UpdateReport report = RunUpdate(folder, settings.Get(settings::UpdateServer), view, settings.Limits(), &trust);
     if (!report.refusal.empty())
-        std::fprintf(stderr, "vantorgo: the update was refused: %s\n", report.refusal.c_str());
+        std::fprintf(stderr, "vantorgo: nothing was updated: %s\n", report.refusal.c_str());
+    if (report.failed > 0)
+        std::fprintf(stderr, "vantorgo: %d listed file(s) could not be updated and were kept as they were\n",
+            report.failed);
     view.SetStatus(Gbk("检查结束,启动程序."));
     StartMainProgram(folder, settings.Get(settings::Website), platform, prompter);
 }

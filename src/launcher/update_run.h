@@ -27,7 +27,8 @@ struct UpdateReport {
     int current = 0; // files whose digest matched already
     int failed = 0; // downloads that failed or did not match
     int skipped = 0; // entry lines that are not entries
-    // Why a whole reply was refused (its signature or serial), or empty.
+    // Why no manifest was taken (no answer, a status other than 2xx, a reply
+    // that is no text, or a signature or serial refused), or empty.
     std::string refusal;
 };
 

@@ -323,6 +323,7 @@ TEST_F(UpdateRunTest, AnErrorStatusIsNoManifestAndACompressedOneIsItsText)
         server.SetManifestStatus(status);
         const UpdateReport failed = update(manifest);
         EXPECT_FALSE(failed.manifestWritten) << status;
+        EXPECT_NE(failed.refusal.find("HTTP status " + std::to_string(status)), std::string::npos) << failed.refusal;
         EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), "the previous manifest") << status;
         EXPECT_FALSE(test::Exists(dir / "data/a.txt")) << status;
     }
