@@ -1,6 +1,5 @@
 #include "hub/system_tools_page.h"
 
-
 #include "cleaner/junk_rules.h"
 #include "cleaner/ui/clean_start_dialog.h"
 #include "cleaner/ui/cleaner_panel.h"
@@ -11,9 +10,7 @@
 #include "core/settings.h"
 #include "filetools/ui/batch_dialogs.h"
 #include "filetools/ui/find_dialogs.h"
-#include "hub/panel_pages.h"
 #include "shell/ui/main_frame.h"
-#include "shell/ui/tab_strip.h"
 
 #include <ctime>
 #include <iostream>
@@ -23,43 +20,36 @@ namespace vantor {
 void OpenSystemToolsPage(
     CMainFrame& frame, const InstallFolder& folder, IPlatform& platform, IPrompter& prompter, CompanionInstaller& companions)
 {
-    if (SelectPageWith<CCleanerPanel>(frame))
-        return;
-    CWebPage* page = frame.OpenPage("about:blank", true);
-    if (page == nullptr)
-        return;
     CMainFrame* owner = &frame;
-    CCleanerPanel::Actions actions;
-    actions.openCleanStart = [owner, &platform, &prompter] {
-        const JunkRoots roots = JunkRoots::FromEnvironment();
-        for (const std::string& refused : roots.refused)
-            std::cerr << "vantorhub: " << EscapedName(refused)
-                      << " is not cleaned: it holds more than the user's own files\n";
-        const CJunkRules rules(roots, fs::CurrentUser(), std::time(nullptr));
-        CCleanStartDlg dialog(rules, owner->Config().CleanerPageAddress(), platform, prompter, "/", owner);
-        dialog.exec();
-    };
-    actions.openBatchSetup = [owner, folder, &platform, &prompter] {
-        CBatchSetupDlg dialog(folder.File("data/batpath.ini"), platform, prompter, owner);
-        dialog.exec();
-    };
-    actions.openFindSetup = [owner, folder, &platform, &prompter] {
-        CFindSetupDlg dialog(folder.File("data/filefind.ini"), platform, prompter, owner);
-        dialog.exec();
-    };
-    actions.openFastShutdown = [owner, &platform, &prompter] {
-        CFastShutdownDlg dialog(platform, prompter, owner);
-        dialog.exec();
-    };
-    actions.showAbout = [owner] { owner->ShowAboutDialog(); };
-    actions.runCompanion = [&companions](const Companion& c) { companions.RunCompanion(c); };
-    page->AddPanel(new CCleanerPanel(folder.Root(), Settings::ForInstallation(folder).Get(settings::Website),
-        LoadRecommendList(folder.File("data/main.htm")), platform, prompter, std::move(actions), page));
-    const std::string title = Gbk("系统工具");
-    page->SetFixedTitle(title);
-    page->LayoutPage();
-    frame.Strip().Tabs().SetTabText(frame.Strip().Tabs().IndexOfPage(page), title);
-    frame.UpdateTitle();
+    frame.OpenPanelPage<CCleanerPanel>([&](CWebPage& page) {
+        CCleanerPanel::Actions actions;
+        actions.openCleanStart = [owner, &platform, &prompter] {
+            const JunkRoots roots = JunkRoots::FromEnvironment();
+            for (const std::string& refused : roots.refused)
+                std::cerr << "vantorhub: " << EscapedName(refused)
+                          << " is not cleaned: it holds more than the user's own files\n";
+            const CJunkRules rules(roots, fs::CurrentUser(), std::time(nullptr));
+            CCleanStartDlg dialog(rules, owner->Config().CleanerPageAddress(), platform, prompter, "/", owner);
+            dialog.exec();
+        };
+        actions.openBatchSetup = [owner, folder, &platform, &prompter] {
+            CBatchSetupDlg dialog(folder.File("data/batpath.ini"), platform, prompter, owner);
+            dialog.exec();
+        };
+        actions.openFindSetup = [owner, folder, &platform, &prompter] {
+            CFindSetupDlg dialog(folder.File("data/filefind.ini"), platform, prompter, owner);
+            dialog.exec();
+        };
+        actions.openFastShutdown = [owner, &platform, &prompter] {
+            CFastShutdownDlg dialog(platform, prompter, owner);
+            dialog.exec();
+        };
+        actions.showAbout = [owner] { owner->ShowAboutDialog(); };
+        actions.runCompanion = [&companions](const Companion& c) { companions.RunCompanion(c); };
+        page.SetFixedTitle(Gbk("系统工具"));
+        return std::make_unique<CCleanerPanel>(folder.Root(), Settings::ForInstallation(folder).Get(settings::Website),
+            LoadRecommendList(folder.File("data/main.htm")), platform, prompter, std::move(actions), &page);
+    });
 }
 
 } // namespace vantor

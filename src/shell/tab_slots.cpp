@@ -14,11 +14,7 @@ TabSlots::TabSlots(ITabOwner& owner, ITabButtons& buttons) : m_owner(owner), m_b
     m_slots[kTabListSlot] = {kTabListButton, "downlist"};
 }
 
-TabSlots::~TabSlots()
-{
-    for (int i = 0; i < m_count; ++i)
-        delete m_slots[static_cast<std::size_t>(i)].page;
-}
+TabSlots::~TabSlots() = default;
 
 ITabPage* TabSlots::PageAt(int index) const
 {
@@ -91,7 +87,7 @@ void TabSlots::destroyPage(ITabPage* page)
         return;
     if (page->WindowExists())
         page->DestroyWindow();
-    delete page;
+    m_owner.ReleasePage(page);
 }
 
 int TabSlots::CloseTab(int index, bool all)

@@ -19,12 +19,16 @@ public:
     virtual void DestroyWindow() = 0;
 };
 
-// What the strip asks of its owner, the main frame.
+// What the strip asks of its owner, the main frame. The strip holds pages but
+// never owns them: a page whose tab closed is handed back to the owner, and
+// the pages still open go with whoever owns them (the frame's widgets).
 class ITabOwner {
 public:
     virtual ~ITabOwner() = default;
     virtual void OpenDefaultPage() = 0;
     virtual void OnTabChanged() = 0;
+    // A page whose tab closed (its window already destroyed): the owner's to dispose of.
+    virtual void ReleasePage(ITabPage* page) = 0;
 };
 
 // Where the slot buttons are drawn: the strip's widget side.

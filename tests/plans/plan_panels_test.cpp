@@ -42,8 +42,7 @@ struct Fixture {
     }
     CPlanEditPanel::Hooks hooks()
     {
-        return {[this] { ++titles; }, [this](const std::string& a) { opened.push_back(a); },
-            [this](const std::string& n) { renamedTo = n; }};
+        return {[this](const std::string& a) { opened.push_back(a); }, [this](const std::string& n) { renamedTo = n; }};
     }
 
     test::TempDir dir;
@@ -139,6 +138,7 @@ void PlanPanelsTest::editorSelectionEditsAndMoves()
     const std::string entry
         = f.plan("P", {{Gbk("地板"), "", "m", "12.5", "3", "37.50"}, {Gbk("墙面"), "", "", "", "", "0.00"}});
     CPlanEditPanel editor(entry, 300, InstallFolder(f.dir.Path()), f.categories, f.prompter, f.hooks());
+    QObject::connect(&editor, &CPlanEditPanel::TitleChanged, [&f] { ++f.titles; });
     editor.resize(800, 600);
     QCOMPARE(editor.PageCaption(), std::string("P"));
     QCOMPARE(editor.List().rowCount(), 2);

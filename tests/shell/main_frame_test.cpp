@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -46,6 +47,31 @@ std::vector<std::string> captions(CMainFrame& frame)
     return out;
 }
 
+// A panel of the kind the program's tools put on pages: keyed by a name,
+// with a title it changes and says so.
+class NamedPanel final : public QWidget, public IPagePanel {
+    Q_OBJECT
+
+public:
+    NamedPanel(std::string name, QWidget* parent) : QWidget(parent), m_name(std::move(name)), m_title(m_name) {}
+    QWidget* Widget() override { return this; }
+    int BrowserWidth() const override { return 0; }
+    std::string Title() const override { return m_title; }
+    const std::string& Name() const { return m_name; }
+    void Rename(const std::string& title)
+    {
+        m_title = title;
+        Q_EMIT TitleChanged();
+    }
+
+Q_SIGNALS:
+    void TitleChanged();
+
+private:
+    std::string m_name;
+    std::string m_title;
+};
+
 } // namespace
 
 class MainFrameTest : public QObject {
@@ -67,6 +93,7 @@ private Q_SLOTS:
     void menuAndAboutDialog();
     void toolButtonsOpenTheirPages();
     void configuredAddressesGoOutWithGbkEscapes();
+    void aPanelPageOpenedTwiceIsShownNotDoubled();
 
 private:
     std::unique_ptr<CMainFrame> makeFrame(const std::string& mainHtm);
@@ -336,6 +363,49 @@ void MainFrameTest::configuredAddressesGoOutWithGbkEscapes()
         return std::string();
     };
     QTRY_COMPARE(asked(), std::string("/hello?k=%D6%D0%CE%C4"));
+}
+
+// A page of a panel kind: opened once, then shown; a title the panel changes
+// reaches its tab and the caption by the panel's signal; closing its tab
+// deletes the page and its panel at once.
+void MainFrameTest::aPanelPageOpenedTwiceIsShownNotDoubled()
+{
+    auto frame = makeFrame("");
+    int made = 0;
+    const auto open = [&](const std::string& name) {
+        return frame->OpenPanelPage<NamedPanel>(
+            [&](CWebPage& page) {
+                ++made;
+                return std::make_unique<NamedPanel>(name, &page);
+            },
+            [&](const NamedPanel& panel) { return panel.Name() == name; });
+    };
+    NamedPanel* a = open("A");
+    QVERIFY(a != nullptr);
+    QCOMPARE(frame->Strip().Tabs().Count(), 2);
+    QCOMPARE(frame->Strip().Tabs().Slot(1).caption, std::string("A"));
+    QCOMPARE(frame->windowTitle(), QStringLiteral("A - Vantor"));
+    NamedPanel* b = open("B");
+    QCOMPARE(frame->Strip().Tabs().Count(), 3);
+    QCOMPARE(frame->Strip().Tabs().Current(), 2);
+    QCOMPARE(open("A"), a);
+    QCOMPARE(made, 2);
+    QCOMPARE(frame->Strip().Tabs().Count(), 3);
+    QCOMPARE(frame->Strip().Tabs().Current(), 1); // the open page is shown
+    QCOMPARE(frame->FindPage<NamedPanel>(), a);
+    QCOMPARE(frame->FindPage<NamedPanel>([](const NamedPanel& p) { return p.Name() == "B"; }), b);
+
+    b->Rename("B renamed");
+    QCOMPARE(frame->Strip().Tabs().Slot(2).caption, std::string("B renamed"));
+    // A page in the background changes its tab, not the caption.
+    QCOMPARE(frame->windowTitle(), QStringLiteral("A - Vantor"));
+    a->Rename("A renamed");
+    QCOMPARE(frame->windowTitle(), QStringLiteral("A renamed - Vantor"));
+
+    QPointer<NamedPanel> closed = b;
+    frame->Strip().Tabs().CloseTab(2, false);
+    QVERIFY(closed.isNull());
+    QCOMPARE(frame->FindPage<NamedPanel>([](const NamedPanel& p) { return p.Name() == "B"; }), nullptr);
 }
 
 QTEST_MAIN(MainFrameTest)

@@ -62,6 +62,13 @@ protected:
         slots.AddTab("default", slots.Current() + 1, true, new FakePage(log, "default"));
     }
     void OnTabChanged() override { ++tabChanges; }
+    void ReleasePage(ITabPage* page) override { delete page; }
+    // The strip owns no page: what is still open is the test's.
+    ~TabSlotsTest() override
+    {
+        for (int i = 0; i < slots.Count(); ++i)
+            delete slots.PageAt(i);
+    }
 
     void add(const std::string& name, bool activate = true, bool closable = true)
     {

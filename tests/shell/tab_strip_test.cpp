@@ -18,6 +18,7 @@ class Owner final : public ITabOwner {
 public:
     void OpenDefaultPage() override { ++defaultPages; }
     void OnTabChanged() override { ++changes; }
+    void ReleasePage(ITabPage* page) override { delete page; }
     int defaultPages = 0;
     int changes = 0;
 };
@@ -61,6 +62,9 @@ void TabStripTest::init()
 
 void TabStripTest::cleanup()
 {
+    // The strip owns no page: what is still open is the test's.
+    for (int i = 0; i < m_strip->Tabs().Count(); ++i)
+        delete m_strip->Tabs().PageAt(i);
     m_strip.reset();
     m_owner.reset();
 }

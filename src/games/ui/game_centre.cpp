@@ -52,9 +52,10 @@ void GameCentre::ClosePlayWindows()
 
 void GameCentre::Install()
 {
-    m_frame.SetHomePanelFactory([this](CWebPage&) -> IPagePanel* {
+    m_frame.SetHomePanelFactory([this](CWebPage&) -> std::unique_ptr<IPagePanel> {
         const MainConfig& c = m_frame.Config();
-        return new CGameHomePanel(*this, c.HomePanelBrowserWidth(), c.HomeButtonWidth(), c.HomeButtonHeight());
+        return std::make_unique<CGameHomePanel>(
+            *this, c.HomePanelBrowserWidth(), c.HomeButtonWidth(), c.HomeButtonHeight());
     });
     m_frame.SetCommand(Command::Favourites, [this] { OpenFavouritesPage(); });
 }
@@ -71,47 +72,49 @@ CGamePlayDlg* GameCentre::PlayGame(const std::string& name, const std::string& p
     return window;
 }
 
-void GameCentre::OpenGamePage(CWebPage& page, const std::string& urlTemplate, const std::string& keyword,
+void GameCentre::OpenGamePage(const std::string& urlTemplate, const std::string& keyword,
     const std::string& category, int width, const std::string& title)
 {
-    page.Browser().Navigate(GamePageUrl(urlTemplate, keyword, category));
+    const std::string address = GamePageUrl(urlTemplate, keyword, category);
+    const auto prepare = [&](CWebPage& page) {
+        page.SetFixedTitle(title);
+        page.Browser().Navigate(address);
+    };
     if (category == Gbk("收藏游戏") || category == Gbk("最近玩过")) {
-        CMyGamesPanel* panel = page.PanelOf<CMyGamesPanel>();
-        if (panel == nullptr) {
-            panel = new CMyGamesPanel(*this, width);
-            page.AddPanel(panel);
-        }
-        panel->Fill(keyword, category);
-    } else {
-        CGameSearchPanel* panel = page.PanelOf<CGameSearchPanel>();
-        if (panel == nullptr) {
-            panel = new CGameSearchPanel(*this, width);
-            page.AddPanel(panel);
-        }
-        panel->RunSearch(keyword, category);
+        CMyGamesPanel* panel = m_frame.OpenPanelPage<CMyGamesPanel>(
+            [&](CWebPage& page) {
+                prepare(page);
+                return std::make_unique<CMyGamesPanel>(*this, width);
+            },
+            [&](const CMyGamesPanel& open) { return open.ListName() == category; });
+        if (panel != nullptr)
+            panel->Fill(keyword, category); // shown again: what the list holds now
+        return;
     }
-    page.SetFixedTitle(title);
-    page.LayoutPage();
-    m_frame.UpdateTitle();
+    if (CGameSearchPanel* panel = m_frame.NewPanelPage<CGameSearchPanel>([&](CWebPage& page) {
+            prepare(page);
+            return std::make_unique<CGameSearchPanel>(*this, width);
+        }))
+        panel->RunSearch(keyword, category);
 }
 
 void GameCentre::OpenFavouritesPage()
 {
-    CWebPage* page = m_frame.OpenPage("about:blank", true);
-    if (page == nullptr)
-        return;
     const MainConfig& c = m_frame.Config();
-    OpenGamePage(*page, c.FavouritesAddress(), "search_key_none", Gbk("收藏游戏"), c.FavouritesBrowserWidth(),
-        c.FavouritesTitle());
+    OpenGamePage(
+        c.FavouritesAddress(), "search_key_none", Gbk("收藏游戏"), c.FavouritesBrowserWidth(), c.FavouritesTitle());
 }
 
 void GameCentre::OpenSearchPage(const std::string& keyword, const std::string& category)
 {
-    CWebPage* page = m_frame.OpenPage("about:blank", true);
-    if (page == nullptr)
-        return;
     const MainConfig& c = m_frame.Config();
-    OpenGamePage(*page, c.SearchPageTemplate(), keyword, category, c.SearchPageWidth(), Gbk("游戏搜索"));
+    OpenGamePage(c.SearchPageTemplate(), keyword, category, c.SearchPageWidth(), Gbk("游戏搜索"));
+}
+
+QWebEnginePage* GameCentre::OpenWindowAsTab()
+{
+    CWebPage* page = m_frame.OpenBlankPage();
+    return page != nullptr ? page->Browser().page() : nullptr;
 }
 
 void GameCentre::RunItem(const GameItem& item)
@@ -125,9 +128,7 @@ void GameCentre::RunItem(const GameItem& item)
         std::string keyword = "search_key_none";
         if (item.kind == "flash_search")
             SplitCategoryAndKeyword(item.param1, category, keyword);
-        CWebPage* page = m_frame.OpenPage("about:blank", true);
-        if (page != nullptr)
-            OpenGamePage(*page, item.param2, keyword, category, AtoiLike(item.param3), item.param4);
+        OpenGamePage(item.param2, keyword, category, AtoiLike(item.param3), item.param4);
     }
 }
 

@@ -5,13 +5,14 @@
 #include "core/text_utils.h"
 #include "core/theme.h"
 #include "games/search.h"
-#include "games/ui/game_centre.h"
+#include "games/game_centre.h"
+#include "games/ui/game_host.h"
+#include "shell/main_config.h"
 #include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
 #include "gui/theme_fonts.h"
 #include "net/ui/notice_popup.h"
 #include "shell/ui/bitmaps.h"
-#include "shell/ui/main_frame.h"
 #include "shell/ui/skin_button.h"
 
 #include <QComboBox>
@@ -37,7 +38,7 @@ QLabel* makeLogo(QWidget* parent)
     return logo;
 }
 
-QComboBox* makeCategoryChoice(GameCentre& centre, QWidget* parent)
+QComboBox* makeCategoryChoice(IGameHost& centre, QWidget* parent)
 {
     auto* combo = new QComboBox(parent);
     combo->addItem(QString::fromUtf8("所有游戏"));
@@ -94,7 +95,7 @@ void CGameItemButton::paintEvent(QPaintEvent*)
     p.drawText(r.adjusted(37, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
-CGameHomePanel::CGameHomePanel(GameCentre& centre, int browserWidth, int itemWidth, int itemHeight)
+CGameHomePanel::CGameHomePanel(IGameHost& centre, int browserWidth, int itemWidth, int itemHeight)
     : m_centre(centre),
       m_browserWidth(browserWidth),
       m_itemWidth(itemWidth),
@@ -172,7 +173,7 @@ void CGameHomePanel::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-CGameSearchPanel::CGameSearchPanel(GameCentre& centre, int browserWidth)
+CGameSearchPanel::CGameSearchPanel(IGameHost& centre, int browserWidth)
     : m_centre(centre),
       m_browserWidth(browserWidth),
       m_title(Gbk("搜索游戏")),
@@ -185,10 +186,7 @@ CGameSearchPanel::CGameSearchPanel(GameCentre& centre, int browserWidth)
     paintPanelBackground(this);
     m_search->setFont(MakeFont(theme::kLargeFont));
     m_search->setText(FromGbk(SearchHint()));
-    const auto search = [this] {
-        RunSearch(trimmedText(*m_search), ToGbk(m_categories->currentText()));
-        m_centre.Frame().UpdateTitle();
-    };
+    const auto search = [this] { RunSearch(trimmedText(*m_search), ToGbk(m_categories->currentText())); };
     connect(m_searchButton, &QAbstractButton::clicked, this, search);
     connect(m_search, &QLineEdit::returnPressed, this, search);
     connect(&m_games.List(), &CStyledView::CellChosen, this, &CGameSearchPanel::onCell);
@@ -206,6 +204,7 @@ void CGameSearchPanel::RunSearch(const std::string& keyword, const std::string& 
     m_search->setText(FromGbk(result.keyword));
     m_games.Model().ShowFound(std::move(result.rows));
     m_title = result.title;
+    Q_EMIT TitleChanged();
     if (result.notFound)
         m_centre.Prompter().ShowMessage(NotFoundMessage());
 }
@@ -244,7 +243,7 @@ void CGameSearchPanel::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-CMyGamesPanel::CMyGamesPanel(GameCentre& centre, int browserWidth)
+CMyGamesPanel::CMyGamesPanel(IGameHost& centre, int browserWidth)
     : m_centre(centre),
       m_browserWidth(browserWidth),
       m_games(QString::fromUtf8("删除收藏"), QString::fromUtf8("删除"), this)

@@ -18,7 +18,7 @@ class QTimer;
 namespace vantor {
 
 class CSkinButton;
-class GameCentre;
+class IGameHost;
 
 // One item of the home panel: an icon and a title on a light green button.
 class CGameItemButton final : public QAbstractButton {
@@ -47,7 +47,7 @@ class CGameHomePanel final : public QWidget, public IPagePanel {
     Q_DISABLE_COPY_MOVE(CGameHomePanel)
 
 public:
-    CGameHomePanel(GameCentre& centre, int browserWidth, int itemWidth, int itemHeight);
+    CGameHomePanel(IGameHost& centre, int browserWidth, int itemWidth, int itemHeight);
 
     QWidget* Widget() override { return this; }
     int BrowserWidth() const override { return m_browserWidth; }
@@ -65,7 +65,7 @@ protected:
 private:
     void layoutPanel();
 
-    GameCentre& m_centre;
+    IGameHost& m_centre;
     int m_browserWidth;
     int m_itemWidth;
     int m_itemHeight;
@@ -83,7 +83,7 @@ class CGameSearchPanel final : public QWidget, public IPagePanel {
     Q_DISABLE_COPY_MOVE(CGameSearchPanel)
 
 public:
-    CGameSearchPanel(GameCentre& centre, int browserWidth);
+    CGameSearchPanel(IGameHost& centre, int browserWidth);
 
     QWidget* Widget() override { return this; }
     int BrowserWidth() const override { return m_browserWidth; }
@@ -95,6 +95,10 @@ public:
     QLineEdit& SearchBox() const { return *m_search; }
     QComboBox& Categories() const { return *m_categories; }
 
+Q_SIGNALS:
+    // A search gave the page a new title.
+    void TitleChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -102,7 +106,7 @@ protected:
 private:
     void onCell(int row, int column);
 
-    GameCentre& m_centre;
+    IGameHost& m_centre;
     int m_browserWidth;
     std::string m_title;
     QLabel* m_logo;
@@ -118,12 +122,13 @@ class CMyGamesPanel final : public QWidget, public IPagePanel {
     Q_DISABLE_COPY_MOVE(CMyGamesPanel)
 
 public:
-    CMyGamesPanel(GameCentre& centre, int browserWidth);
+    CMyGamesPanel(IGameHost& centre, int browserWidth);
 
     QWidget* Widget() override { return this; }
     int BrowserWidth() const override { return m_browserWidth; }
 
     void Fill(const std::string& keyword, const std::string& listName);
+    const std::string& ListName() const { return m_listName; }
     const GameListView& Games() const { return m_games; }
 
 protected:
@@ -134,7 +139,7 @@ private:
     void onCell(int row, int column);
     class CPersonalGameList* shownList() const;
 
-    GameCentre& m_centre;
+    IGameHost& m_centre;
     int m_browserWidth;
     std::string m_listName;
     GameListView m_games;

@@ -5,13 +5,14 @@
 #include "core/section_file.h"
 #include "core/text_utils.h"
 #include "games/resolver.h"
-#include "games/ui/game_centre.h"
+#include "games/game_centre.h"
+#include "games/ui/game_host.h"
+#include "shell/main_config.h"
+#include "web/player_server.h"
 #include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
 #include "net/ui/notice_popup.h"
-#include "shell/ui/main_frame.h"
 #include "shell/ui/skin_button.h"
-#include "shell/ui/web_page.h"
 #include "web/web_browser.h"
 
 #include <QCloseEvent>
@@ -24,7 +25,7 @@
 
 namespace vantor {
 
-CGamePlayDlg::CGamePlayDlg(GameCentre& centre)
+CGamePlayDlg::CGamePlayDlg(IGameHost& centre)
     : QWidget(nullptr, Qt::Window),
       m_centre(centre),
       m_topmost(new CSkinButton(QString::fromUtf8("窗口置顶"), this)),
@@ -46,8 +47,7 @@ CGamePlayDlg::CGamePlayDlg(GameCentre& centre)
     // tabs of the main window, as everywhere else.
     for (CWebBrowser2* browser : {m_game, m_info})
         browser->Page()->SetNewWindowHandler([this]() -> QWebEnginePage* {
-            CWebPage* page = m_centre.Frame().OpenBlankPage();
-            return page != nullptr ? page->Browser().page() : nullptr;
+            return m_centre.OpenWindowAsTab();
         });
 }
 

@@ -13,7 +13,7 @@ namespace vantor {
 
 class CSkinButton;
 class CWebBrowser2;
-class GameCentre;
+class IGameHost;
 
 // A resolved game in a window of its own: the game, a strip with the play
 // page, and buttons to stay on top, add to the favourites and read the
@@ -24,7 +24,7 @@ class CGamePlayDlg final : public QWidget {
     Q_DISABLE_COPY_MOVE(CGamePlayDlg)
 
 public:
-    explicit CGamePlayDlg(GameCentre& centre);
+    explicit CGamePlayDlg(IGameHost& centre);
     ~CGamePlayDlg() override;
 
     // Shows a resolved game from its data record (the resolver checked that
@@ -49,7 +49,7 @@ private:
     void loadInfoStrip();
     void savePlacement();
 
-    GameCentre& m_centre;
+    IGameHost& m_centre;
     GameDataFile m_data;
     std::string m_name;
     std::string m_pageUrl;

@@ -340,8 +340,7 @@ void CPlanEditPanel::MarkDirty(bool dirty)
     if (!m_tracking)
         return;
     m_dirty = dirty;
-    if (m_hooks.titleChanged)
-        m_hooks.titleChanged();
+    Q_EMIT TitleChanged();
 }
 
 int CPlanEditPanel::selectedRow() const

@@ -123,7 +123,6 @@ class CPlanEditPanel final : public QWidget, public IPagePanel {
 
 public:
     struct Hooks {
-        std::function<void()> titleChanged; // the page's tab text and the window caption
         std::function<void(const std::string& address)> openPage;
         std::function<void(const std::string& name)> renamed; // the plan list's row
     };
@@ -152,6 +151,11 @@ public:
     QPushButton& Detail() const { return *m_detail; }
     PlanDialogs dialogs;
 
+Q_SIGNALS:
+    // The caption changed (marked changed or saved, renamed): the page shows it.
+    void TitleChanged();
+
+public:
     // A click on a row: its texts into the fields (normalised, not dirty).
     void SelectRow(int row, int column = 2);
     // False (the plan still marked changed, the user told) when it could not be saved.

@@ -92,6 +92,20 @@ CWebPage* CMainFrame::PageAt(int index) const { return static_cast<CWebPage*>(m_
 
 CWebPage* CMainFrame::CurrentPage() const { return PageAt(m_strip->Tabs().Current()); }
 
+void CMainFrame::ReleasePage(ITabPage* page) { delete static_cast<CWebPage*>(page); }
+
+int CMainFrame::PageCount() const { return m_strip->Tabs().Count(); }
+
+void CMainFrame::ShowPage(CWebPage& page)
+{
+    const int index = m_strip->Tabs().IndexOfPage(&page);
+    if (index < 0)
+        return;
+    m_strip->Tabs().SelectTab(index);
+    RecalcLayout();
+    UpdateTitle();
+}
+
 CWebPage* CMainFrame::OpenPage(const std::string& address, bool activate)
 {
     TabSlots& tabs = m_strip->Tabs();
@@ -121,8 +135,9 @@ CWebPage* CMainFrame::OpenBlankPage()
 
 CWebPage* CMainFrame::makePage()
 {
-    auto* page = new CWebPage(*this, m_view);
+    auto* page = new CWebPage(m_prompter, [this] { return OpenBlankPage(); }, m_view);
     connect(page, &CWebPage::TitleChanged, this, &CMainFrame::onPageTitleChanged);
+    connect(page, &CWebPage::DocumentLoaded, this, &CMainFrame::RecalcLayout);
     // Hidden until the layout shows it as the current page.
     page->setGeometry(0, 0, 1, 1);
     page->hide();
@@ -217,7 +232,7 @@ int CMainFrame::OpenInitialPages()
     CWebPage* page = OpenPage(m_config.MainPageFirstAddress(), true);
     if (page == nullptr)
         return 1;
-    page->MakeMainPage();
+    page->MakeMainPage(m_homePanelFactory ? m_homePanelFactory(*page) : nullptr, m_config.MainPageAddress());
     UpdateTitle();
     return 0;
 }

@@ -5,12 +5,14 @@
 #include "shell/commands.h"
 #include "shell/main_config.h"
 #include "shell/tab_slots.h"
+#include "shell/ui/web_page.h"
 
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class QLineEdit;
@@ -20,8 +22,6 @@ namespace vantor {
 
 class CSkinButton;
 class CTabStrip;
-class CWebPage;
-class IPagePanel;
 
 // The view below the bar: the parent of every page; it draws nothing itself.
 class CSimpleWebView final : public QWidget {
@@ -57,6 +57,8 @@ public:
     void ShowMainPage();
     void RecalcLayout();
     void OnTabChanged() override;
+    // A closed page is deleted at once (a child of the view, it would go with it).
+    void ReleasePage(ITabPage* page) override;
     void UpdateTitle();
     int OpenInitialPages();
     void OpenListedPages();
@@ -64,6 +66,41 @@ public:
     void OnCommand(Command id);
     void ShowAboutDialog();
     void ShowMainMenu();
+
+    // Pages that host a panel of the program's own (a tool, a list): the
+    // frame owns them like every page, and only the frame touches the tabs.
+    // FindPage: the panel of type P of an open page (the first one `which`
+    // accepts, when given), or null.
+    template <typename P> P* FindPage(const std::function<bool(const P&)>& which = {}) const
+    {
+        return findPanel<P>(which).first;
+    }
+    // Shows the page of the panel FindPage finds; when there is none, opens
+    // a page, gives it the panel `make` builds for it and shows it. The
+    // panel, or null when no tab is free.
+    template <typename P>
+    P* OpenPanelPage(
+        const std::function<std::unique_ptr<P>(CWebPage&)>& make, const std::function<bool(const P&)>& which = {})
+    {
+        if (const auto [open, page] = findPanel<P>(which); open != nullptr) {
+            ShowPage(*page);
+            return open;
+        }
+        return NewPanelPage<P>(make);
+    }
+    // Always a new page with the panel `make` builds (a search of its own).
+    template <typename P> P* NewPanelPage(const std::function<std::unique_ptr<P>(CWebPage&)>& make)
+    {
+        CWebPage* page = OpenPage("about:blank", true);
+        if (page == nullptr)
+            return nullptr;
+        P* panel = page->AddPanel(make(*page));
+        page->RefreshTitle();
+        return panel;
+    }
+    // Selects the tab of an open page.
+    void ShowPage(CWebPage& page);
+    int PageCount() const;
 
     CTabStrip& Strip() const { return *m_strip; }
     QLineEdit& AddressBox() const { return *m_address; }
@@ -78,12 +115,11 @@ public:
     // What other subsystems put into the shell: the main page's panel and the
     // favourites command. Without them the main page is all browser and the
     // command does nothing.
-    using PanelFactory = std::function<IPagePanel*(CWebPage& page)>;
+    using PanelFactory = std::function<std::unique_ptr<IPagePanel>(CWebPage& page)>;
     void SetHomePanelFactory(PanelFactory factory) { m_homePanelFactory = std::move(factory); }
     // What a command of another part of the program does (the favourites
     // page of the game centre, the companions' novel reader).
     void SetCommand(Command id, std::function<void()> command) { m_commands[id] = std::move(command); }
-    IPagePanel* MakeHomePanel(CWebPage& page) { return m_homePanelFactory ? m_homePanelFactory(page) : nullptr; }
 
 Q_SIGNALS:
     // The window is closing: windows that belong with it close too.
@@ -95,6 +131,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    template <typename P>
+    std::pair<P*, CWebPage*> findPanel(const std::function<bool(const P&)>& which) const
+    {
+        for (int i = 0; i < PageCount(); ++i)
+            if (CWebPage* page = PageAt(i))
+                for (IPagePanel* hosted : page->Panels())
+                    if (auto* panel = dynamic_cast<P*>(hosted); panel != nullptr && (!which || which(*panel)))
+                        return {panel, page};
+        return {nullptr, nullptr};
+    }
     void createBar();
     void destroyPages();
     CWebPage* makePage();

@@ -3,8 +3,6 @@
 #include "core/charsets.h"
 #include "gui/dialog_keys.h"
 #include "shell/frame_layout.h"
-#include "shell/ui/main_frame.h"
-#include "shell/ui/tab_strip.h"
 #include "web/web_browser.h"
 
 #include <QKeyEvent>
@@ -13,7 +11,10 @@
 
 namespace vantor {
 
-CWebPage::CWebPage(CMainFrame& frame, QWidget* parent) : QWidget(parent), m_frame(frame) {}
+CWebPage::CWebPage(IPrompter& prompter, std::function<CWebPage*()> openNewPage, QWidget* parent)
+    : QWidget(parent), m_prompter(prompter), m_openNewPage(std::move(openNewPage))
+{
+}
 
 CWebBrowser2& CWebPage::Browser()
 {
@@ -26,9 +27,9 @@ void CWebPage::makeBrowser()
 {
     m_browser = new CWebBrowser2(this);
     connect(m_browser, &CWebBrowser2::TitleChange, this, &CWebPage::onTitleChange);
-    connect(m_browser, &CWebBrowser2::DocumentComplete, this, [this] { m_frame.RecalcLayout(); });
+    connect(m_browser, &CWebBrowser2::DocumentComplete, this, &CWebPage::DocumentLoaded);
     m_browser->Page()->SetNewWindowHandler([this]() -> QWebEnginePage* {
-        CWebPage* page = m_frame.OpenBlankPage();
+        CWebPage* page = m_openNewPage ? m_openNewPage() : nullptr;
         return page != nullptr ? page->Browser().page() : nullptr;
     });
     LayoutPage();
@@ -52,31 +53,30 @@ void CWebPage::showEvent(QShowEvent* event)
         makeBrowser();
 }
 
-CWebPage::~CWebPage()
-{
-    for (IPagePanel* panel : m_panels)
-        delete panel;
-}
-
-void CWebPage::MakeMainPage()
+void CWebPage::MakeMainPage(std::unique_ptr<IPagePanel> home, const std::string& address)
 {
     m_closable = false;
     m_isMain = true;
-    IPagePanel* home = m_frame.MakeHomePanel(*this);
-    NavigateWhenShown(m_frame.Config().MainPageAddress());
+    NavigateWhenShown(address);
     if (home != nullptr)
-        AddPanel(home);
+        AddPanel(std::move(home));
     m_fixedTitle = Gbk("主窗口");
     LayoutPage();
 }
 
-void CWebPage::AddPanel(IPagePanel* panel)
+void CWebPage::hostPanel(IPagePanel* panel)
 {
     m_panels.push_back(panel);
-    panel->Widget()->setParent(this);
-    panel->Widget()->show();
+    QWidget* widget = panel->Widget();
+    widget->setParent(this);
+    // A panel that names the page tells it when its title changes.
+    if (widget->metaObject()->indexOfSignal("TitleChanged()") >= 0)
+        connect(widget, SIGNAL(TitleChanged()), this, SLOT(RefreshTitle()));
+    widget->show();
     LayoutPage();
 }
+
+void CWebPage::RefreshTitle() { Q_EMIT TitleChanged(this); }
 
 std::string CWebPage::GetDisplayTitle() const
 {
@@ -109,7 +109,7 @@ bool CWebPage::CanClose(bool tell)
 {
     if (m_isMain) {
         if (tell)
-            m_frame.Prompter().ShowMessage(Gbk("主窗口不能关闭"));
+            m_prompter.ShowMessage(Gbk("主窗口不能关闭"));
         return false;
     }
     return m_closable;
@@ -119,8 +119,9 @@ void CWebPage::DestroyWindow()
 {
     m_destroyed = true;
     hide();
+    // The panels are the page's child widgets: they go now, the page later.
     for (IPagePanel* panel : m_panels)
-        delete panel;
+        delete panel->Widget();
     m_panels.clear();
 }
 

@@ -1,19 +1,22 @@
 #pragma once
 
+#include "core/platform.h"
 #include "shell/tab_slots.h"
 
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace vantor {
 
-class CMainFrame;
 class CWebBrowser2;
 
 // A panel a page hosts at its left; it leaves `BrowserWidth` pixels at the
-// right of the page to the browser.
+// right of the page to the browser. A panel whose title changes declares a
+// Qt signal `TitleChanged()`: the page connects it and shows the new title.
 class IPagePanel {
 public:
     virtual ~IPagePanel() = default;
@@ -27,14 +30,15 @@ public:
 
 // One tab's page: a browser, optionally with panels at its left. The browser
 // is made when the page is first shown or its browser first asked for: a page
-// opened in the background holds only its address until then.
+// opened in the background holds only its address until then. The page knows
+// nothing of the window that holds it: it tells it what happens by signals,
+// and gets new pages for the windows a document opens from `openNewPage`.
 class CWebPage final : public QWidget, public ITabPage {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CWebPage)
 
 public:
-    CWebPage(CMainFrame& frame, QWidget* parent);
-    ~CWebPage() override;
+    CWebPage(IPrompter& prompter, std::function<CWebPage*()> openNewPage, QWidget* parent);
 
     // The page's browser, made now if it was not yet.
     CWebBrowser2& Browser();
@@ -42,9 +46,16 @@ public:
     // Where the browser goes once it is made (at once when it exists).
     void NavigateWhenShown(const std::string& address);
 
-    void MakeMainPage();
-    // Hosts a panel; the page owns it from then on.
-    void AddPanel(IPagePanel* panel);
+    // The main page: it cannot be closed, shows `address` and hosts `home`
+    // (when there is one).
+    void MakeMainPage(std::unique_ptr<IPagePanel> home, const std::string& address);
+    // Hosts a panel; the page owns it from then on (as its child widget).
+    template <typename T> T* AddPanel(std::unique_ptr<T> panel)
+    {
+        T* hosted = panel.release();
+        hostPanel(hosted);
+        return hosted;
+    }
     const std::vector<IPagePanel*>& Panels() const { return m_panels; }
     // The first hosted panel of a type, or null.
     template <typename T> T* PanelOf() const
@@ -61,9 +72,16 @@ public:
     void SetFixedTitle(const std::string& title) { m_fixedTitle = title; }
     const std::string& DocumentTitle() const { return m_documentTitle; }
 
+public Q_SLOTS:
+    // The page's title may have changed: TitleChanged tells the window.
+    void RefreshTitle();
+
 Q_SIGNALS:
-    // The document's title changed; the frame shows it on the page's tab.
+    // The page's title changed (its document's, or a panel's); the window
+    // shows it on the page's tab.
     void TitleChanged(vantor::CWebPage* page);
+    // A document finished loading: the window lays itself out again.
+    void DocumentLoaded();
 
 public:
     // ITabPage
@@ -80,8 +98,10 @@ private:
     void onTitleChange(const std::string& title);
 
     void makeBrowser();
+    void hostPanel(IPagePanel* panel);
 
-    CMainFrame& m_frame;
+    IPrompter& m_prompter;
+    std::function<CWebPage*()> m_openNewPage;
     CWebBrowser2* m_browser = nullptr;
     std::string m_pendingAddress;
     std::vector<IPagePanel*> m_panels;
