@@ -354,6 +354,15 @@ void GameWindowsTest::myGamesPanelRemovesFromItsList()
     QVERIFY(m_data.favourites.Listing().empty());
     QCOMPARE(m_data.recentlyPlayed.Listing().size(), std::size_t(1)); // the other list is untouched
     QVERIFY(noticeTexts().contains(QString::fromUtf8("成功清除数据.")));
+
+    // Asked for again: the same page is shown, its list read anew.
+    m_data.favourites.MoveToEnd(m_pageUrl, Gbk("极品赛车"), Gbk("赛车"));
+    const int tabs = m_frame->Strip().Tabs().Count();
+    m_frame->ShowMainPage();
+    m_frame->OnCommand(Command::Favourites);
+    QCOMPARE(m_frame->Strip().Tabs().Count(), tabs);
+    QCOMPARE(m_frame->CurrentPage(), page);
+    QCOMPARE(mine->Games().List().rowCount(), 1);
 }
 
 void GameWindowsTest::closingTheMainWindowClosesThePlayWindows()

@@ -83,6 +83,15 @@ void MainAppTest::startShowsTheWindowAndExitWritesThePlacement()
     QVERIFY(editor != plans);
     QVERIFY(frame->PageAt(editor)->PanelOf<CPlanEditPanel>() != nullptr);
     QCOMPARE(frame->Strip().Tabs().Slot(editor).caption, Gbk("新任务"));
+    // The same plan asked for again: its editor is shown, never a second one
+    // (two editors of one file would each save over the other).
+    const int tabs = frame->Strip().Tabs().Count();
+    frame->OnCommand(Command::BudgetPlans);
+    QCOMPARE(frame->Strip().Tabs().Current(), plans);
+    list->List().selectRow(0);
+    list->EditPlan();
+    QCOMPARE(frame->Strip().Tabs().Count(), tabs);
+    QCOMPARE(frame->Strip().Tabs().Current(), editor);
 
     window->move(100, 50);
     app.Exit();
