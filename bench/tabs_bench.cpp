@@ -9,6 +9,7 @@
 #include "shell/ui/tab_strip.h"
 #include "support/fakes.h"
 
+#include <cstdlib>
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -28,7 +29,8 @@ double switchThrough(vantor::CMainFrame& frame, int count)
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < count; ++i) {
-        tabs.SelectTab(i);
+        if (tabs.SelectTab(i) != vantor::TabResult::Done)
+            std::abort();
         frame.OnTabChanged();
         QCoreApplication::processEvents();
     }
@@ -95,7 +97,8 @@ int main(int argc, char* argv[])
     switchThrough(*frame, 100);
     const double allShownPeak = peakMiB();
     clock.restart();
-    frame->Strip().Tabs().CloseAllTabs();
+    if (frame->Strip().Tabs().CloseAllTabs() != vantor::TabResult::Done)
+        return 1;
     QCoreApplication::processEvents();
     const double closeMs = double(clock.nsecsElapsed()) / 1e6;
 

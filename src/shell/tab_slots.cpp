@@ -42,10 +42,10 @@ void TabSlots::copySlot(int from, int to)
     m_buttons.SetButtonText(to, dst.caption);
 }
 
-int TabSlots::AddTab(const std::string& caption, int position, bool activate, ITabPage* page)
+TabResult TabSlots::AddTab(const std::string& caption, int position, bool activate, ITabPage* page)
 {
     if (m_count >= kMaxTabs)
-        return 1;
+        return TabResult::Refused;
     int select = 0;
     int at = m_count;
     if (position >= 0 && position < m_count) {
@@ -60,15 +60,16 @@ int TabSlots::AddTab(const std::string& caption, int position, bool activate, IT
     slot = TabSlot {kPageTab, caption, page};
     m_buttons.SetButtonText(at, caption);
     ++m_count;
-    SelectTab(select);
+    // A tab added in the background before the first selects nothing new.
+    [[maybe_unused]] const TabResult selected = SelectTab(select);
     LayoutTabs();
-    return 0;
+    return TabResult::Done;
 }
 
-int TabSlots::SelectTab(int index)
+TabResult TabSlots::SelectTab(int index)
 {
     if (index < 0 || index >= m_count)
-        return 0;
+        return TabResult::Refused;
     m_current = index;
     for (int i = 0; i < m_count; ++i) {
         // Only a tab whose look changes is painted again.
@@ -78,7 +79,7 @@ int TabSlots::SelectTab(int index)
             m_buttons.RepaintButton(i);
         }
     }
-    return 1;
+    return TabResult::Done;
 }
 
 void TabSlots::destroyPage(ITabPage* page)
@@ -90,15 +91,15 @@ void TabSlots::destroyPage(ITabPage* page)
     m_owner.ReleasePage(page);
 }
 
-int TabSlots::CloseTab(int index, bool all)
+TabResult TabSlots::CloseTab(int index, bool all)
 {
     if (all)
         return CloseAllTabs();
     if (index < 0 || index >= m_count || m_locked)
-        return 1;
+        return TabResult::Refused;
     ITabPage* page = Slot(index).page;
     if (page == nullptr || !page->WindowExists() || !page->CanClose(true))
-        return 1;
+        return TabResult::Refused;
     m_locked = true;
     for (int i = index; i < m_count - 1; ++i)
         copySlot(i + 1, i);
@@ -107,18 +108,25 @@ int TabSlots::CloseTab(int index, bool all)
     if (m_count == 0)
         m_owner.OpenDefaultPage();
     m_current = std::max(std::min(m_current - 1, m_count - 1), 0);
-    SelectTab(m_current);
+    selectKept(m_current);
     m_locked = false;
     LayoutTabs();
     m_owner.OnTabChanged();
     destroyPage(page);
-    return 0;
+    return TabResult::Done;
 }
 
-int TabSlots::CloseAllTabs()
+void TabSlots::selectKept(int index)
+{
+    // After a close there is always a tab (the default page replaces the last).
+    if (SelectTab(index) == TabResult::Refused)
+        m_current = -1;
+}
+
+TabResult TabSlots::CloseAllTabs()
 {
     if (m_locked)
-        return 0;
+        return TabResult::Refused;
     m_locked = true;
     int kept = 0;
     const int count = m_count;
@@ -141,18 +149,19 @@ int TabSlots::CloseAllTabs()
         m_owner.OpenDefaultPage();
         m_locked = true;
     }
-    SelectTab(0);
+    selectKept(0);
     LayoutTabs();
     m_owner.OnTabChanged();
     m_locked = false;
-    return 0;
+    return TabResult::Done;
 }
 
 int TabSlots::CloseTabOfSlot(int slot)
 {
     if (slot < 0 || slot >= m_count)
         return -1;
-    CloseTab(slot, false);
+    // A page that may not close has told the user why; its index is given either way.
+    [[maybe_unused]] const TabResult closed = CloseTab(slot, false);
     return slot;
 }
 
@@ -236,7 +245,7 @@ int TabSlots::DropTab(int slot, int x)
     std::swap(Slot(source).page, Slot(target).page);
     m_buttons.SetButtonText(source, Slot(source).caption);
     m_buttons.SetButtonText(target, Slot(target).caption);
-    SelectTab(target);
+    selectKept(target); // a tab that was just found
     m_owner.OnTabChanged();
     LayoutTabs();
     return 1;

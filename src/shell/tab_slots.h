@@ -61,9 +61,13 @@ struct TabListItem {
     bool checked;
 };
 
+// What a tab operation did. Refused: nothing changed (all 200 slots in use,
+// no such tab, a page that may not close, the strip busy closing tabs).
+enum class TabResult { Done, Refused };
+
 // The tab strip's model: 203 fixed slots (200 page tabs, then the new-page,
-// menu and tab-list buttons), the tab operations and the slot geometry. Owns
-// the pages of its tabs.
+// menu and tab-list buttons), the tab operations and the slot geometry. Holds
+// the pages of its tabs; their owner disposes of them.
 class TabSlots {
 public:
     static constexpr int kMaxTabs = 200;
@@ -79,11 +83,13 @@ public:
     TabSlots(const TabSlots&) = delete;
     TabSlots& operator=(const TabSlots&) = delete;
 
-    // 0 when added, 1 when all 200 slots are in use (the page is then not taken).
-    int AddTab(const std::string& caption, int position, bool activate, ITabPage* page);
-    int SelectTab(int index);
-    int CloseTab(int index, bool all);
-    int CloseAllTabs();
+    // Refused when all 200 slots are in use (the page is then not taken).
+    [[nodiscard]] TabResult AddTab(const std::string& caption, int position, bool activate, ITabPage* page);
+    [[nodiscard]] TabResult SelectTab(int index);
+    // Refused when the page may not close (it told the user why) or there is no such tab.
+    [[nodiscard]] TabResult CloseTab(int index, bool all);
+    // Closes every page that may close; refused while tabs are being closed.
+    [[nodiscard]] TabResult CloseAllTabs();
     // The index of the tab whose slot is `slot` after closing it, or -1.
     int CloseTabOfSlot(int slot);
     void SetTabText(int index, const std::string& caption);
@@ -107,6 +113,7 @@ public:
 
 private:
     void copySlot(int from, int to);
+    void selectKept(int index);
     void destroyPage(ITabPage* page);
 
     ITabOwner& m_owner;

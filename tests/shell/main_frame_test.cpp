@@ -150,7 +150,7 @@ void MainFrameTest::mainPageAndListedPagesInReverseOrder()
     // The listed pages wait in the background without a browser until shown.
     QVERIFY(!frame->PageAt(1)->HasBrowser());
     QVERIFY(!frame->PageAt(2)->HasBrowser());
-    frame->Strip().Tabs().SelectTab(2);
+    QCOMPARE(frame->Strip().Tabs().SelectTab(2), TabResult::Done);
     frame->OnTabChanged();
     QVERIFY(frame->PageAt(2)->HasBrowser());
     QTRY_COMPARE(frame->PageAt(2)->DocumentTitle(), std::string("Titled page"));
@@ -158,7 +158,7 @@ void MainFrameTest::mainPageAndListedPagesInReverseOrder()
     QVERIFY(!frame->PageAt(1)->HasBrowser());
     QCOMPARE(frame->Strip().Tabs().Slot(1).caption, m_server->Url("/hello"));
     // A tab never shown closes like any other.
-    frame->Strip().Tabs().CloseTab(1, false);
+    QCOMPARE(frame->Strip().Tabs().CloseTab(1, false), TabResult::Done);
     QCOMPARE(frame->Strip().Tabs().Count(), 2);
     QCOMPARE(frame->Strip().Tabs().Slot(1).caption, std::string("One"));
 }
@@ -218,7 +218,7 @@ void MainFrameTest::theMainPageCannotBeClosed()
 {
     auto frame = makeFrame("");
     TabSlots& tabs = frame->Strip().Tabs();
-    QCOMPARE(tabs.CloseTab(0, false), 1);
+    QCOMPARE(tabs.CloseTab(0, false), TabResult::Refused);
     QCOMPARE(m_prompter.messages, std::vector<std::string> {Gbk("主窗口不能关闭")});
     frame->OnCommand(Command::CloseCurrentTab);
     QCOMPARE(m_prompter.messages.size(), std::size_t(2));
@@ -237,7 +237,7 @@ void MainFrameTest::tabListShowsEveryTab()
     auto frame = makeFrame("");
     frame->OpenPage("about:blank", true);
     frame->OpenPage("about:blank", true);
-    frame->Strip().Tabs().SelectTab(1);
+    QCOMPARE(frame->Strip().Tabs().SelectTab(1), TabResult::Done);
     QStringList seen;
     QTimer::singleShot(300, this, [&] {
         QMenu* menu = frame->Strip().TabListMenu();
@@ -403,7 +403,7 @@ void MainFrameTest::aPanelPageOpenedTwiceIsShownNotDoubled()
     QCOMPARE(frame->windowTitle(), QStringLiteral("A renamed - Vantor"));
 
     QPointer<NamedPanel> closed = b;
-    frame->Strip().Tabs().CloseTab(2, false);
+    QCOMPARE(frame->Strip().Tabs().CloseTab(2, false), TabResult::Done);
     QVERIFY(closed.isNull());
     QCOMPARE(frame->FindPage<NamedPanel>([](const NamedPanel& p) { return p.Name() == "B"; }), nullptr);
 }

@@ -59,7 +59,7 @@ protected:
     void OpenDefaultPage() override
     {
         log.events.push_back("default page");
-        slots.AddTab("default", slots.Current() + 1, true, new FakePage(log, "default"));
+        ASSERT_EQ(slots.AddTab("default", slots.Current() + 1, true, new FakePage(log, "default")), TabResult::Done);
     }
     void OnTabChanged() override { ++tabChanges; }
     void ReleasePage(ITabPage* page) override { delete page; }
@@ -74,7 +74,7 @@ protected:
     {
         ASSERT_EQ(slots.AddTab(name, slots.Current() >= 0 ? slots.Current() + 1 : -1, activate,
                       new FakePage(log, name, closable)),
-            0);
+            TabResult::Done);
     }
     std::vector<std::string> captions() const
     {
@@ -104,7 +104,7 @@ TEST_F(TabSlotsTest, BackgroundTabsFollowTheCurrentOneInReverseOrder)
     EXPECT_TRUE(slots.Slot(0).selected);
     EXPECT_FALSE(slots.Slot(1).selected);
 
-    slots.SelectTab(2);
+    ASSERT_EQ(slots.SelectTab(2), TabResult::Done);
     add("c");
     EXPECT_EQ(captions(), (Names {"main", "b", "a", "c"})) << "appended after the last, current";
     EXPECT_EQ(slots.Current(), 3);
@@ -116,36 +116,36 @@ TEST_F(TabSlotsTest, TwoHundredTabsAtMost)
     for (int i = 0; i < 200; ++i)
         add("t" + std::to_string(i));
     FakePage* refused = new FakePage(log, "refused");
-    EXPECT_EQ(slots.AddTab("x", -1, true, refused), 1);
+    EXPECT_EQ(slots.AddTab("x", -1, true, refused), TabResult::Refused);
     EXPECT_EQ(slots.Count(), 200);
     delete refused;
-    EXPECT_EQ(slots.SelectTab(200), 0);
-    EXPECT_EQ(slots.SelectTab(-1), 0);
-    EXPECT_EQ(slots.SelectTab(199), 1);
+    EXPECT_EQ(slots.SelectTab(200), TabResult::Refused);
+    EXPECT_EQ(slots.SelectTab(-1), TabResult::Refused);
+    EXPECT_EQ(slots.SelectTab(199), TabResult::Done);
 }
 
 TEST_F(TabSlotsTest, ClosingSelectsTheTabToTheLeft)
 {
     for (const char* name : {"A", "B", "C", "D"})
         add(name);
-    slots.SelectTab(2);
-    EXPECT_EQ(slots.CloseTab(2, false), 0);
+    ASSERT_EQ(slots.SelectTab(2), TabResult::Done);
+    EXPECT_EQ(slots.CloseTab(2, false), TabResult::Done);
     EXPECT_EQ(captions(), (Names {"A", "B", "D"}));
     EXPECT_EQ(slots.Current(), 1);
     EXPECT_EQ(log.events.back(), "delete C");
     EXPECT_EQ(log.events[log.events.size() - 2], "destroy C");
 
-    slots.SelectTab(0);
-    EXPECT_EQ(slots.CloseTab(0, false), 0);
+    ASSERT_EQ(slots.SelectTab(0), TabResult::Done);
+    EXPECT_EQ(slots.CloseTab(0, false), TabResult::Done);
     EXPECT_EQ(captions(), (Names {"B", "D"}));
     EXPECT_EQ(slots.Current(), 0);
-    EXPECT_EQ(slots.CloseTab(5, false), 1);
+    EXPECT_EQ(slots.CloseTab(5, false), TabResult::Refused);
 }
 
 TEST_F(TabSlotsTest, ClosingTheOnlyTabOpensTheDefaultPage)
 {
     add("only");
-    EXPECT_EQ(slots.CloseTab(0, false), 0);
+    EXPECT_EQ(slots.CloseTab(0, false), TabResult::Done);
     EXPECT_EQ(captions(), (Names {"default"}));
     EXPECT_EQ(slots.Current(), 0);
     EXPECT_TRUE(slots.Slot(0).selected);
@@ -156,9 +156,9 @@ TEST_F(TabSlotsTest, TheMainPageStays)
     add("main", true, false);
     for (const char* name : {"x", "y", "z"})
         add(name);
-    EXPECT_EQ(slots.CloseTab(0, false), 1);
+    EXPECT_EQ(slots.CloseTab(0, false), TabResult::Refused);
     EXPECT_EQ(log.events.back(), "refused main");
-    EXPECT_EQ(slots.CloseAllTabs(), 0);
+    EXPECT_EQ(slots.CloseAllTabs(), TabResult::Done);
     EXPECT_EQ(captions(), (Names {"main"}));
     EXPECT_EQ(slots.Current(), 0);
     EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "refused main"), 1) << "closing all says nothing";
@@ -168,7 +168,7 @@ TEST_F(TabSlotsTest, ClosingAllWithoutAMainPageLeavesTheDefaultPage)
 {
     add("p");
     add("q");
-    slots.CloseAllTabs();
+    EXPECT_EQ(slots.CloseAllTabs(), TabResult::Done);
     EXPECT_EQ(captions(), (Names {"default"})) << "never left empty";
     EXPECT_EQ(slots.Current(), 0);
 }
@@ -237,7 +237,7 @@ TEST_F(TabSlotsTest, TabListShowsTheTabsWithTheCurrentChecked)
     add("one");
     add("two");
     add("a caption much longer than thirty-five bytes");
-    slots.SelectTab(1);
+    ASSERT_EQ(slots.SelectTab(1), TabResult::Done);
     const auto items = slots.TabListItems();
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].command, 1124);

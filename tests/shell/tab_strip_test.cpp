@@ -55,8 +55,8 @@ void TabStripTest::init()
     m_strip->resize(1000, 29);
     m_strip->show();
     for (const char* name : {"A", "B", "C", "D"})
-        m_strip->Tabs().AddTab(name, -1, true, new FakePage);
-    m_strip->Tabs().SelectTab(0);
+        QCOMPARE(m_strip->Tabs().AddTab(name, -1, true, new FakePage), TabResult::Done);
+    QCOMPARE(m_strip->Tabs().SelectTab(0), TabResult::Done);
     QVERIFY(QTest::qWaitForWindowExposed(m_strip.get()));
 }
 

@@ -99,9 +99,8 @@ int CMainFrame::PageCount() const { return m_strip->Tabs().Count(); }
 void CMainFrame::ShowPage(CWebPage& page)
 {
     const int index = m_strip->Tabs().IndexOfPage(&page);
-    if (index < 0)
+    if (index < 0 || m_strip->Tabs().SelectTab(index) != TabResult::Done)
         return;
-    m_strip->Tabs().SelectTab(index);
     RecalcLayout();
     UpdateTitle();
 }
@@ -116,7 +115,10 @@ CWebPage* CMainFrame::OpenPage(const std::string& address, bool activate)
     CWebPage* page = makePage();
     page->NavigateWhenShown(address);
     const int current = tabs.Current();
-    tabs.AddTab(address, current >= 0 ? current + 1 : -1, activate, page);
+    if (tabs.AddTab(address, current >= 0 ? current + 1 : -1, activate, page) != TabResult::Done) {
+        delete page; // not taken: no page is left without a tab
+        return nullptr;
+    }
     RecalcLayout();
     return page;
 }
@@ -128,7 +130,10 @@ CWebPage* CMainFrame::OpenBlankPage()
         return nullptr;
     CWebPage* page = makePage();
     const int current = tabs.Current();
-    tabs.AddTab("about:blank", current >= 0 ? current + 1 : -1, true, page);
+    if (tabs.AddTab("about:blank", current >= 0 ? current + 1 : -1, true, page) != TabResult::Done) {
+        delete page;
+        return nullptr;
+    }
     RecalcLayout();
     return page;
 }
@@ -163,7 +168,8 @@ void CMainFrame::ShowMainPage()
     TabSlots& tabs = m_strip->Tabs();
     for (int i = 0; i < tabs.Count(); ++i) {
         if (PageAt(i) != nullptr && PageAt(i)->IsMain()) {
-            tabs.SelectTab(i);
+            if (tabs.SelectTab(i) != TabResult::Done)
+                return;
             RecalcLayout();
             UpdateTitle();
             return;
@@ -270,8 +276,15 @@ void CMainFrame::OnCommand(Command id)
             it->second();
         break;
     case Command::About: ShowAboutDialog(); break;
-    case Command::CloseCurrentTab: m_strip->Tabs().CloseTab(m_strip->Tabs().Current(), false); break;
-    case Command::CloseAllTabs: m_strip->Tabs().CloseAllTabs(); break;
+    // A page that may not close says why itself; the main page is kept by closing all.
+    case Command::CloseCurrentTab: {
+        [[maybe_unused]] const TabResult closed = m_strip->Tabs().CloseTab(m_strip->Tabs().Current(), false);
+        break;
+    }
+    case Command::CloseAllTabs: {
+        [[maybe_unused]] const TabResult closed = m_strip->Tabs().CloseAllTabs();
+        break;
+    }
     case Command::Go: OpenAddressBoxUrl(); break;
     }
 }

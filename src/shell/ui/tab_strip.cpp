@@ -266,7 +266,7 @@ void CTabStrip::ClickSlot(int slot)
 {
     switch (m_tabs->Slot(slot).kind) {
     case kPageTab:
-        if (m_tabs->SelectTab(slot) == 1)
+        if (m_tabs->SelectTab(slot) == TabResult::Done)
             m_owner.OnTabChanged();
         break;
     case kNewPageButton: m_owner.OpenDefaultPage(); break;
@@ -282,7 +282,7 @@ void CTabStrip::ClickSlot(int slot)
 void CTabStrip::Command(int id)
 {
     if (id >= TabSlots::kFirstTabCommand && id <= TabSlots::kFirstTabCommand + TabSlots::kMaxTabs) {
-        if (m_tabs->SelectTab(id - TabSlots::kFirstTabCommand) == 1)
+        if (m_tabs->SelectTab(id - TabSlots::kFirstTabCommand) == TabResult::Done)
             m_owner.OnTabChanged();
         return;
     }
