@@ -63,8 +63,7 @@ unsigned ReplacementMode(const std::string& path, unsigned newMode)
 {
     // Only a file's own bits, never those of what a link at its name points
     // at; the set-user-ID and set-group-ID bits are not given to new content.
-    const std::string native = ToNativePath(path);
-    const int existing = fs::KindOfLink(native) == fs::EntryKind::File ? fs::PermissionsOf(native) : -1;
+    const int existing = fs::FilePermissionsOf(ToNativePath(path));
     return existing >= 0 ? static_cast<unsigned>(existing) & 0777 : (newMode & ~CurrentUmask());
 }
 

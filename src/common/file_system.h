@@ -21,6 +21,8 @@ EntryKind KindOf(const std::string& nativePath);
 
 // Permission bits of an existing file, or -1.
 int PermissionsOf(const std::string& nativePath);
+// The same for a file itself: -1 when the name is a link (or anything but a file).
+int FilePermissionsOf(const std::string& nativePath);
 bool SetPermissions(const std::string& nativePath, unsigned mode);
 
 // Sets the modification time (the access time becomes now).
@@ -159,8 +161,8 @@ private:
 // .trashinfo (its absolute path `fullPath`, and the time) is written first
 // and exclusively; the entry is then renamed into files/ under the same name
 // without replacing anything. False, with nothing left behind, on any fault.
-bool MoveToTrash(const Folder& folder, const std::string& name, const std::string& fullPath,
-    const std::string& trashFolder);
+bool MoveToTrash(
+    const Folder& folder, const std::string& name, const std::string& fullPath, const std::string& trashFolder);
 
 // The user running the program.
 unsigned CurrentUser();

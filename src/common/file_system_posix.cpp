@@ -8,12 +8,12 @@
 #include <random>
 
 #include <dirent.h>
-#include <pwd.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <pwd.h>
 #include <sys/file.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utime.h>
@@ -169,6 +169,12 @@ int PermissionsOf(const std::string& nativePath)
     return ::stat(nativePath.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
+int FilePermissionsOf(const std::string& nativePath)
+{
+    struct stat st {};
+    return ::lstat(nativePath.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
 bool SetPermissions(const std::string& nativePath, unsigned mode)
 {
     return ::chmod(nativePath.c_str(), static_cast<mode_t>(mode)) == 0;
@@ -239,8 +245,8 @@ bool IsSameFile(const std::string& nativeA, const std::string& nativeB)
 
 bool SameEntry(const EntryStatus& listed, const EntryStatus& now)
 {
-    return now.kind != EntryKind::Missing && listed.kind == now.kind && listed.device == now.device && listed.inode == now.inode
-        && listed.owner == now.owner;
+    return now.kind != EntryKind::Missing && listed.kind == now.kind && listed.device == now.device
+        && listed.inode == now.inode && listed.owner == now.owner;
 }
 
 Folder::~Folder()
@@ -296,7 +302,8 @@ EntryStatus Folder::StatusOf(const std::string& name) const
 
 bool Folder::MayWrite(const std::string& name) const
 {
-    return m_fd >= 0 && isEntryName(name) && ::faccessat(m_fd, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+    return m_fd >= 0 && isEntryName(name)
+        && ::faccessat(m_fd, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool Folder::Remove(const std::string& name) const
@@ -306,12 +313,14 @@ bool Folder::Remove(const std::string& name) const
 
 bool Folder::MoveTo(const std::string& name, const Folder& to, const std::string& newName) const
 {
-    return m_fd >= 0 && to.m_fd >= 0 && isEntryName(name) && isEntryName(newName) && renameNoReplace(m_fd, name.c_str(), to.m_fd, newName.c_str());
+    return m_fd >= 0 && to.m_fd >= 0 && isEntryName(name) && isEntryName(newName)
+        && renameNoReplace(m_fd, name.c_str(), to.m_fd, newName.c_str());
 }
 
 bool Folder::Link(const std::string& name, const std::string& newName) const
 {
-    return m_fd >= 0 && isEntryName(name) && isEntryName(newName) && ::linkat(m_fd, name.c_str(), m_fd, newName.c_str(), 0) == 0;
+    return m_fd >= 0 && isEntryName(name) && isEntryName(newName)
+        && ::linkat(m_fd, name.c_str(), m_fd, newName.c_str(), 0) == 0;
 }
 
 bool Folder::MakeFolder(const std::string& name, unsigned mode) const
@@ -395,8 +404,8 @@ bool ReachEntry(const std::string& nativeRoot, std::string_view relative, Folder
     }
 }
 
-bool MoveToTrash(const Folder& folder, const std::string& name, const std::string& fullPath,
-    const std::string& trashFolder)
+bool MoveToTrash(
+    const Folder& folder, const std::string& name, const std::string& fullPath, const std::string& trashFolder)
 {
     if (!folder.IsOpen() || trashFolder.empty() || trashFolder.front() != '/')
         return false;
@@ -697,7 +706,8 @@ std::int64_t InputFile::ReadAt(char* buffer, std::size_t size, std::int64_t offs
 {
     std::size_t have = 0;
     while (have < size) {
-        const ssize_t got = ::pread(m_fd, buffer + have, size - have, static_cast<off_t>(offset) + static_cast<off_t>(have));
+        const ssize_t got
+            = ::pread(m_fd, buffer + have, size - have, static_cast<off_t>(offset) + static_cast<off_t>(have));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -868,8 +878,8 @@ bool NewFile::Create(const Folder& folder, const std::string& name, unsigned mod
 {
     if (!folder.IsOpen() || !isEntryName(name))
         return false;
-    m_fd = ::openat(folder.Handle(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-        static_cast<mode_t>(mode));
+    m_fd = ::openat(
+        folder.Handle(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     m_failed = m_fd < 0;
     return m_fd >= 0;
 }

@@ -9,10 +9,9 @@ std::string GetProgramFolder();
 
 // Whether the program's paths can name that folder exactly. A folder whose
 // name holds a backslash or bytes that are not UTF-8 cannot be: the programs
-// refuse to run there rather than work in another folder.
+// refuse to run there rather than work in another folder
+// (RefuseUnnameableProgramFolder).
 bool ProgramFolderIsNameable();
-// What the programs then say (GBK).
-std::string UnnameableFolderMessage();
 
 // GetProgramFolder, and makes that folder the current directory: every relative
 // path of a program (data/ and below) is relative to it.

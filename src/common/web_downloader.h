@@ -53,8 +53,8 @@ enum DownloadResult : int {
 // Why a reply the program reads as text (the manifest, a setup reply) cannot
 // be read: compressed (by its Content-Encoding, or gzip's magic bytes), or
 // holding control bytes no text has. Empty when it is text.
-// `cutAtZero`: bytes of the reply were cut at a zero byte as it was read
-// (TextHadZeroByte); a reply with a zero byte is no text either.
+// `cutAtZero`: bytes of the reply were cut at a zero byte as it was read; a
+// reply with a zero byte is no text either.
 std::string UnreadableReplyReason(std::string_view reply, std::string_view contentEncoding, bool cutAtZero = false);
 
 // Fetches one URL at a time over HTTP or HTTPS, into memory or into a file.
@@ -107,8 +107,13 @@ public:
     // The Content-Encoding of the last response when its body was not
     // decoded (a file, or a text in an encoding that cannot be), or empty.
     const std::string& ContentEncoding() const { return m_contentEncoding; }
-    // Whether the last text read held a zero byte (its chunk was cut there).
-    bool TextHadZeroByte() const { return m_textHadZero; }
+    // Why the text the last DownloadToString gave cannot be read as one
+    // (UnreadableReplyReason with what this client saw of it: its encoding,
+    // and whether a zero byte cut it), or empty.
+    std::string UnreadableReason(std::string_view reply) const
+    {
+        return UnreadableReplyReason(reply, m_contentEncoding, m_textHadZero);
+    }
 
     void SetCancel(int value) { m_cancel.store(value); }
     // 1 once SetCancel(1) was called or the stop flag is set.

@@ -50,6 +50,11 @@ int ExtractFirstEntry(const std::string& archivePath, std::string& outPath, std:
         slash == std::string::npos ? std::string() : archivePath.substr(0, slash + 1), outPath, maxBytes);
 }
 
+bool IsArchiveAddress(std::string_view url)
+{
+    return url.find(".zip") != std::string_view::npos || url.find("dv1") != std::string_view::npos;
+}
+
 std::int64_t ArchiveBound(std::int64_t length)
 {
     // Deflate adds at most 5 bytes a 16 KiB block (stored blocks) and a few
@@ -146,8 +151,7 @@ int ExtractFirstEntryTo(
     // A name with control bytes (a zero byte above all, which ends a name
     // early) is no name to write; the checks hold for the name as written.
     const auto control = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
-    if (info.name.empty() || std::any_of(info.name.begin(), info.name.end(), control)
-        || !IsSafeRelativePath(info.name))
+    if (info.name.empty() || std::any_of(info.name.begin(), info.name.end(), control))
         return 1;
     const std::string nativeFolder = ToNativePath(folder);
     const std::string nativeName = ToNativePath(info.name);

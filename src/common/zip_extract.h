@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vantor {
 
@@ -41,6 +42,10 @@ bool ReadFirstEntryInfo(const std::string& archivePath, ZipEntryInfo& entry);
 // written; one that holds more than it says stops there.
 int ExtractFirstEntryToSink(
     const std::string& archivePath, IByteSink& sink, std::int64_t maxBytes = -1, ZipEntryInfo* entryInfo = nullptr);
+
+// Whether a file list's address names a ZIP archive whose first entry is the
+// file: ".zip" or "dv1" anywhere in it (case-sensitive).
+bool IsArchiveAddress(std::string_view url);
 
 // The most bytes a ZIP archive holding one entry of `length` bytes takes,
 // however it was stored (deflate's worst case, the headers with the longest

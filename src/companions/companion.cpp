@@ -190,8 +190,8 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     const TransferOutcome reply = m_services.transfers.Run(ask);
     std::optional<CompanionManifest> manifest
         = reply.stopped ? std::nullopt : ReadCompanionManifest(reply.text, m_programFolder.Root(), m_programsFolder);
-    if (const std::string why = UnreadableReplyReason(reply.text, reply.contentEncoding, reply.textHadZeroByte); !why.empty()) {
-        std::cerr << "vantorhub: the setup reply for " << companion.id << " " << why << "\n";
+    if (!reply.unreadable.empty()) {
+        std::cerr << "vantorhub: the setup reply for " << companion.id << " " << reply.unreadable << "\n";
         manifest.reset();
     }
     // With a publisher's key configured, a reply counts as one without its

@@ -24,4 +24,9 @@ private:
     QWidget* m_parent;
 };
 
+// When the program's folder cannot be named by its paths (ProgramFolderIsNameable):
+// says so on standard error as `program`, and to the user, and gives true;
+// the program then ends without doing anything.
+bool RefuseUnnameableProgramFolder(const char* program, IPrompter& prompter);
+
 } // namespace vantor

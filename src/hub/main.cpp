@@ -8,8 +8,6 @@
 #include <QApplication>
 #include <QScreen>
 
-#include <cstdio>
-
 #include <unistd.h>
 
 int main(int argc, char* argv[])
@@ -25,13 +23,8 @@ int main(int argc, char* argv[])
 
     auto platform = vantor::CreateSystemPlatform();
     vantor::MessageBoxPrompter prompter(QStringLiteral("Vantor"));
-    if (!vantor::ProgramFolderIsNameable()) {
-        std::fputs("vantorhub: the installation folder's name cannot be used (a backslash or bytes that are not "
-                   "UTF-8)\n",
-            stderr);
-        prompter.ShowMessage(vantor::UnnameableFolderMessage());
+    if (vantor::RefuseUnnameableProgramFolder("vantorhub", prompter))
         return 1;
-    }
     vantor::CMainApp mainApp(*platform, prompter, vantor::InstallFolder::OfRunningProgram());
 
     std::vector<std::string> args;

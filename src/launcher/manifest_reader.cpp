@@ -71,10 +71,7 @@ int CManifestReader::SkipToPrefix(std::string_view prefix, std::string& out)
     return 1;
 }
 
-bool ManifestEntry::IsArchive() const
-{
-    return url.find(".zip") != std::string::npos || url.find("dv1") != std::string::npos;
-}
+bool ManifestEntry::IsArchive() const { return IsArchiveAddress(url); }
 
 std::optional<ManifestEntry> ParseEntryLine(std::string_view line)
 {

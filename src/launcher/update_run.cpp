@@ -1,6 +1,5 @@
 #include "launcher/update_run.h"
 
-#include "launcher/digests_ahead.h"
 #include "common/file_io.h"
 #include "common/file_system.h"
 #include "common/md5.h"
@@ -11,6 +10,7 @@
 #include "common/zip_extract.h"
 #include "core/charsets.h"
 #include "core/settings.h"
+#include "launcher/digests_ahead.h"
 #include "launcher/manifest_reader.h"
 
 #include <cstdio>
@@ -202,7 +202,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // starts with it and holds it again later is whole).
     bool whole = reply.find("[HTML_END]", 1) != std::string::npos;
     // A reply that is not text is never read as one.
-    if (const std::string unreadable = UnreadableReplyReason(reply, client.ContentEncoding(), client.TextHadZeroByte()); !unreadable.empty()) {
+    if (const std::string unreadable = client.UnreadableReason(reply); !unreadable.empty()) {
         report.refusal = "the manifest " + unreadable;
         return report;
     }
@@ -313,12 +313,13 @@ void UpdateWorker(IUpdateView& view, IPlatform& platform, IPrompter& prompter)
     ReleaseTrust trust(settings.Get(settings::UpdatePublicKey), &platform.Registry(),
         fs::CanonicalFolder(ToNativePath(folder.Root())),
         std::strtoull(settings.Get(settings::MinReleaseSerial).c_str(), nullptr, 10));
-    const UpdateReport report = RunUpdate(folder, settings.Get(settings::UpdateServer), view, settings.Limits(), &trust);
+    const UpdateReport report
+        = RunUpdate(folder, settings.Get(settings::UpdateServer), view, settings.Limits(), &trust);
     if (!report.refusal.empty())
         std::fprintf(stderr, "vantorgo: nothing was updated: %s\n", report.refusal.c_str());
     if (report.failed > 0)
-        std::fprintf(stderr, "vantorgo: %d listed file(s) could not be updated and were kept as they were\n",
-            report.failed);
+        std::fprintf(
+            stderr, "vantorgo: %d listed file(s) could not be updated and were kept as they were\n", report.failed);
     view.SetStatus(Gbk("检查结束,启动程序."));
     StartMainProgram(folder, settings.Get(settings::Website), platform, prompter);
 }

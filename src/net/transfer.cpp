@@ -98,8 +98,7 @@ void TransferWorker(TransferState& s)
         if (s.Stopped())
             return;
         s.text = std::move(body);
-        s.contentEncoding = s.client.ContentEncoding();
-        s.textHadZeroByte = s.client.TextHadZeroByte();
+        s.unreadable = s.client.UnreadableReason(s.text);
         break;
     }
     case TransferMode::Archive:
@@ -200,8 +199,7 @@ TransferOutcome HeadlessTransferRunner::Run(const TransferRequest& request)
 {
     TransferState state(request);
     TransferWorker(state);
-    return {false, state.mode.load(), state.text, state.downloadResult, state.contentEncoding,
-        state.textHadZeroByte, state.installed};
+    return {false, state.mode.load(), state.text, state.downloadResult, state.unreadable, state.installed};
 }
 
 } // namespace vantor

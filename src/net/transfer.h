@@ -45,8 +45,9 @@ struct TransferOutcome {
     TransferMode mode = TransferMode::Text; // ArchiveDone when an archive transfer ran to its end
     std::string text; // Text and TextAlt
     int downloadResult = kDownloadOk;
-    std::string contentEncoding; // Text and TextAlt: what the reply named
-    bool textHadZeroByte = false; // Text and TextAlt: the reply held a zero byte
+    // Text and TextAlt: why the reply cannot be read as text (compressed in a
+    // way that is not read, a zero or control byte), or empty.
+    std::string unreadable;
     // Archive: the destination was replaced by the entry expected.
     bool installed = false;
 };
@@ -90,8 +91,7 @@ public:
     std::atomic<TransferMode> mode;
     std::atomic<bool> finished {false};
     std::string text; // modes 0 and 3; written before `finished` is set
-    std::string contentEncoding; // the same
-    bool textHadZeroByte = false; // the same
+    std::string unreadable; // the same
     // Archive: the destination was replaced by the entry expected.
     bool installed = false;
     int downloadResult = kDownloadOk;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -67,46 +69,60 @@ TEST(LauncherProcess, UpdatesAFreshInstallationAndStartsTheMainProgram)
     EXPECT_EQ(client.HttpStatus(), 400);
 }
 
+namespace {
+
+// An installation at `install` that holds the launcher, a recorder standing
+// in for the main program (it writes its arguments to work/started.txt) and
+// `settings`; the launcher started there, offscreen, from the root folder.
+std::unique_ptr<test::ChildProcess> startLauncherIn(
+    const TempDir& work, const std::string& install, const std::string& settings)
+{
+    fs::create_directories(install);
+    fs::copy_file(VANTORGO_BIN, install + "vantorgo");
+    fs::copy_file(RECORD_ARGS_BIN, install + "vantorhub");
+    test::WriteFile(install + "vantor.ini", settings);
+    return std::make_unique<test::ChildProcess>(std::vector<std::string> {install + "vantorgo"},
+        std::vector<std::string> {"QT_QPA_PLATFORM=offscreen", "RECORD_ARGS_FILE=" + work / "started.txt"}, "/");
+}
+
+} // namespace
+
 TEST(LauncherProcess, GivesUpOnASilentServerAndStartsTheMainProgram)
 {
     TempDir work;
     test::SilentServer silent;
     const std::string install = work / "install/";
-    fs::create_directories(install);
-    fs::copy_file(VANTORGO_BIN, install + "vantorgo");
-    fs::copy_file(RECORD_ARGS_BIN, install + "vantorhub");
-    test::WriteFile(install + "vantor.ini",
+    const auto launcher = startLauncherIn(work, install,
         "[UPDATE_SERVER]\r\n" + silent.Url("") + "\r\n[CONNECT_TIMEOUT]\r\n2\r\n[STALL_TIMEOUT]\r\n2\r\n");
-
-    test::ChildProcess launcher(
-        {install + "vantorgo"}, {"QT_QPA_PLATFORM=offscreen", "RECORD_ARGS_FILE=" + work / "started.txt"}, "/");
-    ASSERT_TRUE(launcher.Started());
-    EXPECT_EQ(launcher.Wait(std::chrono::seconds(60)), 0) << "the splash window does not stay up for ever";
+    ASSERT_TRUE(launcher->Started());
+    EXPECT_EQ(launcher->Wait(std::chrono::seconds(60)), 0) << "the splash window does not stay up for ever";
     EXPECT_TRUE(test::WaitFor([&] { return test::ReadFile(work / "started.txt") == "run\n--\n"; }));
     EXPECT_FALSE(test::Exists(install + "data/main.htm"));
 }
 
-// An installation folder the program's paths cannot name (here a backslash,
-// which they read as a separator) is refused: the launcher neither updates
-// another folder nor starts anything; it says so and waits to be closed.
+// An installation folder the program's paths cannot name (a backslash, which
+// they read as a separator; a byte that is not UTF-8) is refused: the
+// launcher neither updates another folder nor starts anything; it says so
+// and waits to be closed.
 TEST(LauncherProcess, RefusesAFolderItsPathsCannotName)
 {
-    TempDir work;
-    test::TestServer server;
-    const std::string install = work / "inst\\x/";
-    fs::create_directories(install);
-    fs::copy_file(VANTORGO_BIN, install + "vantorgo");
-    fs::copy_file(RECORD_ARGS_BIN, install + "vantorhub");
-    test::WriteFile(install + "vantor.ini", "[UPDATE_SERVER]\r\n" + server.Url("") + "\r\n");
-
-    test::ChildProcess launcher(
-        {install + "vantorgo"}, {"QT_QPA_PLATFORM=offscreen", "RECORD_ARGS_FILE=" + work / "started.txt"}, "/");
-    ASSERT_TRUE(launcher.Started());
-    // It stays on its message; given time, it does nothing else.
-    EXPECT_FALSE(launcher.Wait(std::chrono::seconds(3)).has_value());
-    launcher.Signal(SIGKILL);
-    EXPECT_TRUE(server.Requests().empty());
-    EXPECT_FALSE(test::Exists(work / "inst"));
-    EXPECT_FALSE(test::Exists(install + "data"));
-    EXPECT_FALSE(test::Exists(work / "started.txt"));
+    for (const std::string& name : {std::string("inst\\x/"), std::string("inst\xFF/")}) {
+        TempDir work;
+        test::TestServer server;
+        const std::string install = work / name;
+        const auto launcher = startLauncherIn(work, install, "[UPDATE_SERVER]\r\n" + server.Url("") + "\r\n");
+        ASSERT_TRUE(launcher->Started());
+        // It stays on its message; given time, it does nothing else.
+        EXPECT_FALSE(launcher->Wait(std::chrono::seconds(3)).has_value()) << name;
+        launcher->Signal(SIGKILL);
+        EXPECT_TRUE(server.Requests().empty()) << name;
+        // Nothing beside the installation, nothing in it but what was put there.
+        std::set<std::string> made;
+        for (const auto& entry : fs::recursive_directory_iterator(work.Path()))
+            made.insert(entry.path().string());
+        const std::string root = install.substr(0, install.size() - 1);
+        EXPECT_EQ(
+            made, (std::set<std::string> {root, install + "vantorgo", install + "vantorhub", install + "vantor.ini"}))
+            << name;
+    }
 }

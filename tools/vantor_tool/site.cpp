@@ -5,6 +5,7 @@
 #include "common/md5.h"
 #include "common/release_signature.h"
 #include "common/request_path.h"
+#include "common/zip_extract.h"
 #include "companions/package.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
@@ -102,9 +103,8 @@ std::vector<fs::path> regularFiles(const fs::path& root, std::string& error)
 // A companion's id as the setup service takes it: letters, digits, '-', '_'.
 bool isCompanionId(const std::string& id)
 {
-    return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '-' || c == '_';
-    });
+    return !id.empty() && id.size() <= 64
+        && std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
 }
 
 // Each companions/ID/ folder of a release (a companion's install tree)
@@ -137,8 +137,8 @@ bool publishCompanions(const SiteOptions& o, std::string& error)
         std::string reply;
         if (!o.signingKey.empty())
             reply = "[ID]\r\n" + id + "\r\n[RELEASE_SERIAL]\r\n" + std::to_string(o.serial) + "\r\n";
-        reply += "[FILE]\r\n" + CMd5::HexOf(bytes.data(), bytes.size()) + " LOCAL_PATH\\data\\setup\\" + id
-                 + ".pak " + o.base + "/setup/packages/" + id + ".zip";
+        reply += "[FILE]\r\n" + CMd5::HexOf(bytes.data(), bytes.size()) + " LOCAL_PATH\\data\\setup\\" + id + ".pak "
+            + o.base + "/setup/packages/" + id + ".zip";
         if (!o.signingKey.empty())
             reply += SignedFileFields(bytes);
         reply += "\r\nEND_DIDIZO_INFO\r\n";
@@ -222,10 +222,9 @@ int buildInto(const SiteOptions& o, std::string& error)
         const fs::path served = site / "files" / relative;
         fs::create_directories(served.parent_path(), ec);
         std::string url = o.base + "/files/" + urlPath(relative);
-        // An address holding ".zip" or "dv1" anywhere is read by the launcher
-        // as an archive: such a file is always published as one.
-        const bool readAsArchive = url.find(".zip") != std::string::npos || url.find("dv1") != std::string::npos;
-        const bool zipped = readAsArchive || (o.zipOver >= 0 && static_cast<long long>(data.size()) > o.zipOver);
+        // An address the launcher reads as an archive's is always published as one.
+        const bool zipped
+            = IsArchiveAddress(url) || (o.zipOver >= 0 && static_cast<long long>(data.size()) > o.zipOver);
         if (zipped) {
             url += ".zip";
             if (!writeZip(served.string() + ".zip", file.filename().string(), data)) {
@@ -315,8 +314,9 @@ int BuildSite(const SiteOptions& options, std::string& error)
     // A release is published from its own folders, never through a link.
     for (const char* part : {"main.htm", "files", "www", "companions"}) {
         if (fs::is_symlink(fs::symlink_status(fs::path(o.release) / part, ec))) {
-            error = (fs::path(o.release) / part).string() + " is a link: a release is published from its own "
-                "folders: nothing is replaced";
+            error = (fs::path(o.release) / part).string()
+                + " is a link: a release is published from its own "
+                  "folders: nothing is replaced";
             return -1;
         }
     }
@@ -473,11 +473,11 @@ int build(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
         }
         rest.push_back(a[i]);
     }
-    if (rest.size() < 3
-        || !readOptions(rest, 3, options, {"--base", "--zip-over", "--sign", "--serial", "--next-key"})
+    if (rest.size() < 3 || !readOptions(rest, 3, options, {"--base", "--zip-over", "--sign", "--serial", "--next-key"})
         || !options.count("--base"))
-        return usage(err, "site build takes RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]... "
-                          "[--sign PRIVATE_FILE [--serial N] [--next-key PUBLIC_FILE]]");
+        return usage(err,
+            "site build takes RELEASE SITE --base URL [--zip-over BYTES] [--scramble PATH=KEY]... "
+            "[--sign PRIVATE_FILE [--serial N] [--next-key PUBLIC_FILE]]");
     SiteOptions o {a[1], a[2], options["--base"], -1, scramble, {}, -1, {}};
     if (options.count("--sign") && !readKeyFile(options["--sign"], o.signingKey, err))
         return 1;

@@ -94,8 +94,7 @@ void CTransferDialog::pollWorker()
     m_outcome.installed = m_state->installed;
     if (m_outcome.mode == TransferMode::Text || m_outcome.mode == TransferMode::TextAlt) {
         m_outcome.text = m_state->text;
-        m_outcome.contentEncoding = m_state->contentEncoding;
-        m_outcome.textHadZeroByte = m_state->textHadZeroByte;
+        m_outcome.unreadable = m_state->unreadable;
     }
     m_state->windowOpen.store(false);
     accept();
