@@ -42,7 +42,6 @@ bool RemoveTree(const std::string& nativePath);
 bool IsSameFile(const std::string& nativeA, const std::string& nativeB);
 bool RemoveFile(const std::string& nativePath);
 bool RemoveFolder(const std::string& nativePath);
-bool ChangeFolder(const std::string& nativePath);
 // Names in a folder (without "." and ".."); empty when it cannot be read.
 std::vector<std::string> ListFolder(const std::string& nativePath);
 

@@ -531,7 +531,6 @@ bool RemoveFile(const std::string& nativePath) { return ::unlink(nativePath.c_st
 
 bool RemoveFolder(const std::string& nativePath) { return ::rmdir(nativePath.c_str()) == 0; }
 
-bool ChangeFolder(const std::string& nativePath) { return ::chdir(nativePath.c_str()) == 0; }
 
 std::vector<std::string> ListFolder(const std::string& nativePath)
 {

@@ -2,13 +2,17 @@
 
 #include "common/program_folder.h"
 
+#include <stdexcept>
+
 namespace vantor {
 
 InstallFolder::InstallFolder(std::string root) : m_root(std::move(root))
 {
-    if (m_root.empty())
-        m_root = "./";
-    else if (m_root.back() != '/' && m_root.back() != '\\')
+    // Every path of an installation is absolute: nothing depends on the
+    // current folder.
+    if (m_root.empty() || (m_root.front() != '/' && m_root.front() != '\\'))
+        throw std::invalid_argument("an installation folder is an absolute path");
+    if (m_root.back() != '/' && m_root.back() != '\\')
         m_root += '/';
 }
 

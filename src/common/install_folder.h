@@ -10,8 +10,10 @@ namespace vantor {
 // depends on the current folder. Paths are GBK, ending with a separator.
 class InstallFolder {
 public:
+    // `root` is absolute (else std::invalid_argument).
     explicit InstallFolder(std::string root);
-    // The folder of the running program.
+    // The folder of the running program (whose path the program has checked
+    // it can read and name: ProgramFolderIsNameable).
     static InstallFolder OfRunningProgram();
 
     const std::string& Root() const { return m_root; }

@@ -9,7 +9,7 @@ std::string GetProgramFolder()
 {
     std::string path = fs::RunningProgramPath();
     if (path.empty())
-        return "./";
+        return {};
     path.erase(path.rfind('/') + 1);
     return FromNativePath(path);
 }
@@ -17,15 +17,10 @@ std::string GetProgramFolder()
 bool ProgramFolderIsNameable()
 {
     std::string path = fs::RunningProgramPath();
+    if (path.empty())
+        return false;
     path.erase(path.rfind('/') + 1);
-    return path.empty() || ProgramPathOf(path).has_value();
-}
-
-std::string EnterProgramFolder()
-{
-    const std::string folder = GetProgramFolder();
-    fs::ChangeFolder(ToNativePath(folder));
-    return folder;
+    return ProgramPathOf(path).has_value();
 }
 
 int CreateFolderPath(const std::string& path) { return CreateNativeFolderPath(ToNativePath(path)); }

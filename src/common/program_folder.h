@@ -4,18 +4,15 @@
 
 namespace vantor {
 
-// The folder of the running program file, ending with the separator.
+// The folder of the running program file, ending with the separator; empty
+// when the system does not tell the program's path.
 std::string GetProgramFolder();
 
 // Whether the program's paths can name that folder exactly. A folder whose
-// name holds a backslash or bytes that are not UTF-8 cannot be: the programs
-// refuse to run there rather than work in another folder
-// (RefuseUnnameableProgramFolder).
+// name holds a backslash or bytes that are not UTF-8 cannot be, nor one the
+// system does not tell: the programs refuse to run there rather than work in
+// another folder (RefuseUnnameableProgramFolder).
 bool ProgramFolderIsNameable();
-
-// GetProgramFolder, and makes that folder the current directory: every relative
-// path of a program (data/ and below) is relative to it.
-std::string EnterProgramFolder();
 
 // Creates every folder of `path` that ends in a separator ('/' or '\', doubled
 // separators count once); a last component without a separator is a file name

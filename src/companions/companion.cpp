@@ -133,7 +133,7 @@ void StartTreasureBoxTimer(IPlatform& platform, const std::string& folder)
     fs::RemoveFile(ToNativePath(folder + "data/rcno.ini"));
     const std::string flag = folder + "data/setupflag.txt";
     WriteFileAtomic(flag, flag);
-    platform.StartProgram(folder + "data/pelboxtimer.exe", {"/ServerRun"}, "");
+    platform.StartProgram(folder + "data/pelboxtimer.exe", {"/ServerRun"}, folder);
 }
 
 CompanionInstaller::CompanionInstaller(

@@ -64,18 +64,18 @@ FileOpRun BottomUp(const TickRows& rows)
 }
 
 FileOpCounts RunFileOperationLoop(
-    FileOpMode mode, const FileOpRun& run, const FileOpWork& work, IFileOpView& view, const std::atomic<bool>& stop)
+    FileOpMode mode, const FileOpRun& run, const FileOpWork& work, IFileOpView& view, JobControl& job)
 {
     FileOpCounts counts;
     int ordinal = 0;
     for (const FileOpItem& item : run.items) {
-        if (stop.load())
+        if (job.Cancelled())
             break;
         // The mark as it is now: a row unticked after the start is kept.
         if (!run.ticks->IsTicked(item.id))
             continue;
         view.SetProgress(FileOpProgressText(mode, run.rowsAtStart, ++ordinal, item.entry.path.DisplayGbk()));
-        switch (work(item.entry)) {
+        switch (work(item.entry, job)) {
         case ActResult::Done:
             ++counts.processed;
             view.RowDone(item.id);
@@ -88,6 +88,29 @@ FileOpCounts RunFileOperationLoop(
         }
     }
     return counts;
+}
+
+FileOpJob::Work FileOpJobWork(FileOpMode mode, FileOpRun run, FileOpWork work)
+{
+    return [mode, run = std::move(run), work = std::move(work)](JobContext<FileOpNews>& job) {
+        struct View final : IFileOpView {
+            explicit View(JobContext<FileOpNews>& j) : job(j) {}
+            void SetProgress(const std::string& text) override
+            {
+                job.Report([&text](FileOpNews& n) { n.progress = text; });
+            }
+            void RowDone(std::uint64_t id) override
+            {
+                job.Report([id](FileOpNews& n) { n.done.push_back(id); });
+            }
+            void RowFailed(std::uint64_t id) override
+            {
+                job.Report([id](FileOpNews& n) { n.failed.push_back(id); });
+            }
+            JobContext<FileOpNews>& job;
+        } view(job);
+        return RunFileOperationLoop(mode, run, work, view, job);
+    };
 }
 
 } // namespace vantor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/background_job.h"
 #include "filework/tick_rows.h"
 
 #include <cstdint>
@@ -70,12 +71,26 @@ std::string FailedText(int failed);
 // The changed and the failed texts of a run's counts.
 std::string NotDoneText(const FileOpCounts& counts);
 
+// The act on one entry, on the operation's thread; it may put a question to
+// the owner's thread through `job` (CallOwner).
+using FileOpWork = std::function<ActResult(const ListedEntry& entry, JobControl& job)>;
+
 // The loop of the file operation window: for each row still ticked when it
-// is reached, stopping before it when `stop` is set, the progress text, the
-// act on its entry, and the row removed when the act was done (a row whose
-// entry changed or whose act failed stays).
-using FileOpWork = std::function<ActResult(const ListedEntry& entry)>;
+// is reached, stopping before it once the job is cancelled, the progress
+// text, the act on its entry, and the row removed when the act was done (a
+// row whose entry changed or whose act failed stays).
 FileOpCounts RunFileOperationLoop(
-    FileOpMode mode, const FileOpRun& run, const FileOpWork& work, IFileOpView& view, const std::atomic<bool>& stop);
+    FileOpMode mode, const FileOpRun& run, const FileOpWork& work, IFileOpView& view, JobControl& job);
+
+// What a file operation tells its window since it last looked: the latest
+// progress text and the rows done, in order.
+struct FileOpNews {
+    std::string progress; // GBK; empty when none came
+    std::vector<std::uint64_t> done;
+    std::vector<std::uint64_t> failed;
+};
+using FileOpJob = BackgroundJob<FileOpNews, FileOpCounts>;
+// The loop over `run` as a job, reporting as FileOpNews.
+FileOpJob::Work FileOpJobWork(FileOpMode mode, FileOpRun run, FileOpWork work);
 
 } // namespace vantor

@@ -47,6 +47,12 @@ int TickRows::IndexOf(std::uint64_t id) const
     return it != m_rows.end() && it->id == id ? static_cast<int>(it - m_rows.begin()) : -1;
 }
 
+void TickRows::RemoveRange(std::size_t first, std::size_t count)
+{
+    const auto begin = m_rows.begin() + static_cast<std::ptrdiff_t>(first);
+    m_rows.erase(begin, begin + static_cast<std::ptrdiff_t>(count));
+}
+
 int TickRows::Remove(std::uint64_t id)
 {
     const int at = IndexOf(id);

@@ -46,6 +46,8 @@ public:
     void Clear();
     // The index a row had before it was removed, or -1.
     int Remove(std::uint64_t id);
+    // The rows from `first` on, `count` of them.
+    void RemoveRange(std::size_t first, std::size_t count);
     int IndexOf(std::uint64_t id) const;
 
     std::size_t size() const { return m_rows.size(); }

@@ -221,7 +221,7 @@ int GameResolver::RunProgramGame(
             return 1;
         }
     }
-    m_platform.StartProgram(exe, {"orgZdwgNhedIhqeokRL"}, {});
+    m_platform.StartProgram(exe, {"orgZdwgNhedIhqeokRL"}, m_folder.Root());
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "hub/main_app.h"
 
+#include "common/background_job.h"
 #include "common/program_folder.h"
 #include "companions/companion.h"
 #include "games/ui/game_centre.h"
@@ -62,7 +63,7 @@ void CMainApp::Exit()
     m_transfers.reset();
     // A transfer whose window was closed may still be ending: it is stopped
     // and waited for here, never left running past the program.
-    StopTransferWorkers();
+    StopBackgroundJobs();
     RefreshLauncher(m_folder, ExecutableName("vantorgo"));
 }
 

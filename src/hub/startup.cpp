@@ -24,9 +24,6 @@ std::string MissingRunMessage(const std::string& website, const std::string& lau
 
 StartupSequence::Outcome StartupSequence::Run(const std::vector<std::string>& args, const InstallFolder& folder)
 {
-    // The folder is made current for what the system starts from here; the
-    // program itself names every file from `folder`.
-    fs::ChangeFolder(ToNativePath(folder.Root()));
     CreateFolderPath(folder.GameData());
 
     m_argument = FirstPlainArgument(args);

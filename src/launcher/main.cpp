@@ -12,8 +12,13 @@ int main(int argc, char* argv[])
     vantor::MessageBoxPrompter prompter(QStringLiteral("Vantor"));
     if (vantor::RefuseUnnameableProgramFolder("vantorgo", prompter))
         return 1;
+    // Every path of the installation is named from the program's own folder,
+    // found here once; the current folder is never used.
+    const vantor::InstallFolder folder = vantor::InstallFolder::OfRunningProgram();
     vantor::CSplashDialog splash(
-        [&](vantor::IUpdateView& view, vantor::IPrompter& ask) { vantor::UpdateWorker(view, *platform, ask); },
+        [&](vantor::IUpdateView& view, vantor::IPrompter& ask) {
+            (void)vantor::UpdateWorker(folder, view, *platform, ask);
+        },
         prompter);
     splash.exec();
     return 0;

@@ -299,15 +299,14 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
 bool StartMainProgram(const InstallFolder& folder, const std::string& website, IPlatform& platform, IPrompter& prompter)
 {
     const std::string exe = folder.File(ExecutableName("vantorhub"));
-    if (FileExists(exe) && platform.StartProgram(exe, {"run"}, {}))
+    if (FileExists(exe) && platform.StartProgram(exe, {"run"}, folder.Root()))
         return true;
     prompter.ShowMessage(Gbk("执行文件未找到,请从官网下载最新版本软件,谢谢 ") + "\r\n" + Gbk("官网 ") + website);
     return false;
 }
 
-void UpdateWorker(IUpdateView& view, IPlatform& platform, IPrompter& prompter)
+UpdateReport UpdateWorker(const InstallFolder& folder, IUpdateView& view, IPlatform& platform, IPrompter& prompter)
 {
-    const InstallFolder folder(EnterProgramFolder());
     const Settings settings = Settings::ForInstallation(folder);
     view.SetStatus(Gbk("启动Vantor....正在检查文件,请等待...."));
     ReleaseTrust trust(settings.Get(settings::UpdatePublicKey), &platform.Registry(),
@@ -322,6 +321,7 @@ void UpdateWorker(IUpdateView& view, IPlatform& platform, IPrompter& prompter)
             stderr, "vantorgo: %d listed file(s) could not be updated and were kept as they were\n", report.failed);
     view.SetStatus(Gbk("检查结束,启动程序."));
     StartMainProgram(folder, settings.Get(settings::Website), platform, prompter);
+    return report;
 }
 
 } // namespace vantor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/download_news.h"
 #include "common/install_folder.h"
 #include "common/web_downloader.h"
 #include "core/platform.h"
@@ -15,6 +16,13 @@ namespace vantor {
 class IUpdateView : public IDownloadProgress {
 public:
     virtual void SetStatus(const std::string& gbkText) = 0;
+};
+
+// The update run's view as a job's news: the status line is the label.
+class UpdateNewsView final : public DownloadNewsReporter<IUpdateView> {
+public:
+    using DownloadNewsReporter::DownloadNewsReporter;
+    void SetStatus(const std::string& gbkText) override { SetLabel(gbkText); }
 };
 
 // The manifest's address on an update server ("http://host:port", no slash at the end).
@@ -46,7 +54,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
 bool StartMainProgram(
     const InstallFolder& folder, const std::string& website, IPlatform& platform, IPrompter& prompter);
 
-// The worker's whole job: enter the program folder, update, start the main program.
-void UpdateWorker(IUpdateView& view, IPlatform& platform, IPrompter& prompter);
+// The worker's whole job: update the installation in `folder`, start its main program.
+UpdateReport UpdateWorker(const InstallFolder& folder, IUpdateView& view, IPlatform& platform, IPrompter& prompter);
 
 } // namespace vantor

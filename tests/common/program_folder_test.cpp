@@ -17,11 +17,11 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningProgram)
     EXPECT_EQ(std::filesystem::path(folder) / "common_tests", std::filesystem::canonical("/proc/self/exe"));
 }
 
-TEST(ProgramFolder, EnterMakesItCurrent)
+TEST(InstallFolder, IsAlwaysAbsolute)
 {
-    const test::ScopedCurrentFolder restore("/");
-    const std::string folder = EnterProgramFolder();
-    EXPECT_EQ(std::filesystem::current_path().string() + "/", folder);
+    // Nothing of an installation is named from the current folder.
+    for (const char* relative : {"", "./", "data/", "opt\\vantor"})
+        EXPECT_THROW(InstallFolder {relative}, std::invalid_argument) << relative;
 }
 
 TEST(CreateFolderPath, CreatesTheFoldersButNotTheFileName)

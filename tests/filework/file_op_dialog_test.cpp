@@ -40,7 +40,7 @@ void FileOpDialogTest::processesTheTickedRowsBottomUp()
     fill(rows, 5, {2, 4});
     std::vector<std::string> done;
     std::mutex mutex;
-    CFileOpDlg dialog(FileOpMode::DeleteFiles, rows, [&](const ListedEntry& e) {
+    CFileOpDlg dialog(FileOpMode::DeleteFiles, rows, [&](const ListedEntry& e, JobControl&) {
         const std::lock_guard lock(mutex);
         done.push_back(e.path.Bytes());
         return ActResult::Done;
@@ -64,7 +64,7 @@ void FileOpDialogTest::stopEndsBeforeTheNextRowAndKeysDoNotClose()
     std::condition_variable wake;
     bool release = false;
     int calls = 0;
-    CFileOpDlg dialog(FileOpMode::CopyFiles, rows, [&](const ListedEntry&) {
+    CFileOpDlg dialog(FileOpMode::CopyFiles, rows, [&](const ListedEntry&, JobControl&) {
         std::unique_lock lock(mutex);
         ++calls;
         wake.wait(lock, [&] { return release; });
@@ -108,7 +108,7 @@ void FileOpDialogTest::aRowUntickedAfterTheStartIsKept()
         release = true;
         wake.notify_all();
     });
-    const FileOpCounts counts = RunFileOperation(&list, FileOpMode::DeleteFiles, list.Model(), [&](const ListedEntry& e) {
+    const FileOpCounts counts = RunFileOperation(&list, FileOpMode::DeleteFiles, list.Model(), [&](const ListedEntry& e, JobControl&) {
         std::unique_lock lock(mutex);
         wake.wait(lock, [&] { return release; });
         done.push_back(e.path.Bytes());

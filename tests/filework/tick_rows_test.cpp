@@ -80,8 +80,8 @@ TEST(FileOperation, BottomUpOverTheTickedRows)
 
     View view;
     std::vector<std::string> worked;
-    const std::atomic<bool> noStop {false};
-    const auto work = [&](const ListedEntry& e) {
+    JobControl noStop;
+    const auto work = [&](const ListedEntry& e, JobControl&) {
         worked.push_back(e.path.Bytes());
         return ActResult::Done;
     };
@@ -105,7 +105,8 @@ TEST(FileOperation, BottomUpOverTheTickedRows)
         EXPECT_EQ(FileOpStopText(m.mode), Gbk(m.stop));
     }
 
-    const std::atomic<bool> stopped {true};
+    JobControl stopped;
+    stopped.Cancel();
     worked.clear();
     EXPECT_EQ(RunFileOperationLoop(FileOpMode::DeleteFiles, run, work, view, stopped).processed, 0);
     EXPECT_TRUE(worked.empty()) << "a stop comes before the next row";
@@ -123,10 +124,10 @@ TEST(FileOperation, MarksAreReadAsEachRowIsReached)
     const FileOpRun run = BottomUp(rows);
     View view;
     std::vector<std::string> worked;
-    const std::atomic<bool> noStop {false};
+    JobControl noStop;
     const FileOpCounts counts = RunFileOperationLoop(
         FileOpMode::DeleteFiles, run,
-        [&](const ListedEntry& e) {
+        [&](const ListedEntry& e, JobControl&) {
             worked.push_back(e.path.Bytes());
             if (e.path.Bytes() == "/f4") {
                 rows.SetTicked(1, false); // unticked after the start

@@ -27,7 +27,6 @@ private Q_SLOTS:
 void MainAppTest::refusedStartShowsTheMessageAndNoWindow()
 {
     test::TempDir dir;
-    const test::ScopedCurrentFolder keep("/"); // the start sequence changes the current folder
     test::RecordingPlatform platform(dir / "registry.ini");
     test::RecordingPrompter prompter;
     CMainApp app(platform, prompter, InstallFolder(dir.Path()));
@@ -42,7 +41,6 @@ void MainAppTest::refusedStartShowsTheMessageAndNoWindow()
 void MainAppTest::startShowsTheWindowAndExitWritesThePlacement()
 {
     test::TempDir dir;
-    const test::ScopedCurrentFolder keep("/"); // the start sequence changes the current folder
     test::RecordingPlatform platform(dir / "registry.ini");
     test::RecordingPrompter prompter;
     CMainApp app(platform, prompter, InstallFolder(dir.Path()));

@@ -36,7 +36,9 @@ TEST(Startup, RunWordIsACaseSensitiveSubstringOfTheFirstPlainArgument)
 class StartupTest : public ::testing::Test {
 protected:
     TempDir dir;
-    test::ScopedCurrentFolder keep {"/"}; // the start sequence changes the current folder
+    // Nothing depends on the current folder: it stays, and nothing goes in it.
+    TempDir elsewhere;
+    test::ScopedCurrentFolder keep {elsewhere.Path()};
     test::RecordingPlatform platform {dir / "registry.ini"};
     test::RecordingPrompter prompter;
     StartupSequence startup {platform, prompter};
@@ -71,7 +73,8 @@ TEST_F(StartupTest, WithRunTheListsLoadInOrder)
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_TRUE(platform.openedUrls.empty());
     EXPECT_TRUE(test::IsDirectory(dir / "data/game"));
-    EXPECT_EQ(std::filesystem::current_path().string() + "/", dir.Path()) << "the installation folder is current";
+    EXPECT_EQ(std::filesystem::current_path().string() + "/", elsewhere.Path()) << "the current folder is left alone";
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
     EXPECT_EQ(startup.CommandArgument(), "run");
 }
 

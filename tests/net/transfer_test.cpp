@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using namespace vantor;
 using vantor::test::TempDir;
@@ -19,13 +22,11 @@ class TransferTest : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directory(dir / "data"); }
 
-    std::shared_ptr<TransferState> run(
+    TransferOutcome run(
         TransferMode mode, const std::string& url, const std::string& digest = {}, const std::string& destination = {})
     {
-        auto s = std::make_shared<TransferState>(TransferRequest {
+        return HeadlessTransferRunner().Run(TransferRequest {
             {}, mode, url, digest, destination.empty() ? destination : dir / destination, dir / "data/"});
-        TransferWorker(*s);
-        return s;
     }
 
     TempDir dir;
@@ -54,9 +55,9 @@ TEST_F(TransferTest, TextModesFetchTheBody)
 {
     for (TransferMode mode : {TransferMode::Text, TransferMode::TextAlt}) {
         const auto s = run(mode, server.Url("/hello"));
-        EXPECT_TRUE(s->finished);
-        EXPECT_EQ(s->text, "hello world");
-        EXPECT_EQ(s->mode, mode);
+        EXPECT_FALSE(s.stopped);
+        EXPECT_EQ(s.text, "hello world");
+        EXPECT_EQ(s.mode, mode);
     }
 }
 
@@ -71,10 +72,10 @@ TEST_F(TransferTest, ArchiveModeInstallsACheckedEntry)
     const int base = std::stoi(first.substr(first.rfind('_') + 1));
 
     const auto right = run(TransferMode::Archive, server.Url("/files/pkg.zip"), md5Of(payload), "data/game_1/game.exe");
-    EXPECT_EQ(right->mode, TransferMode::ArchiveDone) << "the game_1 folder does not exist yet";
+    EXPECT_EQ(right.mode, TransferMode::ArchiveDone) << "the game_1 folder does not exist yet";
     std::filesystem::create_directory(dir / "data/game_1");
     const auto again = run(TransferMode::Archive, server.Url("/files/pkg.zip"), md5Of(payload), "data/game_1/game.exe");
-    EXPECT_EQ(again->mode, TransferMode::ArchiveDone);
+    EXPECT_EQ(again.mode, TransferMode::ArchiveDone);
     EXPECT_EQ(test::ReadFile(dir / "data/game_1/game.exe"), payload);
     EXPECT_FALSE(test::Exists(dir / "data/game.exe")) << "the extracted file is deleted";
     EXPECT_TRUE(test::Exists(dir / ("data/test_" + std::to_string(base + 1) + ".zip")));
@@ -82,7 +83,7 @@ TEST_F(TransferTest, ArchiveModeInstallsACheckedEntry)
 
     test::WriteFile(dir / "data/keep.exe", "previous");
     const auto wrong = run(TransferMode::Archive, server.Url("/files/pkg.zip"), md5Of("other"), "data/keep.exe");
-    EXPECT_EQ(wrong->mode, TransferMode::ArchiveDone) << "it ran to its end";
+    EXPECT_EQ(wrong.mode, TransferMode::ArchiveDone) << "it ran to its end";
     EXPECT_EQ(test::ReadFile(dir / "data/keep.exe"), "previous") << "but installed nothing";
 
     // An entry named like a file of the installation never touches it, right digest or not.
@@ -91,7 +92,7 @@ TEST_F(TransferTest, ArchiveModeInstallsACheckedEntry)
     server.PutFile("evil.zip", test::ReadFile(dir / "evil.zip"));
     for (const std::string& digest : {md5Of("other"), md5Of("evil")}) {
         const auto named = run(TransferMode::Archive, server.Url("/files/evil.zip"), digest, "data/game_2.exe");
-        EXPECT_EQ(named->mode, TransferMode::ArchiveDone);
+        EXPECT_EQ(named.mode, TransferMode::ArchiveDone);
         EXPECT_EQ(test::ReadFile(dir / "data/myfavo.ini"), "the user's favourites");
     }
     EXPECT_EQ(test::ReadFile(dir / "data/game_2.exe"), "evil") << "the right digest installs at the destination";
@@ -99,7 +100,7 @@ TEST_F(TransferTest, ArchiveModeInstallsACheckedEntry)
         EXPECT_FALSE(entry.path().filename().string().starts_with(".unpack-")) << "the private folder is removed";
 
     const auto missing = run(TransferMode::Archive, server.Url("/files/none.zip"), md5Of(payload), "data/new.exe");
-    EXPECT_EQ(missing->mode, TransferMode::Archive) << "an error page is no archive";
+    EXPECT_EQ(missing.mode, TransferMode::Archive) << "an error page is no archive";
     EXPECT_FALSE(test::Exists(dir / "data/new.exe"));
 }
 
@@ -108,67 +109,73 @@ TEST_F(TransferTest, FileModeReplacesTheDestinationOnlyWhenWhole)
     std::filesystem::create_directory(dir / "data/game");
     test::WriteFile(dir / "data/game/g.swf", "old game");
     const auto ok = run(TransferMode::File, server.Url("/bytes/50000"), {}, "data/game/g.swf");
-    EXPECT_EQ(ok->downloadResult, kDownloadOk);
+    EXPECT_EQ(ok.downloadResult, kDownloadOk);
     EXPECT_EQ(test::ReadFile(dir / "data/game/g.swf"), test::PatternBytes(50000));
 
     for (const char* path : {"/cut", "/missing"}) {
         test::WriteFile(dir / "data/game/g.swf", "old game");
         const auto failed = run(TransferMode::File, server.Url(path), {}, "data/game/g.swf");
-        EXPECT_EQ(failed->downloadResult, kIncomplete) << path;
+        EXPECT_EQ(failed.downloadResult, kIncomplete) << path;
         EXPECT_EQ(test::ReadFile(dir / "data/game/g.swf"), "old game") << path;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "data/game"), {}), 1)
         << "no temporary file is left behind";
 }
 
-TEST_F(TransferTest, AStoppedWorkerLeavesTheResultsAlone)
+// A transfer cancelled mid-way ends soon with its cancel result: nothing of
+// the body, and its thread gone.
+TEST_F(TransferTest, ACancelledTransferEndsWithItsCancelResult)
 {
-    auto s = std::make_shared<TransferState>(TransferRequest {.mode = TransferMode::Text, .url = server.Url("/slow")});
-    StartTransferWorker(s);
+    TransferJob job(TransferWork({.mode = TransferMode::Text, .url = server.Url("/slow")}));
+    std::atomic<bool> woken {false};
+    job.Start(kTransferThreadName, [&] { woken.store(true); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    s->Stop();
-    for (int i = 0; i < 200 && s.use_count() > 1; ++i)
+    job.Cancel();
+    for (int i = 0; i < 200 && !job.Ended(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    EXPECT_EQ(s.use_count(), 1) << "the worker ended soon after the stop";
-    EXPECT_FALSE(s->finished);
-    EXPECT_EQ(s->text, "");
+    ASSERT_TRUE(job.Ended()) << "the transfer ended soon after the cancel";
+    EXPECT_TRUE(woken.load()) << "its owner was told";
+    const JobOutcome<TransferOutcome> outcome = job.TakeOutcome();
+    EXPECT_EQ(outcome.end, JobEnd::Cancelled);
+    EXPECT_TRUE(outcome.result.stopped);
+    EXPECT_EQ(outcome.result.text, "");
 }
 
 namespace {
 
-// The transfer workers' threads of this process (known by their name).
-int workerThreads()
+// The transfer threads of this process (known by their name).
+int transferThreads()
 {
     int count = 0;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        if (test::ReadFile(task.path().string() + "/comm") == std::string(kWorkerThreadName) + "\n")
+        if (test::ReadFile(task.path().string() + "/comm") == std::string(kTransferThreadName) + "\n")
             ++count;
     return count;
 }
 
 } // namespace
 
-// Workers still inside their transfers when the program ends are stopped and
-// waited for: no thread is left running, none outlives what it shares.
-TEST_F(TransferTest, WorkersStillRunningAreStoppedAndJoined)
+// Transfers whose windows let them go (a stop closes the window at once) are
+// still inside their reads when the program ends: they are stopped and waited
+// for, no thread is left running, none outlives what it shares.
+TEST_F(TransferTest, ReleasedTransfersAreStoppedAndJoinedAtTheEnd)
 {
-    StopTransferWorkers(); // what earlier tests left
-    std::vector<std::shared_ptr<TransferState>> states;
+    StopBackgroundJobs(); // what earlier tests left
+    std::vector<std::weak_ptr<JobControl>> controls;
     for (int i = 0; i < 3; ++i) {
-        states.push_back(
-            std::make_shared<TransferState>(TransferRequest {.mode = TransferMode::Text, .url = server.Url("/slow")}));
-        StartTransferWorker(states.back());
+        TransferJob job(TransferWork({.mode = TransferMode::Text, .url = server.Url("/slow")}));
+        job.Start(kTransferThreadName, [] {});
+        controls.push_back(job.SharedControl());
+        job.Release(false);
     }
     // Each names itself as it starts.
-    for (int i = 0; i < 400 && workerThreads() < 3; ++i)
+    for (int i = 0; i < 400 && transferThreads() < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(workerThreads(), 3);
-    StopTransferWorkers();
-    EXPECT_EQ(workerThreads(), 0);
-    for (const auto& s : states) {
-        EXPECT_EQ(s.use_count(), 1) << "the worker has let go of its state";
-        EXPECT_FALSE(s->finished);
-    }
+    EXPECT_EQ(transferThreads(), 3);
+    StopBackgroundJobs();
+    EXPECT_EQ(transferThreads(), 0);
+    for (const auto& c : controls)
+        EXPECT_TRUE(c.expired()) << "the work has let go of what it shared";
 }
 
 namespace {

@@ -17,6 +17,8 @@
 #include "companions/package.h"
 #include "filetools/batch_tool.h"
 #include "filework/entry_acts.h"
+#include "filework/file_operation.h"
+#include "filework/scan_job.h"
 #include "plans/plan_file.h"
 #include "filetools/find_tool.h"
 #include "games/game_centre.h"
@@ -280,11 +282,8 @@ private:
 
 ScanCounts walkRoots(const std::vector<std::string>& nativeRoots, const ScanRules& rules, RowPrinter& rows)
 {
-    ScanCounts counts;
-    const std::atomic<bool> stop {false};
-    for (const std::string& root : nativeRoots)
-        ScanFolder(root, rules, rows, counts, stop);
-    return counts;
+    ScanJob walk([&](JobContext<ScanNews>& job) { return WalkRoots(nativeRoots, rules, rows, job); });
+    return walk.RunHere().result;
 }
 
 // What a list window does with every row ticked: the same loop and acts as
@@ -295,29 +294,19 @@ FileOpCounts actOnAll(
     TickRows rows;
     rows.Append(std::move(entries));
     rows.SelectAll();
-    const FileOpRun run = BottomUp(rows);
-    struct Printer final : IFileOpView {
-        Printer(const TickRows& r, std::ostream& o, std::ostream& e) : rows(r), out(o), err(e) {}
-        void SetProgress(const std::string&) override {}
-        void RowDone(std::uint64_t id) override
-        {
-            const int at = rows.IndexOf(id);
-            if (at >= 0)
-                out << nameForRow(rows[static_cast<std::size_t>(at)].entry.path) << rowEnd();
-        }
-        void RowFailed(std::uint64_t id) override
-        {
-            const int at = rows.IndexOf(id);
-            if (at >= 0)
-                err << "vantor-tool: could not act on " << EscapedName(rows[static_cast<std::size_t>(at)].entry.path.Bytes())
-                    << "\n";
-        }
-        const TickRows& rows;
-        std::ostream& out;
-        std::ostream& err;
-    } view(rows, out, err);
-    const std::atomic<bool> stop {false};
-    return RunFileOperationLoop(mode, run, work, view, stop);
+    // Headless: each report is printed as it is made.
+    FileOpJob job(FileOpJobWork(mode, BottomUp(rows), work));
+    return job
+        .RunHere([&](FileOpNews&& news) {
+            for (std::uint64_t id : news.done)
+                if (const int at = rows.IndexOf(id); at >= 0)
+                    out << nameForRow(rows[static_cast<std::size_t>(at)].entry.path) << rowEnd();
+            for (std::uint64_t id : news.failed)
+                if (const int at = rows.IndexOf(id); at >= 0)
+                    err << "vantor-tool: could not act on " << EscapedName(rows[static_cast<std::size_t>(at)].entry.path.Bytes())
+                        << "\n";
+        })
+        .result;
 }
 
 int actExit(const FileOpCounts& counts) { return counts.failed > 0 ? kFailure : kOk; }
@@ -344,7 +333,7 @@ int junk(const Args& a, std::ostream& out, std::ostream& err)
     const std::string trashFolder = rules.Roots().TrashFolder();
     const FileOpCounts done = actOnAll(trash ? FileOpMode::RecycleJunk : FileOpMode::DeleteFiles,
         std::move(rows.entries),
-        [&](const ListedEntry& e) { return trash ? TrashListed(e, trashFolder, still) : DeleteListed(e, still); },
+        [&](const ListedEntry& e, JobControl&) { return trash ? TrashListed(e, trashFolder, still) : DeleteListed(e, still); },
         out, err);
     err << forPeople(FilesLeftText(done.changed + done.failed, done.processed) + NotDoneText(done)) << "\n";
     return actExit(done);
@@ -361,7 +350,7 @@ std::string installRoot(const std::string& arg)
 // after saying why.
 std::string dataFolder(const std::string& arg, std::ostream& err)
 {
-    const InstallFolder folder(ProgramPath(arg));
+    const InstallFolder folder = ToolInstallFolder(arg);
     if (!std::filesystem::is_directory(ToNativePath(folder.Root()))) {
         err << "vantor-tool: no folder " << arg << "\n";
         return {};
@@ -389,7 +378,7 @@ int batch(const Args& a, std::ostream& out, std::ostream& err)
         // Existing names are kept, as "所有同名文件都不复制" keeps them.
         CBatchCopier copier(NativePath(a[2]), [](const NativePath&) { return OverwriteChoice::SkipAll; });
         const FileOpCounts done = actOnAll(FileOpMode::CopyFiles, std::move(rows.entries),
-            [&copier](const ListedEntry& e) { return copier.Copy(e); }, out, err);
+            [&copier](const ListedEntry& e, JobControl&) { return copier.Copy(e); }, out, err);
         err << forPeople(copier.ResultText() + ChangedText(done.changed)) << "\n";
         return copier.Failed() > 0 ? kFailure : kOk;
     }
@@ -397,7 +386,7 @@ int batch(const Args& a, std::ostream& out, std::ostream& err)
     const std::string trashFolder = XdgFolders::FromEnvironment().Trash();
     const FileOpCounts done = actOnAll(recycle ? FileOpMode::RecycleFiles : FileOpMode::DeleteFiles,
         std::move(rows.entries),
-        [&](const ListedEntry& e) { return recycle ? TrashListed(e, trashFolder) : DeleteListed(e); }, out, err);
+        [&](const ListedEntry& e, JobControl&) { return recycle ? TrashListed(e, trashFolder) : DeleteListed(e); }, out, err);
     err << forPeople(FilesLeftText(done.changed + done.failed, done.processed) + NotDoneText(done)) << "\n";
     return actExit(done);
 }
@@ -423,7 +412,7 @@ int find(const Args& a, std::ostream& out, std::ostream& err)
     std::ostringstream acted; // the rows are printed already
     conditions.scanner->BeginRun();
     FileOpCounts done = actOnAll(FileOpMode::ReplaceInFiles, std::move(rows.entries),
-        [&](const ListedEntry& e) {
+        [&](const ListedEntry& e, JobControl&) {
             return conditions.scanner->ReplaceText(e, conditions.searchText, conditions.caseSensitive, replacement);
         },
         acted, err);
@@ -469,7 +458,7 @@ int plan(const Args& a, std::ostream& out, std::ostream& err)
         const std::string data = dataFolder(a[1], err);
         if (data.empty())
             return kFailure;
-        for (const PlanEntry& e : ListPlans(InstallFolder(ProgramPath(a[1]))))
+        for (const PlanEntry& e : ListPlans(ToolInstallFolder(a[1])))
             out << forPeople(e.name) << "\t" << ToNativePath(e.Path()) << "\n";
         return kOk;
     }
@@ -524,7 +513,7 @@ int search(const Args& a, std::ostream& out, std::ostream& err)
 {
     if (a.size() != 3)
         return usage(err, "search takes INSTALL_DIR KEYWORD CATEGORY");
-    const InstallFolder folder(ProgramPath(a[0]));
+    const InstallFolder folder = ToolInstallFolder(a[0]);
     if (!std::filesystem::is_directory(ToNativePath(folder.Root()))) {
         err << "vantor-tool: no folder " << a[0] << "\n";
         return kFailure;

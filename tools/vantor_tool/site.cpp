@@ -32,6 +32,11 @@ std::string ProgramPath(std::string_view native)
     throw UnnameablePath {std::string(native)};
 }
 
+InstallFolder ToolInstallFolder(std::string_view native)
+{
+    return InstallFolder(ProgramPath(std::filesystem::absolute(std::string(native)).string() + "/"));
+}
+
 namespace fs = std::filesystem;
 
 namespace {

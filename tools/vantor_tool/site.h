@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/install_folder.h"
+
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -15,6 +17,9 @@ struct UnnameablePath {
 };
 // The program's path for `native`; throws UnnameablePath when there is none.
 std::string ProgramPath(std::string_view native);
+// An installation folder named on the command line: taken from where the tool
+// was started when it is relative, as every command-line path is.
+InstallFolder ToolInstallFolder(std::string_view native);
 
 // vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES]
 // vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vantor {
@@ -43,8 +42,7 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
           // Column 1 holds the mount point itself, not a row number; the box
           // is ticked on the drive marked for cleaning.
           CStyledList::PlainOptions {FromGbk(MarkedForCleaning()), false, -1}, this)),
-      m_status(new QLineEdit(this)),
-      m_poll(new QTimer(this))
+      m_status(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("Vantor"));
     resize(560, 460);
@@ -84,7 +82,6 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
     connect(m_buttons[3], &QPushButton::clicked, this, &CCleanStartDlg::ScanAndPrompt);
     connect(m_buttons[1004], &QPushButton::clicked, this, &CCleanStartDlg::CleanDirectly);
     connect(m_buttons[1019], &QPushButton::clicked, this, &QWidget::close);
-    connect(m_poll, &QTimer::timeout, this, &CCleanStartDlg::poll);
 
     m_page->Navigate(m_pageAddress + "_o");
     // A handful of volumes: listed at once on this thread.
@@ -93,13 +90,8 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
         m_drives->AddRow({FromGbk(r.clean), FromGbk(r.root), FromGbk(r.state)});
 }
 
-CCleanStartDlg::~CCleanStartDlg()
-{
-    if (m_handoff)
-        m_handoff->stop.store(true);
-    if (m_worker.joinable())
-        m_worker.join();
-}
+// A clean still running is cancelled and waited for as its job goes.
+CCleanStartDlg::~CCleanStartDlg() = default;
 
 QString CCleanStartDlg::StatusText() const { return m_status->text(); }
 QPushButton* CCleanStartDlg::Button(int id) const { return m_buttons.at(id); }
@@ -113,13 +105,10 @@ void CCleanStartDlg::CleanDirectly()
     const std::string root = ChosenRoot();
     if (root.empty())
         return; // no system drive found: nothing is walked
-    if (m_worker.joinable())
-        m_worker.join();
     m_buttons[1004]->setEnabled(false);
     m_buttons[3]->setEnabled(false);
     m_running = true;
-    m_handoff = std::make_shared<ScanHandoff>();
-    m_worker = std::thread([handoff = m_handoff, &rules = m_rules] {
+    m_clean = std::make_unique<QueuedJob<ScanNews, std::string>>([&rules = m_rules](JobContext<ScanNews>& job) {
         // Every junk entry found is deleted at once, reached again by its
         // folder's handle and only while it is still what the walk saw.
         ScanRules deleting = rules.AsScanRules();
@@ -128,7 +117,7 @@ void CCleanStartDlg::CleanDirectly()
         // Only what the folder rules find goes without review: files found
         // by their names alone are left for the scan window.
         struct Deleter final : IScanSink {
-            Deleter(ScanHandoff& h, const CJunkRules& r) : handoff(h), rules(r), still(r.StillJunk()) {}
+            Deleter(JobContext<ScanNews>& j, const CJunkRules& r) : texts(j), rules(r), still(r.StillJunk()) {}
             void AddRow(ListedEntry entry) override
             {
                 if (rules.Match(entry.path.Bytes(), entry.status) != JunkMatch::Folder) {
@@ -139,40 +128,30 @@ void CCleanStartDlg::CleanDirectly()
                     skippedBytes += entry.status.size;
                 }
             }
-            void SetStatus(const std::string& text) override { handoff.SetStatus(text); }
-            ScanHandoff& handoff;
+            void SetStatus(const std::string& text) override { texts.SetStatus(text); }
+            ScanNewsSink texts;
             const CJunkRules& rules;
             StillListed still;
             int changed = 0;
             int review = 0;
             std::int64_t skippedBytes = 0;
-        } sink(*handoff, rules);
-        ScanCounts counts;
-        for (const std::string& walkRoot : rules.WalkRoots()) {
-            if (handoff->stop.load())
-                break;
-            ScanFolder(walkRoot, deleting, sink, counts, handoff->stop);
-        }
-        handoff->SetStatus(DirectCleanEndText(counts.filesSeen, counts.filesListed - sink.changed - sink.review,
-                               counts.bytes - sink.skippedBytes)
-            + ChangedText(sink.changed) + LeftForReviewText(sink.review));
-        handoff->Finish();
+        } sink(job, rules);
+        const ScanCounts counts = WalkRoots(rules.WalkRoots(), deleting, sink, job);
+        return DirectCleanEndText(counts.filesSeen, counts.filesListed - sink.changed - sink.review,
+                   counts.bytes - sink.skippedBytes)
+            + ChangedText(sink.changed) + LeftForReviewText(sink.review);
+    }, this);
+    connect(&m_clean->Relay(), &CJobRelay::Progressed, this, [this] {
+        if (const ScanNews news = m_clean->TakeNews(); news.status)
+            m_status->setText(FromGbk(*news.status));
     });
-    m_poll->start(50);
+    connect(&m_clean->Relay(), &CJobRelay::Ended, this, &CCleanStartDlg::cleanEnded);
+    m_clean->Start("vantor-clean");
 }
 
-void CCleanStartDlg::poll()
+void CCleanStartDlg::cleanEnded()
 {
-    if (!m_handoff)
-        return;
-    const ScanHandoff::Batch batch = m_handoff->Take();
-    if (!batch.statuses.empty())
-        m_status->setText(FromGbk(batch.statuses.back()));
-    if (!batch.finished)
-        return;
-    m_poll->stop();
-    if (m_worker.joinable())
-        m_worker.join();
+    m_status->setText(FromGbk(m_clean->TakeOutcome().result));
     m_running = false;
     m_buttons[1004]->setEnabled(true);
     m_buttons[3]->setEnabled(true);
@@ -192,8 +171,8 @@ bool CCleanStartDlg::mayClose()
 {
     if (!m_running)
         return true;
-    if (m_prompter.Ask(Gbk("正在删除垃圾文件不能退出窗口\r\n你是否需要停止删除垃圾？")) && m_handoff)
-        m_handoff->stop.store(true);
+    if (m_prompter.Ask(Gbk("正在删除垃圾文件不能退出窗口\r\n你是否需要停止删除垃圾？")) && m_clean)
+        m_clean->Cancel();
     return false;
 }
 

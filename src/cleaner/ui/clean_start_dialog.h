@@ -4,17 +4,16 @@
 #include "gui/styled_list.h"
 #include "cleaner/junk_rules.h"
 #include "core/platform.h"
-#include "filework/scan_handoff.h"
+#include "filework/scan_job.h"
+#include "gui/queued_job.h"
 
 #include <QDialog>
 
 #include <map>
 #include <memory>
-#include <thread>
 
 class QLineEdit;
 class QPushButton;
-class QTimer;
 
 namespace vantor {
 
@@ -50,7 +49,7 @@ protected:
 
 private:
     bool mayClose();
-    void poll();
+    void cleanEnded();
 
     const CJunkRules& m_rules;
     std::string m_pageAddress;
@@ -58,13 +57,12 @@ private:
     IPrompter& m_prompter;
     std::vector<DriveRow> m_rows;
     bool m_running = false;
-    std::shared_ptr<ScanHandoff> m_handoff;
-    std::thread m_worker;
+    // The direct clean: its texts as news, its end text as the result.
+    std::unique_ptr<QueuedJob<ScanNews, std::string>> m_clean;
 
     CWebBrowser2* m_page;
     CStyledList* m_drives;
     QLineEdit* m_status;
-    QTimer* m_poll;
     std::map<int, QPushButton*> m_buttons;
 };
 

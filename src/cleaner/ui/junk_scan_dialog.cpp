@@ -102,32 +102,36 @@ void CJunkScanDlg::DeleteTicked()
 {
     if (Busy())
         return;
-    joinWorker();
     if (!anyTicked(chooseFirst()))
         return;
     m_deleting = true;
     setWorking(true);
-    m_handoff = std::make_shared<ScanHandoff>();
-    // Everything the worker needs of the window is taken here, on the window's
-    // thread; the worker reads no widget (its texts and rows go back queued).
-    m_worker = std::thread([this, handoff = m_handoff, run = BottomUp(m_list->Model().Rows()),
-                               still = m_rules.StillJunk(), status = m_status, &rows = m_list->Model()] {
+    // Everything the job needs of the window is taken here, on the window's
+    // thread; its texts and done rows come back as news.
+    m_delete = std::make_unique<QueuedJob<FileOpNews, FileOpCounts>>(
+        FileOpJobWork(FileOpMode::DeleteFiles, BottomUp(m_list->Model().Rows()),
+            [still = m_rules.StillJunk()](const ListedEntry& e, JobControl&) { return DeleteListed(e, still); }),
+        this);
+    connect(&m_delete->Relay(), &CJobRelay::Progressed, this, [this] {
         // Direct deletion's texts go to the status line.
-        QueuedFileOpView view(this, [status](const QString& text) { status->setText(text); }, rows);
-        const FileOpCounts counts = RunFileOperationLoop(
-            FileOpMode::DeleteFiles, run, [&still](const ListedEntry& e) { return DeleteListed(e, still); }, view,
-            handoff->stop);
-        QMetaObject::invokeMethod(
-            this,
-            [this, counts] {
-                joinWorker();
-                setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed)
-                    + NotDoneText(counts)));
-                m_deleting = false;
-                setWorking(false);
-            },
-            Qt::QueuedConnection);
+        const FileOpNews news = m_delete->TakeNews();
+        m_list->Model().RemoveRowsById(news.done);
+        if (!news.progress.empty())
+            setStatus(FromGbk(news.progress));
     });
+    connect(&m_delete->Relay(), &CJobRelay::Ended, this, [this] {
+        const FileOpCounts counts = m_delete->TakeOutcome().result;
+        setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed) + NotDoneText(counts)));
+        m_deleting = false;
+        setWorking(false);
+    });
+    m_delete->Start("vantor-fileop");
+}
+
+void CJunkScanDlg::stopOwnWork()
+{
+    if (m_delete)
+        m_delete->Cancel();
 }
 
 void CJunkScanDlg::RecycleTicked()
@@ -136,7 +140,7 @@ void CJunkScanDlg::RecycleTicked()
         return;
     const FileOpCounts counts = runFileOperation(FileOpMode::RecycleJunk,
         [trash = m_rules.Roots().TrashFolder(), still = m_rules.StillJunk()](
-            const ListedEntry& e) { return TrashListed(e, trash, still); });
+            const ListedEntry& e, JobControl&) { return TrashListed(e, trash, still); });
     setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed) + NotDoneText(counts)));
 }
 

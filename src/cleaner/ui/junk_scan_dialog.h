@@ -33,12 +33,15 @@ public:
 protected:
     Walk prepareWalk() override;
     void idleChanged(bool idle) override;
+    void stopOwnWork() override;
 
 private:
     const CJunkRules& m_rules;
     std::string m_root;
     IPlatform& m_platform;
     bool m_deleting = false;
+    // The direct deletion, its texts on the status line.
+    std::unique_ptr<QueuedJob<FileOpNews, FileOpCounts>> m_delete;
 
     CWebBrowser2* m_page;
     QLineEdit* m_drive;

@@ -174,9 +174,9 @@ void CBatchListDlg::removeTicked(FileOpMode mode)
     if (Busy() || !anyTicked(Gbk("请先选择需要删除的文件")))
         return;
     const FileOpWork remove = mode == FileOpMode::DeleteFiles
-                                  ? FileOpWork([](const ListedEntry& e) { return DeleteListed(e); })
+                                  ? FileOpWork([](const ListedEntry& e, JobControl&) { return DeleteListed(e); })
                                   : FileOpWork([trash = XdgFolders::FromEnvironment().Trash()](
-                                                   const ListedEntry& e) { return TrashListed(e, trash); });
+                                                   const ListedEntry& e, JobControl&) { return TrashListed(e, trash); });
     const FileOpCounts counts = runFileOperation(mode, remove);
     setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed) + NotDoneText(counts)));
 }
@@ -200,18 +200,21 @@ void CBatchListDlg::CopyTicked()
         m_prompter.ShowMessage(Gbk("请设置复制的目标文件夹"));
         return;
     }
-    // The prompt is shown on the window's thread while the worker waits.
-    CBatchCopier copier(NativePath(QFile::encodeName(target).toStdString()), [this](const NativePath& destination) {
-        OverwriteChoice choice = OverwriteChoice::SkipThis;
-        QMetaObject::invokeMethod(
-            this, [&] { choice = askOverwrite(QString::fromStdString(destination.Display())); },
-            Qt::BlockingQueuedConnection);
-        return choice;
-    });
+    // The prompt is shown on the window's thread while the copying job waits;
+    // a job stopped before it is shown skips the file.
+    JobControl* asking = nullptr;
+    CBatchCopier copier(
+        NativePath(QFile::encodeName(target).toStdString()), [this, &asking](const NativePath& destination) {
+            OverwriteChoice choice = OverwriteChoice::SkipThis;
+            (void)asking->CallOwner([&] { choice = askOverwrite(QString::fromStdString(destination.Display())); });
+            return choice;
+        });
     FileOpCounts counts;
     if (copier.Ready())
-        counts = runFileOperation(
-            FileOpMode::CopyFiles, [&copier](const ListedEntry& e) { return copier.Copy(e); });
+        counts = runFileOperation(FileOpMode::CopyFiles, [&copier, &asking](const ListedEntry& e, JobControl& job) {
+            asking = &job;
+            return copier.Copy(e);
+        });
     setStatus(FromGbk(copier.ResultText() + ChangedText(counts.changed)));
 }
 

@@ -125,7 +125,7 @@ void CFindListDlg::ReplaceTicked()
         = ConvertCharset(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())), "UTF-8", "GB18030");
     const CFindConditions& c = m_conditions;
     c.scanner->BeginRun();
-    FileOpCounts counts = runFileOperation(FileOpMode::ReplaceInFiles, [&c, &replacement](const ListedEntry& e) {
+    FileOpCounts counts = runFileOperation(FileOpMode::ReplaceInFiles, [&c, &replacement](const ListedEntry& e, JobControl&) {
         return c.scanner->ReplaceText(e, c.searchText, c.caseSensitive, replacement);
     });
     const int late = c.scanner->FinishRun();

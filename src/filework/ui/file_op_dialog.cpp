@@ -8,28 +8,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vantor {
-
-QueuedFileOpView::QueuedFileOpView(QObject* context, std::function<void(const QString&)> showText, CTickListModel& rows)
-    : m_context(context), m_showText(std::move(showText)), m_rows(rows)
-{
-}
-
-void QueuedFileOpView::SetProgress(const std::string& text)
-{
-    QMetaObject::invokeMethod(
-        m_context, [show = m_showText, t = FromGbk(text)] { show(t); }, Qt::QueuedConnection);
-}
-
-void QueuedFileOpView::RowDone(std::uint64_t id)
-{
-    QMetaObject::invokeMethod(
-        m_context, [&rows = m_rows, id] { rows.RemoveRowById(id); }, Qt::QueuedConnection);
-}
 
 CFileOpDlg::CFileOpDlg(FileOpMode mode, CTickListModel& rows, Work work, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
@@ -49,42 +31,42 @@ CFileOpDlg::CFileOpDlg(FileOpMode mode, CTickListModel& rows, Work work, QWidget
     connect(m_stopButton, &QPushButton::clicked, this, &CFileOpDlg::Stop);
 }
 
-CFileOpDlg::~CFileOpDlg()
-{
-    m_stop.store(true);
-    if (m_worker.joinable())
-        m_worker.join();
-}
+CFileOpDlg::~CFileOpDlg() = default;
 
 QString CFileOpDlg::ProgressText() const { return m_progress->text(); }
 
 void CFileOpDlg::Stop()
 {
     m_progress->setText(FromGbk(FileOpStoppingText()));
-    m_stop.store(true);
+    if (m_job)
+        m_job->Cancel();
 }
 
 void CFileOpDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_worker.joinable())
+    if (m_job)
         return;
     // The rows are taken bottom up with the list's marks, which the worker
     // reads as it reaches each row.
-    m_worker = std::thread([this, run = BottomUp(m_rows.Rows())] {
-        QueuedFileOpView view(
-            this, [label = m_progress](const QString& text) { label->setText(text); }, m_rows);
-        const FileOpCounts counts = RunFileOperationLoop(m_mode, run, m_work, view, m_stop);
-        QMetaObject::invokeMethod(
-            this, [this, counts] { finish(counts); }, Qt::QueuedConnection);
-    });
+    m_job = std::make_unique<QueuedJob<FileOpNews, FileOpCounts>>(
+        FileOpJobWork(m_mode, BottomUp(m_rows.Rows()), m_work), this);
+    connect(&m_job->Relay(), &CJobRelay::Progressed, this, &CFileOpDlg::takeNews);
+    connect(&m_job->Relay(), &CJobRelay::Ended, this, &CFileOpDlg::finish);
+    m_job->Start("vantor-fileop");
 }
 
-void CFileOpDlg::finish(const FileOpCounts& counts)
+void CFileOpDlg::takeNews()
 {
-    if (m_worker.joinable())
-        m_worker.join();
-    m_counts = counts;
+    const FileOpNews news = m_job->TakeNews();
+    m_rows.RemoveRowsById(news.done);
+    if (!news.progress.empty() && !m_job->Cancelled())
+        m_progress->setText(FromGbk(news.progress));
+}
+
+void CFileOpDlg::finish()
+{
+    m_counts = m_job->TakeOutcome().result;
     accept();
 }
 

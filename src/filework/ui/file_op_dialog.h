@@ -1,12 +1,12 @@
 #pragma once
 
 #include "filework/file_operation.h"
+#include "gui/queued_job.h"
 
 #include <QDialog>
 
-#include <atomic>
 #include <functional>
-#include <thread>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -14,21 +14,6 @@ class QPushButton;
 namespace vantor {
 
 class CTickListModel;
-
-// The file operation loop's reports carried to a window's thread: each text
-// to `showText`, each done row dropped from the list. Queued on `context`,
-// so nothing arrives once it is gone.
-class QueuedFileOpView final : public IFileOpView {
-public:
-    QueuedFileOpView(QObject* context, std::function<void(const QString&)> showText, CTickListModel& rows);
-    void SetProgress(const std::string& text) override;
-    void RowDone(std::uint64_t id) override;
-
-private:
-    QObject* m_context;
-    std::function<void(const QString&)> m_showText;
-    CTickListModel& m_rows;
-};
 
 // The file operation window: no caption, a progress line and a stop button.
 // A worker goes through the rows from the bottom up, acting on those ticked
@@ -57,13 +42,13 @@ protected:
     void reject() override {}
 
 private:
-    void finish(const FileOpCounts& counts);
+    void takeNews();
+    void finish();
 
     FileOpMode m_mode;
     CTickListModel& m_rows;
     Work m_work;
-    std::atomic<bool> m_stop {false};
-    std::thread m_worker;
+    std::unique_ptr<QueuedJob<FileOpNews, FileOpCounts>> m_job;
     FileOpCounts m_counts;
     QLabel* m_progress;
     QPushButton* m_stopButton;

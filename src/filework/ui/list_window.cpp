@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vantor {
@@ -21,8 +20,7 @@ CFileListWindow::CFileListWindow(IPrompter& prompter, QWidget* parent)
       m_prompter(prompter),
       m_list(new CTickList(this)),
       m_path(new QLineEdit(this)),
-      m_status(new QLineEdit(this)),
-      m_poll(new QTimer(this))
+      m_status(new QLineEdit(this))
 {
     m_path->setReadOnly(true);
     m_path->setObjectName(QStringLiteral("1010"));
@@ -38,15 +36,10 @@ CFileListWindow::CFileListWindow(IPrompter& prompter, QWidget* parent)
     connect(m_buttons[1051], &QPushButton::clicked, this, [this] { m_list->Model().SelectNone(); });
     connect(m_buttons[1053], &QPushButton::clicked, this, [this] { m_list->Model().InvertSelection(); });
     connect(m_list, &CTickList::PathChosen, m_path, &QLineEdit::setText);
-    connect(m_poll, &QTimer::timeout, this, &CFileListWindow::poll);
 }
 
-CFileListWindow::~CFileListWindow()
-{
-    if (m_handoff)
-        m_handoff->stop.store(true);
-    joinWorker();
-}
+// A walk still running is cancelled and waited for as its job goes.
+CFileListWindow::~CFileListWindow() = default;
 
 QPushButton* CFileListWindow::addButton(int id, const char* text)
 {
@@ -86,12 +79,6 @@ void CFileListWindow::startIdle()
         m_buttons[id]->setEnabled(false);
 }
 
-void CFileListWindow::joinWorker()
-{
-    if (m_worker.joinable())
-        m_worker.join();
-}
-
 void CFileListWindow::setIdle(bool idle)
 {
     for (int id : {1011, 1067, 1051, 1053})
@@ -120,46 +107,44 @@ void CFileListWindow::StartScan()
 {
     if (Busy())
         return;
-    joinWorker();
     Walk walk = prepareWalk();
     m_scanning = true;
     m_list->Model().Clear();
     setIdle(false);
-    m_handoff = std::make_shared<ScanHandoff>();
-    m_handoff->SetStatus(walk.startText);
-    m_worker = std::thread([handoff = m_handoff, walk = std::move(walk)] {
-        ScanCounts counts;
-        for (const std::string& root : walk.roots) {
-            if (handoff->stop.load())
-                break;
-            ScanFolder(root, walk.rules, *handoff, counts, handoff->stop);
-        }
-        handoff->SetStatus(walk.endText(counts));
-        handoff->Finish();
-    });
-    m_poll->start(50);
+    m_status->setText(FromGbk(walk.startText));
+    m_endText = std::move(walk.endText);
+    m_scan = std::make_unique<QueuedJob<ScanNews, ScanCounts>>(
+        [roots = std::move(walk.roots), rules = std::move(walk.rules)](JobContext<ScanNews>& job) {
+            ScanNewsSink sink(job);
+            return WalkRoots(roots, rules, sink, job);
+        },
+        this);
+    connect(&m_scan->Relay(), &CJobRelay::Progressed, this, &CFileListWindow::takeScanNews);
+    connect(&m_scan->Relay(), &CJobRelay::Ended, this, &CFileListWindow::scanEnded);
+    m_scan->Start("vantor-walk");
 }
 
-void CFileListWindow::poll()
+void CFileListWindow::takeScanNews()
 {
-    if (!m_handoff)
-        return;
-    ScanHandoff::Batch batch = m_handoff->Take();
-    m_list->Model().AppendRows(std::move(batch.rows));
-    if (!batch.statuses.empty())
-        m_status->setText(FromGbk(batch.statuses.back()));
-    if (!batch.finished)
-        return;
-    m_poll->stop();
-    joinWorker();
+    ScanNews news = m_scan->TakeNews();
+    m_list->Model().AppendRows(std::move(news.rows));
+    if (news.status)
+        m_status->setText(FromGbk(*news.status));
+}
+
+void CFileListWindow::scanEnded()
+{
+    const ScanCounts counts = m_scan->TakeOutcome().result;
+    m_status->setText(FromGbk(m_endText(counts)));
     m_scanning = false;
     setIdle(true);
 }
 
 void CFileListWindow::StopWork()
 {
-    if (m_handoff)
-        m_handoff->stop.store(true);
+    if (m_scan)
+        m_scan->Cancel();
+    stopOwnWork();
 }
 
 bool CFileListWindow::anyTicked(const std::string& message)

@@ -2,7 +2,8 @@
 
 #include "core/platform.h"
 #include "filework/file_operation.h"
-#include "filework/scan_handoff.h"
+#include "filework/scan_job.h"
+#include "gui/queued_job.h"
 
 #include <QDialog>
 
@@ -10,12 +11,10 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class QVBoxLayout;
 
 namespace vantor {
@@ -24,9 +23,8 @@ class CTickList;
 
 // What the file tools' list windows share: the tick list with its path box
 // and status line, the walk's buttons (1011 "开始扫描", 1012 "停止扫描") and
-// the selection buttons (1067, 1051, 1053), a walk on a worker thread that
-// hands its rows over in batches, and the rule that a busy window does not
-// close. Until the first walk has ended only a walk is possible.
+// the selection buttons (1067, 1051, 1053), a walk as a background job whose
+// rows arrive as news, and the rule that a busy window does not close. Until the first walk has ended only a walk is possible.
 class CFileListWindow : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CFileListWindow)
@@ -44,7 +42,8 @@ public:
     ~CFileListWindow() override;
 
     void StartScan(); // 1011
-    // The stop buttons: the stop flag is raised, nothing else.
+    // The stop buttons: the walk, or the window's own work, is cancelled;
+    // nothing else.
     void StopWork();
 
     bool Busy() const { return m_scanning || m_working; }
@@ -59,6 +58,8 @@ protected:
     virtual Walk prepareWalk() = 0;
     // Called when the window turns idle or busy, for buttons of its own.
     virtual void idleChanged(bool /*idle*/) {}
+    // Cancels work of the window's own (not a walk) that a stop button ends.
+    virtual void stopOwnWork() {}
 
     // A push button 22 pixels high, named by its id.
     QPushButton* addButton(int id, const char* text);
@@ -77,14 +78,11 @@ protected:
     // The file operation window over the list's ticked rows; the window is
     // busy (its buttons disabled, the list still clickable) until it ends.
     FileOpCounts runFileOperation(FileOpMode mode, const FileOpWork& work);
-    void joinWorker();
 
     IPrompter& m_prompter;
     CTickList* m_list;
     QLineEdit* m_path;
     QLineEdit* m_status;
-    std::shared_ptr<ScanHandoff> m_handoff;
-    std::thread m_worker;
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -92,11 +90,13 @@ protected:
 
 private:
     void setIdle(bool idle);
-    void poll();
+    void takeScanNews();
+    void scanEnded();
 
     bool m_scanning = false;
     bool m_working = false;
-    QTimer* m_poll;
+    std::unique_ptr<QueuedJob<ScanNews, ScanCounts>> m_scan;
+    std::function<std::string(const ScanCounts&)> m_endText;
     std::map<int, QPushButton*> m_buttons;
     std::vector<int> m_actions;
 };

@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <functional>
+
 namespace vantor {
 
 namespace {
@@ -75,6 +78,29 @@ void CTickListModel::RemoveRowById(std::uint64_t id)
     beginRemoveRows({}, row, row);
     m_rows.Remove(id);
     endRemoveRows();
+}
+
+void CTickListModel::RemoveRowsById(const std::vector<std::uint64_t>& ids)
+{
+    std::vector<int> at;
+    at.reserve(ids.size());
+    for (std::uint64_t id : ids)
+        if (const int row = m_rows.IndexOf(id); row >= 0)
+            at.push_back(row);
+    std::sort(at.begin(), at.end(), std::greater<>());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    // From the last row up, one removal for each run of neighbours.
+    for (std::size_t i = 0; i < at.size();) {
+        std::size_t j = i + 1;
+        while (j < at.size() && at[j] == at[j - 1] - 1)
+            ++j;
+        const int first = at[j - 1];
+        const int last = at[i];
+        beginRemoveRows({}, first, last);
+        m_rows.RemoveRange(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1));
+        endRemoveRows();
+        i = j;
+    }
 }
 
 void CTickListModel::marksChanged(int first, int last)

@@ -31,6 +31,9 @@ public:
     void Clear();
     // Drops the row of that id, wherever it is now.
     void RemoveRowById(std::uint64_t id);
+    // The rows of `ids` that are still listed, in one pass over each run of
+    // neighbouring rows.
+    void RemoveRowsById(const std::vector<std::uint64_t>& ids);
     const TickRows& Rows() const { return m_rows; }
     const FileRow& Row(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
     bool IsTicked(int row) const { return m_rows.IsTicked(static_cast<std::size_t>(row)); }

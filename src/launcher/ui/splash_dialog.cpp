@@ -1,5 +1,6 @@
 #include "launcher/ui/splash_dialog.h"
 
+#include "core/job_prompter.h"
 #include "gui/progress_bar.h"
 #include "gui/qt_text.h"
 
@@ -11,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -24,59 +24,13 @@ const QColor kText(18, 22, 26);
 
 } // namespace
 
-// Carries the worker's updates to the window's thread. Status and progress are
-// queued; a message waits for the user, as the worker must not go on meanwhile.
-class CSplashDialog::View final : public IUpdateView, public IPrompter {
-public:
-    explicit View(CSplashDialog& dialog) : m_dialog(dialog) {}
-
-    bool BarAlive() const override { return true; }
-    bool LabelAlive() const override { return true; }
-    void SetBarRange(std::int64_t total) override
-    {
-        m_total = total;
-        post([this, total] { ShowProgress(*m_dialog.m_bar, total, 0); });
-    }
-    void SetBarPosition(std::int64_t done) override
-    {
-        post([this, total = m_total.load(), done] { ShowProgress(*m_dialog.m_bar, total, done); });
-    }
-    void SetLabel(const std::string& gbkText) override { SetStatus(gbkText); }
-    void SetStatus(const std::string& gbkText) override
-    {
-        post([this, text = FromGbk(gbkText)] { m_dialog.m_status->setText(text); });
-    }
-    void ShowMessage(const std::string& text) override
-    {
-        QMetaObject::invokeMethod(
-            &m_dialog, [this, text] { m_dialog.m_prompter.ShowMessage(text); }, Qt::BlockingQueuedConnection);
-    }
-    bool Ask(const std::string& text) override
-    {
-        bool yes = false;
-        QMetaObject::invokeMethod(
-            &m_dialog, [this, text, &yes] { yes = m_dialog.m_prompter.Ask(text); }, Qt::BlockingQueuedConnection);
-        return yes;
-    }
-
-private:
-    template <typename F> void post(F&& f)
-    {
-        QMetaObject::invokeMethod(&m_dialog, std::forward<F>(f), Qt::QueuedConnection);
-    }
-
-    CSplashDialog& m_dialog;
-    std::atomic<std::int64_t> m_total {1};
-};
-
 CSplashDialog::CSplashDialog(Work work, IPrompter& prompter, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint),
       m_work(std::move(work)),
       m_prompter(prompter),
       m_picture(new QLabel(this)),
       m_status(new QLabel(this)),
-      m_bar(new QProgressBar(this)),
-      m_view(std::make_unique<View>(*this))
+      m_bar(new QProgressBar(this))
 {
     setWindowTitle(QStringLiteral("Vantor v1.01"));
     setWindowIcon(QIcon(QStringLiteral(":/images/app_icon.png")));
@@ -97,11 +51,7 @@ CSplashDialog::CSplashDialog(Work work, IPrompter& prompter, QWidget* parent)
     placeControls();
 }
 
-CSplashDialog::~CSplashDialog()
-{
-    if (m_worker.joinable())
-        m_worker.join();
-}
+CSplashDialog::~CSplashDialog() = default;
 
 QString CSplashDialog::StatusText() const { return m_status->text(); }
 
@@ -116,19 +66,38 @@ void CSplashDialog::placeControls()
 void CSplashDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_worker.joinable() || m_workerDone)
+    if (m_job || m_workerDone)
         return;
-    m_worker = std::thread([this] {
-        m_work(*m_view, *m_view);
-        QMetaObject::invokeMethod(this, &CSplashDialog::finish, Qt::QueuedConnection);
-    });
+    // The worker reports as news and asks through the window's prompter on the
+    // window's thread, waiting for the answer.
+    m_job = std::make_unique<QueuedJob<DownloadNews, NoResult>>(
+        [work = m_work, &prompter = m_prompter](JobContext<DownloadNews>& job) {
+            UpdateNewsView view(job);
+            OwnerPrompter ask(job, prompter);
+            work(view, ask);
+            return NoResult {};
+        },
+        this);
+    connect(&m_job->Relay(), &CJobRelay::Progressed, this, &CSplashDialog::takeNews);
+    connect(&m_job->Relay(), &CJobRelay::Ended, this, &CSplashDialog::finish);
+    m_job->Start("vantor-update");
+}
+
+void CSplashDialog::takeNews()
+{
+    const DownloadNews news = m_job->TakeNews();
+    if (news.total)
+        m_total = *news.total;
+    if (news.total || news.done)
+        ShowProgress(*m_bar, m_total, news.done.value_or(0));
+    if (news.label)
+        m_status->setText(FromGbk(*news.label));
 }
 
 void CSplashDialog::finish()
 {
     m_workerDone = true;
-    if (m_worker.joinable())
-        m_worker.join();
+    (void)m_job->TakeOutcome();
     accept();
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/platform.h"
+#include "gui/queued_job.h"
 #include "launcher/update_run.h"
 
 #include <QDialog>
 
-#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class QLabel;
 class QProgressBar;
@@ -42,8 +42,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    class View;
     void placeControls();
+    void takeNews();
     void finish();
 
     Work m_work;
@@ -51,8 +51,8 @@ private:
     QLabel* m_picture;
     QLabel* m_status;
     QProgressBar* m_bar;
-    std::unique_ptr<View> m_view;
-    std::thread m_worker;
+    std::unique_ptr<QueuedJob<DownloadNews, NoResult>> m_job;
+    std::int64_t m_total = 1;
     bool m_workerDone = false;
 };
 

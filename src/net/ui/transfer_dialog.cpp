@@ -29,8 +29,7 @@ CTransferDialog::CTransferDialog(TransferRequest request, QWidget* parent)
       m_bar(new QProgressBar(this)),
       m_counter(new QLabel(busyText(), this)),
       m_stopButton(new QPushButton(QString::fromUtf8("停止传送数据"), this)),
-      m_busyTimer(new QTimer(this)),
-      m_pollTimer(new QTimer(this))
+      m_busyTimer(new QTimer(this))
 {
     setWindowTitle(QString::fromUtf8("数据处理中...."));
     setModal(true);
@@ -46,28 +45,29 @@ CTransferDialog::CTransferDialog(TransferRequest request, QWidget* parent)
     layout->addWidget(m_stopButton, 0, Qt::AlignHCenter);
     connect(m_stopButton, &QPushButton::clicked, this, &CTransferDialog::Stop);
     connect(m_busyTimer, &QTimer::timeout, this, &CTransferDialog::animate);
-    // The worker never touches the window: the window looks at the shared state.
-    connect(m_pollTimer, &QTimer::timeout, this, &CTransferDialog::pollWorker);
 }
 
 CTransferDialog::~CTransferDialog()
 {
-    if (m_state)
-        m_state->windowOpen.store(false);
+    // A transfer still running is stopped and left to end on its own.
+    if (m_job)
+        m_job->Release(true);
 }
 
 void CTransferDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_state)
+    if (m_job)
         return;
     if (!m_request.caption.empty())
         setWindowTitle(FromGbk(m_request.caption));
     m_outcome.mode = m_request.mode;
-    m_state = std::make_shared<TransferState>(m_request);
-    StartTransferWorker(m_state);
+    // The worker never touches the window: its progress comes as news.
+    m_job = std::make_unique<QueuedJob<DownloadNews, TransferOutcome>>(TransferWork(m_request), this);
+    connect(&m_job->Relay(), &CJobRelay::Progressed, this, &CTransferDialog::takeNews);
+    connect(&m_job->Relay(), &CJobRelay::Ended, this, &CTransferDialog::ended);
+    m_job->Start(kTransferThreadName);
     m_busyTimer->start(kBusyIntervalMs);
-    m_pollTimer->start(30);
 }
 
 void CTransferDialog::animate()
@@ -76,35 +76,28 @@ void CTransferDialog::animate()
     m_busyLine->setText(busyText() + QString::fromLatin1(m_dots.c_str()));
 }
 
-void CTransferDialog::pollWorker()
+void CTransferDialog::takeNews()
 {
-    if (!m_state)
-        return;
-    const TransferState::Progress p = m_state->TakeProgress();
-    if (p.started)
-        ShowProgress(*m_bar, p.total, p.done);
-    if (!p.label.empty())
-        m_counter->setText(FromGbk(p.label));
-    if (!m_state->finished.load())
-        return;
-    m_pollTimer->stop();
+    const DownloadNews news = m_job->TakeNews();
+    if (news.total)
+        m_total = *news.total;
+    if (news.total || news.done)
+        ShowProgress(*m_bar, m_total, news.done.value_or(0));
+    if (news.label && !news.label->empty())
+        m_counter->setText(FromGbk(*news.label));
+}
+
+void CTransferDialog::ended()
+{
     m_busyTimer->stop();
-    m_outcome.mode = m_state->mode.load();
-    m_outcome.downloadResult = m_state->downloadResult;
-    m_outcome.installed = m_state->installed;
-    if (m_outcome.mode == TransferMode::Text || m_outcome.mode == TransferMode::TextAlt) {
-        m_outcome.text = m_state->text;
-        m_outcome.unreadable = m_state->unreadable;
-    }
-    m_state->windowOpen.store(false);
+    m_outcome = m_job->TakeOutcome().result;
     accept();
 }
 
 void CTransferDialog::Stop()
 {
-    if (m_state)
-        m_state->Stop();
-    m_pollTimer->stop();
+    if (m_job)
+        m_job->Release(true);
     m_busyTimer->stop();
     m_stopButton->setEnabled(false);
     m_stopButton->setText(QString::fromUtf8("正在停止"));

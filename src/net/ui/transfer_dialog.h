@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/queued_job.h"
 #include "net/transfer.h"
 
 #include <QDialog>
@@ -40,13 +41,15 @@ protected:
     void reject() override;
 
 private:
-    void pollWorker();
+    void takeNews();
+    void ended();
     void animate();
 
     TransferRequest m_request;
     TransferOutcome m_outcome;
 
-    std::shared_ptr<TransferState> m_state;
+    std::unique_ptr<QueuedJob<DownloadNews, TransferOutcome>> m_job;
+    std::int64_t m_total = 0;
     int m_animation = 0;
     std::string m_dots;
 
@@ -55,7 +58,6 @@ private:
     QLabel* m_counter;
     QPushButton* m_stopButton;
     QTimer* m_busyTimer;
-    QTimer* m_pollTimer;
 };
 
 // Runs each transfer in a transfer dialog.
