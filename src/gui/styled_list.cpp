@@ -75,7 +75,7 @@ public:
         if (column == 0) {
             static const QPixmap empty = TickBoxPicture(false);
             static const QPixmap ticked = TickBoxPicture(true);
-            p->drawPixmap(r.left() + 2, r.top() + 2, value == m_options.tickedText ? ticked : empty);
+            p->drawPixmap(r.left() + 2, r.top() + 2, index.data(kTickRole).toBool() ? ticked : empty);
             p->restore();
             return;
         }
@@ -157,6 +157,57 @@ CStyledList::CStyledList(
     else
         setItemDelegate(new GameListDelegate(this));
     connect(this, &QTableWidget::cellClicked, this, &CStyledList::CellChosen);
+}
+
+void CStyledList::SetTicked(int row, bool ticked)
+{
+    QTableWidgetItem* cell = item(row, 0);
+    if (cell == nullptr) {
+        cell = new QTableWidgetItem;
+        setItem(row, 0, cell);
+    }
+    cell->setData(kTickRole, ticked);
+}
+
+bool CStyledList::IsTicked(int row) const
+{
+    const QTableWidgetItem* cell = item(row, 0);
+    return cell != nullptr && cell->data(kTickRole).toBool();
+}
+
+CPlainView::CPlainView(
+    const std::vector<int>& columnWidths, const CStyledList::PlainOptions& options, QWidget* parent)
+    : QTableView(parent), m_widths(columnWidths)
+{
+    setUpLook(*this, CStyledList::Style::Plain);
+    setItemDelegate(new PlainDelegate(options, this));
+    connect(this, &QAbstractItemView::clicked, this,
+        [this](const QModelIndex& index) { Q_EMIT CellChosen(index.row(), index.column()); });
+}
+
+void CPlainView::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+    for (std::size_t c = 0; c < m_widths.size(); ++c)
+        setColumnWidth(static_cast<int>(c), m_widths[c]);
+}
+
+QString CPlainView::CellText(int row, int column) const
+{
+    return model() != nullptr ? model()->index(row, column).data().toString() : QString();
+}
+
+bool CPlainView::IsTicked(int row) const
+{
+    return model() != nullptr && model()->index(row, 0).data(kTickRole).toBool();
+}
+
+int CPlainView::SelectedRow() const
+{
+    if (selectionModel() == nullptr)
+        return -1;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
 }
 
 CStyledView::CStyledView(const std::vector<int>& columnWidths, QWidget* parent)

@@ -14,6 +14,9 @@ namespace vantor {
 // A square 13x13 tick box, empty or ticked: the mark of the tool lists.
 QPixmap TickBoxPicture(bool ticked);
 
+// Where a plain list keeps a row's tick: a bool on the row's first cell.
+inline constexpr int kTickRole = Qt::UserRole + 1;
+
 // An owner-drawn report list with a drawing style: the plain style of the
 // tool windows' tables (the cleaner's drive table, the plan editor) or the
 // game-list style of the game centre. Headers never sort the rows; cells are
@@ -31,12 +34,11 @@ public:
         int width = 80;
     };
 
-    // How the plain style draws its first columns. By default column 0 shows
-    // only a tick box, ticked when the cell holds exactly `tickedText`, and
-    // column 1 shows the 1-based row number ("%05d") in place of its text.
-    // A list whose column 1 carries data of its own sets `rowNumbers` false.
+    // How the plain style draws its first columns. Column 0 shows only a tick
+    // box, ticked by the row's flag (kTickRole), and by default column 1
+    // shows the 1-based row number ("%05d") in place of its text. A list
+    // whose column 1 carries data of its own sets `rowNumbers` false.
     struct PlainOptions {
-        QString tickedText = QString::fromUtf8("是");
         bool rowNumbers = true;
         int linkColumn = 3; // drawn in the link font
     };
@@ -56,6 +58,9 @@ public:
     // Bytes a cell carries beside its text (a GBK name or address).
     void SetCellBytes(int row, int column, const std::string& bytes);
     std::string CellBytes(int row, int column) const;
+    // The row's tick (plain style).
+    void SetTicked(int row, bool ticked);
+    bool IsTicked(int row) const;
 
 Q_SIGNALS:
     // A click on a cell, with the column under the pointer.
@@ -66,6 +71,31 @@ private:
 
     Style m_style;
     PlainOptions m_options;
+};
+
+// The plain style over a model: the model gives the texts and column titles,
+// and each row's tick as a bool under kTickRole on its first column. One row
+// is selected at a time; a click reports the cell under the pointer.
+class CPlainView final : public QTableView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CPlainView)
+
+public:
+    CPlainView(const std::vector<int>& columnWidths, const CStyledList::PlainOptions& options, QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+    int rowCount() const { return model() != nullptr ? model()->rowCount() : 0; }
+    // The text a cell shows (the model's), and a row's tick.
+    QString CellText(int row, int column) const;
+    bool IsTicked(int row) const;
+    // The selected row, or -1.
+    int SelectedRow() const;
+
+Q_SIGNALS:
+    void CellChosen(int row, int column);
+
+private:
+    std::vector<int> m_widths;
 };
 
 // The game-list style over a model of any size: nothing is kept or made per

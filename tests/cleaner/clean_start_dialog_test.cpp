@@ -43,10 +43,10 @@ void CleanStartDialogTest::listsTheDrivesAndCleansDirectly()
     CCleanStartDlg dialog(f.rules, "about:blank", f.platform, f.prompter, f.dir.Path());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Vantor"));
     QCOMPARE(dialog.Drives().rowCount(), 2);
-    QCOMPARE(dialog.Drives().item(0, 0)->text(), QString::fromUtf8("需清理"));
+    QVERIFY(dialog.Drives().IsTicked(0)); // the system drive is marked for cleaning
+    QVERIFY(!dialog.Drives().IsTicked(1));
     QCOMPARE(dialog.Drives().DrawingStyle(), CStyledList::Style::Plain);
     QVERIFY(!dialog.Drives().Options().rowNumbers); // column 1 shows the mount point
-    QCOMPARE(dialog.Drives().Options().tickedText, QString::fromUtf8("需清理"));
     QCOMPARE(dialog.Drives().item(0, 2)->text(), QString::fromUtf8("系统盘"));
     QCOMPARE(dialog.Drives().item(1, 2)->text(), QString::fromUtf8("光驱"));
     dialog.show();

@@ -37,10 +37,15 @@ QImage shotOf(CStyledList& list)
 void StyledListTest::plainStyleDrawsMarksNumbersAndLinks()
 {
     CStyledList list(CStyledList::Style::Plain, kFourColumns);
-    // Only exactly "是" ticks the box; column 1's own text is never shown.
-    list.AddRow({QString::fromUtf8("是"), QStringLiteral("first"), QStringLiteral("x"), QStringLiteral("link")});
-    list.AddRow({QString::fromUtf8("是 "), QStringLiteral("second, longer"), QStringLiteral("x"), QStringLiteral("link")});
-    list.AddRow({QString::fromUtf8("否"), QStringLiteral("first"), QStringLiteral("x"), QStringLiteral("link")});
+    // Only the row's flag ticks the box, never a text; column 1's own text is
+    // never shown.
+    list.AddRow({QString(), QStringLiteral("first"), QStringLiteral("x"), QStringLiteral("link")});
+    list.AddRow({QString::fromUtf8("是"), QStringLiteral("second, longer"), QStringLiteral("x"), QStringLiteral("link")});
+    list.AddRow({QString(), QStringLiteral("first"), QStringLiteral("x"), QStringLiteral("link")});
+    list.SetTicked(0, true);
+    list.SetTicked(2, true);
+    list.SetTicked(2, false);
+    QVERIFY(list.IsTicked(0) && !list.IsTicked(1) && !list.IsTicked(2));
     list.selectRow(2);
     const QImage shot = shotOf(list);
     QVERIFY(!shot.isNull());
@@ -76,12 +81,12 @@ void StyledListTest::plainStyleDrawsMarksNumbersAndLinks()
 void StyledListTest::listWithoutRowNumbersShowsItsText()
 {
     CStyledList::PlainOptions options;
-    options.tickedText = QStringLiteral("yes");
     options.rowNumbers = false;
     options.linkColumn = -1;
     CStyledList list(kFourColumns, options);
     list.AddRow({QStringLiteral("yes"), QStringLiteral("/"), QStringLiteral("x")});
     list.AddRow({QStringLiteral("no"), QStringLiteral("/media/cdrom/long"), QStringLiteral("x")});
+    list.SetTicked(0, true);
     QCOMPARE(list.CellText(1, 1), QStringLiteral("/media/cdrom/long"));
     QCOMPARE(list.CellText(1, 3), QString());
     const QImage shot = shotOf(list);

@@ -103,7 +103,7 @@ void PlanPanelsTest::planListCreatesMarksDeletesAndEdits()
     list.Button(1048)->click();
     QCOMPARE(list.List().rowCount(), 2);
     QCOMPARE(list.List().CellText(0, 2), QString::fromUtf8("客厅"));
-    QCOMPARE(list.List().CellText(0, 0), QStringLiteral("000"));
+    QVERIFY(!list.List().IsTicked(0));
     const std::vector<PlanEntry> plans = ListPlans(InstallFolder(f.dir.Path()));
     QCOMPARE(LoadPlanItems(plans[0].Path(), f.categories).size(), std::size_t {2}); // one item per category
 
@@ -114,17 +114,18 @@ void PlanPanelsTest::planListCreatesMarksDeletesAndEdits()
 
     list.List().selectRow(1);
     Q_EMIT list.List().CellChosen(1, 0);
-    QCOMPARE(list.List().CellText(1, 0), QString::fromUtf8("是"));
+    QVERIFY(list.List().IsTicked(1));
     list.Button(1049)->click();
     QCOMPARE(edited, std::vector<std::string> {plans[1].text});
     list.Button(1050)->click();
     QCOMPARE(list.List().rowCount(), 1);
     QCOMPARE(ListPlans(InstallFolder(f.dir.Path())).size(), std::size_t {1});
-    // Marked again: "否" then "是".
+    // Ticked, then unticked.
     list.List().selectRow(0);
     Q_EMIT list.List().CellChosen(0, 0);
+    QVERIFY(list.List().IsTicked(0));
     Q_EMIT list.List().CellChosen(0, 0);
-    QCOMPARE(list.List().CellText(0, 0), QString::fromUtf8("否"));
+    QVERIFY(!list.List().IsTicked(0));
     if (const QByteArray shots = qgetenv("SCREENSHOT_DIR"); !shots.isEmpty()) {
         list.show();
         QTest::qWait(200);
@@ -176,16 +177,16 @@ void PlanPanelsTest::editorSelectionEditsAndMoves()
     std::filesystem::remove(planFile);
     std::filesystem::rename(planFile + ".aside", planFile);
 
-    // Moves: nothing at the ends; a moved row keeps its texts and gets "000".
+    // Moves: nothing at the ends; a moved row keeps its texts and comes unticked.
     QVERIFY(editor.SaveNow());
     QVERIFY(!editor.Dirty());
     editor.SelectRow(0, 0); // marked
-    QCOMPARE(editor.List().CellText(0, 0), QString::fromUtf8("是"));
+    QVERIFY(editor.List().IsTicked(0));
     editor.Button(1059)->click();
     QVERIFY(!editor.Dirty());
     editor.Button(1060)->click();
     QCOMPARE(editor.List().CellText(1, 2), QString::fromUtf8("地板"));
-    QCOMPARE(editor.List().CellText(1, 0), QStringLiteral("000"));
+    QVERIFY(!editor.List().IsTicked(1));
     QCOMPARE(editor.List().CellText(1, 7), QStringLiteral("30.00"));
     QVERIFY(editor.Dirty());
     editor.Button(1060)->click();
@@ -218,6 +219,23 @@ void PlanPanelsTest::editorAddsDeletesReportsAndSavesOnClose()
     // Deleting with nothing marked: the message, nothing saved.
     editor->Button(1050)->click();
     QCOMPARE(f.prompter.messages, Messages {Gbk("请选中要删除的项目")});
+
+    // A second item, ticked by a click on its box: deleting drops it alone
+    // and saves.
+    editor->dialogs.item = [](CPlanItemDlg& d) {
+        d.Kind().setEditText(QString::fromUtf8("墙面"));
+        d.Price().setText(QStringLiteral("2"));
+        d.Quantity().setText(QStringLiteral("1"));
+        return true;
+    };
+    editor->Button(1048)->click();
+    QCOMPARE(editor->List().rowCount(), 2);
+    editor->SelectRow(1, 0);
+    QVERIFY(editor->List().IsTicked(1) && !editor->List().IsTicked(0));
+    editor->Button(1050)->click();
+    QCOMPARE(editor->List().rowCount(), 1);
+    QCOMPARE(editor->List().CellText(0, 2), QString::fromUtf8("地板"));
+    QCOMPARE(LoadPlanItems(path, f.categories).size(), std::size_t {1});
 
     editor->SelectRow(0);
     editor->Button(1066)->click();

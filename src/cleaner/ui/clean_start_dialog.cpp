@@ -41,7 +41,7 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
                                    {QString::fromUtf8("状态"), 200}},
           // Column 1 holds the mount point itself, not a row number; the box
           // is ticked on the drive marked for cleaning.
-          CStyledList::PlainOptions {FromGbk(MarkedForCleaning()), false, -1}, this)),
+          CStyledList::PlainOptions {false, -1}, this)),
       m_status(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("Vantor"));
@@ -87,7 +87,7 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
     // A handful of volumes: listed at once on this thread.
     m_rows = DriveTable(m_platform.MountedVolumes(), systemRoot);
     for (const DriveRow& r : m_rows)
-        m_drives->AddRow({FromGbk(r.clean), FromGbk(r.root), FromGbk(r.state)});
+        m_drives->SetTicked(m_drives->AddRow({QString(), FromGbk(r.root), FromGbk(r.state)}), r.clean == MarkedForCleaning());
 }
 
 // A clean still running is cancelled and waited for as its job goes.

@@ -6,6 +6,7 @@
 #include "core/theme.h"
 #include "gui/qt_text.h"
 #include "gui/styled_list.h"
+#include "plans/ui/plan_item_model.h"
 #include "gui/theme_fonts.h"
 
 #include <QComboBox>
@@ -21,8 +22,7 @@ namespace vantor {
 
 namespace {
 
-// The item list's columns.
-enum : int { kMark = 0, kNumber = 1, kKind = 2, kNote = 3, kMaterial = 4, kPrice = 5, kQuantity = 6, kTotal = 7 };
+using Column = CPlanItemModel::Column;
 
 
 QPushButton* makeButton(std::map<int, QPushButton*>& buttons, int id, const char* text, QWidget* parent)
@@ -35,12 +35,6 @@ QPushButton* makeButton(std::map<int, QPushButton*>& buttons, int id, const char
 
 std::string text(const QLineEdit& edit) { return ToGbk(edit.text()); }
 
-// Swaps a row's mark: "是" becomes "否", anything else "是".
-void toggleMark(CStyledList& list, int row)
-{
-    const QString yes = QString::fromUtf8("是");
-    list.SetCellText(row, 0, list.CellText(row, 0) == yes ? QString::fromUtf8("否") : yes);
-}
 
 // The "保存" and "取消" buttons of a small dialog; "保存" is named "save" and
 // accepts unless the dialog connects it to its own check.
@@ -159,8 +153,9 @@ void CPlanListPanel::FillPlanList()
 {
     m_list->setRowCount(0);
     for (const PlanEntry& e : ListPlans(m_folder)) {
-        const int row = m_list->AddRow({QStringLiteral("000"), QStringLiteral("000000"), FromGbk(e.name)});
+        const int row = m_list->AddRow({QString(), QStringLiteral("000000"), FromGbk(e.name)});
         m_list->SetCellBytes(row, 0, e.text);
+        m_list->SetTicked(row, false);
     }
 }
 
@@ -188,7 +183,7 @@ void CPlanListPanel::DeletePlans()
 {
     bool any = false;
     for (int row = m_list->rowCount() - 1; row >= 0; --row) {
-        if (m_list->CellText(row, 0) != QString::fromUtf8("是"))
+        if (!m_list->IsTicked(row))
             continue;
         DeletePlanFile(m_list->CellBytes(row, 0));
         m_list->removeRow(row);
@@ -208,7 +203,7 @@ void CPlanListPanel::ShowRenamed(const std::string& name)
 void CPlanListPanel::onCell(int row, int column)
 {
     if (row >= 0 && column == 0 && m_list->currentRow() >= 0)
-        toggleMark(*m_list, m_list->currentRow());
+        m_list->SetTicked(m_list->currentRow(), !m_list->IsTicked(m_list->currentRow()));
 }
 
 void CPlanListPanel::resizeEvent(QResizeEvent* event)
@@ -231,11 +226,8 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
       m_prompter(prompter),
       m_hooks(std::move(hooks)),
       m_nameLabel(new QLineEdit(this)),
-      m_list(new CStyledList(CStyledList::Style::Plain,
-          {{QString::fromUtf8("选择"), 40}, {QString::fromUtf8("序号"), 60}, {QString::fromUtf8("装修内容"), 120},
-              {QString::fromUtf8("查看"), 50}, {QString::fromUtf8("材料/型号/说明"), 120},
-              {QString::fromUtf8("单价"), 80}, {QString::fromUtf8("数量"), 80}, {QString::fromUtf8("总计"), 80}},
-          this)),
+      m_items(new CPlanItemModel(this)),
+      m_list(new CPlainView({40, 60, 120, 50, 120, 80, 80, 80}, {}, this)),
       m_group(new QGroupBox(QString::fromUtf8("编辑"), this)),
       m_kind(new QComboBox(m_group)),
       m_material(new QLineEdit(m_group)),
@@ -253,6 +245,7 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
     m_nameLabel->setReadOnly(true);
     m_nameLabel->setObjectName(QStringLiteral("1061"));
     m_list->setObjectName(QStringLiteral("1009"));
+    m_list->setModel(m_items);
     m_kind->setEditable(true);
     m_kind->setObjectName(QStringLiteral("1067"));
     m_total->setReadOnly(true);
@@ -271,20 +264,20 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
     m_kindTimer->setSingleShot(true);
     m_kindTimer->setInterval(100);
 
-    connect(m_list, &CStyledList::CellChosen, this, [this](int row, int column) { SelectRow(row, column); });
+    connect(m_list, &CPlainView::CellChosen, this, [this](int row, int column) { SelectRow(row, column); });
     connect(m_material, &QLineEdit::textChanged, this, [this] {
         const int row = selectedRow();
         if (row < 0)
             return;
         MarkDirty(true);
-        m_list->SetCellText(row, kMaterial, m_material->text());
+        m_items->SetField(row, Column::kMaterial, text(*m_material));
     });
     connect(m_price, &QLineEdit::textChanged, this, [this] {
         const int row = selectedRow();
         if (row < 0)
             return;
         MarkDirty(true);
-        m_list->SetCellText(row, kPrice, FromGbk(NormalisePrice(text(*m_price))));
+        m_items->SetField(row, Column::kPrice, NormalisePrice(text(*m_price)));
         recomputeRow(row);
     });
     connect(m_quantity, &QLineEdit::textChanged, this, [this] {
@@ -292,7 +285,7 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
         if (row < 0)
             return;
         MarkDirty(true);
-        m_list->SetCellText(row, kQuantity, FromGbk(NormaliseQuantity(text(*m_quantity))));
+        m_items->SetField(row, Column::kQuantity, NormaliseQuantity(text(*m_quantity)));
         recomputeRow(row);
     });
     connect(m_kind, &QComboBox::editTextChanged, this, [this] { kindChanged(); });
@@ -308,8 +301,10 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
     connect(m_buttons[1065], &QPushButton::clicked, this, &CPlanEditPanel::Rename);
     connect(m_buttons[1066], &QPushButton::clicked, this, &CPlanEditPanel::Report);
 
-    for (const PlanItem& item : LoadPlanItems(m_path, m_categories))
-        appendRow(item);
+    for (PlanItem item : LoadPlanItems(m_path, m_categories)) {
+        item.note = m_categories.LookupCategory(item.kind, "readme");
+        m_items->Append(item);
+    }
     m_nameLabel->setText(QString::fromUtf8("方案名称:") + FromGbk(m_name));
     m_dirty = false;
     m_tracking = true;
@@ -325,15 +320,7 @@ QPushButton* CPlanEditPanel::Button(int id) const { return m_buttons.at(id); }
 
 std::string CPlanEditPanel::PageCaption() const { return m_dirty ? m_name + "(*)" : m_name; }
 
-std::vector<PlanItem> CPlanEditPanel::Items() const
-{
-    std::vector<PlanItem> items;
-    for (int r = 0; r < m_list->rowCount(); ++r) {
-        const auto cell = [&](int c) { return ToGbk(m_list->CellText(r, c)); };
-        items.push_back({cell(kKind), cell(kNote), cell(kMaterial), cell(kPrice), cell(kQuantity), cell(kTotal)});
-    }
-    return items;
-}
+std::vector<PlanItem> CPlanEditPanel::Items() const { return m_items->Items(); }
 
 void CPlanEditPanel::MarkDirty(bool dirty)
 {
@@ -343,31 +330,12 @@ void CPlanEditPanel::MarkDirty(bool dirty)
     Q_EMIT TitleChanged();
 }
 
-int CPlanEditPanel::selectedRow() const
-{
-    const QList<QTableWidgetItem*> chosen = m_list->selectedItems();
-    return chosen.isEmpty() ? -1 : chosen.front()->row();
-}
-
-void CPlanEditPanel::setRow(int row, const PlanItem& item)
-{
-    const QStringList cells = {QStringLiteral("000"), QStringLiteral("00000"), FromGbk(item.kind),
-        FromGbk(m_categories.LookupCategory(item.kind, "readme")), FromGbk(item.material), FromGbk(item.price),
-        FromGbk(item.quantity), FromGbk(item.total)};
-    for (int c = 0; c < cells.size(); ++c)
-        m_list->SetCellText(row, c, cells[c]);
-}
-
-void CPlanEditPanel::appendRow(const PlanItem& item)
-{
-    const int row = m_list->AddRow({});
-    setRow(row, item);
-}
+int CPlanEditPanel::selectedRow() const { return m_list->SelectedRow(); }
 
 void CPlanEditPanel::recomputeRow(int row)
 {
-    m_list->SetCellText(
-        row, kTotal, FromGbk(ItemTotal(ToGbk(m_list->CellText(row, kPrice)), ToGbk(m_list->CellText(row, kQuantity)))));
+    const PlanItem& item = m_items->Item(row);
+    m_items->SetField(row, Column::kTotal, ItemTotal(item.price, item.quantity));
 }
 
 void CPlanEditPanel::showDetail(const std::string& note)
@@ -378,22 +346,23 @@ void CPlanEditPanel::showDetail(const std::string& note)
 
 void CPlanEditPanel::SelectRow(int row, int column)
 {
-    if (row < 0 || row >= m_list->rowCount())
+    if (row < 0 || row >= m_items->rowCount())
         return;
     m_list->selectRow(row);
     m_tracking = false;
-    const QString price = m_list->CellText(row, kPrice);
-    const QString quantity = m_list->CellText(row, kQuantity);
-    m_kind->setEditText(m_list->CellText(row, kKind));
-    m_material->setText(m_list->CellText(row, kMaterial));
+    const PlanItem& item = m_items->Item(row);
+    const QString price = FromGbk(item.price);
+    const QString quantity = FromGbk(item.quantity);
+    m_kind->setEditText(FromGbk(item.kind));
+    m_material->setText(FromGbk(item.material));
     m_price->setText(price.isEmpty() ? QStringLiteral("0.00") : price);
     m_quantity->setText(quantity.isEmpty() ? QStringLiteral("1") : quantity);
-    m_total->setText(m_list->CellText(row, kTotal));
-    showDetail(ToGbk(m_list->CellText(row, kNote)));
+    m_total->setText(FromGbk(item.total));
+    showDetail(item.note);
     m_tracking = true;
-    if (column == kMark)
-        toggleMark(*m_list, row);
-    else if (column == kNote)
+    if (column == Column::kMark)
+        m_items->ToggleTick(row);
+    else if (column == Column::kNote)
         ShowCategoryDetail(row);
 }
 
@@ -404,9 +373,9 @@ void CPlanEditPanel::kindChanged()
         return;
     MarkDirty(true);
     const std::string kind = ToGbk(m_kind->currentText());
-    m_list->SetCellText(row, kKind, FromGbk(kind));
+    m_items->SetField(row, Column::kKind, kind);
     const std::string note = m_categories.LookupCategory(kind, "readme");
-    m_list->SetCellText(row, kNote, FromGbk(note));
+    m_items->SetField(row, Column::kNote, note);
     showDetail(note);
 }
 
@@ -441,24 +410,17 @@ void CPlanEditPanel::AddItem(bool copy)
         return;
     PlanItem item = dialog.Item();
     item.total = ItemTotal(item.price, item.quantity);
-    appendRow(item);
-    const int row = m_list->rowCount() - 1;
-    m_list->scrollToItem(m_list->item(row, 0));
-    recomputeRow(row);
-    showDetail(m_categories.LookupCategory(item.kind, "readme"));
+    item.note = m_categories.LookupCategory(item.kind, "readme");
+    m_items->Append(item);
+    const int row = m_items->rowCount() - 1;
+    m_list->scrollTo(m_items->index(row, 0));
+    showDetail(item.note);
     SaveNow();
 }
 
 void CPlanEditPanel::DeleteMarked()
 {
-    bool any = false;
-    for (int row = m_list->rowCount() - 1; row >= 0; --row) {
-        if (m_list->CellText(row, kMark) == QString::fromUtf8("是")) {
-            m_list->removeRow(row);
-            any = true;
-        }
-    }
-    if (!any) {
+    if (!m_items->RemoveTicked()) {
         m_prompter.ShowMessage(Gbk("请选中要删除的项目"));
         return;
     }
@@ -469,15 +431,12 @@ void CPlanEditPanel::MoveSelected(int by)
 {
     const int row = selectedRow();
     const int to = row + by;
-    if (row < 0 || to < 0 || to >= m_list->rowCount())
+    if (row < 0 || to < 0 || to >= m_items->rowCount())
         return;
-    const PlanItem item = Items()[static_cast<std::size_t>(row)];
-    m_list->removeRow(row);
-    m_list->insertRow(to);
-    setRow(to, item);
+    m_items->Move(row, to);
     m_list->selectRow(to);
     m_list->setFocus();
-    m_list->scrollToItem(m_list->item(to, 0));
+    m_list->scrollTo(m_items->index(to, 0));
     MarkDirty(true);
 }
 
@@ -502,9 +461,9 @@ void CPlanEditPanel::Report()
 
 void CPlanEditPanel::ShowCategoryDetail(int row)
 {
-    if (row < 0 || row >= m_list->rowCount())
+    if (row < 0 || row >= m_items->rowCount())
         return;
-    const std::string kind = ToGbk(m_list->CellText(row, kKind));
+    const std::string kind = m_items->Item(row).kind;
     const std::string readme = m_categories.LookupCategory(kind, "readme");
     const std::string flag = m_categories.LookupCategory(kind, "flag");
     const std::string url = m_categories.LookupCategory(kind, "url");

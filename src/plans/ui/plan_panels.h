@@ -22,6 +22,8 @@ class QTimer;
 namespace vantor {
 
 class CStyledList;
+class CPlainView;
+class CPlanItemModel;
 
 // The name of a new plan or a plan's new name.
 class CPlanNameDlg final : public QDialog {
@@ -141,7 +143,8 @@ public:
     bool Dirty() const { return m_dirty; }
     const std::string& PlanPath() const { return m_path; }
     std::vector<PlanItem> Items() const;
-    CStyledList& List() const { return *m_list; }
+    CPlainView& List() const { return *m_list; }
+    CPlanItemModel& ItemModel() const { return *m_items; }
     QPushButton* Button(int id) const;
     QComboBox& Kind() const { return *m_kind; }
     QLineEdit& Material() const { return *m_material; }
@@ -173,8 +176,6 @@ protected:
 private:
     void MarkDirty(bool dirty);
     int selectedRow() const;
-    void appendRow(const PlanItem& item);
-    void setRow(int row, const PlanItem& item);
     void recomputeRow(int row);
     void showDetail(const std::string& note);
     void kindChanged();
@@ -190,7 +191,8 @@ private:
     bool m_tracking = false;
     std::map<int, QPushButton*> m_buttons;
     QLineEdit* m_nameLabel;
-    CStyledList* m_list;
+    CPlanItemModel* m_items;
+    CPlainView* m_list;
     QGroupBox* m_group;
     QComboBox* m_kind;
     QLineEdit* m_material;
