@@ -22,17 +22,17 @@ bool FileExists(const std::string& path);
 
 // Reads the whole file; false when it cannot be opened or is not a regular
 // file (out is then empty).
-bool ReadFileBytes(const std::string& path, std::string& out);
+[[nodiscard]] bool ReadFileBytes(const std::string& path, std::string& out);
 
 // Writes `bytes` to a temporary file in the target's folder and renames it over
 // the target, so a crash leaves either the old or the new file, never a mix.
 // An existing target keeps its permission bits; a new one gets `newMode` (less the umask).
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned newMode = 0666);
+[[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned newMode = 0666);
 
 // Copies `from` over `to` atomically; `to` gets the permission bits of `from`.
-bool CopyFileAtomic(const std::string& from, const std::string& to);
+[[nodiscard]] bool CopyFileAtomic(const std::string& from, const std::string& to);
 // The same, with the given permission bits.
-bool CopyFileAtomic(const std::string& from, const std::string& to, unsigned mode);
+[[nodiscard]] bool CopyFileAtomic(const std::string& from, const std::string& to, unsigned mode);
 
 // The process's file-creation mask.
 unsigned CurrentUmask();

@@ -14,6 +14,7 @@
 #include "core/section_file.h"
 #include "core/text_utils.h"
 
+#include <cstdio>
 #include <iostream>
 #include <sstream>
 
@@ -132,7 +133,8 @@ void StartTreasureBoxTimer(IPlatform& platform, const std::string& folder)
 {
     fs::RemoveFile(ToNativePath(folder + "data/rcno.ini"));
     const std::string flag = folder + "data/setupflag.txt";
-    WriteFileAtomic(flag, flag);
+    if (!WriteFileAtomic(flag, flag))
+        std::fprintf(stderr, "vantorhub: the companion's setup flag could not be written\n");
     platform.StartProgram(folder + "data/pelboxtimer.exe", {"/ServerRun"}, folder);
 }
 

@@ -56,17 +56,13 @@ std::string CPersonalGameList::Serialize() const
     return text;
 }
 
-int CPersonalGameList::SaveGames() const
-{
-    WriteFileAtomic(m_path, Serialize());
-    return 0;
-}
+bool CPersonalGameList::SaveGames() const { return WriteFileAtomic(m_path, Serialize()); }
 
-void CPersonalGameList::MoveToEnd(const std::string& pageUrl, const std::string& name, const std::string& category)
+bool CPersonalGameList::MoveToEnd(const std::string& pageUrl, const std::string& name, const std::string& category)
 {
     RemoveGame(pageUrl);
     AddGame(pageUrl, name, category);
-    SaveGames();
+    return SaveGames();
 }
 
 std::vector<const PersonalGameEntry*> CPersonalGameList::Listing() const

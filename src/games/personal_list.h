@@ -26,9 +26,11 @@ public:
     // Blanks the first entry with this page URL: 0, or 1 when there is none.
     int RemoveGame(const std::string& pageUrl);
     // Rewrites the file; a crash while saving leaves the previous file whole.
-    int SaveGames() const;
-    // The game becomes the newest entry, and the list is saved.
-    void MoveToEnd(const std::string& pageUrl, const std::string& name, const std::string& category);
+    // False when it could not be written.
+    [[nodiscard]] bool SaveGames() const;
+    // The game becomes the newest entry, and the list is saved (false when it
+    // could not be).
+    [[nodiscard]] bool MoveToEnd(const std::string& pageUrl, const std::string& name, const std::string& category);
 
     // The entries newest first, removed ones left out.
     std::vector<const PersonalGameEntry*> Listing() const;

@@ -182,7 +182,9 @@ std::optional<GameDataFile> GameResolver::ResolveGame(const std::string&, const 
     GameDataFile resolved;
     resolved.flashUrl = flashUrl;
     resolved.readme = readme;
-    WriteFileAtomic(dataFile, resolved.Serialize());
+    // The data file only spares the next start the page's transfer.
+    if (!WriteFileAtomic(dataFile, resolved.Serialize()))
+        std::fprintf(stderr, "vantorhub: a game's data file could not be written; its page is read again next time\n");
     return resolved;
 }
 

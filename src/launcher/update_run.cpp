@@ -221,8 +221,9 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     std::optional<ReleaseTrust::Release> release;
     const std::string manifestPath = folder.File("data/main.htm");
     if (whole && checked) {
+        // None yet on a fresh installation: the release is then new.
         std::string installed;
-        ReadFileBytes(manifestPath, installed);
+        (void)ReadFileBytes(manifestPath, installed);
         release = trust->Check(reply, report.refusal, installed);
         whole = release.has_value();
     }

@@ -67,7 +67,7 @@ void DeletePlanFile(const std::string& entryText);
 std::vector<PlanItem> LoadPlanItems(const std::string& path, const CCategoryTable& categories);
 // The bytes of a plan file, and the file written atomically.
 std::string PlanFileBytes(const std::string& name, const std::vector<PlanItem>& items);
-bool SavePlan(const std::string& path, const std::string& name, const std::vector<PlanItem>& items);
+[[nodiscard]] bool SavePlan(const std::string& path, const std::string& name, const std::vector<PlanItem>& items);
 
 // Numbers are read as the C library reads them in the "C" locale (leading
 // blanks skipped, the longest valid prefix, 0 for none) and written with two

@@ -341,8 +341,8 @@ void GameWindowsTest::allGamesListShowsTheCatalogueAsATable()
 
 void GameWindowsTest::myGamesPanelRemovesFromItsList()
 {
-    m_data.favourites.MoveToEnd(m_pageUrl, Gbk("极品赛车"), Gbk("赛车"));
-    m_data.recentlyPlayed.MoveToEnd(m_pageUrl, Gbk("极品赛车"), Gbk("赛车"));
+    QVERIFY(m_data.favourites.MoveToEnd(m_pageUrl, Gbk("极品赛车"), Gbk("赛车")));
+    QVERIFY(m_data.recentlyPlayed.MoveToEnd(m_pageUrl, Gbk("极品赛车"), Gbk("赛车")));
     m_frame->OnCommand(Command::Favourites);
     CWebPage* page = m_frame->CurrentPage();
     auto* mine = page->PanelOf<CMyGamesPanel>();
@@ -356,7 +356,7 @@ void GameWindowsTest::myGamesPanelRemovesFromItsList()
     QVERIFY(noticeTexts().contains(QString::fromUtf8("成功清除数据.")));
 
     // Asked for again: the same page is shown, its list read anew.
-    m_data.favourites.MoveToEnd(m_pageUrl, Gbk("极品赛车"), Gbk("赛车"));
+    QVERIFY(m_data.favourites.MoveToEnd(m_pageUrl, Gbk("极品赛车"), Gbk("赛车")));
     const int tabs = m_frame->Strip().Tabs().Count();
     m_frame->ShowMainPage();
     m_frame->OnCommand(Command::Favourites);

@@ -15,7 +15,7 @@ TEST(PersonalList, FileLayoutByteForByte)
     EXPECT_EQ(list.Entry(0).mark, 7);
     EXPECT_EQ(list.Entry(0).category, "");
     EXPECT_EQ(list.Entry(1).category, "Cat2");
-    list.SaveGames();
+    EXPECT_TRUE(list.SaveGames());
     EXPECT_EQ(test::ReadFile(dir / "fav.ini"), "7\tU1\tName1\t\t\r\n0\tU2\tName2\tCat2\t\r\n");
 }
 
@@ -24,9 +24,9 @@ TEST(PersonalList, MoveToEndKeepsOneEntryAndSkipsBlanks)
     TempDir dir;
     CPersonalGameList list;
     list.LoadGames(dir / "missing.ini");
-    list.MoveToEnd("U1", "One", "C");
-    list.MoveToEnd("U2", "Two", "C");
-    list.MoveToEnd("U1", "One", "C"); // already there: becomes the newest
+    EXPECT_TRUE(list.MoveToEnd("U1", "One", "C"));
+    EXPECT_TRUE(list.MoveToEnd("U2", "Two", "C"));
+    EXPECT_TRUE(list.MoveToEnd("U1", "One", "C")); // already there: becomes the newest
     EXPECT_EQ(test::ReadFile(dir / "missing.ini"), "0\tU2\tTwo\tC\t\r\n0\tU1\tOne\tC\t\r\n");
     const auto listing = list.Listing();
     ASSERT_EQ(listing.size(), 2u);
@@ -35,13 +35,20 @@ TEST(PersonalList, MoveToEndKeepsOneEntryAndSkipsBlanks)
 
     EXPECT_EQ(list.RemoveGame("U1"), 0);
     EXPECT_EQ(list.RemoveGame("U1"), 1);
-    list.SaveGames();
+    EXPECT_TRUE(list.SaveGames());
     EXPECT_EQ(test::ReadFile(dir / "missing.ini"), "0\tU2\tTwo\tC\t\r\n");
-    list.MoveToEnd("U1", "One", "C");
+    EXPECT_TRUE(list.MoveToEnd("U1", "One", "C"));
     EXPECT_EQ(list.Listing()[0]->pageUrl, "U1");
 
     const auto& kept = list.AddGame("U2", "Other name", "X");
     EXPECT_EQ(kept.name, "Two") << "an existing entry stands";
+
+    // A list that cannot be written says so, even to root.
+    test::WriteFile(dir / "file", "a file, not a folder");
+    CPersonalGameList unwritable;
+    unwritable.LoadGames(dir / "file/fav.ini");
+    EXPECT_FALSE(unwritable.MoveToEnd("U1", "One", "C"));
+    EXPECT_FALSE(unwritable.SaveGames());
 }
 
 TEST(PersonalList, LoneCarriageReturnLinesAllLoad)

@@ -37,7 +37,8 @@ struct Fixture {
     std::string plan(const std::string& name, const std::vector<PlanItem>& items)
     {
         const std::string path = dir / ("data/task/task_" + name + ".ini");
-        SavePlan(path, name, items);
+        if (!SavePlan(path, name, items))
+            qFatal("the test plan could not be written");
         return name + "\n" + path + "\n";
     }
     CPlanEditPanel::Hooks hooks()

@@ -131,7 +131,10 @@ bool publishCompanions(const SiteOptions& o, std::string& error)
         if (!BuildPackage(entry.path().string(), ProgramPath(package.string()), error))
             return false;
         std::string bytes;
-        ReadFileBytes(ProgramPath(package.string()), bytes);
+        if (!ReadFileBytes(ProgramPath(package.string()), bytes)) {
+            error = "cannot read the package of " + id;
+            return false;
+        }
         fs::remove(package, ec);
         if (!writeZip(site / "setup/packages" / (id + ".zip"), id + ".pak", bytes)) {
             error = "cannot write the package of " + id;
@@ -539,7 +542,10 @@ int serve(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
     // The manifest answers whatever the query.
     server.Get("/vantor/main.asp", [&](const httplib::Request&, httplib::Response& res) {
         std::string body;
-        ReadFileBytes(ProgramPath((site / "vantor/main.asp").string()), body);
+        if (!ReadFileBytes(ProgramPath((site / "vantor/main.asp").string()), body)) {
+            res.status = 404;
+            return;
+        }
         res.set_content(body, "text/html; charset=gb2312");
     });
     // The setup service: the reply prepared for a companion's id; an unknown

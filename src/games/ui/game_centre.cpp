@@ -135,7 +135,10 @@ void GameCentre::RunItem(const GameItem& item)
 void GameCentre::AddToFavourites(
     QWidget* owner, const std::string& pageUrl, const std::string& name, const std::string& category)
 {
-    m_data.favourites.MoveToEnd(pageUrl, name, category);
+    if (!m_data.favourites.MoveToEnd(pageUrl, name, category)) {
+        ShowNotice(owner, Gbk("收藏夹无法保存,请检查程序文件夹是否可写."));
+        return;
+    }
     ShowNotice(owner, Gbk("加入收藏成功."));
 }
 

@@ -282,8 +282,11 @@ void CMyGamesPanel::onCell(int row, int column)
     case GameListColumn::Action: {
         CPersonalGameList* list = shownList();
         if (list != nullptr && list->RemoveGame(url) == 0) {
-            list->SaveGames();
             m_games.Model().RemoveRow(row);
+            if (!list->SaveGames()) {
+                ShowNotice(this, Gbk("列表无法保存,请检查程序文件夹是否可写."));
+                break;
+            }
         }
         ShowNotice(this, Gbk("成功清除数据."));
         break;

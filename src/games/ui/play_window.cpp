@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace vantor {
 
 CGamePlayDlg::CGamePlayDlg(IGameHost& centre)
@@ -69,7 +71,9 @@ void CGamePlayDlg::OpenGame(const std::string& name, const std::string& pageUrl,
     // Outer rectangle: where the window manager adds a frame, it is placed around this.
     move(m_data.left, m_data.top);
     resize(m_data.width, m_data.height);
-    WriteFileAtomic(dataPath, m_data.Serialize());
+    // The game's data file remembers the window; one that cannot be written
+    // only forgets it.
+    (void)WriteFileAtomic(dataPath, m_data.Serialize());
 
     if (ShowsAsWebPage(m_data.flashUrl)) {
         m_game->Navigate(m_data.flashUrl);
@@ -85,7 +89,8 @@ void CGamePlayDlg::OpenGame(const std::string& name, const std::string& pageUrl,
     m_topmost->setText(QString::fromUtf8("取消置顶"));
     if (const GameRecord* record = m_centre.Data().catalogue.FindGame(pageUrl)) {
         m_category = std::string(record->Category());
-        m_centre.Data().recentlyPlayed.MoveToEnd(pageUrl, std::string(record->Name()), m_category);
+        if (!m_centre.Data().recentlyPlayed.MoveToEnd(pageUrl, std::string(record->Name()), m_category))
+            std::fprintf(stderr, "vantorhub: the list of games played recently could not be saved\n");
     }
     QTimer::singleShot(100, this, &CGamePlayDlg::loadInfoStrip);
 }
@@ -156,7 +161,7 @@ void CGamePlayDlg::savePlacement()
     m_data.top = position.y();
     m_data.width = width();
     m_data.height = height();
-    WriteFileAtomic(m_centre.Resolver().GameDataPath(m_pageUrl), m_data.Serialize());
+    (void)WriteFileAtomic(m_centre.Resolver().GameDataPath(m_pageUrl), m_data.Serialize()); // as above
 }
 
 void CGamePlayDlg::closeEvent(QCloseEvent* event)

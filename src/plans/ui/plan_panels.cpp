@@ -6,8 +6,8 @@
 #include "core/theme.h"
 #include "gui/qt_text.h"
 #include "gui/styled_list.h"
-#include "plans/ui/plan_item_model.h"
 #include "gui/theme_fonts.h"
+#include "plans/ui/plan_item_model.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace vantor {
 
@@ -312,8 +314,10 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
 
 CPlanEditPanel::~CPlanEditPanel()
 {
-    if (m_dirty)
-        SavePlan(m_path, m_name, Items());
+    // Nothing can be asked any more: what could not be saved is said where it
+    // can still be read.
+    if (m_dirty && !SavePlan(m_path, m_name, Items()))
+        std::fprintf(stderr, "vantorhub: a plan's changes could not be saved as its page closed\n");
 }
 
 QPushButton* CPlanEditPanel::Button(int id) const { return m_buttons.at(id); }

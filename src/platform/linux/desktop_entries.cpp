@@ -160,8 +160,12 @@ bool WriteWebBrowser(const XdgFolders& xdg, const std::string& key, const std::s
     if (!writeEntry(applications, file, handler, 0644))
         return false;
     CreateFolderPath(FromNativePath(xdg.configHome));
+    // The user's other defaults stay: a list that exists but cannot be read is
+    // not written over.
     std::string mimeapps;
-    ReadFileBytes(FromNativePath(xdg.configHome + "mimeapps.list"), mimeapps);
+    if (!ReadFileBytes(FromNativePath(xdg.configHome + "mimeapps.list"), mimeapps)
+        && FileExists(FromNativePath(xdg.configHome + "mimeapps.list")))
+        return false;
     return WriteFileAtomic(
         FromNativePath(xdg.configHome + "mimeapps.list"), WithDefaultApplications(mimeapps, file, WebTypes()));
 }
