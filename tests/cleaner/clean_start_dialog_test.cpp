@@ -42,6 +42,7 @@ void CleanStartDialogTest::listsTheDrivesAndCleansDirectly()
     Fixture f;
     CCleanStartDlg dialog(f.rules, "about:blank", f.platform, f.prompter, f.dir.Path());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Vantor"));
+    QCOMPARE(dialog.palette().color(QPalette::Window), QColor(225, 238, 243));
     QCOMPARE(dialog.Drives().rowCount(), 2);
     QVERIFY(dialog.Drives().IsTicked(0)); // the system drive is marked for cleaning
     QVERIFY(!dialog.Drives().IsTicked(1));

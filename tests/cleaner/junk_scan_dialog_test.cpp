@@ -43,6 +43,12 @@ void JunkScanDialogTest::scanThenDeleteAndRecycle()
     dialog.show();
     for (int id : {1012, 1067, 1051, 1053, 1013, 1014, 1003})
         QVERIFY2(!enabled(dialog, id), "only a walk is possible at first");
+    // The theme's background; the button row fitted to 22 pixels; the tick
+    // list's last column keeps its width.
+    QCOMPARE(dialog.palette().color(QPalette::Window), QColor(225, 238, 243));
+    for (int id : {1011, 1012, 1067, 1051, 1053, 1013, 1014, 1003})
+        QCOMPARE(dialog.Button(id)->height(), 22);
+    QCOMPARE(dialog.List().columnWidth(3), 80);
     QVERIFY(enabled(dialog, 1011));
 
     dialog.Button(1011)->click();

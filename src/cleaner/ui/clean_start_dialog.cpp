@@ -46,7 +46,7 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
 {
     setWindowTitle(QStringLiteral("Vantor"));
     resize(560, 460);
-    FillBackground(this, kCleanerBackground);
+    UseThemeBackground(this);
     m_page->setFixedHeight(120);
 
     m_status->setReadOnly(true);

@@ -46,7 +46,7 @@ CJunkScanDlg::CJunkScanDlg(const CJunkRules& rules, std::string root, const std:
 {
     setWindowTitle(QString::fromUtf8("扫描系统垃圾文件"));
     resize(720, 560);
-    FillBackground(this, kCleanerBackground);
+    UseThemeBackground(this);
     addButton(1013, "直接删除(删除后不可恢复)");
     addButton(1014, "放入回收站(速度慢,可恢复)");
     addButton(1003, "停止删除");
@@ -82,6 +82,7 @@ CJunkScanDlg::CJunkScanDlg(const CJunkRules& rules, std::string root, const std:
     layout->addLayout(step3);
     layout->addWidget(m_status);
 
+    fitButtonRow({1011, 1012, 1067, 1051, 1053, 1013, 1014, 1003});
     connect(Button(1003), &QPushButton::clicked, this, &CJunkScanDlg::StopWork);
     connect(Button(1013), &QPushButton::clicked, this, &CJunkScanDlg::DeleteTicked);
     connect(Button(1014), &QPushButton::clicked, this, &CJunkScanDlg::RecycleTicked);

@@ -4,16 +4,12 @@
 #include "core/platform.h"
 #include "filework/ui/list_window.h"
 
-#include <QColor>
 
 class QLineEdit;
 
 namespace vantor {
 
 class CWebBrowser2;
-
-// The background of the cleaning windows.
-inline const QColor kCleanerBackground(178, 246, 250);
 
 // The junk scan window: walks a drive with the junk rules into a tick list;
 // the user ticks rows and deletes them or moves them to the recycle bin.

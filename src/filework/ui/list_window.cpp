@@ -45,9 +45,14 @@ QPushButton* CFileListWindow::addButton(int id, const char* text)
 {
     auto* b = new QPushButton(QString::fromUtf8(text), this);
     b->setObjectName(QString::number(id));
-    b->setFixedHeight(22);
     m_buttons[id] = b;
     return b;
+}
+
+void CFileListWindow::fitButtonRow(const std::vector<int>& ids)
+{
+    for (int id : ids)
+        m_buttons.at(id)->setFixedHeight(22);
 }
 
 QPushButton* CFileListWindow::Button(int id) const { return m_buttons.at(id); }

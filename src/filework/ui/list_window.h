@@ -61,8 +61,12 @@ protected:
     // Cancels work of the window's own (not a walk) that a stop button ends.
     virtual void stopOwnWork() {}
 
-    // A push button 22 pixels high, named by its id.
+    // A push button named by its id, at the style's own height.
     QPushButton* addButton(int id, const char* text);
+    // The buttons of `ids` become 22 pixels high, their centres kept by the
+    // layout (the junk scan window's row; the batch and find list windows
+    // keep their buttons as they are).
+    void fitButtonRow(const std::vector<int>& ids);
     // The buttons that act on ticked rows: enabled only while idle.
     void setActionButtons(std::vector<int> ids) { m_actions = std::move(ids); }
     // Adds the first two steps to a window's layout: the step texts with the

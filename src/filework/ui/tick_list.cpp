@@ -172,7 +172,7 @@ CTickList::CTickList(QWidget* parent) : QTableView(parent), m_model(new CTickLis
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setSectionsClickable(true);
     // The last column (the time) takes the room left, so its text is not cut.
-    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setStretchLastSection(false); // the last column keeps its 80 pixels
     setSortingEnabled(false); // a click on a header keeps the order of the rows
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
