@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 
 namespace vantor {
 
@@ -196,17 +198,11 @@ bool SavePlan(const std::string& path, const std::string& name, const std::vecto
 
 double ReadNumber(std::string_view text)
 {
-    text = skipBlanks(text);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    double value = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (r.ec != std::errc())
-        return 0;
-    return negative ? -value : value;
+    // As the C library reads a number (hexadecimal, "inf", overflow to an
+    // infinity included), in its own "C" locale whatever the desktop's.
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string copy(text); // ends with a zero byte
+    return ::strtod_l(copy.c_str(), nullptr, cLocale);
 }
 
 int ReadInteger(std::string_view text)
@@ -217,6 +213,9 @@ int ReadInteger(std::string_view text)
         negative = text[0] == '-';
         text.remove_prefix(1);
     }
+    // One sign only: "--5" and "+-5" read as nothing, as the C library reads them.
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return 0;
     long long value = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
     if (r.ec == std::errc::result_out_of_range)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 
 using namespace vantor;
@@ -118,6 +119,23 @@ TEST(PlanNumbers, Cases)
     EXPECT_EQ(NormalisePrice(""), "0.00");
     EXPECT_EQ(NormaliseQuantity("3.9"), "3");
     EXPECT_EQ(NormaliseQuantity("x"), "0");
+
+    // Read as the C library reads numbers, whatever the desktop's locale.
+    const struct {
+        const char* text;
+        const char* price;
+        const char* quantity;
+    } forms[] = {{"--5", "0.00", "0"}, {"+-5", "0.00", "0"}, {"-5", "-5.00", "-5"}, {"+5", "5.00", "5"},
+        {"0x10", "16.00", "0"}, {"1e400", "inf", "1"}, {"-1e400", "-inf", "-1"}, {"1e-400", "0.00", "1"},
+        {"  7.25 kg", "7.25", "7"}, {".5", "0.50", "0"}, {"99999999999", "99999999999.00", "2147483647"}};
+    for (const auto& f : forms) {
+        EXPECT_EQ(NormalisePrice(f.text), f.price) << f.text;
+        EXPECT_EQ(NormaliseQuantity(f.text), f.quantity) << f.text;
+    }
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr) {
+        EXPECT_EQ(NormalisePrice("12.5"), "12.50") << "a desktop that writes 12,5 changes nothing";
+    }
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(PlanCategories, LoadAndLookup)

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void nameDialogRules();
     void planListCreatesMarksDeletesAndEdits();
     void editorSelectionEditsAndMoves();
+    void editorNormalisesEveryRowItSelects();
     void editorAddsDeletesReportsAndSavesOnClose();
 };
 
@@ -159,12 +160,14 @@ void PlanPanelsTest::editorSelectionEditsAndMoves()
     QVERIFY(editor.Detail().isHidden());
     QVERIFY(!editor.Dirty());
 
-    // A price typed: dirty, the caption marked, the total recomputed.
+    // A price typed: dirty, the caption marked, the total recomputed in the
+    // row and in the total field.
     editor.SelectRow(0);
     editor.Price().setText(QStringLiteral("10"));
     QVERIFY(editor.Dirty());
     QCOMPARE(editor.PageCaption(), std::string("P(*)"));
     QCOMPARE(editor.List().CellText(0, 7), QStringLiteral("30.00"));
+    QCOMPARE(editor.Total().text(), QStringLiteral("30.00"));
     QVERIFY(f.titles > 0);
 
     // A save that fails leaves the plan marked and says so; one that works clears the mark.
@@ -196,6 +199,22 @@ void PlanPanelsTest::editorSelectionEditsAndMoves()
     // The note column opens the category's page.
     editor.SelectRow(1, 3);
     QCOMPARE(f.opened, std::vector<std::string> {"http://127.0.0.1:1/floor"});
+}
+
+// Two rows with the same price text: the second is normalised too, though
+// the price field already holds its text.
+void PlanPanelsTest::editorNormalisesEveryRowItSelects()
+{
+    Fixture f;
+    const std::string entry
+        = f.plan("Q", {{Gbk("地板"), "", "", "12.5", "2", ""}, {Gbk("墙面"), "", "", "12.5", "2", ""}});
+    CPlanEditPanel editor(entry, 300, InstallFolder(f.dir.Path()), f.categories, f.prompter, f.hooks());
+    editor.SelectRow(0);
+    editor.SelectRow(1);
+    QCOMPARE(editor.List().CellText(1, 5), QStringLiteral("12.50"));
+    QCOMPARE(editor.List().CellText(1, 7), QStringLiteral("25.00"));
+    QCOMPARE(editor.Total().text(), QStringLiteral("25.00"));
+    QVERIFY(!editor.Dirty());
 }
 
 void PlanPanelsTest::editorAddsDeletesReportsAndSavesOnClose()

@@ -340,6 +340,8 @@ void CPlanEditPanel::recomputeRow(int row)
 {
     const PlanItem& item = m_items->Item(row);
     m_items->SetField(row, Column::kTotal, ItemTotal(item.price, item.quantity));
+    if (row == selectedRow())
+        m_total->setText(FromGbk(item.total));
 }
 
 void CPlanEditPanel::showDetail(const std::string& note)
@@ -361,8 +363,12 @@ void CPlanEditPanel::SelectRow(int row, int column)
     m_material->setText(FromGbk(item.material));
     m_price->setText(price.isEmpty() ? QStringLiteral("0.00") : price);
     m_quantity->setText(quantity.isEmpty() ? QStringLiteral("1") : quantity);
-    m_total->setText(FromGbk(item.total));
-    showDetail(item.note);
+    // The row's numbers normalised, whether or not a field's text changed
+    // (a field given the text it holds says nothing).
+    m_items->SetField(row, Column::kPrice, NormalisePrice(text(*m_price)));
+    m_items->SetField(row, Column::kQuantity, NormaliseQuantity(text(*m_quantity)));
+    recomputeRow(row);
+    showDetail(m_items->Item(row).note);
     m_tracking = true;
     if (column == Column::kMark)
         m_items->ToggleTick(row);
