@@ -1,13 +1,19 @@
 #include "core/charsets.h"
 #include "filework/ui/file_op_dialog.h"
 #include "filework/ui/tick_list.h"
+#include "support/test_support.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace vantor;
 
@@ -18,6 +24,7 @@ private Q_SLOTS:
     void processesTheTickedRowsBottomUp();
     void stopEndsBeforeTheNextRowAndKeysDoNotClose();
     void aRowUntickedAfterTheStartIsKept();
+    void theCountShownIsWhatIsDoneAndAStopHoldsAtOnce();
 };
 
 namespace {
@@ -118,6 +125,57 @@ void FileOpDialogTest::aRowUntickedAfterTheStartIsKept()
     QCOMPARE(counts.processed, 2);
     QCOMPARE(list.Model().rowCount(), 1);
     QCOMPARE(list.Model().Row(0).entry.path.Bytes(), std::string("/f1"));
+}
+
+// Deleting 100 000 files and stopping after a second: the count the window
+// shows is the files gone, at most what a tenth of a second deletes behind,
+// and the stop ends the work within that time.
+void FileOpDialogTest::theCountShownIsWhatIsDoneAndAStopHoldsAtOnce()
+{
+    constexpr int kFiles = 100000;
+    test::TempDir dir;
+    std::vector<ListedEntry> entries;
+    entries.reserve(kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string path = dir / ("f" + std::to_string(i));
+        const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        entries.push_back({NativePath(path), 0, {}});
+    }
+    CTickListModel rows;
+    rows.AppendRows(std::move(entries));
+    rows.SelectAll();
+    std::atomic<int> gone {0};
+    CFileOpDlg dialog(FileOpMode::DeleteFiles, rows, [&](const ListedEntry& e, JobControl&) {
+        if (::unlink(e.path.Bytes().c_str()) != 0)
+            return ActResult::Failed;
+        ++gone;
+        return ActResult::Done;
+    });
+    int shown = -1;
+    int goneAtStop = 0;
+    QElapsedTimer clock;
+    QTimer::singleShot(1000, &dialog, [&] {
+        // "删除文件(100000/N): path": N is the file being deleted.
+        const QString text = dialog.ProgressText();
+        const int slash = text.indexOf(QLatin1Char('/'));
+        shown = text.mid(slash + 1, text.indexOf(QLatin1Char(')')) - slash - 1).toInt();
+        goneAtStop = gone.load();
+        dialog.Stop();
+    });
+    clock.start();
+    dialog.exec();
+    const double perTenth = goneAtStop / (clock.elapsed() / 100.0);
+    const int slack = std::max(50, static_cast<int>(perTenth));
+    qInfo("shown %d, gone at the stop %d, after %d, per tenth %f", shown, goneAtStop, gone.load(), perTenth);
+    QVERIFY2(goneAtStop > 0 && goneAtStop < kFiles, "the stop came while files were being deleted");
+    QVERIFY2(std::abs(shown - goneAtStop) <= slack,
+        qPrintable(QStringLiteral("shown %1, gone %2, slack %3").arg(shown).arg(goneAtStop).arg(slack)));
+    QVERIFY2(gone.load() - goneAtStop <= slack,
+        qPrintable(QStringLiteral("gone after the stop: %1, slack %2").arg(gone.load() - goneAtStop).arg(slack)));
+    QCOMPARE(dialog.Counts().processed, gone.load());
+    QCOMPARE(rows.rowCount(), kFiles - gone.load());
 }
 
 QTEST_MAIN(FileOpDialogTest)
