@@ -103,6 +103,16 @@ void RegisterShortcuts(IPlatform& platform, const std::string& installFolder, co
     key.WriteString("path", installFolder);
 }
 
+std::string DefaultBrowserQuestion(const Companion& companion)
+{
+    return Gbk("是否将《") + companion.name + Gbk("》设为默认浏览器?");
+}
+
+std::string StartAtLoginQuestion(const Companion& companion)
+{
+    return Gbk("是否在开机时自动启动《") + companion.name + Gbk("》?");
+}
+
 void RegisterBrowserVerbs(IPlatform& platform, const std::string& browser, const Companion& companion)
 {
     static constexpr const char* kClasses[] = {"http", "htmlfile", "mhtmlfile", "InternetShortcut"};
@@ -274,12 +284,15 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
         return 0;
     }
     RegisterShortcuts(m_services.platform, folder, program, folder + "uninstall.exe", companion);
-    if (companion.id == "ferrow")
+    // Nothing of the user's desktop changes without a word: the default
+    // browser and a start at login are asked for once; "no" still installs
+    // and starts the program.
+    if (companion.id == "ferrow" && prompter.Ask(DefaultBrowserQuestion(companion)))
         RegisterBrowserVerbs(m_services.platform, program, companion);
     if (companion.id == "vaultkit" || companion.id == "pelbox") {
         if (FileExists(folder + "data/PelboxTimerRun.exe"))
             StartTreasureBoxTimer(m_services.platform, folder);
-        else
+        else if (prompter.Ask(StartAtLoginQuestion(companion)))
             RegisterRunAtLogon(m_services.platform, folder + "boxtray.exe");
     }
     prompter.ShowMessage(Gbk("参数设置完成,启动《") + companion.name + Gbk("》"));

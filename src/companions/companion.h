@@ -42,6 +42,11 @@ std::optional<CompanionManifest> ReadCompanionManifest(
 // The registry key of a companion: software\orvane\ + id.
 std::string CompanionKeyPath(std::string_view id);
 
+// The questions asked before a companion becomes the default web browser or
+// starts at every login (GBK).
+std::string DefaultBrowserQuestion(const Companion& companion);
+std::string StartAtLoginQuestion(const Companion& companion);
+
 // The desktop's launchers, then "ver" and "path" in the registry.
 void RegisterShortcuts(IPlatform& platform, const std::string& installFolder, const std::string& program,
     const std::string& uninstaller, const Companion& companion);

@@ -203,7 +203,18 @@ TEST_F(CompanionFlow, PackageWithoutTheProgramEndsWithTheInstallFailure)
 
 TEST_F(CompanionFlow, BrowserBecomesTheWebHandler)
 {
+    // Asked first; "no" installs and starts it, and changes no default.
     publish("ferrow", {{"ferrow.exe", "#!/bin/sh\n"}});
+    prompter.answer = false;
+    EXPECT_EQ(installer().InstallCompanion(BrowserCompanion()), 0);
+    EXPECT_EQ(prompter.questions, Messages {Gbk("是否将《Ferrow浏览器》设为默认浏览器?")});
+    EXPECT_TRUE(platform.browsers.empty());
+    EXPECT_EQ(platform.started.size(), 1U);
+    EXPECT_EQ(registryValue("http\\shell", "", RegistryRoot::ClassesRoot), "<none>");
+
+    std::filesystem::remove_all(ToNativePath(programs() + Gbk("Ferrow浏览器/")));
+    std::filesystem::remove(dir / "hub/data/setup/ferrow.pak");
+    prompter.answer = true;
     EXPECT_EQ(installer().InstallCompanion(BrowserCompanion()), 0);
     const std::string browser = programs() + Gbk("Ferrow浏览器/ferrow.exe");
     ASSERT_EQ(platform.browsers.size(), 1U);
@@ -220,8 +231,19 @@ TEST_F(CompanionFlow, BrowserBecomesTheWebHandler)
 TEST_F(CompanionFlow, TreasureBoxStartsItsTimerOrItsTrayAtLogon)
 {
     publish("vaultkit", {{"boxrun.exe", "#!/bin/sh\n"}, {"boxtray.exe", "#!/bin/sh\n"}});
-    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0);
     const std::string folder = programs() + Gbk("Pellam百宝箱/");
+    // Asked first; "no" installs and starts it without a start at login.
+    prompter.answer = false;
+    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0);
+    EXPECT_EQ(prompter.questions, Messages {Gbk("是否在开机时自动启动《Pellam百宝箱》?")});
+    EXPECT_TRUE(platform.atLogon.empty());
+    EXPECT_EQ(platform.started.size(), 1U);
+    std::filesystem::remove_all(ToNativePath(folder));
+    std::filesystem::remove(dir / "hub/data/setup/vaultkit.pak");
+    platform.started.clear();
+
+    prompter.answer = true;
+    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0);
     ASSERT_EQ(platform.atLogon.size(), 1U);
     EXPECT_EQ(platform.atLogon[0][2], folder + "boxtray.exe");
     EXPECT_EQ(registryValue("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "boxrun09", RegistryRoot::LocalMachine),
