@@ -1,6 +1,7 @@
 #include "common/file_io.h"
 #include "common/program_folder.h"
 #include "gui/message_prompter.h"
+#include "gui/qt_translations.h"
 #include "gui/quit_on_signal.h"
 #include "hub/main_app.h"
 #include "platform/system_platform.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantorhub"));
+    vantor::LoadQtChineseTranslations(app);
     vantor::QuitOnTerminationSignals();
 
     auto platform = vantor::CreateSystemPlatform();

@@ -1,4 +1,5 @@
 #include "gui/message_prompter.h"
+#include "gui/qt_translations.h"
 #include "launcher/ui/splash_dialog.h"
 #include "platform/system_platform.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantorgo"));
+    vantor::LoadQtChineseTranslations(app);
     auto platform = vantor::CreateSystemPlatform();
     vantor::MessageBoxPrompter prompter(QStringLiteral("Vantor"));
     if (vantor::RefuseUnnameableProgramFolder("vantorgo", prompter))

@@ -1,0 +1,13 @@
+#pragma once
+
+class QCoreApplication;
+
+namespace vantor {
+
+// Qt's own texts (the buttons of message boxes, the folder chooser) in
+// Simplified Chinese, like every text of the programs, whatever the desktop's
+// language. False when the system has no such translation (the texts stay
+// Qt's English).
+bool LoadQtChineseTranslations(QCoreApplication& app);
+
+} // namespace vantor
