@@ -33,6 +33,11 @@ std::string VersionMessage(std::string_view website)
 
 std::string RecentDocumentsClearedMessage() { return Gbk("清除 \"我最近的文档\" 成功"); }
 
+std::string NoDiskToolMessage()
+{
+    return Gbk("未找到磁盘工具,请先安装 GNOME 磁盘工具(gnome-disks)、GParted 或 KDE 分区管理器");
+}
+
 std::string ProcessManagerWarning()
 {
     return Gbk("注意") + "\r\n" + Gbk("本软件将扫描当前所有正在运行的软件,有可能会被你安装的杀毒软件误报为病毒.");

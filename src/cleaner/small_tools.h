@@ -18,6 +18,8 @@ std::string ShutdownMessage(bool fast);
 std::string VersionMessage(std::string_view website);
 // The message after the recent-documents list was emptied (GBK).
 std::string RecentDocumentsClearedMessage();
+// What "硬盘整理" says when no disk tool is installed (GBK).
+std::string NoDiskToolMessage();
 // The warning shown before the process manager starts (GBK).
 std::string ProcessManagerWarning();
 

@@ -173,6 +173,11 @@ void CleanerPanelTest::buttonsReachTheirTools()
     QCOMPARE(f.prompter.messages, std::vector<std::string> {Gbk("清除 \"我最近的文档\" 成功")});
     panel.Button(1005)->click();
     QCOMPARE(f.platform.diskToolStarts, 1);
+    QCOMPARE(f.prompter.messages.size(), std::size_t {1});
+    // Without a disk tool the user is told what is missing.
+    f.platform.diskToolPresent = false;
+    panel.Button(1005)->click();
+    QCOMPARE(f.prompter.messages.back(), NoDiskToolMessage());
 }
 
 void CleanerPanelTest::fastThenRestoreLeavesTheUsualValues()

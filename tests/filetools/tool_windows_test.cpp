@@ -296,6 +296,14 @@ void ToolWindowsTest::findListReplacesAndShowsFiles()
     list.ClickAt(QPoint(list.columnViewportPosition(1) + 20, h / 2));
     QCOMPARE(f.platform.shown, std::vector<std::string> {f.dir / "site/index.htm"});
     QCOMPARE(window.PathText(), QString::fromStdString(f.dir / "site/index.htm"));
+    // Without a file manager the user is told.
+    const std::size_t said = f.prompter.messages.size();
+    f.platform.fileManagerPresent = false;
+    list.ClickAt(QPoint(list.columnViewportPosition(1) + 20, h / 2));
+    QCOMPARE(f.prompter.messages.size(), said + 1);
+    QCOMPARE(f.prompter.messages.back(), Gbk("未找到文件管理器,无法显示文件所在的文件夹"));
+    f.prompter.messages.resize(said);
+    f.platform.fileManagerPresent = true;
 
     window.Replacement().setText(QStringLiteral(" New"));
     window.Button(1039)->click();

@@ -46,7 +46,7 @@ public:
     bool ShowInFileManager(const NativePath& path) override
     {
         shown.push_back(path.Bytes());
-        return true;
+        return fileManagerPresent;
     }
     bool CreateShortcuts(const ShortcutSet& set) override
     {
@@ -71,7 +71,7 @@ public:
     bool StartDiskTool() override
     {
         ++diskToolStarts;
-        return true;
+        return diskToolPresent;
     }
     bool SetFastShutdown(bool fast) override
     {
@@ -92,6 +92,8 @@ public:
     std::vector<std::string> shown;
     int recentCleared = 0;
     int diskToolStarts = 0;
+    bool diskToolPresent = true;
+    bool fileManagerPresent = true;
     std::vector<bool> fastShutdown;
     std::vector<ShortcutSet> shortcuts;
     // key, name, program

@@ -293,7 +293,10 @@ void CCleanerPanel::onButton(int id)
         break;
     case 1008: call(m_actions.openBatchSetup); break;
     case 1013: call(m_actions.openFindSetup); break;
-    case 1005: m_platform.StartDiskTool(); break;
+    case 1005:
+        if (!m_platform.StartDiskTool())
+            m_prompter.ShowMessage(NoDiskToolMessage());
+        break;
     case 1007: call(m_actions.openFastShutdown); break;
     case 1006: RunToolProgram(kWebTuner, Gbk("请下载最新版本")); break;
     case 1009:

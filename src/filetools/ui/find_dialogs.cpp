@@ -101,8 +101,8 @@ CFindListDlg::CFindListDlg(const std::string& settingsFile, IPlatform& platform,
     // A click on the path shows the file in the file manager; the mark
     // column only toggles.
     connect(m_list, &CTickList::CellClicked, this, [this](int row, int column) {
-        if (column == CTickListModel::kPath)
-            m_platform.ShowInFileManager(m_list->Model().Row(row).entry.path);
+        if (column == CTickListModel::kPath && !m_platform.ShowInFileManager(m_list->Model().Row(row).entry.path))
+            m_prompter.ShowMessage(Gbk("未找到文件管理器,无法显示文件所在的文件夹"));
     });
     connect(Button(1039), &QPushButton::clicked, this, &CFindListDlg::ReplaceTicked);
     startIdle();
