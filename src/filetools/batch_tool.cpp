@@ -7,6 +7,8 @@
 #include "core/section_file.h"
 #include "core/text_utils.h"
 
+#include <cerrno>
+
 namespace vantor {
 
 namespace {
@@ -167,24 +169,52 @@ CBatchCopier::CBatchCopier(NativePath target, Ask ask) : m_target(std::move(targ
     CreateNativeFolderPath(m_target.Bytes());
 }
 
+namespace {
+
+// Why a file could not be written into the target folder (GBK).
+std::string writeFailureReason(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return Gbk("目标文件夹不可写");
+    case ENOSPC:
+    case EDQUOT: return Gbk("磁盘空间不足");
+    case ENOENT:
+    case ENOTDIR: return Gbk("目标文件夹不存在");
+    case ENAMETOOLONG: return Gbk("目标文件名太长");
+    default: return Gbk("无法写入目标文件夹");
+    }
+}
+
+} // namespace
+
+ActResult CBatchCopier::failed(std::string reason)
+{
+    ++m_failed;
+    if (m_firstReason.empty())
+        m_firstReason = std::move(reason);
+    return ActResult::Failed;
+}
+
 ActResult CBatchCopier::Copy(const ListedEntry& source)
 {
     const std::optional<std::string> name = FlattenedName(source.path.Bytes());
-    if (!name) {
-        ++m_failed;
-        return ActResult::Failed;
-    }
+    if (!name)
+        return failed(Gbk("文件名无法在目标文件夹中使用"));
     // Only a regular file is read, through its folder's handle, and only
     // while it is the file that was listed.
     ReachedEntry at;
     fs::InputFile in;
     const ActResult opened = OpenListedFile(source, at, in);
-    if (opened != ActResult::Done) {
-        m_failed += opened == ActResult::Failed ? 1 : 0;
+    if (opened == ActResult::Failed)
+        return failed(Gbk("无法读取源文件"));
+    if (opened != ActResult::Done)
         return opened;
-    }
 
     const fs::Folder target = fs::Folder::Open(m_target.Bytes());
+    if (!target.IsOpen())
+        return failed(writeFailureReason(errno));
     // Anything at that name counts as existing: a file, a folder or a link.
     bool copy = m_policy == Policy::CopyAll || target.StatusOf(*name).kind == fs::EntryKind::Missing;
     if (!copy && m_policy == Policy::Ask) {
@@ -203,29 +233,29 @@ ActResult CBatchCopier::Copy(const ListedEntry& source)
         return ActResult::Done;
     }
     fs::AtomicFileWriter out(target, *name, at.now.mode & 0777);
-    bool ok = out.IsOpen();
+    if (!out.IsOpen())
+        return failed(writeFailureReason(errno));
     std::vector<char> buffer(1 << 20);
-    while (ok) {
+    while (true) {
         const std::int64_t got = in.Read(buffer.data(), buffer.size());
         if (got < 0)
-            ok = false;
-        if (got <= 0)
+            return failed(Gbk("无法读取源文件"));
+        if (got == 0)
             break;
-        ok = out.Write(buffer.data(), static_cast<std::size_t>(got));
+        if (!out.Write(buffer.data(), static_cast<std::size_t>(got)))
+            return failed(writeFailureReason(errno));
     }
-    if (ok && out.Commit()) {
-        ++m_copied;
-        return ActResult::Done;
-    }
-    ++m_failed;
-    return ActResult::Failed;
+    if (!out.Commit())
+        return failed(writeFailureReason(errno));
+    ++m_copied;
+    return ActResult::Done;
 }
 
 std::string CBatchCopier::ResultText() const
 {
     std::string text = Gbk("共复制文件 ") + std::to_string(m_copied) + Gbk(" 个");
     if (m_failed > 0)
-        text += Gbk(", 复制失败 ") + std::to_string(m_failed) + Gbk(" 个");
+        text += Gbk(", 复制失败 ") + std::to_string(m_failed) + Gbk(" 个(") + m_firstReason + Gbk(")");
     if (m_skipped > 0)
         text += Gbk(", 同名文件未复制 ") + std::to_string(m_skipped) + Gbk(" 个");
     return text;

@@ -95,17 +95,23 @@ public:
     int Copied() const { return m_copied; }
     int Failed() const { return m_failed; }
     int Skipped() const { return m_skipped; }
-    // "共复制文件 %d 个", with the numbers of failed copies and of names kept
-    // as they were added when there are any (GBK).
+    // "共复制文件 %d 个", with the numbers of failed copies (and why the
+    // first failed) and of names kept as they were added when there are any
+    // (GBK).
     std::string ResultText() const;
+    // Why the first copy that failed did (GBK), or empty.
+    const std::string& FirstFailure() const { return m_firstReason; }
 
 private:
+    ActResult failed(std::string reason);
+
     NativePath m_target;
     Ask m_ask;
     enum class Policy { Ask, SkipAll, CopyAll } m_policy = Policy::Ask;
     int m_copied = 0;
     int m_failed = 0;
     int m_skipped = 0;
+    std::string m_firstReason;
 };
 
 // The status texts of the batch and find list windows (GBK).

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vantor;
 using vantor::test::ReadFile;
@@ -246,6 +248,27 @@ TEST_F(BatchCopy, CopiesDropSetIdBits)
     CBatchCopier copier(NativePath(target), [](const NativePath&) { return OverwriteChoice::CopyThis; });
     ASSERT_EQ(copier.Copy(test::Listed(dir / "src/x/a.txt")), ActResult::Done);
     EXPECT_EQ(fs::PermissionsOf(flat(dir / "src/x/a.txt")), 0755);
+}
+
+// A copy that cannot be written fails (its row stays) and the result names
+// why the first one failed.
+TEST_F(BatchCopy, AFailedCopySaysWhy)
+{
+    test::WriteFile(dir / "plain", "a file where the target folder should be");
+    CBatchCopier nowhere(NativePath(dir / "plain/deeper"), [](const NativePath&) { return OverwriteChoice::CopyThis; });
+    EXPECT_EQ(nowhere.Copy(test::Listed(dir / "src/x/a.txt")), ActResult::Failed);
+    EXPECT_EQ(nowhere.Copy(test::Listed(dir / "src/y/a.txt")), ActResult::Failed);
+    EXPECT_EQ(nowhere.FirstFailure(), Gbk("目标文件夹不存在"));
+    EXPECT_EQ(nowhere.ResultText(), Gbk("共复制文件 0 个, 复制失败 2 个(目标文件夹不存在)"));
+
+    if (::geteuid() != 0) { // permission bits hold for everybody but root
+        std::filesystem::create_directories(dir / "locked");
+        ASSERT_EQ(::chmod((dir / "locked").c_str(), 0555), 0);
+        CBatchCopier locked(NativePath(dir / "locked"), [](const NativePath&) { return OverwriteChoice::CopyThis; });
+        EXPECT_EQ(locked.Copy(test::Listed(dir / "src/x/a.txt")), ActResult::Failed);
+        EXPECT_EQ(locked.FirstFailure(), Gbk("目标文件夹不可写"));
+        ::chmod((dir / "locked").c_str(), 0755);
+    }
 }
 
 TEST(BatchCopyTarget, EmptyTargetEndsTheRun)
