@@ -1,0 +1,67 @@
+// Signed manifests and setup replies from a hostile server: the signature
+// block read and checked, a manifest and a companion reply judged by an
+// installation's trust (its store in the scratch folder), a setup reply's
+// file line, and the signed fields of a file line. Parts are split at "\x01\x02": the reply, the
+// installed manifest, then the store's text.
+#include "common/release_signature.h"
+#include "companions/companion.h"
+#include "core/registry_store.h"
+#include "core/release_trust.h"
+#include "fuzz_support.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string_view take(std::string_view& rest)
+{
+    const std::size_t at = rest.find("\x01\x02");
+    const std::string_view part = rest.substr(0, at);
+    rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 2);
+    return part;
+}
+
+// A key pair made once: signatures of other keys are what the fuzzer brings.
+const vantor::SigningKeyPair& keys()
+{
+    static const vantor::SigningKeyPair pair = vantor::GenerateSigningKeys();
+    return pair;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace vantor;
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    const std::string reply(take(rest));
+    const std::string installed(take(rest));
+    const std::string store(take(rest));
+
+    std::string_view signedBytes;
+    int signer = -1;
+    CheckSignature(reply, {keys().publicKey}, signedBytes, signer);
+    // A reply the fuzzer brings, signed for real: the checks past the signature.
+    std::string signedReply = reply;
+    if (SignText(signedReply, keys().privateKey))
+        CheckSignature(signedReply, {keys().publicKey}, signedBytes, signer);
+
+    const std::string& scratch = fuzz::ScratchFolder();
+    fuzz::WriteBytes(scratch + "registry.ini", store);
+    RegistryStore registry(scratch + "registry.ini");
+    ReleaseTrust trust(keys().publicKey, &registry, scratch, 1);
+    std::string reason;
+    for (const std::string* text : {&reply, static_cast<const std::string*>(&signedReply)}) {
+        if (const auto release = trust.Check(*text, reason, installed))
+            (void)trust.Remember(*release);
+        if (const auto companion = trust.CheckCompanion(*text, "ferrow", reason))
+            (void)trust.RememberCompanion(*companion);
+    }
+    trust.TrustedKeys();
+    ReadCompanionManifest(reply, scratch + "hub/", scratch + "programs/");
+    ReadCompanionManifest(signedReply, scratch + "hub/", scratch + "programs/");
+    ReadSignedFileFields(installed);
+    fuzz::RequireNothingBeside(scratch);
+    return 0;
+}

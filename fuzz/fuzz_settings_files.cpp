@@ -1,0 +1,76 @@
+// The files a user, a damaged disk or an update leaves in an installation:
+// vantor.ini, the main program's keys of data/main.htm, the batch and find
+// tools' settings, the registry store and a personal game list. Parts are
+// split at "\x01\x02" in that order. The find conditions' content buffers
+// (20 MiB) are never made: only the settings are read.
+#include "core/registry_store.h"
+#include "core/settings.h"
+#include "filetools/batch_tool.h"
+#include "filetools/find_tool.h"
+#include "fuzz_support.h"
+#include "games/personal_list.h"
+#include "shell/main_config.h"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::string_view take(std::string_view& rest)
+{
+    const std::size_t at = rest.find("\x01\x02");
+    const std::string_view part = rest.substr(0, at);
+    rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 2);
+    return part;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace vantor;
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    const std::string& scratch = fuzz::ScratchFolder();
+    std::filesystem::create_directories(scratch + "data");
+    fuzz::WriteBytes(scratch + "vantor.ini", take(rest));
+    fuzz::WriteBytes(scratch + "data/main.htm", take(rest));
+    fuzz::WriteBytes(scratch + "data/batpath.ini", take(rest));
+    fuzz::WriteBytes(scratch + "data/filefind.ini", take(rest));
+    fuzz::WriteBytes(scratch + "registry.ini", take(rest));
+    fuzz::WriteBytes(scratch + "data/myfavo.ini", take(rest));
+
+    const InstallFolder folder(scratch);
+    const Settings settings = Settings::ForInstallation(folder);
+    settings.Get(settings::UpdateServer);
+    settings.Get(settings::Website);
+    settings.Limits();
+    const MainConfig config(settings, folder);
+    config.MainPageAddress();
+    config.DefaultPageAddress();
+    config.CategoryPageWidth();
+    config.SearchPageWidth();
+    config.HomeItemLines();
+    config.CleanerPageAddress();
+    config.ReadmeReplacements();
+
+    const BatchSettings batch = ReadBatchSettings(scratch + "data/batpath.ini");
+    ParseExtensionList(batch.extensions);
+    ParseConditionList(batch.mustHave);
+    const CFileConditions conditions = LoadConditions(scratch + "data/batpath.ini");
+    conditions.MatchesConditions("/home/user/photo.jpg");
+    NativeRoots(conditions.folders, scratch);
+    const FindSettings find = ReadFindSettings(scratch + "data/filefind.ini");
+    ParseExtensionList(find.extensions);
+
+    RegistryStore registry(scratch + "registry.ini");
+    registry.KeyExists(RegistryRoot::CurrentUser, "Software\\Vantor\\Update");
+    registry.QueryValue(RegistryRoot::CurrentUser, "Software\\Vantor\\Update", "serial");
+    registry.SetValue(RegistryRoot::CurrentUser, "Software\\Vantor\\Fuzz", "v", RegistryValue {RegistryValueType::String, "x"});
+
+    CPersonalGameList list;
+    list.LoadGames(scratch + "data/myfavo.ini");
+    list.Listing();
+    (void)list.MoveToEnd("http://127.0.0.1/game", "name", "category");
+    fuzz::RequireNothingBeside(scratch);
+    return 0;
+}
