@@ -184,6 +184,9 @@ void CleanerPanelTest::fastThenRestoreLeavesTheUsualValues()
 {
     Fixture f;
     CFastShutdownDlg dialog(f.platform, f.prompter);
+    dialog.show();
+    // Room for its caption, not only for its buttons.
+    QVERIFY(dialog.width() > dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 100);
     dialog.findChild<QPushButton*>(QStringLiteral("1017"))->click();
     const auto value = [&](RegistryRoot root, const char* key, const char* name) {
         CRegistryKey k(f.platform.Registry());

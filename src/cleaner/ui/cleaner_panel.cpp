@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vantor {
 
 namespace {
@@ -205,6 +207,8 @@ CFastShutdownDlg::CFastShutdownDlg(IPlatform& platform, IPrompter& prompter, QWi
     layout->addWidget(restore);
     connect(fast, &QPushButton::clicked, this, [this] { Apply(true); });
     connect(restore, &QPushButton::clicked, this, [this] { Apply(false); });
+    // Wide enough for its caption in the title bar, not just its buttons.
+    setMinimumWidth(std::max(sizeHint().width(), fontMetrics().horizontalAdvance(windowTitle()) + 160));
 }
 
 void CFastShutdownDlg::Apply(bool fast)
