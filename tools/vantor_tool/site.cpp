@@ -538,7 +538,9 @@ int serve(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
     server.set_tcp_nodelay(true);
     server.set_file_extension_and_mimetype_mapping("swf", "application/x-shockwave-flash");
     server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
-    server.set_file_extension_and_mimetype_mapping("asp", "text/html");
+    server.set_file_extension_and_mimetype_mapping("asp", "text/html; charset=gb2312");
+    // As Debian's table of types has it, so a site served by nginx reads alike.
+    server.set_file_extension_and_mimetype_mapping("js", "application/javascript");
     // The manifest answers whatever the query.
     server.Get("/vantor/main.asp", [&](const httplib::Request&, httplib::Response& res) {
         std::string body;
