@@ -230,7 +230,7 @@ ActResult CBatchCopier::Copy(const ListedEntry& source)
     }
     if (!copy) {
         ++m_skipped;
-        return ActResult::Done;
+        return ActResult::Skipped;
     }
     fs::AtomicFileWriter out(target, *name, at.now.mode & 0777);
     if (!out.IsOpen())

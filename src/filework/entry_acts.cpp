@@ -41,7 +41,7 @@ ActResult TrashListed(const ListedEntry& entry, const std::string& trashFolder, 
     if (!trash.empty() && trash.back() != '/')
         trash += '/';
     if (!trash.empty() && entry.path.Bytes().starts_with(trash))
-        return ActResult::Done;
+        return ActResult::Skipped;
     ReachedEntry at;
     const ActResult reached = ReachListed(entry, still, at);
     if (reached != ActResult::Done)

@@ -50,7 +50,17 @@ std::string FailedText(int failed)
     return Gbk("，") + std::to_string(failed) + Gbk(" 个文件未能处理");
 }
 
-std::string NotDoneText(const FileOpCounts& counts) { return ChangedText(counts.changed) + FailedText(counts.failed); }
+std::string SkippedText(int skipped)
+{
+    if (skipped <= 0)
+        return {};
+    return Gbk("，") + std::to_string(skipped) + Gbk(" 个文件保留未动");
+}
+
+std::string NotDoneText(const FileOpCounts& counts)
+{
+    return ChangedText(counts.changed) + FailedText(counts.failed) + SkippedText(counts.skipped);
+}
 
 FileOpRun BottomUp(const TickRows& rows)
 {
@@ -81,6 +91,10 @@ FileOpCounts RunFileOperationLoop(
             view.RowDone(item.id);
             break;
         case ActResult::Changed: ++counts.changed; break;
+        case ActResult::Skipped:
+            ++counts.skipped;
+            view.RowSkipped(item.id);
+            break;
         case ActResult::Failed:
             ++counts.failed;
             view.RowFailed(item.id);
@@ -106,6 +120,10 @@ FileOpJob::Work FileOpJobWork(FileOpMode mode, FileOpRun run, FileOpWork work)
             void RowFailed(std::uint64_t id) override
             {
                 job.Report([id](FileOpNews& n) { n.failed.push_back(id); });
+            }
+            void RowSkipped(std::uint64_t id) override
+            {
+                job.Report([id](FileOpNews& n) { n.skipped.push_back(id); });
             }
             JobContext<FileOpNews>& job;
         } view(job);

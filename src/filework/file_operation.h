@@ -31,8 +31,9 @@ std::string FilesLeftText(int rowsLeft, int processed);
 std::string ChangedText(int changed);
 
 // What an act did with one listed entry: done, left alone because the entry
-// is no longer what was listed, or tried and failed.
-enum class ActResult { Done, Changed, Failed };
+// is no longer what was listed, tried and failed, or left as it is on purpose
+// (an entry in the Trash already, a copy whose name is taken and kept).
+enum class ActResult { Done, Changed, Failed, Skipped };
 
 // One row as the operation sees it: its id and the entry it lists.
 struct FileOpItem {
@@ -58,17 +59,23 @@ public:
     virtual void RowDone(std::uint64_t id) = 0;
     // The act on the row failed: the row stays.
     virtual void RowFailed(std::uint64_t /*id*/) {}
+    // The row's entry was left as it is on purpose: the list drops the row,
+    // but nothing was done to the entry.
+    virtual void RowSkipped(std::uint64_t /*id*/) {}
 };
 
 struct FileOpCounts {
     int processed = 0; // rows acted on, removed from the list
     int changed = 0; // rows whose entry changed since listing, left in the list
     int failed = 0; // rows whose act failed, left in the list
+    int skipped = 0; // rows whose entry was left as it is on purpose, removed from the list
 };
 
 // ", N 个文件未能处理" when acts failed, else nothing (GBK).
 std::string FailedText(int failed);
-// The changed and the failed texts of a run's counts.
+// ", N 个文件保留未动" when entries were left on purpose, else nothing (GBK).
+std::string SkippedText(int skipped);
+// The changed, the failed and the skipped texts of a run's counts.
 std::string NotDoneText(const FileOpCounts& counts);
 
 // The act on one entry, on the operation's thread; it may put a question to
@@ -88,6 +95,7 @@ struct FileOpNews {
     std::string progress; // GBK; empty when none came
     std::vector<std::uint64_t> done;
     std::vector<std::uint64_t> failed;
+    std::vector<std::uint64_t> skipped; // dropped from the list like the rows done
 };
 using FileOpJob = BackgroundJob<FileOpNews, FileOpCounts>;
 // The loop over `run` as a job, reporting as FileOpNews.

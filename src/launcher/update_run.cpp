@@ -320,6 +320,10 @@ UpdateReport UpdateWorker(const InstallFolder& folder, IUpdateView& view, IPlatf
     if (report.failed > 0)
         std::fprintf(
             stderr, "vantorgo: %d listed file(s) could not be updated and were kept as they were\n", report.failed);
+    if (report.skipped > 0)
+        std::fprintf(stderr,
+            "vantorgo: %d line(s) of the file list were ignored: not an entry, or a path outside the installation\n",
+            report.skipped);
     view.SetStatus(Gbk("检查结束,启动程序."));
     StartMainProgram(folder, settings.Get(settings::Website), platform, prompter);
     return report;

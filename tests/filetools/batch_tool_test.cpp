@@ -236,7 +236,7 @@ TEST_F(BatchCopy, OnlyTheListedRegularFileIsCopied)
         EXPECT_EQ(copier.Copy(c.entry), c.result) << c.entry.path.Bytes();
     EXPECT_EQ(copier.Copied(), 1);
     EXPECT_EQ(copier.Failed(), 3);
-    EXPECT_EQ(copier.ResultText(), Gbk("共复制文件 1 个, 复制失败 3 个"));
+    EXPECT_EQ(copier.ResultText(), Gbk("共复制文件 1 个, 复制失败 3 个(无法读取源文件)"));
     // Nothing but the one copy in the target: no temporary leftovers.
     EXPECT_EQ(fs::ListFolder(target), std::vector<std::string> {*FlattenedName(dir / "src/x/b.txt")});
 }

@@ -199,8 +199,8 @@ TEST(FileIdentity, TrashKeepsEveryNameAndItsRecord)
     EXPECT_TRUE(fs::ListFolder(elsewhere.Path()).empty());
     EXPECT_FALSE(test::Exists("/.Trash-" + std::to_string(geteuid()) + "/files/keep.tmp"));
 
-    // What is in the Trash already stays there.
-    EXPECT_EQ(TrashListed(test::Listed(trash + "files/same.txt"), trash), ActResult::Done);
+    // What is in the Trash already stays there, and says it was left.
+    EXPECT_EQ(TrashListed(test::Listed(trash + "files/same.txt"), trash), ActResult::Skipped);
     EXPECT_EQ(ReadFile(trash + "files/same.txt"), first.contents["a/same.txt"]);
     EXPECT_FALSE(test::Exists(trash + "files/same.txt.3"));
 

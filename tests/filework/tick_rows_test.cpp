@@ -30,8 +30,10 @@ std::vector<bool> ticks(const TickRows& rows)
 struct View final : IFileOpView {
     void SetProgress(const std::string& text) override { texts.push_back(text); }
     void RowDone(std::uint64_t id) override { done.push_back(id); }
+    void RowSkipped(std::uint64_t id) override { skipped.push_back(id); }
     std::vector<std::string> texts;
     std::vector<std::uint64_t> done;
+    std::vector<std::uint64_t> skipped;
 };
 
 } // namespace
@@ -145,4 +147,27 @@ TEST(FileOperation, MarksAreReadAsEachRowIsReached)
     EXPECT_EQ(ChangedText(0) + FailedText(0), "");
     EXPECT_EQ(FilesLeftText(3, 1) + NotDoneText(counts),
         Gbk("还有文件3个, 本次删除1个，1 个文件已变化，未处理，1 个文件未能处理"));
+}
+
+// An entry left as it is on purpose (in the Trash already, a copy's name
+// kept) leaves the list but is neither reported done nor counted as such.
+TEST(FileOperation, SkippedRowsAreNotDone)
+{
+    TickRows rows;
+    rows.Append(entries(3));
+    rows.SelectAll();
+    const FileOpRun run = BottomUp(rows);
+    View view;
+    JobControl job;
+    const FileOpCounts counts = RunFileOperationLoop(
+        FileOpMode::RecycleFiles, run,
+        [](const ListedEntry& e, JobControl&) {
+            return e.path.Bytes() == "/f2" ? ActResult::Skipped : ActResult::Done;
+        },
+        view, job);
+    EXPECT_EQ(counts.processed, 2);
+    EXPECT_EQ(counts.skipped, 1);
+    EXPECT_EQ(view.done, (std::vector<std::uint64_t> {rows[2].id, rows[0].id}));
+    EXPECT_EQ(view.skipped, (std::vector<std::uint64_t> {rows[1].id}));
+    EXPECT_EQ(FilesLeftText(0, counts.processed) + NotDoneText(counts), Gbk("还有文件0个, 本次删除2个，1 个文件保留未动"));
 }

@@ -117,6 +117,7 @@ void CJunkScanDlg::DeleteTicked()
         // Direct deletion's texts go to the status line.
         const FileOpNews news = m_delete->TakeNews();
         m_list->Model().RemoveRowsById(news.done);
+        m_list->Model().RemoveRowsById(news.skipped);
         if (!news.progress.empty())
             setStatus(FromGbk(news.progress));
     });

@@ -60,6 +60,7 @@ void CFileOpDlg::takeNews()
 {
     const FileOpNews news = m_job->TakeNews();
     m_rows.RemoveRowsById(news.done);
+    m_rows.RemoveRowsById(news.skipped);
     if (!news.progress.empty() && !m_job->Cancelled())
         m_progress->setText(FromGbk(news.progress));
 }
