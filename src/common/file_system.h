@@ -134,6 +134,10 @@ private:
 // name, and that name. False when a folder on the way is missing, is a link
 // or is not a folder.
 bool ReachEntry(const std::string& nativeRoot, std::string_view relative, Folder& parent, std::string& name);
+// Makes every folder of `relativeFolder` below `root` that is missing, one
+// name at a time, never through a link. False when a name on the way is a
+// link or not a folder, or a folder could not be made.
+bool MakeFoldersBelow(const std::string& nativeRoot, std::string_view relativeFolder);
 
 // The entries of a folder in the order the folder lists them, "." and ".."
 // left out. A folder that cannot be read has none.

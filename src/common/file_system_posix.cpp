@@ -404,6 +404,24 @@ bool ReachEntry(const std::string& nativeRoot, std::string_view relative, Folder
     }
 }
 
+bool MakeFoldersBelow(const std::string& nativeRoot, std::string_view relative)
+{
+    Folder at = Folder::Open(nativeRoot);
+    while (at.IsOpen()) {
+        const std::size_t slash = relative.find('/');
+        const std::string part(relative.substr(0, slash));
+        relative.remove_prefix(slash == std::string_view::npos ? relative.size() : slash + 1);
+        if (!part.empty()) {
+            if (at.StatusOf(part).kind == EntryKind::Missing)
+                at.MakeFolder(part, 0777);
+            at = at.OpenChild(part);
+        }
+        if (relative.empty())
+            return at.IsOpen();
+    }
+    return false;
+}
+
 bool MoveToTrash(
     const Folder& folder, const std::string& name, const std::string& fullPath, const std::string& trashFolder)
 {

@@ -79,8 +79,15 @@ std::unique_ptr<Pending> fetchEntry(CWebDownloader& client, const ManifestEntry&
 {
     const std::string target = folder.File(entry.path);
     const std::string native = ToNativePath(target);
-    if (const std::string parent = native.substr(0, native.rfind('/') + 1); madeFolders.insert(parent).second)
-        CreateNativeFolderPath(parent);
+    // The folders on the way are the installation's own: made one name at a
+    // time, and a link among them (which would carry the file out of the
+    // installation) fails the entry.
+    const std::string root = ToNativePath(folder.Root());
+    if (const std::string parent = native.substr(0, native.rfind('/') + 1); madeFolders.count(parent) == 0) {
+        if (!parent.starts_with(root) || !fs::MakeFoldersBelow(root, std::string_view(parent).substr(root.size())))
+            return nullptr;
+        madeFolders.insert(parent);
+    }
     static const std::string kUpdating = Gbk("更新文件:");
     view.SetStatus(kUpdating + entry.path + " ....");
     if (signedRelease && (entry.sha256.empty() || entry.length < 0))

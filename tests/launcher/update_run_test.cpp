@@ -235,6 +235,21 @@ TEST_F(UpdateRunTest, ListMarkersAndHostilePaths)
     EXPECT_FALSE(test::Exists(dir / "../escape.txt"));
 }
 
+// A folder of the installation that is a link to elsewhere never carries a
+// listed file out of the installation: that entry fails, the others install.
+TEST_F(UpdateRunTest, AFolderLinkNeverCarriesAFileOutOfTheInstallation)
+{
+    TempDir outside;
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directory_symlink(outside.Path(), dir / "data/lnkdir");
+    const UpdateReport r = update(listed(entry("x", "data\\lnkdir\\x.txt", "x")
+        + entry("y", "data\\lnkdir\\deeper\\y.txt", "y") + entry("z", "data\\z.txt", "z")));
+    EXPECT_EQ(r.failed, 2);
+    EXPECT_EQ(r.installed, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(outside.Path())) << "nothing written or made through the link";
+    EXPECT_TRUE(test::Exists(dir / "data/z.txt"));
+}
+
 TEST_F(UpdateRunTest, ProgramsStayRunnableAndPermissionsAreKept)
 {
     std::filesystem::create_directory(dir / "data");
