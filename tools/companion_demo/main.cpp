@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -27,6 +28,12 @@ int main(int argc, char* argv[])
         QString::fromUtf8("启动参数: ") + (args.isEmpty() ? QString::fromUtf8("(无)") : args.join(QLatin1Char(' '))),
         &window));
     window.resize(520, 160);
+    // In the middle of the screen's free area, whatever its size: never
+    // partly below a small screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        window.move(free.center() - QPoint(window.width() / 2, window.height() / 2));
+    }
     window.show();
     const QString shot = qEnvironmentVariable("VANTOR_DEMO_SHOT");
     if (!shot.isEmpty())
