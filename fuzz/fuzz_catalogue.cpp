@@ -8,19 +8,6 @@
 #include <filesystem>
 #include <string>
 
-namespace {
-
-std::string_view take(std::string_view& rest)
-{
-    // A part ends at the first "\x01\x02"; the last part is the rest.
-    const std::size_t at = rest.find("\x01\x02");
-    const std::string_view part = rest.substr(0, at);
-    rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 2);
-    return part;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace vantor;
@@ -32,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return f;
     }();
     std::string_view rest(reinterpret_cast<const char*>(data), size);
-    fuzz::WriteBytes(folder + "data/gamelist.dat", take(rest));
-    fuzz::WriteBytes(folder + "data/list_p1.dat", take(rest));
-    fuzz::WriteBytes(folder + "data/plain.dat", take(rest));
-    const std::string keyword(take(rest));
-    const std::string category(take(rest));
+    fuzz::WriteBytes(folder + "data/gamelist.dat", fuzz::TakePart(rest));
+    fuzz::WriteBytes(folder + "data/list_p1.dat", fuzz::TakePart(rest));
+    fuzz::WriteBytes(folder + "data/plain.dat", fuzz::TakePart(rest));
+    const std::string keyword(fuzz::TakePart(rest));
+    const std::string category(fuzz::TakePart(rest));
 
     GameCatalogue catalogue;
     catalogue.Load(InstallFolder(folder), "k3v9q2m7x1p8w4z6", "r5t8y2u6i1o9p3a7s4d0f");

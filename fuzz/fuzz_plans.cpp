@@ -7,25 +7,13 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::string_view take(std::string_view& rest)
-{
-    const std::size_t at = rest.find("\x01\x02");
-    const std::string_view part = rest.substr(0, at);
-    rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 2);
-    return part;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace vantor;
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     const std::string& scratch = fuzz::ScratchFolder();
-    fuzz::WriteBytes(scratch + "category.ini", take(rest));
-    fuzz::WriteBytes(scratch + "task_fuzz.ini", take(rest));
+    fuzz::WriteBytes(scratch + "category.ini", fuzz::TakePart(rest));
+    fuzz::WriteBytes(scratch + "task_fuzz.ini", fuzz::TakePart(rest));
     CCategoryTable categories;
     categories.Load(scratch + "category.ini");
     for (const std::string& name : categories.Names()) {

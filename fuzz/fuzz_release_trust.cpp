@@ -14,14 +14,6 @@
 
 namespace {
 
-std::string_view take(std::string_view& rest)
-{
-    const std::size_t at = rest.find("\x01\x02");
-    const std::string_view part = rest.substr(0, at);
-    rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 2);
-    return part;
-}
-
 // A key pair made once: signatures of other keys are what the fuzzer brings.
 const vantor::SigningKeyPair& keys()
 {
@@ -35,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace vantor;
     std::string_view rest(reinterpret_cast<const char*>(data), size);
-    const std::string reply(take(rest));
-    const std::string installed(take(rest));
-    const std::string store(take(rest));
+    const std::string reply(fuzz::TakePart(rest));
+    const std::string installed(fuzz::TakePart(rest));
+    const std::string store(fuzz::TakePart(rest));
 
     std::string_view signedBytes;
     int signer = -1;
@@ -52,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RegistryStore registry(scratch + "registry.ini");
     ReleaseTrust trust(keys().publicKey, &registry, scratch, 1);
     std::string reason;
-    for (const std::string* text : {&reply, static_cast<const std::string*>(&signedReply)}) {
+    const std::string* const texts[] = {&reply, &signedReply};
+    for (const std::string* text : texts) {
         if (const auto release = trust.Check(*text, reason, installed))
             (void)trust.Remember(*release);
         if (const auto companion = trust.CheckCompanion(*text, "ferrow", reason))

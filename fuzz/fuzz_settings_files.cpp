@@ -14,30 +14,18 @@
 #include <filesystem>
 #include <string>
 
-namespace {
-
-std::string_view take(std::string_view& rest)
-{
-    const std::size_t at = rest.find("\x01\x02");
-    const std::string_view part = rest.substr(0, at);
-    rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 2);
-    return part;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace vantor;
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     const std::string& scratch = fuzz::ScratchFolder();
     std::filesystem::create_directories(scratch + "data");
-    fuzz::WriteBytes(scratch + "vantor.ini", take(rest));
-    fuzz::WriteBytes(scratch + "data/main.htm", take(rest));
-    fuzz::WriteBytes(scratch + "data/batpath.ini", take(rest));
-    fuzz::WriteBytes(scratch + "data/filefind.ini", take(rest));
-    fuzz::WriteBytes(scratch + "registry.ini", take(rest));
-    fuzz::WriteBytes(scratch + "data/myfavo.ini", take(rest));
+    fuzz::WriteBytes(scratch + "vantor.ini", fuzz::TakePart(rest));
+    fuzz::WriteBytes(scratch + "data/main.htm", fuzz::TakePart(rest));
+    fuzz::WriteBytes(scratch + "data/batpath.ini", fuzz::TakePart(rest));
+    fuzz::WriteBytes(scratch + "data/filefind.ini", fuzz::TakePart(rest));
+    fuzz::WriteBytes(scratch + "registry.ini", fuzz::TakePart(rest));
+    fuzz::WriteBytes(scratch + "data/myfavo.ini", fuzz::TakePart(rest));
 
     const InstallFolder folder(scratch);
     const Settings settings = Settings::ForInstallation(folder);

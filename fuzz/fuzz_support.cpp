@@ -62,6 +62,14 @@ void RequireNothingBeside(const std::string& folder)
         }
 }
 
+std::string_view TakePart(std::string_view& rest)
+{
+    const std::size_t at = rest.find("\x01\x02");
+    const std::string_view part = rest.substr(0, at);
+    rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 2);
+    return part;
+}
+
 void WriteBytes(const std::string& path, std::string_view bytes)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");

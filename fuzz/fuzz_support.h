@@ -17,6 +17,10 @@ void RequireInside(const std::string& folder, const std::string& path);
 // written outside it.
 void RequireNothingBeside(const std::string& folder);
 
+// The next part of a fuzzed input that feeds several files: up to the first
+// "\x01\x02" (the part is taken off `rest`), or the whole rest.
+std::string_view TakePart(std::string_view& rest);
+
 // Writes bytes to a file, replacing it.
 void WriteBytes(const std::string& path, std::string_view bytes);
 

@@ -104,6 +104,13 @@ FileOpCounts RunFileOperationLoop(
     return counts;
 }
 
+std::vector<std::uint64_t> FileOpNews::Leaving() const
+{
+    std::vector<std::uint64_t> ids = done;
+    ids.insert(ids.end(), skipped.begin(), skipped.end());
+    return ids;
+}
+
 FileOpJob::Work FileOpJobWork(FileOpMode mode, FileOpRun run, FileOpWork work)
 {
     return [mode, run = std::move(run), work = std::move(work)](JobContext<FileOpNews>& job) {

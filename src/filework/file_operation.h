@@ -96,6 +96,8 @@ struct FileOpNews {
     std::vector<std::uint64_t> done;
     std::vector<std::uint64_t> failed;
     std::vector<std::uint64_t> skipped; // dropped from the list like the rows done
+    // The rows that leave the list: those done and those skipped.
+    std::vector<std::uint64_t> Leaving() const;
 };
 using FileOpJob = BackgroundJob<FileOpNews, FileOpCounts>;
 // The loop over `run` as a job, reporting as FileOpNews.

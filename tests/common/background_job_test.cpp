@@ -1,12 +1,10 @@
 #include "common/background_job.h"
+#include "support/job_owner.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <filesystem>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,48 +20,7 @@ struct Rows {
 };
 using RowJob = BackgroundJob<Rows, int>;
 
-// An owner's thread as a window has one: woken by the job, it looks at what
-// is new on its own thread (as the queued call of a window does).
-class Owner {
-public:
-    std::function<void()> Waker()
-    {
-        return [this] {
-            const std::lock_guard lock(m_mutex);
-            ++m_wakes;
-            m_woken.notify_all();
-        };
-    }
-    // Waits for a wake; false after `limit` without one.
-    bool WaitForWake(std::chrono::milliseconds limit = 10s)
-    {
-        std::unique_lock lock(m_mutex);
-        const bool woken = m_woken.wait_for(lock, limit, [&] { return m_wakes > m_seen; });
-        m_seen = m_wakes;
-        return woken;
-    }
-    int Wakes()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_wakes;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_woken;
-    int m_wakes = 0;
-    int m_seen = 0;
-};
-
-// The threads of this process named `name`.
-int threadsNamed(const std::string& name)
-{
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        if (test::ReadFile(task.path().string() + "/comm") == name + "\n")
-            ++count;
-    return count;
-}
+using Owner = test::JobOwnerThread;
 
 } // namespace
 
@@ -139,7 +96,7 @@ TEST(BackgroundJob, CancelledMidWayEndsWithItsCancelResultAndNoThread)
         job.Start("vantor-cancel", owner.Waker());
         while (steps.load() < 5)
             std::this_thread::sleep_for(1ms);
-        EXPECT_EQ(threadsNamed("vantor-cancel"), 1);
+        EXPECT_EQ(test::ThreadsNamed("vantor-cancel"), 1);
         job.Cancel();
         while (!job.Ended())
             ASSERT_TRUE(owner.WaitForWake()) << "the end wakes the owner";
@@ -147,7 +104,7 @@ TEST(BackgroundJob, CancelledMidWayEndsWithItsCancelResultAndNoThread)
         EXPECT_EQ(outcome.end, JobEnd::Cancelled);
         EXPECT_GE(outcome.result, 5);
     }
-    EXPECT_EQ(threadsNamed("vantor-cancel"), 0);
+    EXPECT_EQ(test::ThreadsNamed("vantor-cancel"), 0);
 }
 
 // An owner that goes while its job runs cancels it and waits for it: nothing
@@ -242,8 +199,8 @@ TEST(BackgroundJob, ReleasedJobsAreStoppedAtTheEnd)
         job.Release(false);
     }
     std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(threadsNamed("vantor-released"), 1) << "a released job runs on";
+    EXPECT_EQ(test::ThreadsNamed("vantor-released"), 1) << "a released job runs on";
     StopBackgroundJobs();
-    EXPECT_EQ(threadsNamed("vantor-released"), 0);
+    EXPECT_EQ(test::ThreadsNamed("vantor-released"), 0);
     EXPECT_TRUE(control.expired());
 }

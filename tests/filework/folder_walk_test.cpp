@@ -1,6 +1,7 @@
 #include "common/file_io.h"
 #include "core/charsets.h"
 #include "filework/folder_walk.h"
+#include "support/listed.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +33,6 @@ public:
     std::atomic<bool>* stop = nullptr;
 };
 
-std::vector<std::string> paths(const std::vector<ListedEntry>& rows)
-{
-    std::vector<std::string> out;
-    for (const ListedEntry& r : rows)
-        out.push_back(r.path.Bytes());
-    return out;
-}
-
 } // namespace
 
 TEST(FolderWalk, RowsInEnumerationOrderDepthFirstWithProgressPerLevel)
@@ -64,7 +57,7 @@ TEST(FolderWalk, RowsInEnumerationOrderDepthFirstWithProgressPerLevel)
     std::istringstream found(test::CommandOutput("find '" + dir.Path() + "' -mindepth 1 -type f"));
     for (std::string line; std::getline(found, line);)
         expected.push_back(line);
-    EXPECT_EQ(paths(sink.rows), expected);
+    EXPECT_EQ(test::PathsOf(sink.rows), expected);
 
     // After the 51st and the 102nd file of the top level, never inside the sub-folders.
     ASSERT_EQ(sink.statuses.size(), 2u);
@@ -128,7 +121,7 @@ TEST(FolderWalk, LinksAreEntriesNeverEntered)
         return true;
     }};
     ScanFolder(dir / "tree", all, sink, counts, stop);
-    std::vector<std::string> got = paths(sink.rows);
+    std::vector<std::string> got = test::PathsOf(sink.rows);
     std::sort(got.begin(), got.end());
     EXPECT_EQ(
         got, (std::vector<std::string> {dir / "tree/file", dir / "tree/link", dir / "tree/loop", dir / "tree/out"}))
@@ -172,7 +165,7 @@ TEST(FolderWalk, AFolderSwappedForALinkIsNeverEntered)
     ScanCounts counts;
     std::atomic<bool> stop {false};
     ScanFolder(dir / "tree/", rules, sink, counts, stop);
-    for (const std::string& p : paths(sink.rows))
+    for (const std::string& p : test::PathsOf(sink.rows))
         EXPECT_EQ(p.find("important"), std::string::npos) << p;
 }
 
@@ -203,7 +196,7 @@ TEST(FolderWalk, AMountBelowTheRootIsNotEntered)
     std::vector<std::string> expected {dir / "tree/own"};
     if (!bound)
         expected.push_back(dir / "tree/file.tmp");
-    std::vector<std::string> got = paths(sink.rows);
+    std::vector<std::string> got = test::PathsOf(sink.rows);
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);

@@ -4,54 +4,18 @@
 #include "filework/file_operation.h"
 #include "filework/scan_job.h"
 #include "filework/tick_rows.h"
+#include "support/job_owner.h"
+#include "support/listed.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 
 using namespace vantor;
-using namespace std::chrono_literals;
 
-namespace {
-
-// The window's thread: woken by the job, then it looks (on this thread).
-class OwnerThread {
-public:
-    std::function<void()> Waker()
-    {
-        return [this] {
-            const std::lock_guard lock(m_mutex);
-            m_woken = true;
-            m_cv.notify_all();
-        };
-    }
-    bool Wait()
-    {
-        std::unique_lock lock(m_mutex);
-        const bool woken = m_cv.wait_for(lock, 10s, [&] { return m_woken; });
-        m_woken = false;
-        return woken;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_woken = false;
-};
-
-std::vector<std::string> paths(const std::vector<ListedEntry>& rows)
-{
-    std::vector<std::string> out;
-    for (const ListedEntry& r : rows)
-        out.push_back(r.path.Bytes());
-    return out;
-}
-
-} // namespace
+using OwnerThread = test::JobOwnerThread;
 
 // The rows a walk's job hands over are the rows of the same walk run headless,
 // in the same order; its end text's counts are its result.
@@ -83,7 +47,7 @@ TEST(ListJobs, AWalksRowsArriveAsNewsInOrder)
     walk.Start("vantor-walk", owner.Waker());
     TickRows rows;
     while (true) {
-        ASSERT_TRUE(owner.Wait());
+        ASSERT_TRUE(owner.WaitForWake());
         const bool ended = walk.Ended();
         walk.Control().BeginDelivery();
         ScanNews news = walk.TakeNews();
@@ -94,7 +58,7 @@ TEST(ListJobs, AWalksRowsArriveAsNewsInOrder)
     std::vector<ListedEntry> got;
     for (const FileRow& r : rows.Rows())
         got.push_back(r.entry);
-    EXPECT_EQ(paths(got), paths(expected));
+    EXPECT_EQ(test::PathsOf(got), test::PathsOf(expected));
     const JobOutcome<ScanCounts> outcome = walk.TakeOutcome();
     EXPECT_EQ(outcome.end, JobEnd::Finished);
     EXPECT_EQ(outcome.result.filesListed, alone.result.filesListed);
@@ -127,7 +91,7 @@ TEST(ListJobs, AFileOperationWhileTheMarksChange)
         rows.SetTicked(i, false);
     std::vector<std::uint64_t> done;
     while (true) {
-        ASSERT_TRUE(owner.Wait());
+        ASSERT_TRUE(owner.WaitForWake());
         const bool ended = job.Ended();
         job.Control().BeginDelivery();
         const FileOpNews news = job.TakeNews();

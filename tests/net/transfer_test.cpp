@@ -141,20 +141,6 @@ TEST_F(TransferTest, ACancelledTransferEndsWithItsCancelResult)
     EXPECT_EQ(outcome.result.text, "");
 }
 
-namespace {
-
-// The transfer threads of this process (known by their name).
-int transferThreads()
-{
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        if (test::ReadFile(task.path().string() + "/comm") == std::string(kTransferThreadName) + "\n")
-            ++count;
-    return count;
-}
-
-} // namespace
-
 // Transfers whose windows let them go (a stop closes the window at once) are
 // still inside their reads when the program ends: they are stopped and waited
 // for, no thread is left running, none outlives what it shares.
@@ -169,11 +155,11 @@ TEST_F(TransferTest, ReleasedTransfersAreStoppedAndJoinedAtTheEnd)
         job.Release(false);
     }
     // Each names itself as it starts.
-    for (int i = 0; i < 400 && transferThreads() < 3; ++i)
+    for (int i = 0; i < 400 && test::ThreadsNamed(kTransferThreadName) < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(transferThreads(), 3);
+    EXPECT_EQ(test::ThreadsNamed(kTransferThreadName), 3);
     StopBackgroundJobs();
-    EXPECT_EQ(transferThreads(), 0);
+    EXPECT_EQ(test::ThreadsNamed(kTransferThreadName), 0);
     for (const auto& c : controls)
         EXPECT_TRUE(c.expired()) << "the work has let go of what it shared";
 }

@@ -3,6 +3,7 @@
 #include "filework/folder_walk.h"
 
 #include <string>
+#include <vector>
 
 namespace vantor::test {
 
@@ -14,6 +15,15 @@ inline ListedEntry Listed(const std::string& nativePath)
     const fs::Folder parent = fs::Folder::Open(folder);
     return {NativePath(nativePath), static_cast<std::uint32_t>(folder.size()),
         parent.StatusOf(nativePath.substr(slash + 1))};
+}
+
+// The paths of listed entries, in order (their bytes).
+inline std::vector<std::string> PathsOf(const std::vector<ListedEntry>& rows)
+{
+    std::vector<std::string> out;
+    for (const ListedEntry& r : rows)
+        out.push_back(r.path.Bytes());
+    return out;
 }
 
 } // namespace vantor::test

@@ -69,6 +69,15 @@ void WriteFile(const std::string& nativePath, std::string_view bytes)
         throw std::runtime_error("cannot write " + nativePath);
 }
 
+int ThreadsNamed(const std::string& name)
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        if (ReadFile(task.path().string() + "/comm") == name + "\n")
+            ++count;
+    return count;
+}
+
 std::string ReadFile(const std::string& nativePath)
 {
     std::ifstream in(nativePath, std::ios::binary);

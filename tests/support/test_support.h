@@ -54,6 +54,8 @@ std::string MadeFolder(const std::string& nativePath);
 std::string ReadFile(const std::string& nativePath);
 bool IsDirectory(const std::string& nativePath);
 bool Exists(const std::string& nativePath);
+// The threads of this process that carry `name` (as /proc shows them).
+int ThreadsNamed(const std::string& name);
 
 // Runs a shell command and returns its standard output.
 std::string CommandOutput(const std::string& command);

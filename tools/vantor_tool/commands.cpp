@@ -282,8 +282,9 @@ private:
 
 ScanCounts walkRoots(const std::vector<std::string>& nativeRoots, const ScanRules& rules, RowPrinter& rows)
 {
-    ScanJob walk([&](JobContext<ScanNews>& job) { return WalkRoots(nativeRoots, rules, rows, job); });
-    return walk.RunHere().result;
+    // The rows are printed as the walk finds them; nothing stops it.
+    const JobControl never;
+    return WalkRoots(nativeRoots, rules, rows, never);
 }
 
 // What a list window does with every row ticked: the same loop and acts as

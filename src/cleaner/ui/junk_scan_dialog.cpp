@@ -116,8 +116,7 @@ void CJunkScanDlg::DeleteTicked()
     connect(&m_delete->Relay(), &CJobRelay::Progressed, this, [this] {
         // Direct deletion's texts go to the status line.
         const FileOpNews news = m_delete->TakeNews();
-        m_list->Model().RemoveRowsById(news.done);
-        m_list->Model().RemoveRowsById(news.skipped);
+        m_list->Model().RemoveRowsById(news.Leaving());
         if (!news.progress.empty())
             setStatus(FromGbk(news.progress));
     });

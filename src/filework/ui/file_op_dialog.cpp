@@ -59,8 +59,7 @@ void CFileOpDlg::showEvent(QShowEvent* event)
 void CFileOpDlg::takeNews()
 {
     const FileOpNews news = m_job->TakeNews();
-    m_rows.RemoveRowsById(news.done);
-    m_rows.RemoveRowsById(news.skipped);
+    m_rows.RemoveRowsById(news.Leaving());
     if (!news.progress.empty() && !m_job->Cancelled())
         m_progress->setText(FromGbk(news.progress));
 }

@@ -70,15 +70,7 @@ void CTickListModel::Clear()
     endResetModel();
 }
 
-void CTickListModel::RemoveRowById(std::uint64_t id)
-{
-    const int row = m_rows.IndexOf(id);
-    if (row < 0)
-        return;
-    beginRemoveRows({}, row, row);
-    m_rows.Remove(id);
-    endRemoveRows();
-}
+void CTickListModel::RemoveRowById(std::uint64_t id) { RemoveRowsById({id}); }
 
 void CTickListModel::RemoveRowsById(const std::vector<std::uint64_t>& ids)
 {

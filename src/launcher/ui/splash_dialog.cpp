@@ -86,10 +86,7 @@ void CSplashDialog::showEvent(QShowEvent* event)
 void CSplashDialog::takeNews()
 {
     const DownloadNews news = m_job->TakeNews();
-    if (news.total)
-        m_total = *news.total;
-    if (news.total || news.done)
-        ShowProgress(*m_bar, m_total, news.done.value_or(0));
+    ShowDownloadNews(*m_bar, m_total, news);
     if (news.label)
         m_status->setText(FromGbk(*news.label));
 }

@@ -79,10 +79,7 @@ void CTransferDialog::animate()
 void CTransferDialog::takeNews()
 {
     const DownloadNews news = m_job->TakeNews();
-    if (news.total)
-        m_total = *news.total;
-    if (news.total || news.done)
-        ShowProgress(*m_bar, m_total, news.done.value_or(0));
+    ShowDownloadNews(*m_bar, m_total, news);
     if (news.label && !news.label->empty())
         m_counter->setText(FromGbk(*news.label));
 }
