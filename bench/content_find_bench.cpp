@@ -57,7 +57,7 @@ int replaceSideBySide(int files)
         makeReplaceTree(dir / "ours", files);
         std::system("sync");
         const std::string sed = "find '" + (dir / "sed").string() + "' -name '*.htm' -exec sed -i.bak 's/" + kText
-                                + "/SlowGreenTurtle/g' {} + && sync";
+            + "/SlowGreenTurtle/g' {} + && sync";
         theirs = std::min(theirs, bench::Seconds([&] {
             if (std::system(sed.c_str()) != 0)
                 std::exit(1);
@@ -81,7 +81,8 @@ int replaceSideBySide(int files)
             replaced = 0;
             conditions.scanner->BeginRun();
             for (const vantor::ListedEntry& e : sink.rows)
-                replaced += conditions.scanner->ReplaceText(e, kText, true, "SlowGreenTurtle") == vantor::ActResult::Done;
+                replaced
+                    += conditions.scanner->ReplaceText(e, kText, true, "SlowGreenTurtle") == vantor::ActResult::Done;
             replaced -= conditions.scanner->FinishRun();
         }));
     }
@@ -129,8 +130,8 @@ int main(int argc, char* argv[])
             return conditions.MatchesFind(path, entry);
         };
         // grep writes into a file: with its output on /dev/null GNU grep stops at the first match.
-        const std::string command = std::string("grep -rl") + (caseSensitive ? "" : "i") + "F '"
-                                    + conditions.searchText + "' '" + root + "' > '" + dir.string() + ".grep-output'";
+        const std::string command = std::string("grep -rl") + (caseSensitive ? "" : "i") + "F '" + conditions.searchText
+            + "' '" + root + "' > '" + dir.string() + ".grep-output'";
         const bench::Times t = bench::BestOfThree(command, root, rules);
         const double ratio = t.theirs / t.ours;
         std::printf("content find (%s): ours %.3f s, grep %.3f s, %ld files listed; speed ratio %.2f (goal >= 0.8)\n",

@@ -62,8 +62,7 @@ int main(int argc, char* argv[])
     std::fflush(stdout);
     std::thread watcher([&] {
         char c;
-        while (std::fread(&c, 1, 1, stdin) == 1) {
-        }
+        while (std::fread(&c, 1, 1, stdin) == 1) {}
         server.stop();
     });
     server.listen_after_bind();

@@ -49,8 +49,8 @@ int main(int argc, char* argv[])
             std::filesystem::create_directories(folder);
         std::ofstream(folder / ("file" + std::to_string(i) + (i % 10 == 0 ? ".tmp" : ".txt"))) << "x";
     }
-    const vantor::JunkRoots roots {
-        home.string() + "/", home.string() + "/.local/share/", home.string() + "/.cache/", {dir.string() + "/tmp/"}, {}};
+    const vantor::JunkRoots roots {home.string() + "/", home.string() + "/.local/share/", home.string() + "/.cache/",
+        {dir.string() + "/tmp/"}, {}};
     const vantor::CJunkRules rules(roots, vantor::fs::CurrentUser(), std::time(nullptr));
     const std::string command = "find '" + home.string() + "' -type f -printf '%s %T@ %p\\n' > /dev/null";
     const bench::Times t = bench::BestOfThree(command, home.string() + "/", rules.AsScanRules());
@@ -72,7 +72,8 @@ int main(int argc, char* argv[])
             for (int done = 0; done < rows; done += 1000) {
                 std::vector<vantor::ListedEntry> batch;
                 for (int i = done; i < done + 1000; ++i) {
-                    vantor::ListedEntry e {vantor::NativePath("/home/user/.cache/app/file" + std::to_string(i)), 12, {}};
+                    vantor::ListedEntry e {
+                        vantor::NativePath("/home/user/.cache/app/file" + std::to_string(i)), 12, {}};
                     e.status.size = i;
                     batch.push_back(std::move(e));
                 }

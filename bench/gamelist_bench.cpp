@@ -101,10 +101,8 @@ int runOne(int argc, char* argv[], int games)
                 chosenRow = row;
                 chosenColumn = column;
             });
-            const QModelIndex last
-                = games_->Model().index(games - 1, static_cast<int>(vantor::GameListColumn::Play));
-            QTest::mouseClick(
-                games_->List().viewport(), Qt::LeftButton, {}, games_->List().visualRect(last).center());
+            const QModelIndex last = games_->Model().index(games - 1, static_cast<int>(vantor::GameListColumn::Play));
+            QTest::mouseClick(games_->List().viewport(), Qt::LeftButton, {}, games_->List().visualRect(last).center());
             const std::string expected(catalogue.mainCatalogue.Record(games - 1).PageUrl());
             if (chosenRow != games - 1 || chosenColumn != static_cast<int>(vantor::GameListColumn::Play)
                 || games_->PageUrl(chosenRow) != expected) {

@@ -9,9 +9,9 @@
 #include "shell/ui/tab_strip.h"
 #include "support/fakes.h"
 
-#include <cstdlib>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cstdio>

@@ -5,9 +5,9 @@
 //   ExtractFirstEntry of a deflated 200 MB entry            vs  unzip
 // Each side runs several rounds; the best time counts. Sizes can be made
 // smaller for a quick look: transfer_bench [DOWNLOAD_MIB] [ZIP_MB].
+#include "bench_support.h"
 #include "common/web_downloader.h"
 #include "common/zip_extract.h"
-#include "bench_support.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -9,9 +9,9 @@
 // - the bytes the run reads and writes on the disk (/proc/self/io) for a full
 //   update of 20 files of 50 MiB, against the files' size.
 // Usage: update_bench [FILES KIB_PER_FILE]   (runs of that size only)
+#include "bench_support.h"
 #include "common/md5.h"
 #include "launcher/update_run.h"
-#include "bench_support.h"
 
 #include <httplib.h>
 

@@ -27,8 +27,7 @@ std::string ShutdownMessage(bool fast) { return Gbk(fast ? "优化快速关机�
 std::string VersionMessage(std::string_view website)
 {
     return Gbk("你的版本不支持此功能,请稍候重新启动软件试一试.") + "\r\n"
-           + Gbk("若多次重启还不能使用此功能,请从官网下载最新版本软件.") + "\r\n" + Gbk("官网 ")
-           + std::string(website);
+        + Gbk("若多次重启还不能使用此功能,请从官网下载最新版本软件.") + "\r\n" + Gbk("官网 ") + std::string(website);
 }
 
 std::string RecentDocumentsClearedMessage() { return Gbk("清除 \"我最近的文档\" 成功"); }
@@ -79,8 +78,7 @@ std::vector<RecommendEntry> LoadRecommendList(const std::string& mainHtmPath)
 {
     CSectionFile file;
     std::vector<std::string> lines;
-    if (file.Load(mainHtmPath) != 0
-        || file.GetList("[RECOMMEND_LIST_BEGIN]", "[RECOMMEND_LIST_END]", lines, 100) == 0)
+    if (file.Load(mainHtmPath) != 0 || file.GetList("[RECOMMEND_LIST_BEGIN]", "[RECOMMEND_LIST_END]", lines, 100) == 0)
         return DefaultRecommendList();
     std::erase_if(lines, [](const std::string& l) { return l.empty(); });
     return ParseRecommendList(lines);

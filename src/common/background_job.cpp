@@ -142,7 +142,8 @@ public:
         std::thread thread;
         {
             const std::lock_guard lock(m_mutex);
-            const auto it = std::find_if(m_threads.begin(), m_threads.end(), [id](const Entry& e) { return e.id == id; });
+            const auto it
+                = std::find_if(m_threads.begin(), m_threads.end(), [id](const Entry& e) { return e.id == id; });
             if (it == m_threads.end())
                 return;
             thread = std::move(it->thread);

@@ -91,7 +91,8 @@ unsigned InstallModeOf(std::string_view head, unsigned replacementMode)
 
 FileMagic FileMagicOf(std::string_view head)
 {
-    if (head.starts_with("\x7f" "ELF"))
+    if (head.starts_with("\x7f"
+                         "ELF"))
         return FileMagic::Elf;
     if (head.starts_with("#!"))
         return FileMagic::Script;

@@ -549,7 +549,6 @@ bool RemoveFile(const std::string& nativePath) { return ::unlink(nativePath.c_st
 
 bool RemoveFolder(const std::string& nativePath) { return ::rmdir(nativePath.c_str()) == 0; }
 
-
 std::vector<std::string> ListFolder(const std::string& nativePath)
 {
     std::vector<std::string> names;

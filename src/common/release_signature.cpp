@@ -36,8 +36,8 @@ bool fromBase64(std::string_view text, unsigned char* bytes, std::size_t size)
 {
     std::size_t decoded = 0;
     const char* end = nullptr;
-    return sodium_base642bin(bytes, size, text.data(), text.size(), nullptr, &decoded, &end,
-               sodium_base64_VARIANT_ORIGINAL)
+    return sodium_base642bin(
+               bytes, size, text.data(), text.size(), nullptr, &decoded, &end, sodium_base64_VARIANT_ORIGINAL)
         == 0
         && decoded == size && end == text.data() + text.size();
 }
@@ -81,8 +81,8 @@ bool SignText(std::string& text, std::string_view privateKey)
         return false;
     }
     std::array<unsigned char, crypto_sign_BYTES> signature {};
-    crypto_sign_detached(signature.data(), nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-        secretKey.data());
+    crypto_sign_detached(
+        signature.data(), nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(), secretKey.data());
     sodium_memzero(secretKey.data(), secretKey.size());
     text += kSignatureMarker;
     text += toBase64(signature.data(), signature.size());
@@ -145,7 +145,7 @@ constexpr std::string_view kLengthPrefix = "length:";
 std::string SignedFileFields(std::string_view bytes)
 {
     return " " + std::string(kSha256Prefix) + Sha256Hex(bytes) + " " + std::string(kLengthPrefix)
-           + std::to_string(bytes.size());
+        + std::to_string(bytes.size());
 }
 
 SignedFile ReadSignedFileFields(std::string_view rest)
@@ -165,7 +165,8 @@ SignedFile ReadSignedFileFields(std::string_view rest)
                 file.sha256 = digits;
         } else if (field.starts_with(kLengthPrefix)) {
             const std::string_view digits = field.substr(kLengthPrefix.size());
-            if (!digits.empty() && digits.size() <= 18 && digits.find_first_not_of("0123456789") == std::string_view::npos)
+            if (!digits.empty() && digits.size() <= 18
+                && digits.find_first_not_of("0123456789") == std::string_view::npos)
                 file.length = std::stoll(std::string(digits));
         }
     }

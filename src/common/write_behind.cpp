@@ -23,12 +23,12 @@ bool WriteBehind::Sink::Write(const char* data, std::size_t size)
     if (size == 0)
         return true;
     auto piece = std::make_shared<std::string>(data, size);
-    m_owner.post({[state = m_state, piece] {
-                      if (!state->failed.load(std::memory_order_relaxed)
-                          && !state->target.Write(piece->data(), piece->size()))
-                          state->failed.store(true, std::memory_order_relaxed);
-                  },
-        size, false});
+    m_owner.post(
+        {[state = m_state, piece] {
+             if (!state->failed.load(std::memory_order_relaxed) && !state->target.Write(piece->data(), piece->size()))
+                 state->failed.store(true, std::memory_order_relaxed);
+         },
+            size, false});
     return true;
 }
 

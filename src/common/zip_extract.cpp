@@ -46,8 +46,8 @@ bool IsSafeRelativePath(const std::string& name)
 int ExtractFirstEntry(const std::string& archivePath, std::string& outPath, std::int64_t maxBytes)
 {
     const std::size_t slash = archivePath.find_last_of("/\\");
-    return ExtractFirstEntryTo(archivePath,
-        slash == std::string::npos ? std::string() : archivePath.substr(0, slash + 1), outPath, maxBytes);
+    return ExtractFirstEntryTo(
+        archivePath, slash == std::string::npos ? std::string() : archivePath.substr(0, slash + 1), outPath, maxBytes);
 }
 
 bool IsArchiveAddress(std::string_view url)

@@ -47,8 +47,8 @@ std::string ProgramFilesFolder() { return FromNativePath(XdgFolders::FromEnviron
 
 std::string CompanionManifestUrl(std::string_view setupService, std::string_view id, std::string_view name)
 {
-    return std::string(setupService) + "/setup/getinfo.asp?v=1&id=" + UrlEncodeStrict(id) + "&name="
-           + UrlEncodeStrict(name);
+    return std::string(setupService) + "/setup/getinfo.asp?v=1&id=" + UrlEncodeStrict(id)
+        + "&name=" + UrlEncodeStrict(name);
 }
 
 std::optional<CompanionManifest> ReadCompanionManifest(

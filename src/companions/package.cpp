@@ -17,8 +17,7 @@ namespace {
 std::int32_t readInt32(const unsigned char* p)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-                                     | (static_cast<std::uint32_t>(p[2]) << 16)
-                                     | (static_cast<std::uint32_t>(p[3]) << 24));
+        | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
 void writeInt32(std::string& out, std::int32_t v)
@@ -91,7 +90,13 @@ std::string entryTarget(const std::string& nativeFolder, const std::string& name
 
 bool isProgram(const char* head, std::size_t size)
 {
-    return (size >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) || (size >= 2 && head[0] == '#' && head[1] == '!');
+    return (size >= 4
+               && std::memcmp(head,
+                      "\x7f"
+                      "ELF",
+                      4)
+                   == 0)
+        || (size >= 2 && head[0] == '#' && head[1] == '!');
 }
 
 } // namespace

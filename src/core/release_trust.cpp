@@ -67,9 +67,9 @@ bool ReleaseTrust::save(const Stored& before, const Stored& after) const
         return false;
     // The serial last: a store cut short between two values never holds a
     // serial beside the digest of another release.
-    const std::pair<const char*, std::string Stored::*> values[] = {{"ConfiguredKey", &Stored::configuredKey},
-        {"ReleaseDigest", &Stored::digest}, {"PublicKey", &Stored::current}, {"NextPublicKey", &Stored::next},
-        {"ReleaseSerial", &Stored::serial}};
+    const std::pair<const char*, std::string Stored::*> values[]
+        = {{"ConfiguredKey", &Stored::configuredKey}, {"ReleaseDigest", &Stored::digest},
+            {"PublicKey", &Stored::current}, {"NextPublicKey", &Stored::next}, {"ReleaseSerial", &Stored::serial}};
     for (const auto& [name, field] : values)
         if ((!before.kept || before.*field != after.*field) && key.WriteString(name, after.*field) == 0)
             return false;

@@ -51,8 +51,7 @@ public:
     // brings is in place, or nothing, with `reason` saying why it was refused.
     // `installed`: the manifest the installation runs now (data/main.htm); its
     // serial, when a trusted key signed it, is a floor beside the record.
-    std::optional<Release> Check(
-        const std::string& reply, std::string& reason, std::string_view installed = {}) const;
+    std::optional<Release> Check(const std::string& reply, std::string& reason, std::string_view installed = {}) const;
     // Remembers an accepted release's serial, digest and keys. False when the
     // store could not be written: the caller then treats the release as refused.
     [[nodiscard]] bool Remember(const Release& release) const;

@@ -31,14 +31,12 @@ std::string lowerAscii(std::string_view text)
     return out;
 }
 
-
 std::string noneToEmptyTrimmed(std::string value)
 {
     if (value == kNone)
         value.clear();
     return std::string(TrimBlanks(value));
 }
-
 
 } // namespace
 

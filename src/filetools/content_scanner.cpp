@@ -99,8 +99,8 @@ CContentScanner::Matches CContentScanner::findAll(std::string_view text, bool ca
     const auto length = static_cast<std::size_t>(m_length);
     // The search ends at the first zero byte.
     const void* zero = std::memchr(m_file.get(), '\0', length);
-    const std::size_t end = zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - m_file.get())
-                                            : length;
+    const std::size_t end
+        = zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - m_file.get()) : length;
     found.utf8 = IsValidUtf8(std::string_view(m_file.get(), end));
     std::string needle = found.utf8 ? GbkToUtf8(text) : std::string(text);
     const char* hay = m_file.get();
@@ -328,10 +328,7 @@ std::string MakeBackupName(const std::string& path)
     return path + stamp;
 }
 
-bool IsScratchName(std::string_view name)
-{
-    return name.size() == 10 && name.starts_with(".vt-");
-}
+bool IsScratchName(std::string_view name) { return name.size() == 10 && name.starts_with(".vt-"); }
 
 bool IsBackupName(std::string_view name)
 {

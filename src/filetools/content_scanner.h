@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,8 +71,8 @@ private:
     Matches findAll(std::string_view text, bool caseSensitive, bool firstOnly);
     // The original's backup beside it, made exclusively (and synced).
     // A copy of the original beside it, made exclusively and synced.
-    static bool writeBackup(const fs::Folder& folder, const std::string& name, std::string_view bytes,
-        const fs::EntryStatus& original);
+    static bool writeBackup(
+        const fs::Folder& folder, const std::string& name, std::string_view bytes, const fs::EntryStatus& original);
 
     std::unique_ptr<char[]> m_file;
     std::unique_ptr<char[]> m_search;

@@ -14,7 +14,6 @@ constexpr std::string_view kNone = "NONE";
 constexpr std::string_view kNoContent = "NONE19010";
 constexpr std::string_view kBlank = "blank19010";
 
-
 std::string decodedContent(std::string value)
 {
     if (value == kNoContent)
@@ -31,7 +30,7 @@ std::string FindSettingsBytes(const FindSettings& settings)
         out += folder + "\r\n";
     out += "[path_end]\r\n\r\n";
     out += "\r\n[condition_ext]\r\n" + (settings.extensions.empty() ? std::string(kNone) : settings.extensions)
-           + "\r\n";
+        + "\r\n";
     const std::string content
         = settings.content.empty() ? std::string(kNoContent) : ReplaceAll(settings.content, " ", kBlank);
     out += "\r\n[content]\r\n" + content + "\r\n";
@@ -89,8 +88,7 @@ bool CFindConditions::MatchesFind(const std::string& nativePath, const fs::Entry
         return false;
     if (searchText.empty())
         return true;
-    return entry.kind == fs::EntryKind::File
-           && scanner->ContainsText(nativePath, searchText, caseSensitive) == 1;
+    return entry.kind == fs::EntryKind::File && scanner->ContainsText(nativePath, searchText, caseSensitive) == 1;
 }
 
 ScanRules FindScanRules(const CFindConditions& conditions)

@@ -46,8 +46,7 @@ ActResult TrashListed(const ListedEntry& entry, const std::string& trashFolder, 
     const ActResult reached = ReachListed(entry, still, at);
     if (reached != ActResult::Done)
         return reached;
-    return fs::MoveToTrash(at.folder, at.name, entry.path.Bytes(), trashFolder) ? ActResult::Done
-                                                                                 : ActResult::Failed;
+    return fs::MoveToTrash(at.folder, at.name, entry.path.Bytes(), trashFolder) ? ActResult::Done : ActResult::Failed;
 }
 
 } // namespace vantor

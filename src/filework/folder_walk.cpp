@@ -104,7 +104,7 @@ void ScanFolder(const std::string& nativeFolder, const ScanRules& rules, IScanSi
     if (IsVirtualFolder(folder))
         return;
     const fs::Folder root = !rules.followRootLink || rules.followRootLink(folder) ? fs::Folder::Open(folder)
-                                                                                    : fs::Folder::OpenNoLink(folder);
+                                                                                  : fs::Folder::OpenNoLink(folder);
     if (!root.IsOpen())
         return;
     const EntryInfo rootStatus = root.Status();

@@ -36,8 +36,8 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::s
         // Sixty-four starts a turn while they last (fewer branches per byte),
         // then sixteen. Block starts i..i+k-1 need bytes up to i+k-1+n-1 readable.
         for (; i + 63 <= last; i += 64) {
-            const std::uint64_t mask = candidates(i) | (candidates(i + 16) << 16) | (candidates(i + 32) << 32)
-                | (candidates(i + 48) << 48);
+            const std::uint64_t mask
+                = candidates(i) | (candidates(i + 16) << 16) | (candidates(i + 32) << 32) | (candidates(i + 48) << 48);
             if (const std::size_t at = whole(mask, i); at != std::string_view::npos)
                 return at;
         }

@@ -21,8 +21,7 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::s
 
 // Calls `visit(offset, byte)` for every byte of `text` that is one of up to
 // three given values, in order; `visit` returns false to stop early.
-template <typename Visit>
-void ForEachByteOf(std::string_view text, char a, char b, char c, Visit&& visit);
+template <typename Visit> void ForEachByteOf(std::string_view text, char a, char b, char c, Visit&& visit);
 
 namespace detail {
 // A mask of which of the sixteen bytes at `p` equal a, b or c.
@@ -30,9 +29,9 @@ inline std::uint32_t MatchMask16(const char* p, char a, char b, char c)
 {
 #if defined(__SSE2__)
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(a)),
-                                          _mm_cmpeq_epi8(block, _mm_set1_epi8(b))),
-        _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
+    const __m128i hits
+        = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(a)), _mm_cmpeq_epi8(block, _mm_set1_epi8(b))),
+            _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
 #else
     std::uint32_t mask = 0;
@@ -44,8 +43,7 @@ inline std::uint32_t MatchMask16(const char* p, char a, char b, char c)
 }
 } // namespace detail
 
-template <typename Visit>
-void ForEachByteOf(std::string_view text, char a, char b, char c, Visit&& visit)
+template <typename Visit> void ForEachByteOf(std::string_view text, char a, char b, char c, Visit&& visit)
 {
     const char* data = text.data();
     const std::size_t size = text.size();

@@ -1,10 +1,10 @@
 #include "games/catalogue.h"
 
-#include "common/file_system.h"
 #include "common/file_io.h"
-#include "games/byte_scan.h"
+#include "common/file_system.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
+#include "games/byte_scan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -129,8 +129,7 @@ private:
         }
         return key;
     }
-    template <typename Word>
-    static Word load(const char* p)
+    template <typename Word> static Word load(const char* p)
     {
         Word word;
         std::memcpy(&word, p, sizeof word);
@@ -294,13 +293,13 @@ private:
 // start) and hands it on while its bytes are still in the cache. Returns
 // where the text ends: at the first NUL, at a short read, or at `to`.
 template <typename Piece>
-std::size_t readPieces(const fs::InputFile& file, char* text, std::size_t from, std::size_t to, std::string_view key,
-    Piece&& piece)
+std::size_t readPieces(
+    const fs::InputFile& file, char* text, std::size_t from, std::size_t to, std::string_view key, Piece&& piece)
 {
     // Pieces are whole keys long, so each starts at the same place in the key.
     const std::size_t turn = key.empty() ? 0 : from % key.size();
-    const std::string turned =
-        key.empty() ? std::string() : std::string(key.substr(turn)) + std::string(key.substr(0, turn));
+    const std::string turned
+        = key.empty() ? std::string() : std::string(key.substr(turn)) + std::string(key.substr(0, turn));
     constexpr std::size_t kPiece = 256 * 1024;
     const std::size_t step = key.empty() ? kPiece : std::max<std::size_t>(1, kPiece / key.size()) * key.size();
     for (std::size_t at = from; at < to; at += step) {
@@ -323,8 +322,8 @@ std::size_t readPieces(const fs::InputFile& file, char* text, std::size_t from, 
 
 // Feeds a part's names to a counter in record order, as AddName would one by
 // one; each distinct name is looked up in the counter once.
-void countPart(const LargeBuffer<GameRecord>& records, const PartNames& names,
-    const LargeBuffer<std::uint16_t>& ids, CNameCounter& counter, std::string_view (GameRecord::*field)() const)
+void countPart(const LargeBuffer<GameRecord>& records, const PartNames& names, const LargeBuffer<std::uint16_t>& ids,
+    CNameCounter& counter, std::string_view (GameRecord::*field)() const)
 {
     std::vector<int> entries(static_cast<std::size_t>(names.Count()), CNameCounter::kUnknown);
     for (std::size_t i = 0; i < ids.Size(); ++i) {
@@ -406,8 +405,8 @@ int CGameList::LoadFile(
             second = std::move(cutter);
         });
     }
-    const std::size_t firstEnd =
-        readPieces(file, text, 0, half, key, [&](std::size_t, std::size_t to) { first.Feed(to); });
+    const std::size_t firstEnd
+        = readPieces(file, text, 0, half, key, [&](std::size_t, std::size_t to) { first.Feed(to); });
     if (secondThread.joinable())
         secondThread.join();
 

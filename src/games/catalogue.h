@@ -25,9 +25,11 @@ public:
     // `fields`: the line's fields in file order, each right after the previous
     // one and its tab; `count` of them (3 or 4).
     GameRecord(bool mainCatalogue, const std::string_view* fields, int count)
-        : m_line(fields[0].data())
-        , m_length {length(fields[0]), length(fields[1]), length(fields[2]),
-              mainCatalogue ? kMainCatalogue : count > 3 ? length(fields[3]) : std::uint16_t(0)}
+        : m_line(fields[0].data()),
+          m_length {length(fields[0]), length(fields[1]), length(fields[2]),
+              mainCatalogue   ? kMainCatalogue
+                  : count > 3 ? length(fields[3])
+                              : std::uint16_t(0)}
     {
     }
 
@@ -47,10 +49,7 @@ private:
         return field.size() < kLong ? static_cast<std::uint16_t>(field.size()) : kLong;
     }
     bool isMain() const { return m_length[3] == kMainCatalogue; }
-    std::size_t lengthAt(int k, const char* at) const
-    {
-        return m_length[k] != kLong ? m_length[k] : measure(at);
-    }
+    std::size_t lengthAt(int k, const char* at) const { return m_length[k] != kLong ? m_length[k] : measure(at); }
     static std::size_t measure(const char* at);
     std::string_view field(int k) const
     {

@@ -17,8 +17,7 @@ void ReleaseLargeBlock(void* block, std::size_t reserved);
 // hundred page faults instead of tens of thousands). Elements are written
 // through Data() and counted with Grow(); they never move: pointers into the
 // array stay valid for its lifetime.
-template <typename T>
-class LargeBuffer {
+template <typename T> class LargeBuffer {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
 public:

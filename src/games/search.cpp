@@ -1,8 +1,8 @@
 #include "games/search.h"
 
-#include "games/byte_scan.h"
 #include "core/charsets.h"
 #include "core/text_utils.h"
+#include "games/byte_scan.h"
 
 #include <algorithm>
 #include <cstring>

@@ -86,8 +86,8 @@ public:
         else
             p->setPen(selected ? QColor(Qt::white) : QColor(Qt::black));
         const QString shown = column == 1 && m_options.rowNumbers
-                                  ? QStringLiteral("%1").arg(index.row() + 1, 5, 10, QLatin1Char('0'))
-                                  : value;
+            ? QStringLiteral("%1").arg(index.row() + 1, 5, 10, QLatin1Char('0'))
+            : value;
         drawCellText(p, r.adjusted(2, 0, -2, 0), shown);
         p->restore();
     }
@@ -114,7 +114,7 @@ QPixmap TickBoxPicture(bool ticked)
 }
 
 CStyledList::CStyledList(Style style, const std::vector<ColumnSpec>& columns, QWidget* parent)
-    : CStyledList(style, columns, PlainOptions{}, parent)
+    : CStyledList(style, columns, PlainOptions {}, parent)
 {
 }
 
@@ -175,8 +175,7 @@ bool CStyledList::IsTicked(int row) const
     return cell != nullptr && cell->data(kTickRole).toBool();
 }
 
-CPlainView::CPlainView(
-    const std::vector<int>& columnWidths, const CStyledList::PlainOptions& options, QWidget* parent)
+CPlainView::CPlainView(const std::vector<int>& columnWidths, const CStyledList::PlainOptions& options, QWidget* parent)
     : QTableView(parent), m_widths(columnWidths)
 {
     setUpLook(*this, CStyledList::Style::Plain);
@@ -249,8 +248,7 @@ void CStyledView::selectRow(int row)
     if (model() == nullptr || row < 0 || row >= rowCount())
         return;
     const QModelIndex index = model()->index(row, 0);
-    selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(index);
 }
 
@@ -327,8 +325,7 @@ void CStyledView::setSelection(const QRect& rect, QItemSelectionModel::Selection
     if (!from.isValid())
         return;
     const int last = model()->columnCount() - 1;
-    selectionModel()->select(
-        QItemSelection(model()->index(from.row(), 0), model()->index(from.row(), last)), command);
+    selectionModel()->select(QItemSelection(model()->index(from.row(), 0), model()->index(from.row(), last)), command);
 }
 
 QRegion CStyledView::visualRegionForSelection(const QItemSelection& selection) const
@@ -365,14 +362,14 @@ void CStyledView::paintEvent(QPaintEvent* event)
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     for (int row = first; row <= last; ++row) {
-        const bool selected = selectionModel() != nullptr
-            && selectionModel()->isRowSelected(row, QModelIndex());
+        const bool selected = selectionModel() != nullptr && selectionModel()->isRowSelected(row, QModelIndex());
         for (int column = 0; column < columns; ++column) {
             const QModelIndex index = model()->index(row, column);
             option.rect = visualRect(index);
             if (!option.rect.intersects(event->rect()))
                 continue;
-            option.state = selected ? (option.state | QStyle::State_Selected) : (option.state & ~QStyle::State_Selected);
+            option.state
+                = selected ? (option.state | QStyle::State_Selected) : (option.state & ~QStyle::State_Selected);
             itemDelegateForIndex(index)->paint(&painter, option, index);
         }
     }

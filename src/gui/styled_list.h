@@ -81,7 +81,8 @@ class CPlainView final : public QTableView {
     Q_DISABLE_COPY_MOVE(CPlainView)
 
 public:
-    CPlainView(const std::vector<int>& columnWidths, const CStyledList::PlainOptions& options, QWidget* parent = nullptr);
+    CPlainView(
+        const std::vector<int>& columnWidths, const CStyledList::PlainOptions& options, QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
     int rowCount() const { return model() != nullptr ? model()->rowCount() : 0; }

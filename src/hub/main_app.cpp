@@ -6,8 +6,8 @@
 #include "games/ui/game_centre.h"
 #include "hub/plans_page.h"
 #include "hub/system_tools_page.h"
-#include "shell/main_config.h"
 #include "net/ui/transfer_dialog.h"
+#include "shell/main_config.h"
 #include "shell/ui/main_frame.h"
 
 #include <QWidget>
@@ -38,14 +38,15 @@ bool CMainApp::Start(const std::vector<std::string>& args, QSize screen)
     // The novel reader is a companion program, installed on first use.
     m_transfers = std::make_unique<DialogTransferRunner>(frame.get());
     CMainFrame* shown = frame.get();
-    m_companions = std::make_unique<CompanionInstaller>(Settings::ForInstallation(m_folder), m_folder,
-        ProgramFilesFolder(),
-        CompanionInstaller::Services {m_platform, m_prompter, *m_transfers,
-            [shown](const std::string& address) { shown->OpenPage(address, true); }});
+    m_companions
+        = std::make_unique<CompanionInstaller>(Settings::ForInstallation(m_folder), m_folder, ProgramFilesFolder(),
+            CompanionInstaller::Services {m_platform, m_prompter, *m_transfers,
+                [shown](const std::string& address) { shown->OpenPage(address, true); }});
     frame->SetCommand(Command::NovelReader, [this] { m_companions->RunCompanion(NovelReaderCompanion()); });
     frame->SetCommand(Command::SystemTools,
         [this, shown] { OpenSystemToolsPage(*shown, m_folder, m_platform, m_prompter, *m_companions); });
-    frame->SetCommand(Command::BudgetPlans, [this, shown] { OpenPlansPage(*shown, m_folder, m_categories, m_prompter); });
+    frame->SetCommand(
+        Command::BudgetPlans, [this, shown] { OpenPlansPage(*shown, m_folder, m_categories, m_prompter); });
     frame->OpenInitialPages();
     frame->show();
     m_mainWindow = std::move(frame);

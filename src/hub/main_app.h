@@ -3,10 +3,10 @@
 #include "common/install_folder.h"
 #include "core/placement.h"
 #include "core/platform.h"
-#include "hub/startup.h"
 #include "games/game_centre.h"
-#include "plans/plan_file.h"
 #include "gui/theme_fonts.h"
+#include "hub/startup.h"
+#include "plans/plan_file.h"
 
 #include <QSize>
 
@@ -20,7 +20,7 @@ namespace vantor {
 class CompanionInstaller;
 class DialogTransferRunner;
 class GameCentre;
-}
+} // namespace vantor
 
 namespace vantor {
 

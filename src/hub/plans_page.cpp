@@ -31,7 +31,8 @@ CPlanEditPanel* OpenPlanEditor(CMainFrame& frame, const std::string& entryText, 
         [&path](const CPlanEditPanel& open) { return open.PlanPath() == path; });
 }
 
-void OpenPlansPage(CMainFrame& frame, const InstallFolder& folder, const CCategoryTable& categories, IPrompter& prompter)
+void OpenPlansPage(
+    CMainFrame& frame, const InstallFolder& folder, const CCategoryTable& categories, IPrompter& prompter)
 {
     CMainFrame* owner = &frame;
     frame.OpenPanelPage<CPlanListPanel>([&](CWebPage& page) {

@@ -13,7 +13,8 @@ class CPlanEditPanel;
 
 // The "装修预算" page: the main menu's item opens a page hosting the plan
 // list, or shows the one already open.
-void OpenPlansPage(CMainFrame& frame, const InstallFolder& folder, const CCategoryTable& categories, IPrompter& prompter);
+void OpenPlansPage(
+    CMainFrame& frame, const InstallFolder& folder, const CCategoryTable& categories, IPrompter& prompter);
 
 // The plan editor of a plan entry on a page of its own: the editor at the
 // left, the web view in the rightmost [MODIFY_WND_WIDTH] pixels showing

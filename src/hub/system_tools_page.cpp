@@ -17,8 +17,8 @@
 
 namespace vantor {
 
-void OpenSystemToolsPage(
-    CMainFrame& frame, const InstallFolder& folder, IPlatform& platform, IPrompter& prompter, CompanionInstaller& companions)
+void OpenSystemToolsPage(CMainFrame& frame, const InstallFolder& folder, IPlatform& platform, IPrompter& prompter,
+    CompanionInstaller& companions)
 {
     CMainFrame* owner = &frame;
     frame.OpenPanelPage<CCleanerPanel>([&](CWebPage& page) {

@@ -25,8 +25,7 @@ DigestsAhead::~DigestsAhead()
 
 void DigestsAhead::work()
 {
-    while (!m_stop.load() && digestNext()) {
-    }
+    while (!m_stop.load() && digestNext()) {}
 }
 
 bool DigestsAhead::digestNext()

@@ -4,9 +4,9 @@
 #include "common/file_system.h"
 #include "common/program_folder.h"
 #include "core/charsets.h"
-#include "plans/report_template.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
+#include "plans/report_template.h"
 
 #include <algorithm>
 #include <charconv>
@@ -99,8 +99,8 @@ std::string PlanFolder(const InstallFolder& folder) { return folder.Data() + "ta
 std::string PlanFileName(const std::tm& t, int sequence)
 {
     char name[64];
-    std::snprintf(name, sizeof name, "task_%04d%02d%02d%02d%02d%02d%06d.ini", t.tm_year + 1900, t.tm_mon + 1,
-        t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, sequence % 1000000);
+    std::snprintf(name, sizeof name, "task_%04d%02d%02d%02d%02d%02d%06d.ini", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+        t.tm_hour, t.tm_min, t.tm_sec, sequence % 1000000);
     return name;
 }
 
@@ -186,7 +186,7 @@ std::string PlanFileBytes(const std::string& name, const std::vector<PlanItem>& 
     std::string bytes = "[TASK_NAME]\r\n" + name + "\r\n\r\n[CLASS_BEGIN]\r\n";
     for (const PlanItem& i : items)
         bytes += i.kind + "\t" + i.material + "\t" + (i.price.empty() ? "0" : i.price) + "\t"
-                 + (i.quantity.empty() ? "1" : i.quantity) + "\t" + i.total + "\t\r\n";
+            + (i.quantity.empty() ? "1" : i.quantity) + "\t" + i.total + "\t\r\n";
     return bytes + "[CLASS_END]\r\n";
 }
 
@@ -245,17 +245,18 @@ std::string NormaliseQuantity(std::string_view text) { return std::to_string(Rea
 
 std::string ReportHtml(const std::string& name, const std::vector<PlanItem>& items)
 {
-    std::string rows = Gbk("<tr class=trh><td height=22>内容</td><td>说明</td><td>单价</td><td>数量</td><td>合计</td></tr>");
+    std::string rows
+        = Gbk("<tr class=trh><td height=22>内容</td><td>说明</td><td>单价</td><td>数量</td><td>合计</td></tr>");
     double sum = 0;
     for (const PlanItem& i : items) {
         const std::string total(TrimBlanks(i.total));
         if (!total.empty())
             sum += ReadNumber(total);
         rows += "<tr class=tr><td height=22>" + cell(i.kind) + "</td><td>" + cell(i.material) + "</td><td>"
-                + cell(i.price) + "</td><td>" + cell(i.quantity) + "</td><td>" + cell(total) + "</td></tr>";
+            + cell(i.price) + "</td><td>" + cell(i.quantity) + "</td><td>" + cell(total) + "</td></tr>";
     }
     rows += Gbk("<tr class=tr><td height=22>&nbsp;</td><td>&nbsp;</td><td>&nbsp;</td><td>总计</td><td>")
-            + FormatAmount(sum) + "</td></tr>";
+        + FormatAmount(sum) + "</td></tr>";
     // One pass over the template: what is put in is never searched again.
     const std::string page = LoadReportTemplate();
     const std::string title = htmlEscaped(name);

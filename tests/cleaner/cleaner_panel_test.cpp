@@ -139,15 +139,15 @@ void CleanerPanelTest::buttonsReachTheirTools()
     QCOMPARE(f.opened, (std::vector<std::string> {"clean", "clean", "batch", "find", "shutdown"}));
     panel.Button(1011)->click();
     panel.Button(1012)->click();
-    QCOMPARE(f.companions, (Started {{Gbk("Ferrow浏览器"), "ferrow", "ferrow.exe"},
-                               {Gbk("Pellam百宝箱"), "vaultkit", "boxrun.exe"}}));
+    QCOMPARE(f.companions,
+        (Started {{Gbk("Ferrow浏览器"), "ferrow", "ferrow.exe"}, {Gbk("Pellam百宝箱"), "vaultkit", "boxrun.exe"}}));
 
     // Missing tool programs: their messages, nothing started.
     panel.Button(1002)->click();
     panel.Button(1006)->click();
     panel.Button(1009)->click();
-    QCOMPARE(f.prompter.messages, (std::vector<std::string> {VersionMessage("http://w"), Gbk("请下载最新版本"),
-                                      VersionMessage("http://w")}));
+    QCOMPARE(f.prompter.messages,
+        (std::vector<std::string> {VersionMessage("http://w"), Gbk("请下载最新版本"), VersionMessage("http://w")}));
     QVERIFY(f.platform.started.empty());
     QVERIFY(f.prompter.messages[0].ends_with(Gbk("官网 ") + "http://w"));
 

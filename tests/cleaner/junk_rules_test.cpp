@@ -249,8 +249,9 @@ TEST(JunkRoots, EverySpellingOfAFolderIsRefusedAlike)
     stdfs::create_directory_symlink(dir / "home", dir / "homelink");
     const test::ScopedEnv home("HOME", dir / "home");
     const test::ScopedEnv data("XDG_DATA_HOME", "");
-    for (const std::string& cache : {std::string("//"), std::string("/./"), std::string("/usr"), std::string("/usr/../etc"),
-             std::string("/etc//"), dir / "rootlink/etc", dir / "homelink", dir.Path() + "/home", dir / "home/./"}) {
+    for (const std::string& cache :
+        {std::string("//"), std::string("/./"), std::string("/usr"), std::string("/usr/../etc"), std::string("/etc//"),
+            dir / "rootlink/etc", dir / "homelink", dir.Path() + "/home", dir / "home/./"}) {
         SCOPED_TRACE(cache);
         const test::ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
         const test::ScopedEnv temp("VANTOR_JUNK_TEMP", "//:/./usr:" + dir / "home" + ":" + dir / "tmp");

@@ -11,8 +11,9 @@ using vantor::test::WriteFile;
 TEST(RecommendList, LinesOfDataMainHtm)
 {
     TempDir dir;
-    WriteFile(dir / "main.htm", "[RECOMMEND_LIST_BEGIN]\r\n" + Gbk("甲") + ",a,a.exe\r\n" + Gbk("换行")
-                                    + "\r\nno,fields\r\n,b,b.exe\r\nc,c,c.exe,extra\r\nd,d,d.exe\r\n[RECOMMEND_LIST_END]\r\n");
+    WriteFile(dir / "main.htm",
+        "[RECOMMEND_LIST_BEGIN]\r\n" + Gbk("甲") + ",a,a.exe\r\n" + Gbk("换行")
+            + "\r\nno,fields\r\n,b,b.exe\r\nc,c,c.exe,extra\r\nd,d,d.exe\r\n[RECOMMEND_LIST_END]\r\n");
     const std::vector<RecommendEntry> entries = LoadRecommendList(dir / "main.htm");
     ASSERT_EQ(entries.size(), 3U) << "lines of another shape are left out";
     EXPECT_EQ(entries[0].companion.name, Gbk("甲"));

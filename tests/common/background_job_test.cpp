@@ -174,9 +174,8 @@ TEST(BackgroundJob, RunHereHandsOverEachReport)
         (void)ctx.CallOwner([&] { answered = true; });
         return answered ? 1 : 0;
     });
-    const JobOutcome<int> outcome = job.RunHere([&](Rows&& news) {
-        seen.insert(seen.end(), news.rows.begin(), news.rows.end());
-    });
+    const JobOutcome<int> outcome
+        = job.RunHere([&](Rows&& news) { seen.insert(seen.end(), news.rows.begin(), news.rows.end()); });
     EXPECT_EQ(seen, (std::vector<int> {0, 1, 2}));
     EXPECT_EQ(outcome.end, JobEnd::Finished);
     EXPECT_EQ(outcome.result, 1);

@@ -257,7 +257,8 @@ TEST_F(DownloaderTest, DownloadToPathReplacesOnlyWithAWholeBody)
             EXPECT_EQ(client.DownloadToPath(server.Url(path), dir / "f.bin", nullptr, durability), 204) << path;
             EXPECT_EQ(test::ReadFile(dir / "f.bin"), "previous") << path;
         }
-    EXPECT_EQ(client.DownloadToPath(server.Url("/hello"), dir / "s.bin", nullptr, CWebDownloader::Durability::Scratch), 0);
+    EXPECT_EQ(
+        client.DownloadToPath(server.Url("/hello"), dir / "s.bin", nullptr, CWebDownloader::Durability::Scratch), 0);
     EXPECT_EQ(test::ReadFile(dir / "s.bin"), "hello world");
     std::filesystem::remove(dir / "s.bin");
     client.SetCancel(1);

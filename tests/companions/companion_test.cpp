@@ -1,5 +1,5 @@
-#include "common/file_system.h"
 #include "common/file_io.h"
+#include "common/file_system.h"
 #include "common/md5.h"
 #include "common/release_signature.h"
 #include "companions/companion.h"
@@ -126,8 +126,9 @@ TEST_F(CompanionFlow, MissingProgramIsInstalledRegisteredAndStarted)
 
     const std::string folder = programs() + kReader.name + "/";
     EXPECT_EQ(ReadFile(ToNativePath(folder + "data/books.txt")), "b");
-    EXPECT_EQ(prompter.messages, (Messages {Gbk("首次使用《Scrollnook小说阅读器》,系统将会做相关的参数设置."),
-                                     Gbk("参数设置完成,启动《Scrollnook小说阅读器》")}));
+    EXPECT_EQ(prompter.messages,
+        (Messages {Gbk("首次使用《Scrollnook小说阅读器》,系统将会做相关的参数设置."),
+            Gbk("参数设置完成,启动《Scrollnook小说阅读器》")}));
     ASSERT_EQ(platform.shortcuts.size(), 1U);
     EXPECT_EQ(platform.shortcuts[0].key, "scrollnook");
     EXPECT_EQ(platform.shortcuts[0].program, folder + "scrollnook.exe");
@@ -246,12 +247,14 @@ TEST_F(CompanionFlow, TreasureBoxStartsItsTimerOrItsTrayAtLogon)
     EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0);
     ASSERT_EQ(platform.atLogon.size(), 1U);
     EXPECT_EQ(platform.atLogon[0][2], folder + "boxtray.exe");
-    EXPECT_EQ(registryValue("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "boxrun09", RegistryRoot::LocalMachine),
+    EXPECT_EQ(
+        registryValue("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "boxrun09", RegistryRoot::LocalMachine),
         "\"" + folder + "boxtray.exe\"");
 
     // With the timer program: its flag file, and the timer started.
-    publish("vaultkit", {{"boxrun.exe", "#!/bin/sh\n"}, {"data/PelboxTimerRun.exe", "t"},
-                            {"data/pelboxtimer.exe", "#!/bin/sh\n"}, {"data/rcno.ini", "old"}});
+    publish("vaultkit",
+        {{"boxrun.exe", "#!/bin/sh\n"}, {"data/PelboxTimerRun.exe", "t"}, {"data/pelboxtimer.exe", "#!/bin/sh\n"},
+            {"data/rcno.ini", "old"}});
     std::filesystem::remove_all(ToNativePath(folder));
     std::filesystem::remove(dir / "hub/data/setup/vaultkit.pak");
     platform.atLogon.clear();
@@ -326,7 +329,8 @@ TEST(CompanionSite, PublishedCompanionInstallsFromTheServedSite)
 TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesInstall)
 {
     const SigningKeyPair publisher = GenerateSigningKeys();
-    WriteFile(dir / "hub/vantor.ini", "[SETUP_SERVICE]\r\n" + server.Url("") + "\r\n[WEBSITE]\r\nhttp://127.0.0.1:1/site\r\n"
+    WriteFile(dir / "hub/vantor.ini",
+        "[SETUP_SERVICE]\r\n" + server.Url("") + "\r\n[WEBSITE]\r\nhttp://127.0.0.1:1/site\r\n"
             + "[UPDATE_PUBLIC_KEY]\r\n" + publisher.publicKey + "\r\n");
     publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\n"}});
     const std::string url = server.Url("/files/scrollnook.zip");
@@ -356,8 +360,9 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
         {"another key", {.fields = fields, .key = &stranger}},
         {"signed for another companion", {.id = "ferrow", .fields = fields, .key = &publisher}},
         {"another package", {.fields = SignedFileFields("something else"), .key = &publisher}},
-        {"a package one byte longer", {.fields = " sha256:" + Sha256Hex(packageBytes) + " length:"
-                                              + std::to_string(packageBytes.size() + 1), .key = &publisher}},
+        {"a package one byte longer",
+            {.fields = " sha256:" + Sha256Hex(packageBytes) + " length:" + std::to_string(packageBytes.size() + 1),
+                .key = &publisher}},
         {"no length", {.fields = " sha256:" + Sha256Hex(packageBytes), .key = &publisher}},
     };
     for (const auto& [what, r] : refused)

@@ -64,23 +64,24 @@ void CompanionWindowTest::installConfirmationAndTheStartedCompanion()
     server.PutFile("p.zip", test::ReadFile(dir / "p.zip"));
     std::string digest;
     QCOMPARE(FileDigest(dir / "p.pak", digest), 0);
-    server.PutPage("/setup/getinfo.asp", "[FILE]\r\n" + digest + " LOCAL_PATH\\data\\setup\\scrollnook.pak "
-                                             + server.Url("/files/p.zip") + "\r\nEND_DIDIZO_INFO\r\n");
+    server.PutPage("/setup/getinfo.asp",
+        "[FILE]\r\n" + digest + " LOCAL_PATH\\data\\setup\\scrollnook.pak " + server.Url("/files/p.zip")
+            + "\r\nEND_DIDIZO_INFO\r\n");
     std::filesystem::create_directories(dir / "hub/data");
     test::WriteFile(dir / "hub/vantor.ini", "[SETUP_SERVICE]\r\n" + server.Url("") + "\r\n");
 
     test::RecordingPlatform platform(dir / "registry.ini");
     ShowingPrompter prompter(shots.isEmpty() ? QString() : shots + QStringLiteral("/install_confirm.png"));
     test::RecordingTransfers transfers;
-    CompanionInstaller installer(
-        Settings(dir / "hub/vantor.ini"), InstallFolder(dir / "hub/"), dir / "programs/", {platform, prompter, transfers, {}});
+    CompanionInstaller installer(Settings(dir / "hub/vantor.ini"), InstallFolder(dir / "hub/"), dir / "programs/",
+        {platform, prompter, transfers, {}});
     installer.RunCompanion(NovelReaderCompanion());
     QCOMPARE(prompter.messages.size(), std::size_t {2});
     QCOMPARE(platform.started.size(), std::size_t {1});
 
     // The installed demo companion runs and draws its window.
-    const QString picture = shots.isEmpty() ? QString::fromStdString(dir / "companion.png")
-                                            : shots + QStringLiteral("/companion.png");
+    const QString picture
+        = shots.isEmpty() ? QString::fromStdString(dir / "companion.png") : shots + QStringLiteral("/companion.png");
     QProcess companion;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VANTOR_DEMO_SHOT"), picture);

@@ -31,8 +31,8 @@ void put32(std::string& out, std::int32_t v)
 }
 
 // A package's bytes; the header's fields can be spoiled.
-std::string package(const std::vector<Item>& items, std::int32_t version = 1, std::string magic = "DV",
-    std::int32_t count = -1)
+std::string package(
+    const std::vector<Item>& items, std::int32_t version = 1, std::string magic = "DV", std::int32_t count = -1)
 {
     std::string out;
     put32(out, version);
@@ -148,9 +148,8 @@ TEST(EntryNames, Cases)
     const struct {
         const char* name;
         bool safe;
-    } cases[] = {{"a.exe", true}, {"data\\x.ini", true}, {"a/b", true}, {"", false}, {"..", false},
-        {"..\\x", false}, {"x\\..\\y", false}, {"\\x", false}, {"/x", false}, {"c:\\x", false}, {"x\\.", false},
-        {"..foo", true}};
+    } cases[] = {{"a.exe", true}, {"data\\x.ini", true}, {"a/b", true}, {"", false}, {"..", false}, {"..\\x", false},
+        {"x\\..\\y", false}, {"\\x", false}, {"/x", false}, {"c:\\x", false}, {"x\\.", false}, {"..foo", true}};
     for (const auto& c : cases)
         EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
 }

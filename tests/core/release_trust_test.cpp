@@ -108,11 +108,13 @@ TEST(ReleaseTrust, ACompanionReplyIsBoundToItsIdAndSerial)
         {"signed for another id", reply("scrollnook", 9, key), "ferrow", "another program"},
         {"an older release of that id", reply("scrollnook", 3, key), "scrollnook", "older than release 4"},
         {"signed by another key", reply("ferrow", 9, GenerateSigningKeys()), "ferrow", "not the publisher's"},
-        {"without a serial", [&] {
-             std::string text = "[ID]\r\nferrow\r\n[FILE]\r\nd x y\r\nEND_DIDIZO_INFO\r\n";
-             SignText(text, key.privateKey);
-             return text;
-         }(), "ferrow", "no release serial"},
+        {"without a serial",
+            [&] {
+                std::string text = "[ID]\r\nferrow\r\n[FILE]\r\nd x y\r\nEND_DIDIZO_INFO\r\n";
+                SignText(text, key.privateKey);
+                return text;
+            }(),
+            "ferrow", "no release serial"},
     };
     for (const auto& c : refused) {
         EXPECT_FALSE(trust.CheckCompanion(c.reply, c.asked, reason)) << c.what;
@@ -141,9 +143,9 @@ TEST(ReleaseTrust, TheInstalledReleaseIsAFloorWhateverTheRecordSays)
             std::string accepted;
             ASSERT_TRUE(trust.Accept(release(3, key), accepted)) << stored;
             test::WriteFile(dir / "registry.txt",
-                test::ReadFile(dir / "registry.txt").replace(
-                    test::ReadFile(dir / "registry.txt").find("ReleaseSerial\t3"), 15,
-                    std::string("ReleaseSerial\t") + stored));
+                test::ReadFile(dir / "registry.txt")
+                    .replace(test::ReadFile(dir / "registry.txt").find("ReleaseSerial\t3"), 15,
+                        std::string("ReleaseSerial\t") + stored));
         }
         std::string reason;
         EXPECT_FALSE(trust.Check(release(10, key), reason, installed)) << stored;

@@ -24,12 +24,9 @@ namespace {
 // Names that a conversion to text and back would change or merge: each
 // group sits in one folder, every name holding its own content.
 const std::vector<std::vector<std::string>> kNameGroups = {
-    {"a\\..\\..\\victim\\important.odt", "victim/important.odt"},
-    {"a\\b.txt", "a/b.txt"},
-    {"x..y.tmp", "x.tmp", "y.tmp"},
-    {"bad\xff.tmp", "bad\xEF\xBF\xBD.tmp", "bad?.tmp"},
-    {"line\nbreak.tmp", "line break.tmp", "line"},
-    {"caf\xe9.tmp", "caf\xc3\xa9.tmp"}, // Latin-1 and UTF-8
+    {"a\\..\\..\\victim\\important.odt", "victim/important.odt"}, {"a\\b.txt", "a/b.txt"},
+    {"x..y.tmp", "x.tmp", "y.tmp"}, {"bad\xff.tmp", "bad\xEF\xBF\xBD.tmp", "bad?.tmp"},
+    {"line\nbreak.tmp", "line break.tmp", "line"}, {"caf\xe9.tmp", "caf\xc3\xa9.tmp"}, // Latin-1 and UTF-8
     {"\xd6\xd0\xce\xc4.tmp", "\xe4\xb8\xad\xe6\x96\x87.tmp"}, // GBK and UTF-8 forms of one word
 };
 
@@ -75,7 +72,8 @@ ActResult act(Act what, const ListedEntry& entry, const Tree& tree)
     case Act::Delete: return DeleteListed(entry);
     case Act::Trash: return TrashListed(entry, tree.dir / "trash/");
     case Act::Copy: {
-        CBatchCopier copier(NativePath(tree.dir / "copies/"), [](const NativePath&) { return OverwriteChoice::CopyThis; });
+        CBatchCopier copier(
+            NativePath(tree.dir / "copies/"), [](const NativePath&) { return OverwriteChoice::CopyThis; });
         return copier.Copy(entry);
     }
     case Act::Rewrite: {
@@ -105,16 +103,15 @@ TEST(FileIdentity, EveryActChangesTheListedFileAndNoNeighbour)
                 case Act::Delete: EXPECT_FALSE(test::Exists(path)); break;
                 case Act::Trash:
                     EXPECT_FALSE(test::Exists(path));
-                    EXPECT_EQ(ReadFile(tree.dir / ("trash/files/" + entry.path.Bytes().substr(entry.path.Bytes().rfind('/') + 1))),
+                    EXPECT_EQ(ReadFile(tree.dir
+                                  / ("trash/files/" + entry.path.Bytes().substr(entry.path.Bytes().rfind('/') + 1))),
                         original);
                     break;
                 case Act::Copy:
                     EXPECT_EQ(ReadFile(tree.dir / ("copies/" + *FlattenedName(path))), original);
                     EXPECT_EQ(ReadFile(path), original);
                     break;
-                case Act::Rewrite:
-                    EXPECT_EQ(ReadFile(path), "CHANGED" + original.substr(7));
-                    break;
+                case Act::Rewrite: EXPECT_EQ(ReadFile(path), "CHANGED" + original.substr(7)); break;
                 }
                 for (const std::string& other : group) {
                     if (other != target) {

@@ -243,7 +243,10 @@ TEST(ContentScanner, MatchesAreWholeCharactersOfTheFilesEncoding)
             "\xD3\xA2\xCE\xC4", true, "\xCE\xD2\xC3\xC7\xCB\xB5\xD3\xA2\xCE\xC4\xA1\xA3"},
         {"lowering leaves trail bytes alone", "\xB0\x61", "\xB0\x41", false, "X", false, "\xB0\x61"},
         {"an ASCII text is no GBK trail byte", "\xB0\x41", "A", true, "X", false, "\xB0\x41"},
-        {"ASCII after a GBK character", "\xB0\x41" "A", "a", false, "X", true, "\xB0\x41X"},
+        {"ASCII after a GBK character",
+            "\xB0\x41"
+            "A",
+            "a", false, "X", true, "\xB0\x41X"},
         {"a UTF-8 file: the text's UTF-8 form, the replacement too", "说中文。", "\xD6\xD0\xCE\xC4", true,
             "\xD3\xA2\xCE\xC4", true, "说英文。"},
         {"case folding in UTF-8", "Ab中", "aB", false, "x", true, "x中"},
@@ -284,8 +287,8 @@ TEST(ContentScanner, RewritesKeepOwnersAndLinksAndRefuseWhatTheyMayNotDo)
 
     // A backup is never searched nor rewritten.
     WriteFile(dir / "c.txt.20260101120000_3.bak", "old");
-    EXPECT_EQ(scanner.ReplaceText(test::Listed(dir / "c.txt.20260101120000_3.bak"), "old", true, "new"),
-        ActResult::Failed);
+    EXPECT_EQ(
+        scanner.ReplaceText(test::Listed(dir / "c.txt.20260101120000_3.bak"), "old", true, "new"), ActResult::Failed);
     EXPECT_TRUE(IsBackupName("x.htm.20140308123137_1.bak"));
     EXPECT_FALSE(IsBackupName("x.htm.bak"));
     EXPECT_FALSE(IsBackupName("x.2014030812313_1.bak"));

@@ -201,8 +201,8 @@ void ToolWindowsTest::batchCopyAsksAboutExistingNames()
     window.CopyTicked();
     window.List().Model().SelectAll();
     window.CopyTicked();
-    QCOMPARE(f.prompter.messages,
-        (std::vector<std::string> {Gbk("请先选择需要复制的文件"), Gbk("请设置复制的目标文件夹")}));
+    QCOMPARE(
+        f.prompter.messages, (std::vector<std::string> {Gbk("请先选择需要复制的文件"), Gbk("请设置复制的目标文件夹")}));
 
     // Two of the names exist already: the first question is answered for all.
     const std::string target = f.dir / "backup/";

@@ -115,12 +115,13 @@ void FileOpDialogTest::aRowUntickedAfterTheStartIsKept()
         release = true;
         wake.notify_all();
     });
-    const FileOpCounts counts = RunFileOperation(&list, FileOpMode::DeleteFiles, list.Model(), [&](const ListedEntry& e, JobControl&) {
-        std::unique_lock lock(mutex);
-        wake.wait(lock, [&] { return release; });
-        done.push_back(e.path.Bytes());
-        return ActResult::Done;
-    });
+    const FileOpCounts counts
+        = RunFileOperation(&list, FileOpMode::DeleteFiles, list.Model(), [&](const ListedEntry& e, JobControl&) {
+              std::unique_lock lock(mutex);
+              wake.wait(lock, [&] { return release; });
+              done.push_back(e.path.Bytes());
+              return ActResult::Done;
+          });
     QCOMPARE(done, (std::vector<std::string> {"/f3", "/f2"}));
     QCOMPARE(counts.processed, 2);
     QCOMPARE(list.Model().rowCount(), 1);

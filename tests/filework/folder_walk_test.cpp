@@ -183,8 +183,9 @@ TEST(FolderWalk, AMountBelowTheRootIsNotEntered)
     test::WriteFile(outside / "precious.tmp", "keep");
     stdfs::create_directories(dir / "tree/bound");
     test::WriteFile(dir / "tree/file.tmp", "");
-    const bool bound = std::system(("mount --bind '" + outside.Path() + "' '" + dir / "tree/bound" + "' 2>/dev/null && mount --bind '"
-                                       + outside / "precious.tmp" + "' '" + dir / "tree/file.tmp" + "' 2>/dev/null")
+    const bool bound = std::system(("mount --bind '" + outside.Path() + "' '" + dir / "tree/bound"
+                           + "' 2>/dev/null && mount --bind '" + outside / "precious.tmp" + "' '"
+                           + dir / "tree/file.tmp" + "' 2>/dev/null")
                                        .c_str())
         == 0;
     Sink sink;

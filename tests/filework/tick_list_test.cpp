@@ -130,7 +130,8 @@ void TickListTest::longPathsKeepTheirFileName()
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(list.columnWidth(CTickListModel::kPath), 200);
     const QModelIndex path = list.Model().index(0, CTickListModel::kPath);
-    const QString shown = QStringLiteral("/home/user/") + QString(200, QLatin1Char('d')) + QStringLiteral("/bad\\xFF.tmp");
+    const QString shown
+        = QStringLiteral("/home/user/") + QString(200, QLatin1Char('d')) + QStringLiteral("/bad\\xFF.tmp");
     QCOMPARE(list.Model().data(path, Qt::DisplayRole).toString(), shown);
     QCOMPARE(list.Model().data(path, Qt::ToolTipRole).toString(), shown);
     const QFontMetrics metrics(MakeFont(theme::kDefaultFont));

@@ -169,5 +169,6 @@ TEST(FileOperation, SkippedRowsAreNotDone)
     EXPECT_EQ(counts.skipped, 1);
     EXPECT_EQ(view.done, (std::vector<std::uint64_t> {rows[2].id, rows[0].id}));
     EXPECT_EQ(view.skipped, (std::vector<std::uint64_t> {rows[1].id}));
-    EXPECT_EQ(FilesLeftText(0, counts.processed) + NotDoneText(counts), Gbk("还有文件0个, 本次删除2个，1 个文件保留未动"));
+    EXPECT_EQ(
+        FilesLeftText(0, counts.processed) + NotDoneText(counts), Gbk("还有文件0个, 本次删除2个，1 个文件保留未动"));
 }

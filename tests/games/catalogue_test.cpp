@@ -32,7 +32,8 @@ std::vector<Rec> records(const CGameList& list)
     std::vector<Rec> out;
     for (int i = 0; i < list.Count(); ++i)
         if (const GameRecord& r = list.Record(i); true)
-            out.push_back({std::string(r.Name()), std::string(r.PageUrl()), std::string(r.Category()), std::string(r.Tag())});
+            out.push_back(
+                {std::string(r.Name()), std::string(r.PageUrl()), std::string(r.Category()), std::string(r.Tag())});
     return out;
 }
 
@@ -177,8 +178,9 @@ std::vector<Rec> plainParse(const std::string& text, CGameList::Layout layout)
                 q = tab + 1;
             }
             if (f.size() >= 3)
-                out.push_back(layout == CGameList::Layout::MainCatalogue ? Rec {f[1], f[2], f[0], ""}
-                                                                         : Rec {f[0], f[1], f[2], f.size() > 3 ? f[3] : ""});
+                out.push_back(layout == CGameList::Layout::MainCatalogue
+                        ? Rec {f[1], f[2], f[0], ""}
+                        : Rec {f[0], f[1], f[2], f.size() > 3 ? f[3] : ""});
         }
         p = end + 1;
     }
@@ -213,8 +215,10 @@ TEST(LargeListTest, PartsGiveWhatOnePassGives)
     const Case cases[] = {
         {"main list, names crossing the 500 mark in the second half", CGameList::Layout::MainCatalogue,
             "k3v9q2m7x1p8w4z6", 300, 400, "c", ""},
-        {"main list, a new category on every line", CGameList::Layout::MainCatalogue, "k3v9q2m7x1p8w4z6", 0, 0, "c", ""},
-        {"extra list with tags, key of odd length", CGameList::Layout::ExtraList, "r5t8y2u6i1o9p3a7s4d0f", 20, 30, "c", ""},
+        {"main list, a new category on every line", CGameList::Layout::MainCatalogue, "k3v9q2m7x1p8w4z6", 0, 0, "c",
+            ""},
+        {"extra list with tags, key of odd length", CGameList::Layout::ExtraList, "r5t8y2u6i1o9p3a7s4d0f", 20, 30, "c",
+            ""},
         {"plain text", CGameList::Layout::ExtraList, "", 450, 10, "c", ""},
         {"long categories alike but in the middle", CGameList::Layout::MainCatalogue, "k3v9q2m7x1p8w4z6", 40, 40,
             "category-", "-of-the-catalogue"},
@@ -227,7 +231,8 @@ TEST(LargeListTest, PartsGiveWhatOnePassGives)
         for (int i = 0; i < lines; ++i) {
             const bool second = i >= lines / 2;
             const int distinct = second ? c.distinctSecond : c.distinctFirst;
-            const int category = distinct == 0 ? i : (second ? c.distinctFirst : 0) + static_cast<int>(gen() % distinct);
+            const int category
+                = distinct == 0 ? i : (second ? c.distinctFirst : 0) + static_cast<int>(gen() % distinct);
             std::string line = c.prefix + std::to_string(category) + c.suffix + "\tgame " + std::to_string(i)
                 + "\thttp://games.example/" + std::to_string(gen()) + ".htm";
             switch (gen() % 10) {
@@ -276,8 +281,8 @@ TEST(LargeListTest, PartsGiveWhatOnePassGives)
         for (const CGameList::Part& part : {first, second})
             for (std::size_t i = 0; i < part.records->Size(); ++i) {
                 const std::string_view name = (*part.records)[i].Name();
-                ASSERT_TRUE(name.data() >= part.text.data()
-                    && name.data() + name.size() <= part.text.data() + part.text.size())
+                ASSERT_TRUE(
+                    name.data() >= part.text.data() && name.data() + name.size() <= part.text.data() + part.text.size())
                     << c.what << " record " << part.firstRecord + static_cast<int>(i);
             }
     }

@@ -78,7 +78,6 @@ TEST_F(SearchTest, Table)
     EXPECT_EQ(SearchGames(games, "", Gbk("所有游戏")).category, Gbk("所有"));
 }
 
-
 TEST_F(SearchTest, LongNamesInTheCatalogueAreWalkedOnce)
 {
     std::string name;

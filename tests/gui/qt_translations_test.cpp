@@ -26,7 +26,8 @@ void QtTranslationsTest::messageBoxButtonsAreChinese()
     // The standard buttons read in Chinese, not Qt's English.
     for (const auto button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok}) {
         const QString text = box.button(button)->text();
-        QVERIFY2(std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; }),
+        QVERIFY2(std::any_of(
+                     text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; }),
             qPrintable(text));
     }
 }

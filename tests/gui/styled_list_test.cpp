@@ -40,7 +40,8 @@ void StyledListTest::plainStyleDrawsMarksNumbersAndLinks()
     // Only the row's flag ticks the box, never a text; column 1's own text is
     // never shown.
     list.AddRow({QString(), QStringLiteral("first"), QStringLiteral("x"), QStringLiteral("link")});
-    list.AddRow({QString::fromUtf8("是"), QStringLiteral("second, longer"), QStringLiteral("x"), QStringLiteral("link")});
+    list.AddRow(
+        {QString::fromUtf8("是"), QStringLiteral("second, longer"), QStringLiteral("x"), QStringLiteral("link")});
     list.AddRow({QString(), QStringLiteral("first"), QStringLiteral("x"), QStringLiteral("link")});
     list.SetTicked(0, true);
     list.SetTicked(2, true);
@@ -112,7 +113,9 @@ void StyledListTest::gameListRowsAndHeaderClicks()
     QSignalSpy chosen(&list, &CStyledList::CellChosen);
     QTest::mouseClick(list.horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
     QCOMPARE(list.CellText(0, 0), QStringLiteral("b"));
-    QCOMPARE(list.CellBytes(1, 0), std::string("\xD3\xCE" "a"));
+    QCOMPARE(list.CellBytes(1, 0),
+        std::string("\xD3\xCE"
+                    "a"));
     QCOMPARE(chosen.count(), 0);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(100, 25));
     QCOMPARE(chosen.count(), 1);

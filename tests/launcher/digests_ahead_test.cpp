@@ -1,5 +1,5 @@
-#include "launcher/digests_ahead.h"
 #include "common/md5.h"
+#include "launcher/digests_ahead.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
 
@@ -28,6 +28,10 @@ TEST(DigestsAhead, GivesWhatFileDigestGivesForEachFileInAnyOrder)
             EXPECT_EQ(digests.Take(i), expected[i]) << i << " with " << workers << " workers";
     }
     // Left before all were taken: the workers stop.
-    { DigestsAhead unused(paths); }
-    { DigestsAhead none({}); }
+    {
+        DigestsAhead unused(paths);
+    }
+    {
+        DigestsAhead none({});
+    }
 }

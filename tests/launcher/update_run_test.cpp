@@ -1,7 +1,7 @@
 #include "common/md5.h"
 #include "common/release_signature.h"
-#include "core/registry_store.h"
 #include "core/charsets.h"
+#include "core/registry_store.h"
 #include "launcher/update_run.h"
 #include "support/fakes.h"
 #include "support/test_server.h"
@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 
 using namespace vantor;
-using vantor::test::TempDir;
 using vantor::test::FailingRegistry;
+using vantor::test::TempDir;
 using vantor::test::TestServer;
 
 namespace {
@@ -396,8 +396,8 @@ TEST_F(UpdateRunTest, AFileThatIsNotTheOneListedLeavesTheDiskAsItWas)
     };
     for (const char* file : {"a.txt", "a.txt.zip"}) {
         const auto before = tree();
-        const UpdateReport r = update(listed(md5Of("listed bytes") + " data\\game\\a.txt "
-            + server.Url(std::string("/files/") + file) + "\r\n"));
+        const UpdateReport r = update(
+            listed(md5Of("listed bytes") + " data\\game\\a.txt " + server.Url(std::string("/files/") + file) + "\r\n"));
         EXPECT_EQ(r.failed, 1) << file;
         EXPECT_EQ(tree(), before) << file;
     }
@@ -419,8 +419,8 @@ protected:
         server.PutFile(file, data);
         return md5Of(data) + " " + path + " " + server.Url("/files/" + file) + SignedFileFields(data) + "\r\n";
     }
-    static std::string release(const std::string& entries, int serial, const SigningKeyPair& key,
-        const std::string& extra = "")
+    static std::string release(
+        const std::string& entries, int serial, const SigningKeyPair& key, const std::string& extra = "")
     {
         std::string text = "<html>\r\n[RELEASE_SERIAL]\r\n" + std::to_string(serial) + "\r\n" + extra
             + "[FILE_LIST_BEGIN]\r\n" + entries + "[FILE_LIST_END]\r\n[HTML_END]\r\n";
@@ -491,11 +491,12 @@ TEST_F(SignedUpdateTest, WhatThePublisherDidNotSignIsRefused)
         {"a signature by another key", release(signedEntry("version 2", "data\\a.txt", "a.txt"), 6, stranger)},
         {"bytes after the signature", good + "<script>evil()</script>\r\n"},
         {"a lower serial", release(signedEntry("version 2", "data\\a.txt", "a.txt"), 4, publisher)},
-        {"no serial", [&] {
-             std::string text = "<html>\r\n[FILE_LIST_BEGIN]\r\n[FILE_LIST_END]\r\n[HTML_END]\r\n";
-             SignText(text, publisher.privateKey);
-             return text;
-         }()},
+        {"no serial",
+            [&] {
+                std::string text = "<html>\r\n[FILE_LIST_BEGIN]\r\n[FILE_LIST_END]\r\n[HTML_END]\r\n";
+                SignText(text, publisher.privateKey);
+                return text;
+            }()},
     };
     for (const auto& c : cases)
         expectUntouched(trustedUpdate(c.manifest, publisher.publicKey), c.what);
@@ -532,8 +533,8 @@ TEST_F(SignedUpdateTest, NeitherADownloadNorAnArchiveEntryGoesPastItsSignedLengt
     ASSERT_TRUE(test::MakeZip(zips / "bomb.zip", {{.name = "bomb.bin", .data = std::string(20 << 20, '\0')}}));
     server.PutFile("bomb.bin.zip", test::ReadFile(zips / "bomb.zip"));
     const std::string fields = SignedFileFields(signedData);
-    const std::string entries = md5Of(signedData) + " data\\long.bin " + server.Url("/files/long.bin") + fields
-        + "\r\n" + md5Of(signedData) + " data\\bomb.bin " + server.Url("/files/bomb.bin.zip") + fields + "\r\n";
+    const std::string entries = md5Of(signedData) + " data\\long.bin " + server.Url("/files/long.bin") + fields + "\r\n"
+        + md5Of(signedData) + " data\\bomb.bin " + server.Url("/files/bomb.bin.zip") + fields + "\r\n";
     const UpdateReport r = trustedUpdate(release(entries, 1, publisher), publisher.publicKey);
     EXPECT_EQ(r.installed, 0);
     EXPECT_EQ(r.failed, 2);
@@ -590,9 +591,9 @@ TEST_F(SignedUpdateTest, AKeyIsRotatedByAReleaseThatNamesTheNext)
     const SigningKeyPair next = GenerateSigningKeys();
     const std::string a2 = signedEntry("version 2", "data\\a.txt", "a.txt");
     // Signed by the key the installation knows, naming the next one.
-    EXPECT_TRUE(trustedUpdate(release(a2, 1, publisher, "[NEXT_PUBLIC_KEY]\r\n" + next.publicKey + "\r\n"),
-        publisher.publicKey)
-                    .manifestWritten);
+    EXPECT_TRUE(
+        trustedUpdate(release(a2, 1, publisher, "[NEXT_PUBLIC_KEY]\r\n" + next.publicKey + "\r\n"), publisher.publicKey)
+            .manifestWritten);
     // Then signed by the next key: accepted, and from then on the old key is not.
     const UpdateReport byNext = trustedUpdate(release(a2, 2, next), publisher.publicKey);
     EXPECT_TRUE(byNext.manifestWritten) << byNext.refusal;

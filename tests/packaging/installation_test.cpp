@@ -68,7 +68,8 @@ TEST_F(InstallationTest, EverythingLandsUnderThePrefix)
     for (const auto& entry : fs::recursive_directory_iterator(prefix("lib/vantor/player")))
         EXPECT_NE(entry.path().extension(), ".map") << entry.path();
     EXPECT_EQ(run({"/usr/bin/desktop-file-validate", prefix("share/applications/example.vantor.Vantor.desktop")}), 0);
-    EXPECT_EQ(run({"/usr/bin/appstreamcli", "validate", "--no-net", prefix("share/metainfo/example.vantor.Vantor.metainfo.xml")}),
+    EXPECT_EQ(run({"/usr/bin/appstreamcli", "validate", "--no-net",
+                  prefix("share/metainfo/example.vantor.Vantor.metainfo.xml")}),
         0);
     const std::string desktop = test::ReadFile(prefix("share/applications/example.vantor.Vantor.desktop"));
     EXPECT_NE(desktop.find("\nExec=vantor\n"), std::string::npos);
@@ -98,13 +99,15 @@ TEST_F(InstallationTest, TheStarterSeedsAFolderPerUserThatTheLauncherUpdates)
     const std::string started = work / "started.txt";
     // Every folder the starter and the launcher write to is the temporary home's.
     const std::vector<std::string> env {"HOME=" + home, "XDG_DATA_HOME=" + home + "/.local/share",
-        "XDG_CONFIG_HOME=" + home + "/.config", "VANTOR_SYSTEM_SETTINGS=" + settings, "QT_QPA_PLATFORM=offscreen", "RECORD_ARGS_FILE=" + started};
+        "XDG_CONFIG_HOME=" + home + "/.config", "VANTOR_SYSTEM_SETTINGS=" + settings, "QT_QPA_PLATFORM=offscreen",
+        "RECORD_ARGS_FILE=" + started};
     const std::string folder = home + "/.local/share/vantor/";
 
     ASSERT_EQ(run({prefix("bin/vantor")}, env), 0);
     ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(started) == "run\n--\n"; })) << test::ReadFile(started);
     EXPECT_EQ(test::ReadFile(folder + "vantorgo"), test::ReadFile(prefix("lib/vantor/vantorgo")));
-    EXPECT_EQ(test::ReadFile(folder + "player/ruffle/ruffle.js"), test::ReadFile(prefix("lib/vantor/player/ruffle/ruffle.js")));
+    EXPECT_EQ(test::ReadFile(folder + "player/ruffle/ruffle.js"),
+        test::ReadFile(prefix("lib/vantor/player/ruffle/ruffle.js")));
     EXPECT_EQ(test::ReadFile(folder + "vantor.ini"), test::ReadFile(settings)) << "the operator's settings";
     EXPECT_EQ(test::ReadFile(folder + "vantorhub"), test::ReadFile(RECORD_ARGS_BIN)) << "updated by the launcher";
     EXPECT_EQ(test::ReadFile(folder + "data/main.htm"), test::ReadFile(work / "site/vantor/main.asp"));

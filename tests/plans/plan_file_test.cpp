@@ -55,8 +55,8 @@ TEST(PlanFile, NewPlanNameAndBytes)
     const std::string second = CreatePlanFile(folder, "B", someCategories(), sequence, when);
     EXPECT_EQ(second, dir / "data/task/task_20140308123137000001.ini");
     EXPECT_EQ(ReadFile(path), "[TASK_NAME]\r\n" + Gbk("客厅") + "\r\n\r\n[CLASS_BEGIN]\r\n[CLASS_END]\r\n");
-    EXPECT_EQ(ReadFile(second), "[TASK_NAME]\r\nB\r\n\r\n[CLASS_BEGIN]\r\n" + Gbk("水电改造") + "\r\n" + Gbk("地板")
-                                    + "\r\n[CLASS_END]\r\n");
+    EXPECT_EQ(ReadFile(second),
+        "[TASK_NAME]\r\nB\r\n\r\n[CLASS_BEGIN]\r\n" + Gbk("水电改造") + "\r\n" + Gbk("地板") + "\r\n[CLASS_END]\r\n");
 
     // Two plans listed, by file name, with their paths.
     const std::vector<PlanEntry> plans = ListPlans(folder);
@@ -73,8 +73,8 @@ TEST(PlanFile, ItemsRoundTripAndOddFiles)
 {
     TempDir dir;
     const CCategoryTable categories = someCategories();
-    const std::vector<PlanItem> items = {{Gbk("地板"), "", Gbk("实木"), "", "", "0.00"},
-        {Gbk("水电改造"), "", " a b ", "12.5", "3", "37.50"}};
+    const std::vector<PlanItem> items
+        = {{Gbk("地板"), "", Gbk("实木"), "", "", "0.00"}, {Gbk("水电改造"), "", " a b ", "12.5", "3", "37.50"}};
     ASSERT_TRUE(SavePlan(dir / "p.ini", "P", items));
     EXPECT_NE(ReadFile(dir / "p.ini").find(Gbk("地板") + "\t" + Gbk("实木") + "\t0\t1\t0.00\t\r\n"), std::string::npos);
     const std::vector<PlanItem> back = LoadPlanItems(dir / "p.ini", categories);
@@ -112,7 +112,8 @@ TEST(PlanNumbers, Cases)
         const char* quantity;
         const char* total;
     } totals[] = {{"12.5", "3", "37.50"}, {"", "4", "0.00"}, {"1.005", "1", "1.00"}, {"2.5", "2.9", "5.00"},
-        {"12abc", "2", "24.00"}, {"abc", "2", "0.00"}, {" 3", " 2x", "6.00"}, {"5", "", "5.00"}, {"-1.5", "2", "-3.00"}};
+        {"12abc", "2", "24.00"}, {"abc", "2", "0.00"}, {" 3", " 2x", "6.00"}, {"5", "", "5.00"},
+        {"-1.5", "2", "-3.00"}};
     for (const auto& t : totals)
         EXPECT_EQ(ItemTotal(t.price, t.quantity), t.total) << t.price << " x " << t.quantity;
     EXPECT_EQ(NormalisePrice(" 12.5 "), "12.50");

@@ -7,10 +7,10 @@
 #include "support/test_support.h"
 
 #include <QComboBox>
-#include <filesystem>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <filesystem>
 
 using namespace vantor;
 

@@ -48,7 +48,8 @@ bool haveValidator() { return !test::CommandOutput("command -v desktop-file-vali
 TEST(DesktopEntries, ShortcutsOnTheDesktopAndInTheMenuAreValid)
 {
     Home h;
-    WriteFile(h.dir / "home/.config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/桌面\"\n");
+    WriteFile(
+        h.dir / "home/.config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/桌面\"\n");
     const std::string folder = FromNativePath(h.dir / "Programs/Scrollnook 阅读器/");
     ASSERT_TRUE(desktop::WriteShortcuts(h.xdg,
         {"scrollnook", Gbk("Scrollnook小说阅读器"), folder, folder + "scrollnook.exe", folder + "uninstall.exe"}));
@@ -147,7 +148,8 @@ TEST(SystemSettings, FastShutdownDropInsComeAndGo)
 TEST(SystemSettings, RecentlyUsedListIsEmptiedNotRemoved)
 {
     TempDir dir;
-    WriteFile(dir / "recently-used.xbel", "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\"><bookmark href=\"file:///x\"/></xbel>\n");
+    WriteFile(dir / "recently-used.xbel",
+        "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\"><bookmark href=\"file:///x\"/></xbel>\n");
     ASSERT_TRUE(linux_settings::ClearRecentlyUsed(dir.Path()));
     const std::string text = ReadFile(dir / "recently-used.xbel");
     EXPECT_EQ(text, linux_settings::EmptyRecentlyUsed());

@@ -91,8 +91,8 @@ TEST(MainConfig, DefaultsAndNumberRules)
     EXPECT_EQ(missing.CategoryPageWidth(), 0);
     EXPECT_EQ(missing.SearchPageTemplate(), "about:search");
     EXPECT_EQ(missing.SearchPageWidth(), 0);
-    EXPECT_EQ(missing.CleanerPageAddress(),
-        std::string(settings::CleanerPageHost.defaultValue) + "/brisko_main.asp?brisko");
+    EXPECT_EQ(
+        missing.CleanerPageAddress(), std::string(settings::CleanerPageHost.defaultValue) + "/brisko_main.asp?brisko");
     EXPECT_EQ(missing.PlayPageTemplate(),
         std::string(settings::PlayPageHost.defaultValue)
             + "/gamecenter/playgame.asp?n=***NAME***&c=***CLASS***&u=***FLASH***&u=***GAME***");

@@ -307,8 +307,8 @@ void MainFrameTest::menuAndAboutDialog()
     QCOMPARE(items,
         (QStringList {QString::fromUtf8("主窗口"), QString::fromUtf8("网址导航"), QString::fromUtf8("在线游戏"),
             QString::fromUtf8("图说天下"), QString::fromUtf8("搞笑视频"), QString::fromUtf8("购物精选"),
-            QString::fromUtf8("小说阅读"), QString::fromUtf8("系统工具"), QString::fromUtf8("装修预算"), QStringLiteral("-"), QString::fromUtf8("意见建议"),
-            QString::fromUtf8("关于软件")}));
+            QString::fromUtf8("小说阅读"), QString::fromUtf8("系统工具"), QString::fromUtf8("装修预算"),
+            QStringLiteral("-"), QString::fromUtf8("意见建议"), QString::fromUtf8("关于软件")}));
 
     QString version;
     QString path;

@@ -16,7 +16,8 @@ public:
     explicit FailingRegistry(IRegistry& inner) : m_inner(inner) {}
     bool CreateKey(RegistryRoot, const std::string&) override { return false; }
     bool KeyExists(RegistryRoot root, const std::string& path) override { return m_inner.KeyExists(root, path); }
-    std::optional<RegistryValue> QueryValue(RegistryRoot root, const std::string& path, const std::string& name) override
+    std::optional<RegistryValue> QueryValue(
+        RegistryRoot root, const std::string& path, const std::string& name) override
     {
         return m_inner.QueryValue(root, path, name);
     }

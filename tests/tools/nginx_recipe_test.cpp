@@ -56,25 +56,28 @@ TEST(NginxRecipe, EveryFileHasTheTypeSiteServeGives)
 
     test::TempDir work;
     std::string error;
-    tool::SiteOptions options {std::string(VANTOR_SOURCE_DIR) + "/demo/release", work / "site", "http://127.0.0.1:9",
-        -1, {}};
+    tool::SiteOptions options {
+        std::string(VANTOR_SOURCE_DIR) + "/demo/release", work / "site", "http://127.0.0.1:9", -1, {}};
     ASSERT_GT(tool::BuildSite(options, error), 0) << error;
     // A file of every type a site carries, beside the demo's own.
     std::filesystem::create_directories(work / "site/www/types");
-    for (const char* name : {"a.css", "a.js", "a.png", "a.gif", "a.jpg", "a.json", "a.wasm", "a.txt", "a.dat",
-             "a.swf", "a.zip", "a.htm", "a.html", "a.ini"})
+    for (const char* name : {"a.css", "a.js", "a.png", "a.gif", "a.jpg", "a.json", "a.wasm", "a.txt", "a.dat", "a.swf",
+             "a.zip", "a.htm", "a.html", "a.ini"})
         test::WriteFile(work / ("site/www/types/" + std::string(name)), "x");
 
     const int nginxPort = test::TestServer::ClosedPort();
-    std::string server = replaced(recipe, "listen 127.0.0.1:8080;", "listen 127.0.0.1:" + std::to_string(nginxPort) + ";");
+    std::string server
+        = replaced(recipe, "listen 127.0.0.1:8080;", "listen 127.0.0.1:" + std::to_string(nginxPort) + ";");
     server = replaced(server, "root /srv/vantor/site;", "root " + (work / "site") + ";");
     const std::string prefix = work.Path();
     std::string conf = ::geteuid() == 0 ? "user root;\n" : "";
     // One process: stopping it stops the server.
-    conf += "daemon off;\nmaster_process off;\npid " + prefix + "nginx.pid;\nerror_log " + prefix + "nginx.err;\nevents {}\nhttp {\n"
-            "include /etc/nginx/mime.types;\ndefault_type application/octet-stream;\naccess_log off;\n"
-            "client_body_temp_path " + prefix + "t1;\nproxy_temp_path " + prefix + "t2;\nfastcgi_temp_path " + prefix
-            + "t3;\nuwsgi_temp_path " + prefix + "t4;\nscgi_temp_path " + prefix + "t5;\n" + server + "}\n";
+    conf += "daemon off;\nmaster_process off;\npid " + prefix + "nginx.pid;\nerror_log " + prefix
+        + "nginx.err;\nevents {}\nhttp {\n"
+          "include /etc/nginx/mime.types;\ndefault_type application/octet-stream;\naccess_log off;\n"
+          "client_body_temp_path "
+        + prefix + "t1;\nproxy_temp_path " + prefix + "t2;\nfastcgi_temp_path " + prefix + "t3;\nuwsgi_temp_path "
+        + prefix + "t4;\nscgi_temp_path " + prefix + "t5;\n" + server + "}\n";
     test::WriteFile(work / "nginx.conf", conf);
     test::ChildProcess web({nginx, "-p", prefix, "-c", work / "nginx.conf"});
     httplib::Client fromNginx("127.0.0.1", nginxPort);
@@ -100,7 +103,7 @@ TEST(NginxRecipe, EveryFileHasTheTypeSiteServeGives)
         ASSERT_TRUE(a && b) << path;
         if (a->status != b->status || typeOf(a) != typeOf(b))
             differing += path + ": nginx " + std::to_string(a->status) + " " + typeOf(a) + ", site serve "
-                         + std::to_string(b->status) + " " + typeOf(b) + "\n";
+                + std::to_string(b->status) + " " + typeOf(b) + "\n";
         ++compared;
     }
     // The setup service's reply for a companion.

@@ -1,5 +1,5 @@
-#include "common/md5.h"
 #include "common/file_io.h"
+#include "common/md5.h"
 #include "common/release_signature.h"
 #include "common/zip_extract.h"
 #include "core/charsets.h"
@@ -119,7 +119,8 @@ TEST(Tool, BadInputGetsOneClearLineAndItsCode)
         {{"frobnicate"}, 2, "vantor-tool: unknown command 'frobnicate'"},
         {{"digest"}, 2, "vantor-tool: digest needs at least one file"},
         {{"section", "get", "f"}, 2, "vantor-tool: section takes 'get FILE MARKER' or 'list FILE BEGIN END [MAX]'"},
-        {{"--gbk", "section", "get", "f"}, 2, "vantor-tool: section takes 'get FILE MARKER' or 'list FILE BEGIN END [MAX]'"},
+        {{"--gbk", "section", "get", "f"}, 2,
+            "vantor-tool: section takes 'get FILE MARKER' or 'list FILE BEGIN END [MAX]'"},
         {{"section", "list", "f", "a", "b", "x"}, 2, "vantor-tool: MAX must be a whole number from 0 to 1000000"},
         {{"section", "get", dir / "missing", "[K]"}, 1, ""},
         {{"xor", "k", "in"}, 2, "vantor-tool: xor takes KEY IN OUT"},
@@ -133,7 +134,8 @@ TEST(Tool, BadInputGetsOneClearLineAndItsCode)
         // A usage error shows the usage of the command given, or all of it.
         const bool known = !c.args.empty() && c.args[0] != "frobnicate";
         if (c.code == 2 && known) {
-            EXPECT_NE(r.err.find("\nusage: vantor-tool " + c.args[c.args[0] == "--gbk" ? 1 : 0] + " "), std::string::npos)
+            EXPECT_NE(
+                r.err.find("\nusage: vantor-tool " + c.args[c.args[0] == "--gbk" ? 1 : 0] + " "), std::string::npos)
                 << r.err;
         }
         if (c.code == 2) {
@@ -305,8 +307,8 @@ TEST(Tool, JunkNamesEscapedOrRawAndCleanActsOnThem)
     for (std::string line; std::getline(lines, line);)
         shown.insert(line.substr(cache.size(), line.find('\t') - cache.size()));
     EXPECT_EQ(shown,
-        (std::set<std::string> {"a\\\\b", "line\\nbreak", "tab\\there", "bad\\xFF", "caf\\xE9",
-            "\xe4\xb8\xad\xe6\x96\x87", "ok"}))
+        (std::set<std::string> {
+            "a\\\\b", "line\\nbreak", "tab\\there", "bad\\xFF", "caf\\xE9", "\xe4\xb8\xad\xe6\x96\x87", "ok"}))
         << "one line a name; GBK shown as its characters, other bytes as \\xHH";
 
     const Result raw = run({"junk", "list", "--null"});
@@ -466,7 +468,8 @@ TEST(Tool, PlanListAndReport)
     ASSERT_TRUE(SavePlan(dir / "install/data/task/task_2.ini", "B", {}));
     const Result listed = run({"plan", "list", dir / "install"});
     EXPECT_EQ(listed.code, 0);
-    EXPECT_EQ(listed.out, "客厅\t" + dir / "install/data/task/task_1.ini\nB\t" + dir / "install/data/task/task_2.ini\n");
+    EXPECT_EQ(
+        listed.out, "客厅\t" + dir / "install/data/task/task_1.ini\nB\t" + dir / "install/data/task/task_2.ini\n");
     EXPECT_EQ(run({"plan", "report", dir / "install/data/task/task_1.ini", dir / "r.html"}).code, 0);
     EXPECT_EQ(test::ReadFile(dir / "r.html"), ReportHtml(Gbk("客厅"), {{"k", "", "m", "12.5", "3", "37.50"}}));
     EXPECT_EQ(run({"plan", "report", dir / "none.ini", dir / "r.html"}).code, 1);
@@ -527,7 +530,8 @@ TEST(Tool, KeysSignASiteWhoseSerialGrows)
         EXPECT_EQ(test::ReadFile(dir / "site/vantor/main.asp"), manifest) << serial;
     }
     ASSERT_EQ(build({"--sign", dir / "release.key", "--serial", "40", "--next-key", dir / "release.pub"}).code, 0);
-    EXPECT_NE(test::ReadFile(dir / "site/vantor/main.asp").find("[RELEASE_SERIAL]\r\n40\r\n[NEXT_PUBLIC_KEY]\r\n" + key),
+    EXPECT_NE(
+        test::ReadFile(dir / "site/vantor/main.asp").find("[RELEASE_SERIAL]\r\n40\r\n[NEXT_PUBLIC_KEY]\r\n" + key),
         std::string::npos);
     EXPECT_EQ(build({"--serial", "3"}).code, 2) << "a serial goes with a signature";
     EXPECT_EQ(build({"--sign", dir / "release.pub"}).code, 1) << "a public key cannot sign";
@@ -595,8 +599,8 @@ TEST(Tool, AFailedSiteBuildLeavesTheSiteWhole)
     // after it has written the new plain.dat into its own folder.
     test::WriteFile(dir / "release/files/plain.dat", "second");
     test::WriteFile(dir / "release/files/data/with space.txt", "x");
-    const std::vector<std::string> next {"site", "build", dir / "release", dir / "site", "--base",
-        "http://127.0.0.1:1", "--sign", dir / "release.key"};
+    const std::vector<std::string> next {
+        "site", "build", dir / "release", dir / "site", "--base", "http://127.0.0.1:1", "--sign", dir / "release.key"};
     const Result failed = run(next);
     EXPECT_EQ(failed.code, 1);
     EXPECT_NE(failed.err.find("white space"), std::string::npos) << failed.err;
@@ -674,8 +678,8 @@ TEST(Tool, ASiteBuildReplacesOnlyAnEarlierSite)
         EXPECT_NE(r.err.find("release/files/"), std::string::npos) << what << ": " << r.err;
         EXPECT_EQ(test::ReadFile(dir / "empty/vantor/main.asp"), manifest) << what;
         for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-            EXPECT_FALSE(e.path().filename().string().starts_with(".empty.new-")
-                && e.path().filename() != ".empty.new-backup")
+            EXPECT_FALSE(
+                e.path().filename().string().starts_with(".empty.new-") && e.path().filename() != ".empty.new-backup")
                 << what;
     };
     ASSERT_EQ(::mkfifo((dir / "release/files/pipe").c_str(), 0600), 0);

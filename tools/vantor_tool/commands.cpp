@@ -10,19 +10,19 @@
 #include "common/web_downloader.h"
 #include "common/xdg_folders.h"
 #include "common/zip_extract.h"
+#include "companions/package.h"
 #include "core/charsets.h"
 #include "core/section_file.h"
 #include "core/settings.h"
 #include "core/text_utils.h"
-#include "companions/package.h"
 #include "filetools/batch_tool.h"
+#include "filetools/find_tool.h"
 #include "filework/entry_acts.h"
 #include "filework/file_operation.h"
 #include "filework/scan_job.h"
-#include "plans/plan_file.h"
-#include "filetools/find_tool.h"
 #include "games/game_centre.h"
 #include "games/search.h"
+#include "plans/plan_file.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -267,8 +267,8 @@ public:
     void AddRow(ListedEntry row) override
     {
         if (m_print)
-            m_out << nameForRow(row.path) << "\t" << SizeText(row.status.size) << "\t"
-                  << TimeText(row.status.modified) << rowEnd();
+            m_out << nameForRow(row.path) << "\t" << SizeText(row.status.size) << "\t" << TimeText(row.status.modified)
+                  << rowEnd();
         entries.push_back(std::move(row));
     }
     void SetStatus(const std::string&) override {}
@@ -304,8 +304,8 @@ FileOpCounts actOnAll(
                     out << nameForRow(rows[static_cast<std::size_t>(at)].entry.path) << rowEnd();
             for (std::uint64_t id : news.failed)
                 if (const int at = rows.IndexOf(id); at >= 0)
-                    err << "vantor-tool: could not act on " << EscapedName(rows[static_cast<std::size_t>(at)].entry.path.Bytes())
-                        << "\n";
+                    err << "vantor-tool: could not act on "
+                        << EscapedName(rows[static_cast<std::size_t>(at)].entry.path.Bytes()) << "\n";
         })
         .result;
 }
@@ -332,9 +332,11 @@ int junk(const Args& a, std::ostream& out, std::ostream& err)
         return kOk;
     const StillListed still = rules.StillJunk();
     const std::string trashFolder = rules.Roots().TrashFolder();
-    const FileOpCounts done = actOnAll(trash ? FileOpMode::RecycleJunk : FileOpMode::DeleteFiles,
-        std::move(rows.entries),
-        [&](const ListedEntry& e, JobControl&) { return trash ? TrashListed(e, trashFolder, still) : DeleteListed(e, still); },
+    const FileOpCounts done = actOnAll(
+        trash ? FileOpMode::RecycleJunk : FileOpMode::DeleteFiles, std::move(rows.entries),
+        [&](const ListedEntry& e, JobControl&) {
+            return trash ? TrashListed(e, trashFolder, still) : DeleteListed(e, still);
+        },
         out, err);
     err << forPeople(FilesLeftText(done.changed + done.failed, done.processed) + NotDoneText(done)) << "\n";
     return actExit(done);
@@ -342,10 +344,7 @@ int junk(const Args& a, std::ostream& out, std::ostream& err)
 
 // The installation folder named on the command line, as the folder the
 // relative folders of its settings are read from.
-std::string installRoot(const std::string& arg)
-{
-    return arg.ends_with('/') ? arg : arg + "/";
-}
+std::string installRoot(const std::string& arg) { return arg.ends_with('/') ? arg : arg + "/"; }
 
 // The data folder of an installation named on the command line, or empty
 // after saying why.
@@ -371,23 +370,26 @@ int batch(const Args& a, std::ostream& out, std::ostream& err)
         return kFailure;
     const CFileConditions conditions = LoadConditions(data + "batpath.ini");
     RowPrinter rows(out, a[0] == "list");
-    const ScanCounts counts = walkRoots(NativeRoots(conditions.folders, installRoot(a[1])), BatchScanRules(conditions), rows);
+    const ScanCounts counts
+        = walkRoots(NativeRoots(conditions.folders, installRoot(a[1])), BatchScanRules(conditions), rows);
     err << forPeople(FileScanEndText(counts)) << "\n";
     if (a[0] == "list")
         return kOk;
     if (a[0] == "copy") {
         // Existing names are kept, as "所有同名文件都不复制" keeps them.
         CBatchCopier copier(NativePath(a[2]), [](const NativePath&) { return OverwriteChoice::SkipAll; });
-        const FileOpCounts done = actOnAll(FileOpMode::CopyFiles, std::move(rows.entries),
+        const FileOpCounts done = actOnAll(
+            FileOpMode::CopyFiles, std::move(rows.entries),
             [&copier](const ListedEntry& e, JobControl&) { return copier.Copy(e); }, out, err);
         err << forPeople(copier.ResultText() + ChangedText(done.changed)) << "\n";
         return copier.Failed() > 0 ? kFailure : kOk;
     }
     const bool recycle = a[0] == "recycle";
     const std::string trashFolder = XdgFolders::FromEnvironment().Trash();
-    const FileOpCounts done = actOnAll(recycle ? FileOpMode::RecycleFiles : FileOpMode::DeleteFiles,
-        std::move(rows.entries),
-        [&](const ListedEntry& e, JobControl&) { return recycle ? TrashListed(e, trashFolder) : DeleteListed(e); }, out, err);
+    const FileOpCounts done = actOnAll(
+        recycle ? FileOpMode::RecycleFiles : FileOpMode::DeleteFiles, std::move(rows.entries),
+        [&](const ListedEntry& e, JobControl&) { return recycle ? TrashListed(e, trashFolder) : DeleteListed(e); }, out,
+        err);
     err << forPeople(FilesLeftText(done.changed + done.failed, done.processed) + NotDoneText(done)) << "\n";
     return actExit(done);
 }
@@ -404,7 +406,8 @@ int find(const Args& a, std::ostream& out, std::ostream& err)
         return kFailure;
     const CFindConditions conditions = LoadFindConditions(data + "filefind.ini");
     RowPrinter rows(out);
-    const ScanCounts counts = walkRoots(NativeRoots(conditions.folders, installRoot(a[1])), FindScanRules(conditions), rows);
+    const ScanCounts counts
+        = walkRoots(NativeRoots(conditions.folders, installRoot(a[1])), FindScanRules(conditions), rows);
     err << forPeople(FileScanEndText(counts)) << "\n";
     if (!replace)
         return kOk;
@@ -412,7 +415,8 @@ int find(const Args& a, std::ostream& out, std::ostream& err)
     const std::string replacement = ConvertCharset(a[2], "UTF-8", "GB18030");
     std::ostringstream acted; // the rows are printed already
     conditions.scanner->BeginRun();
-    FileOpCounts done = actOnAll(FileOpMode::ReplaceInFiles, std::move(rows.entries),
+    FileOpCounts done = actOnAll(
+        FileOpMode::ReplaceInFiles, std::move(rows.entries),
         [&](const ListedEntry& e, JobControl&) {
             return conditions.scanner->ReplaceText(e, conditions.searchText, conditions.caseSensitive, replacement);
         },
@@ -524,7 +528,8 @@ int search(const Args& a, std::ostream& out, std::ostream& err)
     const SearchResult result = SearchGames(games.catalogue, argText(a[1]), argText(a[2]));
     out << forPeople(result.title) << "\n";
     for (const GameRecord* row : result.rows)
-        out << forPeople(row->Category()) << "\t" << forPeople(row->Name()) << "\t" << forPeople(row->PageUrl()) << "\n";
+        out << forPeople(row->Category()) << "\t" << forPeople(row->Name()) << "\t" << forPeople(row->PageUrl())
+            << "\n";
     if (result.notFound) {
         err << forPeople(NotFoundMessage()) << "\n";
         return 3;

@@ -1,8 +1,8 @@
 #include "cleaner/ui/clean_start_dialog.h"
 
 #include "cleaner/ui/junk_scan_dialog.h"
-#include "filework/entry_acts.h"
 #include "core/charsets.h"
+#include "filework/entry_acts.h"
 #include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
 #include "gui/theme_fonts.h"
@@ -37,8 +37,8 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
       m_platform(platform),
       m_prompter(prompter),
       m_page(new CWebBrowser2(this)),
-      m_drives(new CStyledList({{QString::fromUtf8("是否清理"), 80}, {QString::fromUtf8("盘符"), 80},
-                                   {QString::fromUtf8("状态"), 200}},
+      m_drives(new CStyledList(
+          {{QString::fromUtf8("是否清理"), 80}, {QString::fromUtf8("盘符"), 80}, {QString::fromUtf8("状态"), 200}},
           // Column 1 holds the mount point itself, not a row number; the box
           // is ticked on the drive marked for cleaning.
           CStyledList::PlainOptions {false, -1}, this)),
@@ -87,7 +87,8 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
     // A handful of volumes: listed at once on this thread.
     m_rows = DriveTable(m_platform.MountedVolumes(), systemRoot);
     for (const DriveRow& r : m_rows)
-        m_drives->SetTicked(m_drives->AddRow({QString(), FromGbk(r.root), FromGbk(r.state)}), r.clean == MarkedForCleaning());
+        m_drives->SetTicked(
+            m_drives->AddRow({QString(), FromGbk(r.root), FromGbk(r.state)}), r.clean == MarkedForCleaning());
 }
 
 // A clean still running is cancelled and waited for as its job goes.
@@ -108,39 +109,41 @@ void CCleanStartDlg::CleanDirectly()
     m_buttons[1004]->setEnabled(false);
     m_buttons[3]->setEnabled(false);
     m_running = true;
-    m_clean = std::make_unique<QueuedJob<ScanNews, std::string>>([&rules = m_rules](JobContext<ScanNews>& job) {
-        // Every junk entry found is deleted at once, reached again by its
-        // folder's handle and only while it is still what the walk saw.
-        ScanRules deleting = rules.AsScanRules();
-        deleting.progressText = &DirectCleanProgressText;
-        deleting.tellStop = false;
-        // Only what the folder rules find goes without review: files found
-        // by their names alone are left for the scan window.
-        struct Deleter final : IScanSink {
-            Deleter(JobContext<ScanNews>& j, const CJunkRules& r) : texts(j), rules(r), still(r.StillJunk()) {}
-            void AddRow(ListedEntry entry) override
-            {
-                if (rules.Match(entry.path.Bytes(), entry.status) != JunkMatch::Folder) {
-                    ++review;
-                    skippedBytes += entry.status.size;
-                } else if (DeleteListed(entry, still) == ActResult::Changed) {
-                    ++changed;
-                    skippedBytes += entry.status.size;
+    m_clean = std::make_unique<QueuedJob<ScanNews, std::string>>(
+        [&rules = m_rules](JobContext<ScanNews>& job) {
+            // Every junk entry found is deleted at once, reached again by its
+            // folder's handle and only while it is still what the walk saw.
+            ScanRules deleting = rules.AsScanRules();
+            deleting.progressText = &DirectCleanProgressText;
+            deleting.tellStop = false;
+            // Only what the folder rules find goes without review: files found
+            // by their names alone are left for the scan window.
+            struct Deleter final : IScanSink {
+                Deleter(JobContext<ScanNews>& j, const CJunkRules& r) : texts(j), rules(r), still(r.StillJunk()) {}
+                void AddRow(ListedEntry entry) override
+                {
+                    if (rules.Match(entry.path.Bytes(), entry.status) != JunkMatch::Folder) {
+                        ++review;
+                        skippedBytes += entry.status.size;
+                    } else if (DeleteListed(entry, still) == ActResult::Changed) {
+                        ++changed;
+                        skippedBytes += entry.status.size;
+                    }
                 }
-            }
-            void SetStatus(const std::string& text) override { texts.SetStatus(text); }
-            ScanNewsSink texts;
-            const CJunkRules& rules;
-            StillListed still;
-            int changed = 0;
-            int review = 0;
-            std::int64_t skippedBytes = 0;
-        } sink(job, rules);
-        const ScanCounts counts = WalkRoots(rules.WalkRoots(), deleting, sink, job);
-        return DirectCleanEndText(counts.filesSeen, counts.filesListed - sink.changed - sink.review,
-                   counts.bytes - sink.skippedBytes)
-            + ChangedText(sink.changed) + LeftForReviewText(sink.review);
-    }, this);
+                void SetStatus(const std::string& text) override { texts.SetStatus(text); }
+                ScanNewsSink texts;
+                const CJunkRules& rules;
+                StillListed still;
+                int changed = 0;
+                int review = 0;
+                std::int64_t skippedBytes = 0;
+            } sink(job, rules);
+            const ScanCounts counts = WalkRoots(rules.WalkRoots(), deleting, sink, job);
+            return DirectCleanEndText(counts.filesSeen, counts.filesListed - sink.changed - sink.review,
+                       counts.bytes - sink.skippedBytes)
+                + ChangedText(sink.changed) + LeftForReviewText(sink.review);
+        },
+        this);
     connect(&m_clean->Relay(), &CJobRelay::Progressed, this, [this] {
         if (const ScanNews news = m_clean->TakeNews(); news.status)
             m_status->setText(FromGbk(*news.status));

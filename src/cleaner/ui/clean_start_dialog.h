@@ -1,11 +1,11 @@
 #pragma once
 
 #include "cleaner/drive_table.h"
-#include "gui/styled_list.h"
 #include "cleaner/junk_rules.h"
 #include "core/platform.h"
 #include "filework/scan_job.h"
 #include "gui/queued_job.h"
+#include "gui/styled_list.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "cleaner/ui/junk_scan_dialog.h"
 
-#include "filework/entry_acts.h"
 #include "core/charsets.h"
+#include "filework/entry_acts.h"
 #include "filework/ui/file_op_dialog.h"
 #include "filework/ui/tick_list.h"
 #include "gui/qt_text.h"

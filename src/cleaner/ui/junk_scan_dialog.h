@@ -4,7 +4,6 @@
 #include "core/platform.h"
 #include "filework/ui/list_window.h"
 
-
 class QLineEdit;
 
 namespace vantor {

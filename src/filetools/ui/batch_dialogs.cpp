@@ -49,8 +49,8 @@ COverwriteDlg::COverwriteDlg(const QString& destination, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_question);
     auto* row = new QHBoxLayout;
-    const std::pair<int, const char*> answers[] = {{1032, "不复制此文件"}, {1033, "所有同名文件都不复制"},
-        {1034, "复制此文件"}, {1035, "所有同名文件都复制"}};
+    const std::pair<int, const char*> answers[]
+        = {{1032, "不复制此文件"}, {1033, "所有同名文件都不复制"}, {1034, "复制此文件"}, {1035, "所有同名文件都复制"}};
     int value = 1;
     for (const auto& [id, text] : answers) {
         QPushButton* b = button(id, text, this);
@@ -85,9 +85,11 @@ CBatchSetupDlg::CBatchSetupDlg(std::string settingsFile, IPlatform& platform, IP
 
     auto* layout = new QVBoxLayout(this);
     addFolderPart(layout, "复制或删除文件目录设置:");
-    layout->addWidget(WrappedLabel("复制或删除文件名中必须包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", this));
+    layout->addWidget(
+        WrappedLabel("复制或删除文件名中必须包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", this));
     layout->addWidget(m_must);
-    layout->addWidget(WrappedLabel("复制或删除文件名中不能包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", this));
+    layout->addWidget(
+        WrappedLabel("复制或删除文件名中不能包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", this));
     layout->addWidget(m_not);
     layout->addWidget(list, 0, Qt::AlignRight);
     resize(560, 420);
@@ -109,13 +111,13 @@ void CBatchSetupDlg::ListFiles()
 {
     if (!haveFolders())
         return;
-    SaveBatchSettings(m_settingsFile, {FolderLines(*m_folders), ToGbk(trimmedText(*m_extensions)),
-                                          ToGbk(trimmedText(*m_must)), ToGbk(trimmedText(*m_not))});
+    SaveBatchSettings(m_settingsFile,
+        {FolderLines(*m_folders), ToGbk(trimmedText(*m_extensions)), ToGbk(trimmedText(*m_must)),
+            ToGbk(trimmedText(*m_not))});
     showList();
 }
 
-CBatchListDlg::CBatchListDlg(
-    const std::string& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
+CBatchListDlg::CBatchListDlg(const std::string& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
     : CFileListWindow(prompter, parent),
       m_conditions(LoadConditions(settingsFile)),
       m_installation(InstallationOfSettings(settingsFile)),
@@ -174,9 +176,9 @@ void CBatchListDlg::removeTicked(FileOpMode mode)
     if (Busy() || !anyTicked(Gbk("请先选择需要删除的文件")))
         return;
     const FileOpWork remove = mode == FileOpMode::DeleteFiles
-                                  ? FileOpWork([](const ListedEntry& e, JobControl&) { return DeleteListed(e); })
-                                  : FileOpWork([trash = XdgFolders::FromEnvironment().Trash()](
-                                                   const ListedEntry& e, JobControl&) { return TrashListed(e, trash); });
+        ? FileOpWork([](const ListedEntry& e, JobControl&) { return DeleteListed(e); })
+        : FileOpWork([trash = XdgFolders::FromEnvironment().Trash()](
+                         const ListedEntry& e, JobControl&) { return TrashListed(e, trash); });
     const FileOpCounts counts = runFileOperation(mode, remove);
     setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed) + NotDoneText(counts)));
 }

@@ -2,8 +2,8 @@
 
 #include "core/platform.h"
 #include "filetools/batch_tool.h"
-#include "filework/file_operation.h"
 #include "filetools/ui/folder_list.h"
+#include "filework/file_operation.h"
 #include "filework/ui/list_window.h"
 
 #include <QDialog>

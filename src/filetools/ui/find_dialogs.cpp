@@ -121,13 +121,14 @@ void CFindListDlg::ReplaceTicked()
     // As typed, never trimmed; GB18030 holds every character (GBK would
     // turn some into "?"), and a UTF-8 file gets them all.
     const QByteArray typed = m_replacement->text().toUtf8();
-    const std::string replacement
-        = ConvertCharset(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())), "UTF-8", "GB18030");
+    const std::string replacement = ConvertCharset(
+        std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())), "UTF-8", "GB18030");
     const CFindConditions& c = m_conditions;
     c.scanner->BeginRun();
-    FileOpCounts counts = runFileOperation(FileOpMode::ReplaceInFiles, [&c, &replacement](const ListedEntry& e, JobControl&) {
-        return c.scanner->ReplaceText(e, c.searchText, c.caseSensitive, replacement);
-    });
+    FileOpCounts counts
+        = runFileOperation(FileOpMode::ReplaceInFiles, [&c, &replacement](const ListedEntry& e, JobControl&) {
+              return c.scanner->ReplaceText(e, c.searchText, c.caseSensitive, replacement);
+          });
     const int late = c.scanner->FinishRun();
     counts.processed -= late;
     counts.failed += late;

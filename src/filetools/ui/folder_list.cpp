@@ -8,12 +8,12 @@
 #include "gui/qt_text.h"
 #include "gui/theme_fonts.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -22,9 +22,8 @@ namespace vantor {
 
 FolderChooser& ActiveFolderChooser()
 {
-    static FolderChooser chooser = [](QWidget* owner, const QString& title) {
-        return QFileDialog::getExistingDirectory(owner, title);
-    };
+    static FolderChooser chooser
+        = [](QWidget* owner, const QString& title) { return QFileDialog::getExistingDirectory(owner, title); };
     return chooser;
 }
 
@@ -184,8 +183,7 @@ void CToolSetupDlg::addFolderPart(QVBoxLayout* layout, const char* title)
     buttons->addStretch(1);
     row->addLayout(buttons);
     layout->addLayout(row, 1);
-    layout->addWidget(
-        WrappedLabel("文件扩展名(用,分隔多个扩展名),若为空显示所有文件,多个条件只需满足一个即可:", this));
+    layout->addWidget(WrappedLabel("文件扩展名(用,分隔多个扩展名),若为空显示所有文件,多个条件只需满足一个即可:", this));
     layout->addWidget(m_extensions);
 }
 
@@ -212,6 +210,5 @@ void CToolSetupDlg::keyPressEvent(QKeyEvent* event)
         return;
     QDialog::keyPressEvent(event);
 }
-
 
 } // namespace vantor

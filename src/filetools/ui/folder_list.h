@@ -73,8 +73,8 @@ public:
     std::function<void()> showList;
 
 protected:
-    CToolSetupDlg(std::string settingsFile, IPlatform& platform, IPrompter& prompter, const char* caption,
-        QWidget* parent);
+    CToolSetupDlg(
+        std::string settingsFile, IPlatform& platform, IPrompter& prompter, const char* caption, QWidget* parent);
 
     // Adds the title, the folder list with its buttons and the extension
     // box to the window's layout.
@@ -93,6 +93,5 @@ protected:
 
 // A label that wraps its text.
 QLabel* WrappedLabel(const char* text, QWidget* parent);
-
 
 } // namespace vantor

@@ -24,7 +24,8 @@ class CTickList;
 // What the file tools' list windows share: the tick list with its path box
 // and status line, the walk's buttons (1011 "开始扫描", 1012 "停止扫描") and
 // the selection buttons (1067, 1051, 1053), a walk as a background job whose
-// rows arrive as news, and the rule that a busy window does not close. Until the first walk has ended only a walk is possible.
+// rows arrive as news, and the rule that a busy window does not close. Until the first walk has ended only a walk is
+// possible.
 class CFileListWindow : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CFileListWindow)

@@ -60,7 +60,6 @@ class CTickListDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
 };
 
 // The tick list: rows 16 pixels high, headers that do not sort. A click on a

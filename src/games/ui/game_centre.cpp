@@ -72,8 +72,8 @@ CGamePlayDlg* GameCentre::PlayGame(const std::string& name, const std::string& p
     return window;
 }
 
-void GameCentre::OpenGamePage(const std::string& urlTemplate, const std::string& keyword,
-    const std::string& category, int width, const std::string& title)
+void GameCentre::OpenGamePage(const std::string& urlTemplate, const std::string& keyword, const std::string& category,
+    int width, const std::string& title)
 {
     const std::string address = GamePageUrl(urlTemplate, keyword, category);
     const auto prepare = [&](CWebPage& page) {

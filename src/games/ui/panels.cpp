@@ -4,14 +4,14 @@
 #include "core/section_file.h"
 #include "core/text_utils.h"
 #include "core/theme.h"
-#include "games/search.h"
 #include "games/game_centre.h"
+#include "games/search.h"
 #include "games/ui/game_host.h"
-#include "shell/main_config.h"
 #include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
 #include "gui/theme_fonts.h"
 #include "net/ui/notice_popup.h"
+#include "shell/main_config.h"
 #include "shell/ui/bitmaps.h"
 #include "shell/ui/skin_button.h"
 
@@ -216,9 +216,7 @@ void CGameSearchPanel::onCell(int row, int column)
     const std::string url = m_games.PageUrl(row);
     switch (static_cast<GameListColumn>(column)) {
     case GameListColumn::Play: m_centre.PlayGame(m_games.Name(row), url); break;
-    case GameListColumn::Action:
-        m_centre.AddToFavourites(this, url, m_games.Name(row), m_games.Category(row));
-        break;
+    case GameListColumn::Action: m_centre.AddToFavourites(this, url, m_games.Name(row), m_games.Category(row)); break;
     case GameListColumn::Clear: m_centre.ClearData(this, url); break;
     default: break;
     }

@@ -4,15 +4,15 @@
 #include "core/charsets.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
-#include "games/resolver.h"
 #include "games/game_centre.h"
+#include "games/resolver.h"
 #include "games/ui/game_host.h"
-#include "shell/main_config.h"
-#include "web/player_server.h"
 #include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
 #include "net/ui/notice_popup.h"
+#include "shell/main_config.h"
 #include "shell/ui/skin_button.h"
+#include "web/player_server.h"
 #include "web/web_browser.h"
 
 #include <QCloseEvent>
@@ -48,9 +48,7 @@ CGamePlayDlg::CGamePlayDlg(IGameHost& centre)
     // Windows a game asks for (a "more games" link, target=_blank) open as
     // tabs of the main window, as everywhere else.
     for (CWebBrowser2* browser : {m_game, m_info})
-        browser->Page()->SetNewWindowHandler([this]() -> QWebEnginePage* {
-            return m_centre.OpenWindowAsTab();
-        });
+        browser->Page()->SetNewWindowHandler([this]() -> QWebEnginePage* { return m_centre.OpenWindowAsTab(); });
 }
 
 CGamePlayDlg::~CGamePlayDlg() { savePlacement(); }

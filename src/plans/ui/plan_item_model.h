@@ -18,7 +18,16 @@ class CPlanItemModel final : public QAbstractTableModel {
     Q_DISABLE_COPY_MOVE(CPlanItemModel)
 
 public:
-    enum Column : int { kMark = 0, kNumber = 1, kKind = 2, kNote = 3, kMaterial = 4, kPrice = 5, kQuantity = 6, kTotal = 7 };
+    enum Column : int {
+        kMark = 0,
+        kNumber = 1,
+        kKind = 2,
+        kNote = 3,
+        kMaterial = 4,
+        kPrice = 5,
+        kQuantity = 6,
+        kTotal = 7
+    };
     static constexpr int kColumns = 8;
 
     explicit CPlanItemModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}

@@ -26,7 +26,6 @@ namespace {
 
 using Column = CPlanItemModel::Column;
 
-
 QPushButton* makeButton(std::map<int, QPushButton*>& buttons, int id, const char* text, QWidget* parent)
 {
     auto* b = new QPushButton(QString::fromUtf8(text), parent);
@@ -36,7 +35,6 @@ QPushButton* makeButton(std::map<int, QPushButton*>& buttons, int id, const char
 }
 
 std::string text(const QLineEdit& edit) { return ToGbk(edit.text()); }
-
 
 // The "保存" and "取消" buttons of a small dialog; "保存" is named "save" and
 // accepts unless the dialog connects it to its own check.

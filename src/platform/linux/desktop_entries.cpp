@@ -35,7 +35,6 @@ bool writeEntry(const std::string& nativeFolder, const std::string& file, const 
     return WriteFileAtomic(FromNativePath(nativeFolder + file), EntryText(entry), mode);
 }
 
-
 } // namespace
 
 std::string QuoteExec(std::string_view argument)
@@ -77,8 +76,8 @@ std::string EntryText(const Entry& e)
 
 const std::vector<std::string>& WebTypes()
 {
-    static const std::vector<std::string> types = {"x-scheme-handler/http", "x-scheme-handler/https", "text/html",
-        "multipart/related", "application/x-mswinurl"};
+    static const std::vector<std::string> types = {
+        "x-scheme-handler/http", "x-scheme-handler/https", "text/html", "multipart/related", "application/x-mswinurl"};
     return types;
 }
 
@@ -133,8 +132,8 @@ bool WriteShortcuts(const XdgFolders& xdg, const ShortcutSet& set)
 {
     const std::string folder = ToNativePath(set.folder);
     const Entry program {GbkToUtf8(set.name), GbkToUtf8(set.name), ProgramCommand(ToNativePath(set.program)), folder};
-    const Entry uninstall {GbkToUtf8(set.name) + " - " + "卸载", "卸载", ProgramCommand(ToNativePath(set.uninstaller)),
-        folder};
+    const Entry uninstall {
+        GbkToUtf8(set.name) + " - " + "卸载", "卸载", ProgramCommand(ToNativePath(set.uninstaller)), folder};
     const std::string applications = xdg.dataHome + "applications/";
     const std::string desktopFolder = xdg.Desktop();
     CreateFolderPath(FromNativePath(applications));
@@ -173,7 +172,8 @@ bool WriteWebBrowser(const XdgFolders& xdg, const std::string& key, const std::s
 bool WriteAutostart(const XdgFolders& xdg, const std::string& key, const std::string& name, const std::string& program)
 {
     const std::string native = ToNativePath(program);
-    const Entry entry {GbkToUtf8(name), GbkToUtf8(name), ProgramCommand(native), native.substr(0, native.rfind('/') + 1)};
+    const Entry entry {
+        GbkToUtf8(name), GbkToUtf8(name), ProgramCommand(native), native.substr(0, native.rfind('/') + 1)};
     CreateFolderPath(FromNativePath(xdg.configHome + "autostart/"));
     return writeEntry(xdg.configHome + "autostart/", entryFile(key), entry, 0644);
 }

@@ -38,7 +38,8 @@ std::string WithDefaultApplications(
 // KEY-uninstall in the applications folder ("vantor-" before each name).
 bool WriteShortcuts(const XdgFolders& xdg, const ShortcutSet& set);
 // A handler entry for the browser and the defaults of mimeapps.list.
-bool WriteWebBrowser(const XdgFolders& xdg, const std::string& key, const std::string& name, const std::string& program);
+bool WriteWebBrowser(
+    const XdgFolders& xdg, const std::string& key, const std::string& name, const std::string& program);
 // An autostart entry.
 bool WriteAutostart(const XdgFolders& xdg, const std::string& key, const std::string& name, const std::string& program);
 

@@ -7,15 +7,15 @@
 #include "core/charsets.h"
 #include "core/registry_store.h"
 
-#include <QFile>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QProcess>
-#include <QUrl>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -78,8 +78,7 @@ public:
             if (bus.call(call, QDBus::Block, 3000).type() == QDBusMessage::ReplyMessage)
                 return true;
         }
-        return QProcess::startDetached(
-            QStringLiteral("xdg-open"), {file.adjusted(QUrl::RemoveFilename).toString()});
+        return QProcess::startDetached(QStringLiteral("xdg-open"), {file.adjusted(QUrl::RemoveFilename).toString()});
     }
 
     bool CreateShortcuts(const ShortcutSet& set) override
@@ -117,8 +116,8 @@ public:
     {
         // The system's configuration root: /etc/, or VANTOR_SYSTEM_CONFIG.
         const QString root = qEnvironmentVariable("VANTOR_SYSTEM_CONFIG", QStringLiteral("/etc/"));
-        const linux_settings::ShutdownDropIns dropIns {
-            XdgFolders::FromEnvironment().configHome, root.endsWith(u'/') ? root.toStdString() : root.toStdString() + "/"};
+        const linux_settings::ShutdownDropIns dropIns {XdgFolders::FromEnvironment().configHome,
+            root.endsWith(u'/') ? root.toStdString() : root.toStdString() + "/"};
         if (!fast) {
             dropIns.Restore();
             return true;

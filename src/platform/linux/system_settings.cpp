@@ -8,13 +8,12 @@ namespace vantor::linux_settings {
 
 namespace {
 
-
 bool writeDropIn(const std::string& nativeFile, int seconds)
 {
     CreateFolderPath(FromNativePath(nativeFile));
     const std::string text = "# Written by Vantor's fast shutdown setting; removed when it is restored.\n"
                              "[Manager]\nDefaultTimeoutStopSec="
-                             + std::to_string(seconds) + "s\n";
+        + std::to_string(seconds) + "s\n";
     return WriteFileAtomic(FromNativePath(nativeFile), text, 0644);
 }
 

@@ -140,7 +140,8 @@ CWebPage* CMainFrame::OpenBlankPage()
 
 CWebPage* CMainFrame::makePage()
 {
-    auto* page = new CWebPage(m_prompter, [this] { return OpenBlankPage(); }, m_view);
+    auto* page = new CWebPage(
+        m_prompter, [this] { return OpenBlankPage(); }, m_view);
     connect(page, &CWebPage::TitleChanged, this, &CMainFrame::onPageTitleChanged);
     connect(page, &CWebPage::DocumentLoaded, this, &CMainFrame::RecalcLayout);
     // Hidden until the layout shows it as the current page.

@@ -131,8 +131,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    template <typename P>
-    std::pair<P*, CWebPage*> findPanel(const std::function<bool(const P&)>& which) const
+    template <typename P> std::pair<P*, CWebPage*> findPanel(const std::function<bool(const P&)>& which) const
     {
         for (int i = 0; i < PageCount(); ++i)
             if (CWebPage* page = PageAt(i))
