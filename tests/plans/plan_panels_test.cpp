@@ -268,12 +268,6 @@ void PlanPanelsTest::editorAddsDeletesReportsAndSavesOnClose()
     // A dirty page saves as it closes.
     editor->Material().setText(QStringLiteral("oak"));
     QVERIFY(editor->Dirty());
-    if (const QByteArray shots = qgetenv("SCREENSHOT_DIR"); !shots.isEmpty()) {
-        editor->resize(820, 520);
-        editor->show();
-        QTest::qWait(200);
-        editor->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/plan_editor.png"));
-    }
     editor.reset();
     QCOMPARE(LoadPlanItems(path, f.categories)[0].material, std::string("oak"));
 }
