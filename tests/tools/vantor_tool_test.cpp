@@ -389,6 +389,12 @@ TEST(Tool, BatchDeleteRecycleAndCopy)
     EXPECT_EQ(test::ReadFile(dir / ("copies/" + flatName + "a.log")), "a");
     EXPECT_EQ(test::ReadFile(dir / ("copies/" + flatName + "sub-b\\c.log")), "bc");
     EXPECT_NE(copied.err.find("共复制文件 2 个"), std::string::npos) << copied.err;
+    // A copy that fails names its file and why.
+    test::WriteFile(dir / "plain", "a file where the target folder should be");
+    const Result nowhere = run({"batch", "copy", dir / "install", dir / "plain/deeper"});
+    EXPECT_EQ(nowhere.code, 1);
+    EXPECT_NE(nowhere.err.find("could not act on " + dir / "site/a.log" + ": 目标文件夹不存在\n"), std::string::npos)
+        << nowhere.err;
 
     const Result recycled = run({"batch", "recycle", dir / "install"});
     EXPECT_EQ(recycled.code, 0);
@@ -533,8 +539,18 @@ TEST(Tool, KeysSignASiteWhoseSerialGrows)
     EXPECT_NE(
         test::ReadFile(dir / "site/vantor/main.asp").find("[RELEASE_SERIAL]\r\n40\r\n[NEXT_PUBLIC_KEY]\r\n" + key),
         std::string::npos);
+    // An unsigned build would drop the serial the next signed one grows from.
+    const Result unsignedOver = build({});
+    EXPECT_EQ(unsignedOver.code, 1);
+    EXPECT_NE(unsignedOver.err.find("is signed (release serial 40)"), std::string::npos) << unsignedOver.err;
+    EXPECT_NE(test::ReadFile(dir / "site/vantor/main.asp").find("[RELEASE_SERIAL]\r\n40\r\n"), std::string::npos);
     EXPECT_EQ(build({"--serial", "3"}).code, 2) << "a serial goes with a signature";
     EXPECT_EQ(build({"--sign", dir / "release.pub"}).code, 1) << "a public key cannot sign";
+    // A private key others can read still signs, with a warning.
+    std::filesystem::permissions(dir / "release.key", std::filesystem::perms(0644));
+    const Result open = build({"--sign", dir / "release.key"});
+    EXPECT_EQ(open.code, 0) << open.err;
+    EXPECT_NE(open.err.find("can be read by other users"), std::string::npos) << open.err;
 }
 
 // The launcher reads an address holding ".zip" or "dv1" anywhere as an
@@ -605,8 +621,15 @@ TEST(Tool, AFailedSiteBuildLeavesTheSiteWhole)
     EXPECT_EQ(failed.code, 1);
     EXPECT_NE(failed.err.find("white space"), std::string::npos) << failed.err;
     EXPECT_EQ(tree(), before);
-
     std::filesystem::remove(dir / "release/files/data/with space.txt");
+    // A name the program's paths cannot hold ends the command as well.
+    test::WriteFile(dir / "release/files/data/\xff.txt", "x");
+    const Result unnameable = run(next);
+    EXPECT_EQ(unnameable.code, 1);
+    EXPECT_NE(unnameable.err.find("cannot be used"), std::string::npos) << unnameable.err;
+    EXPECT_EQ(tree(), before);
+    std::filesystem::remove(dir / "release/files/data/\xff.txt");
+
     ASSERT_EQ(run(next).code, 0);
     EXPECT_EQ(test::ReadFile(dir / "site/files/plain.dat"), "second");
     EXPECT_FALSE(test::Exists(dir / "site/kept-by-hand.txt")) << "the site is the build's, whole";

@@ -354,7 +354,15 @@ int BuildSite(const SiteOptions& options, std::string& error)
             return -1;
         }
     }
-    if (!o.signingKey.empty()) {
+    if (o.signingKey.empty()) {
+        // An unsigned build would drop the serial the next signed one grows
+        // from (and installations would refuse every release up to it).
+        if (const long long last = fs::exists(site, ec) ? previousSerial(site) : -1; last >= 0) {
+            error = "the site in " + site.string() + " is signed (release serial " + std::to_string(last)
+                + "): sign this build too (--sign), or build into another folder";
+            return -1;
+        }
+    } else {
         // Serials only grow: each installation refuses a release below (or,
         // with other bytes, equal to) the last it took.
         const long long last = fs::exists(site, ec) ? previousSerial(site) : -1;
@@ -399,6 +407,11 @@ int BuildSite(const SiteOptions& options, std::string& error)
         count = buildInto(o, error);
     } catch (const std::exception& e) {
         error = e.what();
+    } catch (...) {
+        // A name the program's paths cannot hold ends the command; the
+        // half-built folder goes first.
+        vantor::fs::RemoveTree(staging);
+        throw;
     }
     if (count < 0) {
         vantor::fs::RemoveTree(staging);
@@ -489,6 +502,12 @@ int build(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
     SiteOptions o {a[1], a[2], options["--base"], -1, scramble, {}, -1, {}};
     if (options.count("--sign") && !readKeyFile(options["--sign"], o.signingKey, err))
         return 1;
+    // The private key is its owner's alone (key generate writes it so).
+    if (std::error_code ec; options.count("--sign")
+        && (fs::status(options["--sign"], ec).permissions() & (fs::perms::group_all | fs::perms::others_all))
+            != fs::perms::none)
+        err << "vantor-tool: warning: " << options["--sign"]
+            << " can be read by other users; the private key should be its owner's alone (chmod 600)\n";
     for (const char* keyOption : {"--sign", "--next-key"})
         if (options.count(keyOption))
             o.keyFiles.push_back(options[keyOption]);
