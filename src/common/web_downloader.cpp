@@ -321,12 +321,12 @@ int CWebDownloader::DownloadToString(const std::string& url, std::string& out)
     } catch (const std::bad_alloc&) {
         t.outOfMemory = true;
     }
-    if (t.overCap) {
+    if (t.overCap || t.outOfMemory) {
+        // Decoded bytes past the cap are too many, not unreadable.
+        m_contentEncoding.clear();
         out.clear();
         return kReadException;
     }
-    if (t.outOfMemory)
-        return kReadException;
     if (rc == CURLE_BAD_CONTENT_ENCODING) {
         out.clear(); // compressed in a way that cannot be decoded: m_contentEncoding names it
         return kUrlNotOpened;

@@ -234,8 +234,12 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
         release = trust->Check(reply, report.refusal, installed);
         whole = release.has_value();
     }
-    if (!whole)
+    if (!whole) {
+        if (report.refusal.empty())
+            report.refusal = reply.empty() ? "the update server's reply is empty"
+                                           : "the update server's reply is no manifest (it holds no [HTML_END])";
         return report;
+    }
     // The manifest is written beside data/main.htm and on the disk before the
     // release is remembered, and put in place only once it is: a release
     // that cannot be remembered changes nothing (it would not be refused
@@ -317,9 +321,12 @@ UpdateReport UpdateWorker(const InstallFolder& folder, IUpdateView& view, IPlatf
 {
     const Settings settings = Settings::ForInstallation(folder);
     view.SetStatus(Gbk("启动Vantor....正在检查文件,请等待...."));
+    std::string warning;
+    const std::int64_t minimumSerial = settings.MinReleaseSerial(warning);
+    if (!warning.empty())
+        std::fprintf(stderr, "vantorgo: %s\n", warning.c_str());
     ReleaseTrust trust(settings.Get(settings::UpdatePublicKey), &platform.Registry(),
-        fs::CanonicalFolder(ToNativePath(folder.Root())),
-        std::strtoull(settings.Get(settings::MinReleaseSerial).c_str(), nullptr, 10));
+        fs::CanonicalFolder(ToNativePath(folder.Root())), static_cast<unsigned long long>(minimumSerial));
     const UpdateReport report
         = RunUpdate(folder, settings.Get(settings::UpdateServer), view, settings.Limits(), &trust);
     if (!report.refusal.empty())

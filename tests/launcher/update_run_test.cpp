@@ -100,17 +100,20 @@ TEST_F(UpdateRunTest, RepliesThatAreNotAManifestChangeNothing)
     struct Case {
         const char* name;
         std::string reply;
+        const char* reason; // what the launcher says on standard error
     };
     const std::string entries = entry("new", "data\\x.txt", "x.txt");
     const Case cases[] = {
-        {"empty reply", ""},
-        {"no end marker", "<html>[FILE_LIST_BEGIN]\r\n" + entries + "[FILE_LIST_END]\r\n"},
-        {"end marker only at the start", "[HTML_END]\r\n[FILE_LIST_BEGIN]\r\n" + entries + "[FILE_LIST_END]\r\n"},
+        {"empty reply", "", "reply is empty"},
+        {"no end marker", "<html>[FILE_LIST_BEGIN]\r\n" + entries + "[FILE_LIST_END]\r\n", "no [HTML_END]"},
+        {"end marker only at the start", "[HTML_END]\r\n[FILE_LIST_BEGIN]\r\n" + entries + "[FILE_LIST_END]\r\n",
+            "no [HTML_END]"},
     };
     for (const auto& c : cases) {
         test::WriteFile(dir / "data/main.htm", old);
         const UpdateReport r = update(c.reply);
         EXPECT_FALSE(r.manifestWritten) << c.name;
+        EXPECT_NE(r.refusal.find(c.reason), std::string::npos) << c.name << ": " << r.refusal;
         EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), old) << c.name;
         EXPECT_FALSE(test::Exists(dir / "data/x.txt")) << c.name;
     }
@@ -358,6 +361,17 @@ TEST_F(UpdateRunTest, AnErrorStatusIsNoManifestAndACompressedOneIsItsText)
     EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), manifest) << "the decoded text";
     EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "from the error page");
     EXPECT_NE(server.Requests().front().acceptEncoding.find("gzip"), std::string::npos);
+
+    // Decoded past the text cap (a small bomb): the cap is the reason, not
+    // the encoding, and nothing changes.
+    TransferLimits small;
+    small.maxTextBytes = 4096;
+    server.SetManifest("<html>" + std::string(200000, ' ') + manifest);
+    const UpdateReport bomb
+        = RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view, small);
+    EXPECT_FALSE(bomb.manifestWritten);
+    EXPECT_NE(bomb.refusal.find("[TEXT_SIZE_LIMIT]"), std::string::npos) << bomb.refusal;
+    EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), manifest);
 }
 
 // A server that promises much and sends little ends the run within its
