@@ -34,6 +34,16 @@ std::int64_t Settings::GetNumber(const SettingKey& key) const
     return n > 0 ? n : number(key.defaultValue);
 }
 
+std::int64_t Settings::MinReleaseSerial(std::string& warning) const
+{
+    const std::string text = Get(settings::MinReleaseSerial);
+    const std::int64_t n = GetNumber(settings::MinReleaseSerial);
+    if (n == 0 && text != "0")
+        warning = std::string(settings::MinReleaseSerial.marker) + " \"" + text
+            + "\" is not a whole number: no lowest release serial is set";
+    return n;
+}
+
 TransferLimits Settings::Limits() const
 {
     return {static_cast<long>(GetNumber(settings::ConnectTimeout)),

@@ -70,6 +70,10 @@ public:
     std::int64_t GetNumber(const SettingKey& key) const;
     // The four transfer limits.
     TransferLimits Limits() const;
+    // [MIN_RELEASE_SERIAL]: a whole number, 0 by default; a value that is not
+    // one (a sign, a fraction, letters, too large) counts as 0 and `warning`
+    // says so.
+    std::int64_t MinReleaseSerial(std::string& warning) const;
     const std::string& Path() const { return m_path; }
 
 private:

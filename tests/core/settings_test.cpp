@@ -73,6 +73,37 @@ TEST(Settings, TransferLimitsAreWholeNumbersAboveZero)
     EXPECT_EQ(defaults.minBytesPerSecond, 1024);
 }
 
+// The lowest release serial is a plain whole number; anything else counts as
+// none, with a warning, never as a huge or negative floor.
+TEST(Settings, TheLowestReleaseSerialIsAWholeNumberOrNone)
+{
+    TempDir dir;
+    std::string warning;
+    EXPECT_EQ(Settings(dir / "none.ini").MinReleaseSerial(warning), 0);
+    EXPECT_EQ(warning, "");
+    const struct {
+        const char* text;
+        std::int64_t serial;
+        bool warned;
+    } cases[] = {
+        {"0", 0, false},
+        {"100", 100, false},
+        {"20261217", 20261217, false},
+        {"-5", 0, true},
+        {"+100", 0, true},
+        {"100abc", 0, true},
+        {"1e9", 0, true},
+        {"abc", 0, true},
+        {"99999999999999999999999", 0, true},
+    };
+    for (const auto& c : cases) {
+        test::WriteFile(dir / "s.ini", std::string("[MIN_RELEASE_SERIAL]\r\n") + c.text + "\r\n");
+        warning.clear();
+        EXPECT_EQ(Settings(dir / "s.ini").MinReleaseSerial(warning), c.serial) << c.text;
+        EXPECT_EQ(!warning.empty(), c.warned) << c.text << ": " << warning;
+    }
+}
+
 TEST(Settings, TheSettingsDocumentListsEveryKeyWithItsDefault)
 {
     const std::string doc = test::ReadFile(std::string(VANTOR_SOURCE_DIR) + "/docs/SETTINGS.md");
