@@ -101,9 +101,19 @@ bool isProgram(const char* head, std::size_t size)
 
 } // namespace
 
+namespace {
+
+// A control byte (a line break above all) would make the log's line two.
+bool hasControlByte(const std::string& name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+} // namespace
+
 bool IsSafeEntryName(const std::string& name)
 {
-    if (name.empty() || name.find('\0') != std::string::npos)
+    if (name.empty() || hasControlByte(name))
         return false;
     const std::string relative = ToNativePath(name);
     if (relative.front() == '/' || (relative.size() > 1 && relative[1] == ':'))
@@ -149,8 +159,12 @@ int UnpackPackage(const std::string& packagePath, const std::string& installFold
     bool written = true;
     for (const PackageEntry& e : entries) {
         // The log names every entry, written or not: uninstallers read it so.
-        const std::string line = "[FILE] " + e.name + "\r\n";
-        log.Write(line.data(), line.size());
+        // A name with a control byte is neither written nor named (its line
+        // breaks would add lines of the package's choosing).
+        if (!hasControlByte(e.name)) {
+            const std::string line = "[FILE] " + e.name + "\r\n";
+            log.Write(line.data(), line.size());
+        }
         const std::string target = IsSafeEntryName(e.name) ? entryTarget(folder, e.name) : std::string();
         if (!target.empty())
             CreateFolderChain(FromNativePath(target));

@@ -118,6 +118,7 @@ TEST(UnpackPackage, BadEntriesAreSkippedAndTheRestIsRight)
         {"\\abs.txt", "no"},
         {"a\\..\\..\\up.txt", "no"},
         {"link\\through.txt", "no"},
+        {"ok.txt\r\n[FILE] ..\\..\\victim", "no"},
         {"after.txt", big(40000)},
     };
     WriteFile(dir / "p.pak", package(items));
@@ -128,10 +129,14 @@ TEST(UnpackPackage, BadEntriesAreSkippedAndTheRestIsRight)
     EXPECT_FALSE(Exists(dir / "up.txt"));
     EXPECT_FALSE(Exists(dir / "outside/through.txt"));
     EXPECT_FALSE(Exists("/abs.txt"));
-    // The log still lists every entry.
+    // The log still lists every entry but the one whose name would be two
+    // lines of it.
     const std::string log = ReadFile(dir / "install/install.log");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6);
     EXPECT_NE(log.find("[FILE] ..\\escaped.txt\r\n"), std::string::npos);
+    EXPECT_EQ(log.find("victim"), std::string::npos) << log;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "install"), {}), 4)
+        << "locked, link, after.txt, log";
 }
 
 TEST(UnpackPackage, NoLogNoUnpacking)
@@ -149,7 +154,8 @@ TEST(EntryNames, Cases)
         const char* name;
         bool safe;
     } cases[] = {{"a.exe", true}, {"data\\x.ini", true}, {"a/b", true}, {"", false}, {"..", false}, {"..\\x", false},
-        {"x\\..\\y", false}, {"\\x", false}, {"/x", false}, {"c:\\x", false}, {"x\\.", false}, {"..foo", true}};
+        {"x\\..\\y", false}, {"\\x", false}, {"/x", false}, {"c:\\x", false}, {"x\\.", false}, {"..foo", true},
+        {"a\nb", false}, {"a\x01", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
 }
