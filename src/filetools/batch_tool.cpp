@@ -190,8 +190,9 @@ std::string writeFailureReason(int error)
 ActResult CBatchCopier::failed(std::string reason)
 {
     ++m_failed;
-    if (m_firstReason.empty())
-        m_firstReason = std::move(reason);
+    if (std::find(m_reasons.begin(), m_reasons.end(), reason) == m_reasons.end())
+        m_reasons.push_back(reason);
+    m_lastReason = std::move(reason);
     return ActResult::Failed;
 }
 
@@ -252,8 +253,12 @@ ActResult CBatchCopier::Copy(const ListedEntry& source)
 std::string CBatchCopier::ResultText() const
 {
     std::string text = Gbk("共复制文件 ") + std::to_string(m_copied) + Gbk(" 个");
-    if (m_failed > 0)
-        text += Gbk(", 复制失败 ") + std::to_string(m_failed) + Gbk(" 个(") + m_firstReason + Gbk(")");
+    if (m_failed > 0) {
+        text += Gbk(", 复制失败 ") + std::to_string(m_failed) + Gbk(" 个(");
+        for (std::size_t i = 0; i < m_reasons.size(); ++i)
+            text += (i > 0 ? Gbk("、") : std::string()) + m_reasons[i];
+        text += Gbk(")");
+    }
     if (m_skipped > 0)
         text += Gbk(", 同名文件未复制 ") + std::to_string(m_skipped) + Gbk(" 个");
     return text;

@@ -95,12 +95,14 @@ public:
     int Copied() const { return m_copied; }
     int Failed() const { return m_failed; }
     int Skipped() const { return m_skipped; }
-    // "共复制文件 %d 个", with the numbers of failed copies (and why the
-    // first failed) and of names kept as they were added when there are any
-    // (GBK).
+    // "共复制文件 %d 个", with the numbers of failed copies (and each reason
+    // they failed for, in the order first met) and of names kept as they
+    // were added when there are any (GBK).
     std::string ResultText() const;
     // Why the first copy that failed did (GBK), or empty.
-    const std::string& FirstFailure() const { return m_firstReason; }
+    std::string FirstFailure() const { return m_reasons.empty() ? std::string() : m_reasons.front(); }
+    // Why the latest copy that failed did (GBK), or empty.
+    const std::string& LastFailure() const { return m_lastReason; }
 
 private:
     ActResult failed(std::string reason);
@@ -111,7 +113,8 @@ private:
     int m_copied = 0;
     int m_failed = 0;
     int m_skipped = 0;
-    std::string m_firstReason;
+    std::vector<std::string> m_reasons; // each once
+    std::string m_lastReason;
 };
 
 // The status texts of the batch and find list windows (GBK).

@@ -251,7 +251,7 @@ TEST_F(BatchCopy, CopiesDropSetIdBits)
 }
 
 // A copy that cannot be written fails (its row stays) and the result names
-// why the first one failed.
+// why.
 TEST_F(BatchCopy, AFailedCopySaysWhy)
 {
     test::WriteFile(dir / "plain", "a file where the target folder should be");
@@ -260,6 +260,13 @@ TEST_F(BatchCopy, AFailedCopySaysWhy)
     EXPECT_EQ(nowhere.Copy(test::Listed(dir / "src/y/a.txt")), ActResult::Failed);
     EXPECT_EQ(nowhere.FirstFailure(), Gbk("目标文件夹不存在"));
     EXPECT_EQ(nowhere.ResultText(), Gbk("共复制文件 0 个, 复制失败 2 个(目标文件夹不存在)"));
+    // Copies that fail for other reasons name each reason once, in the order met.
+    ASSERT_EQ(::mkfifo((dir / "src/x/pipe").c_str(), 0600), 0);
+    CBatchCopier mixed(NativePath(dir / "plain/deeper"), [](const NativePath&) { return OverwriteChoice::CopyThis; });
+    for (const std::string& path : {dir / "src/x/pipe", dir / "src/x/a.txt", dir / "src/x/pipe"})
+        EXPECT_EQ(mixed.Copy(test::Listed(path)), ActResult::Failed) << path;
+    EXPECT_EQ(mixed.LastFailure(), Gbk("无法读取源文件"));
+    EXPECT_EQ(mixed.ResultText(), Gbk("共复制文件 0 个, 复制失败 3 个(无法读取源文件、目标文件夹不存在)"));
 
     if (::geteuid() != 0) { // permission bits hold for everybody but root
         std::filesystem::create_directories(dir / "locked");

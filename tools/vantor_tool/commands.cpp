@@ -287,10 +287,13 @@ ScanCounts walkRoots(const std::vector<std::string>& nativeRoots, const ScanRule
     return WalkRoots(nativeRoots, rules, rows, never);
 }
 
+// Why an act on a path failed (GBK), when the act says.
+using FailureReason = std::function<std::string(const NativePath& path)>;
+
 // What a list window does with every row ticked: the same loop and acts as
 // its buttons, each path acted on printed as it is done.
-FileOpCounts actOnAll(
-    FileOpMode mode, std::vector<ListedEntry> entries, const FileOpWork& work, std::ostream& out, std::ostream& err)
+FileOpCounts actOnAll(FileOpMode mode, std::vector<ListedEntry> entries, const FileOpWork& work, std::ostream& out,
+    std::ostream& err, const FailureReason& why = {})
 {
     TickRows rows;
     rows.Append(std::move(entries));
@@ -303,9 +306,12 @@ FileOpCounts actOnAll(
                 if (const int at = rows.IndexOf(id); at >= 0)
                     out << nameForRow(rows[static_cast<std::size_t>(at)].entry.path) << rowEnd();
             for (std::uint64_t id : news.failed)
-                if (const int at = rows.IndexOf(id); at >= 0)
-                    err << "vantor-tool: could not act on "
-                        << EscapedName(rows[static_cast<std::size_t>(at)].entry.path.Bytes()) << "\n";
+                if (const int at = rows.IndexOf(id); at >= 0) {
+                    const NativePath& path = rows[static_cast<std::size_t>(at)].entry.path;
+                    const std::string reason = why ? why(path) : std::string();
+                    err << "vantor-tool: could not act on " << EscapedName(path.Bytes())
+                        << (reason.empty() ? std::string() : ": " + forPeople(reason)) << "\n";
+                }
         })
         .result;
 }
@@ -378,9 +384,20 @@ int batch(const Args& a, std::ostream& out, std::ostream& err)
     if (a[0] == "copy") {
         // Existing names are kept, as "所有同名文件都不复制" keeps them.
         CBatchCopier copier(NativePath(a[2]), [](const NativePath&) { return OverwriteChoice::SkipAll; });
+        std::map<std::string, std::string> reasons; // of the copies that failed, by source
         const FileOpCounts done = actOnAll(
             FileOpMode::CopyFiles, std::move(rows.entries),
-            [&copier](const ListedEntry& e, JobControl&) { return copier.Copy(e); }, out, err);
+            [&](const ListedEntry& e, JobControl&) {
+                const ActResult result = copier.Copy(e);
+                if (result == ActResult::Failed)
+                    reasons[e.path.Bytes()] = copier.LastFailure();
+                return result;
+            },
+            out, err,
+            [&reasons](const NativePath& path) {
+                const auto it = reasons.find(path.Bytes());
+                return it == reasons.end() ? std::string() : it->second;
+            });
         err << forPeople(copier.ResultText() + ChangedText(done.changed)) << "\n";
         return copier.Failed() > 0 ? kFailure : kOk;
     }
