@@ -4,6 +4,7 @@
 #include "companions/package.h"
 #include "core/charsets.h"
 #include "gui/qt_text.h"
+#include "gui/qt_translations.h"
 #include "support/fakes.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
@@ -54,6 +55,9 @@ void CompanionWindowTest::installConfirmationAndTheStartedCompanion()
 {
     test::TempDir dir;
     const QString shots = qEnvironmentVariable("SCREENSHOT_DIR");
+    // The pictures show Qt's buttons as the programs do, in Chinese.
+    if (!shots.isEmpty())
+        LoadQtChineseTranslations(*QCoreApplication::instance());
     std::filesystem::create_directories(dir / "tree");
     std::filesystem::copy_file(COMPANION_DEMO_BIN, dir / "tree/scrollnook.exe");
     std::string error;
