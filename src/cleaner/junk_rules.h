@@ -15,7 +15,7 @@ namespace vantor {
 struct JunkRoots {
     std::string home;
     std::string dataHome;
-    std::string cacheHome;
+    std::string cacheHome; // its own last name, even when that is a link
     std::vector<std::string> tempFolders;
     // Folders refused as roots, with the reason (for standard error).
     std::vector<std::string> refused;

@@ -238,6 +238,25 @@ TEST(JunkRules, NameRulesSpareApplicationState)
     EXPECT_TRUE(rules.MayHoldJunk(t + "home/src/"));
 }
 
+// A cache that is a link keeps its own name: the walk never enters it, and
+// the folder it leads to (here the user's documents) is never taken for it.
+TEST(JunkRoots, ACacheThatIsALinkIsNeverTakenForItsTarget)
+{
+    TempDir dir;
+    stdfs::create_directories(dir / "home/docs");
+    stdfs::create_directory_symlink(dir / "home/docs", dir / "home/.cache");
+    const test::ScopedEnv home("HOME", dir / "home");
+    const test::ScopedEnv data("XDG_DATA_HOME", "");
+    const test::ScopedEnv cache("XDG_CACHE_HOME", "");
+    const test::ScopedEnv temp("VANTOR_JUNK_TEMP", dir / "tmp");
+    const JunkRoots roots = JunkRoots::FromEnvironment();
+    EXPECT_EQ(roots.cacheHome, dir / "home/.cache/");
+    const CJunkRules rules(roots, kUser, kNow);
+    EXPECT_EQ(rules.Match(dir / "home/docs/report.txt", file()), JunkMatch::None);
+    for (const std::string& prefix : rules.Prefixes())
+        EXPECT_NE(prefix, dir / "home/docs/");
+}
+
 // Other spellings of the same folders are the same folders: "//", "/./",
 // "..", a link to them, a home written with a doubled separator.
 TEST(JunkRoots, EverySpellingOfAFolderIsRefusedAlike)
