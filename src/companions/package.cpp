@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/file_system.h"
+#include "common/native_path.h"
 #include "core/text_utils.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 namespace vantor {
 
@@ -106,7 +108,10 @@ namespace {
 // A control byte (a line break above all) would make the log's line two.
 bool hasControlByte(const std::string& name)
 {
-    return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    });
 }
 
 } // namespace
@@ -217,10 +222,18 @@ bool BuildPackage(const std::string& nativeFolder, const std::string& packagePat
     for (stdfs::recursive_directory_iterator it(nativeFolder, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec) || it->is_symlink(ec))
             continue;
-        std::string name = FromNativePath(stdfs::relative(it->path(), nativeFolder, ec).generic_string());
+        // Every name is one the unpacking writes and logs as it stands.
+        const std::optional<std::string> programName
+            = ProgramPathOf(stdfs::relative(it->path(), nativeFolder, ec).generic_string());
+        if (!programName || hasControlByte(*programName)) {
+            error = "a package entry's name must be UTF-8 text without a backslash or a control byte: "
+                + EscapedName(it->path().string());
+            return false;
+        }
+        std::string name = *programName;
         std::replace(name.begin(), name.end(), '/', '\\');
         if (name.size() >= kPackageNameSize) {
-            error = "name too long: " + it->path().string();
+            error = "name too long: " + EscapedName(it->path().string());
             return false;
         }
         files.emplace_back(std::move(name), it->path().string());
@@ -239,7 +252,7 @@ bool BuildPackage(const std::string& nativeFolder, const std::string& packagePat
     for (const auto& [name, path] : files) {
         std::string bytes;
         if (!ReadFileBytes(FromNativePath(path), bytes) || bytes.size() > 0x7FFFFFFF) {
-            error = "cannot read " + path;
+            error = "cannot read " + EscapedName(path);
             return false;
         }
         writeInt32(out, static_cast<std::int32_t>(bytes.size()));

@@ -155,7 +155,7 @@ TEST(EntryNames, Cases)
         bool safe;
     } cases[] = {{"a.exe", true}, {"data\\x.ini", true}, {"a/b", true}, {"", false}, {"..", false}, {"..\\x", false},
         {"x\\..\\y", false}, {"\\x", false}, {"/x", false}, {"c:\\x", false}, {"x\\.", false}, {"..foo", true},
-        {"a\nb", false}, {"a\x01", false}};
+        {"a\nb", false}, {"a\x01", false}, {"a\x7f", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
 }
@@ -176,6 +176,17 @@ TEST(BuildPackage, RoundTrip)
     ASSERT_EQ(UnpackPackage(dir / "p.pak", dir / "out/"), kPackageUnpacked);
     EXPECT_EQ(ReadFile(dir / "out/data/big.bin"), big(70000));
     EXPECT_EQ(ReadFile(dir / "out/prog.exe"), "#!/bin/sh\n");
+
+    // Names the unpacking would not write as they stand make no package.
+    for (const char* name : {"\xff.exe", "a\x01b.txt", "back\\slash.txt"}) {
+        const std::string odd = dir / ("tree/" + std::string(name));
+        WriteFile(odd, "x");
+        error.clear();
+        EXPECT_FALSE(BuildPackage(dir / "tree", dir / "q.pak", error)) << name;
+        EXPECT_NE(error.find("UTF-8 text without a backslash or a control byte"), std::string::npos) << error;
+        EXPECT_FALSE(Exists(dir / "q.pak")) << name;
+        std::filesystem::remove(odd);
+    }
 }
 
 // A full disk is a failure, not a success: the file begun is not left half

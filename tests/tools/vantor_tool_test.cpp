@@ -551,6 +551,14 @@ TEST(Tool, KeysSignASiteWhoseSerialGrows)
     const Result open = build({"--sign", dir / "release.key"});
     EXPECT_EQ(open.code, 0) << open.err;
     EXPECT_NE(open.err.find("can be read by other users"), std::string::npos) << open.err;
+    // Serials stop where every reader still counts them exactly.
+    ASSERT_EQ(build({"--sign", dir / "release.key", "--serial", "9007199254740992"}).code, 0);
+    const Result past = build({"--sign", dir / "release.key"});
+    EXPECT_EQ(past.code, 1);
+    EXPECT_NE(past.err.find("the highest release serial"), std::string::npos) << past.err;
+    EXPECT_EQ(build({}).code, 1) << "still a signed site";
+    EXPECT_NE(test::ReadFile(dir / "site/vantor/main.asp").find("[RELEASE_SERIAL]\r\n9007199254740992\r\n"),
+        std::string::npos);
 }
 
 // The launcher reads an address holding ".zip" or "dv1" anywhere as an
@@ -629,6 +637,34 @@ TEST(Tool, AFailedSiteBuildLeavesTheSiteWhole)
     EXPECT_NE(unnameable.err.find("cannot be used"), std::string::npos) << unnameable.err;
     EXPECT_EQ(tree(), before);
     std::filesystem::remove(dir / "release/files/data/\xff.txt");
+    // A control byte would make the manifest no text, refused whole by
+    // every installation; a companion folder must be an id; a companion's
+    // files must have names its package holds as they stand.
+    const struct {
+        std::string path;
+        const char* reason;
+    } refused[] = {
+        {dir / "release/files/data/a\x01b.txt", "control bytes"},
+        {dir / "release/companions/scrollnook/\xff.exe", "package entry's name"},
+        {dir / "release/companions/b\\ad/x.exe", "a companion's id"}, // last: its folder stays
+    };
+    for (const auto& c : refused) {
+        std::filesystem::create_directories(std::filesystem::path(c.path).parent_path());
+        test::WriteFile(c.path, "x");
+        const Result r = run(next);
+        EXPECT_EQ(r.code, 1) << c.reason;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(tree(), before) << c.reason;
+        std::filesystem::remove(c.path);
+    }
+    std::filesystem::remove(dir / "release/companions/b\\ad");
+    // A new site the program's paths cannot name: nothing is made beside it.
+    const Result unnamed = run({"site", "build", dir / "release", dir / "new\\site", "--base", "http://127.0.0.1:1",
+        "--sign", dir / "release.key", "--serial", "9"});
+    EXPECT_EQ(unnamed.code, 1);
+    EXPECT_EQ(tree(), before);
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".new")) << e.path();
 
     ASSERT_EQ(run(next).code, 0);
     EXPECT_EQ(test::ReadFile(dir / "site/files/plain.dat"), "second");

@@ -3,6 +3,7 @@
 #include "common/file_io.h"
 #include "common/file_system.h"
 #include "common/md5.h"
+#include "common/native_path.h"
 #include "common/release_signature.h"
 #include "common/request_path.h"
 #include "common/zip_extract.h"
@@ -70,9 +71,11 @@ bool writeZip(const fs::path& archive, const std::string& entryName, const std::
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
-bool hasBlank(const std::string& s)
+// White space splits a file list line; a control byte makes the manifest no
+// text, which every installation refuses whole.
+bool hasBlankOrControl(const std::string& s)
 {
-    return std::any_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    return std::any_of(s.begin(), s.end(), [](char c) { return c == ' ' || static_cast<unsigned char>(c) < 0x20; });
 }
 
 // The files of a release folder, in order. Everything in it is published:
@@ -125,8 +128,13 @@ bool publishCompanions(const SiteOptions& o, std::string& error)
     fs::create_directories(site / "setup/packages", ec);
     for (const auto& entry : fs::directory_iterator(companions, ec)) {
         const std::string id = entry.path().filename().string();
-        if (!entry.is_directory() || !isCompanionId(id))
+        if (!entry.is_directory())
             continue;
+        if (!isCompanionId(id)) {
+            error = "cannot publish companions/" + EscapedName(id)
+                + ": a companion's id is letters, digits, '-' and '_' (at most 64)";
+            return false;
+        }
         const fs::path package = site / "setup/packages" / (id + ".pak");
         if (!BuildPackage(entry.path().string(), ProgramPath(package.string()), error))
             return false;
@@ -161,6 +169,9 @@ bool publishCompanions(const SiteOptions& o, std::string& error)
     }
     return true;
 }
+
+// Serials stay where every reader counts them exactly (a double's whole numbers).
+constexpr long long kMaxSerial = 1LL << 53;
 
 bool wholeNumber(const std::string& text, long long max, long long& value)
 {
@@ -212,8 +223,8 @@ int buildInto(const SiteOptions& o, std::string& error)
         return -1;
     for (const fs::path& file : released) {
         const std::string relative = fs::relative(file, release / "files").generic_string();
-        if (hasBlank(relative)) {
-            error = "a file list path cannot hold white space: " + relative;
+        if (hasBlankOrControl(relative)) {
+            error = "a file list path cannot hold white space or control bytes: " + EscapedName(relative);
             return -1;
         }
         std::string data;
@@ -294,13 +305,21 @@ int buildInto(const SiteOptions& o, std::string& error)
 }
 
 // The serial of the site a build replaces, or -1 when there is none.
+// The previous site's serial: kNoSerial for an unsigned site (or none),
+// kUnreadableSerial for one whose serial this tool cannot read back.
+constexpr long long kNoSerial = -1;
+constexpr long long kUnreadableSerial = -2;
 long long previousSerial(const fs::path& site)
 {
+    std::error_code ec;
     CSectionFile previous;
-    if (previous.Load(ProgramPath((site / "vantor/main.asp").string())) != 0)
-        return -1;
+    if (!fs::exists(site, ec) || previous.Load(ProgramPath((site / "vantor/main.asp").string())) != 0)
+        return kNoSerial;
+    const std::string text = previous.GetValue("[RELEASE_SERIAL]");
+    if (text.empty())
+        return kNoSerial;
     long long last = 0;
-    return wholeNumber(previous.GetValue("[RELEASE_SERIAL]"), 1LL << 53, last) ? last : -1;
+    return wholeNumber(text, kMaxSerial, last) ? last : kUnreadableSerial;
 }
 
 } // namespace
@@ -319,6 +338,10 @@ int BuildSite(const SiteOptions& options, std::string& error)
         error = "cannot build a site in " + o.site + ": nothing is replaced";
         return -1;
     }
+    // A site the program's paths cannot name ends the command before
+    // anything is made beside it (the folder built beside it has the same
+    // parent and a plain name).
+    (void)ProgramPath(site.string() + "/");
     // A release is published from its own folders, never through a link.
     for (const char* part : {"main.htm", "files", "www", "companions"}) {
         if (fs::is_symlink(fs::symlink_status(fs::path(o.release) / part, ec))) {
@@ -357,18 +380,28 @@ int BuildSite(const SiteOptions& options, std::string& error)
     if (o.signingKey.empty()) {
         // An unsigned build would drop the serial the next signed one grows
         // from (and installations would refuse every release up to it).
-        if (const long long last = fs::exists(site, ec) ? previousSerial(site) : -1; last >= 0) {
-            error = "the site in " + site.string() + " is signed (release serial " + std::to_string(last)
+        if (const long long last = previousSerial(site); last != kNoSerial) {
+            error = "the site in " + site.string() + " is signed (release serial "
+                + (last >= 0 ? std::to_string(last) : std::string("unreadable"))
                 + "): sign this build too (--sign), or build into another folder";
             return -1;
         }
     } else {
         // Serials only grow: each installation refuses a release below (or,
         // with other bytes, equal to) the last it took.
-        const long long last = fs::exists(site, ec) ? previousSerial(site) : -1;
+        const long long last = previousSerial(site);
+        if (last == kUnreadableSerial) {
+            error = "the release serial of the site in " + site.string() + " cannot be read: nothing is replaced";
+            return -1;
+        }
         if (o.serial < 0 && last < 0) {
             error = "no earlier signed site in " + site.string()
                 + ": give the release serial with --serial N (above the last one published)";
+            return -1;
+        }
+        if (o.serial < 0 && last >= kMaxSerial) {
+            error = "the site in " + site.string() + " has the highest release serial there is ("
+                + std::to_string(kMaxSerial) + ")";
             return -1;
         }
         if (o.serial < 0)
@@ -515,7 +548,7 @@ int build(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
         return 1;
     if ((options.count("--serial") || options.count("--next-key")) && o.signingKey.empty())
         return usage(err, "--serial and --next-key go with --sign");
-    if (options.count("--serial") && !wholeNumber(options["--serial"], 1LL << 53, o.serial))
+    if (options.count("--serial") && !wholeNumber(options["--serial"], kMaxSerial, o.serial))
         return usage(err, "--serial takes a whole number");
     if (!o.nextPublicKey.empty() && !IsPublicKey(o.nextPublicKey))
         return usage(err, "--next-key takes a file holding a public key");
