@@ -46,12 +46,13 @@ void PlansPageTest::editorPageShowsItsAddressBesideTheEditorAndTheReportOpensAsA
     test::TestServer server;
     test::RecordingPlatform platform(dir / "registry.ini");
     test::RecordingPrompter prompter;
-    server.PutFile("modify.html",
-        Gbk("<html><head><meta charset=gb2312><title>Modify</title></head>"
-            "<body style='background:#fff'><b>装修知识</b><br>地板: 实木、复合</body></html>"));
+    // A page of the program's own kind: GBK, saying so.
     std::filesystem::create_directories(dir / "data/task");
-    test::WriteFile(dir / "data/main.htm",
-        "[MODIFY_URL]\r\n" + server.Url("/files/modify.html") + "\r\n[MODIFY_WND_WIDTH]\r\n320\r\n");
+    test::WriteFile(dir / "modify.html",
+        Gbk("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"><title>Modify</title>"
+            "</head><body style='background:#fff'><b>装修知识</b><br>地板: 实木、复合</body></html>"));
+    test::WriteFile(
+        dir / "data/main.htm", "[MODIFY_URL]\r\nfile://" + dir / "modify.html" + "\r\n[MODIFY_WND_WIDTH]\r\n320\r\n");
     test::WriteFile(dir / "vantor.ini", "[WEBSITE]\r\n" + server.Url("/site") + "\r\n");
     CCategoryTable categories;
     categories.SetRows({{Gbk("地板"), "", "", ""}, {Gbk("墙面"), "", "", ""}});
