@@ -50,6 +50,31 @@ std::string hex(const unsigned char* bytes, std::size_t size)
     return text;
 }
 
+// The secret key of a private key text, and its public key. The public half
+// stored in the text must be the one its seed makes: a signature with a
+// wrong half gives the secret away beside a right one.
+bool readPrivateKey(std::string_view privateKey, std::array<unsigned char, crypto_sign_SECRETKEYBYTES>& secretKey,
+    std::array<unsigned char, crypto_sign_PUBLICKEYBYTES>* publicKey)
+{
+    startSodium();
+    if (!fromBase64(privateKey, secretKey.data(), secretKey.size())) {
+        sodium_memzero(secretKey.data(), secretKey.size());
+        return false;
+    }
+    std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> derivedPublic {};
+    std::array<unsigned char, crypto_sign_SECRETKEYBYTES> derivedSecret {};
+    crypto_sign_seed_keypair(derivedPublic.data(), derivedSecret.data(), secretKey.data());
+    const bool matches = sodium_memcmp(derivedSecret.data(), secretKey.data(), secretKey.size()) == 0;
+    sodium_memzero(derivedSecret.data(), derivedSecret.size());
+    if (!matches) {
+        sodium_memzero(secretKey.data(), secretKey.size());
+        return false;
+    }
+    if (publicKey != nullptr)
+        *publicKey = derivedPublic;
+    return true;
+}
+
 } // namespace
 
 SigningKeyPair GenerateSigningKeys()
@@ -65,21 +90,9 @@ SigningKeyPair GenerateSigningKeys()
 
 bool SignText(std::string& text, std::string_view privateKey)
 {
-    startSodium();
     std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secretKey {};
-    if (!fromBase64(privateKey, secretKey.data(), secretKey.size()))
+    if (!readPrivateKey(privateKey, secretKey, nullptr))
         return false;
-    // The public half stored in the file must be the one its seed makes: a
-    // signature with a wrong half gives the secret away beside a right one.
-    std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> derivedPublic {};
-    std::array<unsigned char, crypto_sign_SECRETKEYBYTES> derivedSecret {};
-    crypto_sign_seed_keypair(derivedPublic.data(), derivedSecret.data(), secretKey.data());
-    const bool matches = sodium_memcmp(derivedSecret.data(), secretKey.data(), secretKey.size()) == 0;
-    sodium_memzero(derivedSecret.data(), derivedSecret.size());
-    if (!matches) {
-        sodium_memzero(secretKey.data(), secretKey.size());
-        return false;
-    }
     std::array<unsigned char, crypto_sign_BYTES> signature {};
     crypto_sign_detached(
         signature.data(), nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(), secretKey.data());
@@ -88,6 +101,16 @@ bool SignText(std::string& text, std::string_view privateKey)
     text += toBase64(signature.data(), signature.size());
     text += "\r\n";
     return true;
+}
+
+std::string PublicKeyOf(std::string_view privateKey)
+{
+    std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secretKey {};
+    std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> publicKey {};
+    if (!readPrivateKey(privateKey, secretKey, &publicKey))
+        return {};
+    sodium_memzero(secretKey.data(), secretKey.size());
+    return toBase64(publicKey.data(), publicKey.size());
 }
 
 SignatureCheck CheckSignature(

@@ -30,6 +30,10 @@ SigningKeyPair GenerateSigningKeys();
 // its seed makes (nothing is signed with such a key).
 bool SignText(std::string& text, std::string_view privateKey);
 
+// The public key (base64) of a private key, or empty when it is not one or
+// its stored public half is not the one its seed makes.
+std::string PublicKeyOf(std::string_view privateKey);
+
 enum class SignatureCheck {
     Good,
     Missing, // no signature block at the end

@@ -43,6 +43,10 @@ TEST(ReleaseSignature, AKeyWithAWrongPublicHalfIsRefused)
     EXPECT_FALSE(SignText(text, mismatched));
     EXPECT_EQ(text, "[FILE_LIST_BEGIN]\r\n") << "nothing appended";
     EXPECT_TRUE(SignText(text, right.privateKey));
+    // Nor has it a public key.
+    EXPECT_EQ(PublicKeyOf(mismatched), "");
+    EXPECT_EQ(PublicKeyOf(right.privateKey), right.publicKey);
+    EXPECT_EQ(PublicKeyOf(right.publicKey), "") << "a public key is no private one";
 }
 
 // The signature block may end in CR LF, LF or nothing; anything after it is bad.

@@ -561,6 +561,36 @@ TEST(Tool, KeysSignASiteWhoseSerialGrows)
         std::string::npos);
 }
 
+// Installations trust the key that signed the site before and the one it
+// named next: a build signed with any other key is warned about.
+TEST(Tool, SigningWithAKeyTheSiteDidNotNameIsWarnedAbout)
+{
+    TempDir dir;
+    for (const char* k : {"k1", "k2"})
+        ASSERT_EQ(run({"key", "generate", dir / (std::string(k) + ".key"), dir / (std::string(k) + ".pub")}).code, 0);
+    std::filesystem::create_directories(dir / "release/files");
+    test::WriteFile(dir / "release/main.htm", "<html>\r\n");
+    test::WriteFile(dir / "release/files/a.txt", "alpha");
+    const auto build = [&](const char* key, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args {"site", "build", dir / "release", dir / "site", "--base", "http://127.0.0.1:1",
+            "--sign", dir / (std::string(key) + ".key")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run(args);
+    };
+    const char* warning = "signed with another key";
+    ASSERT_EQ(build("k1", {"--serial", "1"}).code, 0);
+    const Result same = build("k1");
+    EXPECT_EQ(same.err.find(warning), std::string::npos) << same.err;
+    const Result other = build("k2");
+    EXPECT_EQ(other.code, 0) << "a lost key is replaced this way";
+    EXPECT_NE(other.err.find(warning), std::string::npos) << other.err;
+    // A rotation: k2 signs, naming k1 next; then k1 is expected.
+    ASSERT_EQ(build("k2", {"--next-key", dir / "k1.pub"}).code, 0);
+    const Result rotated = build("k1");
+    EXPECT_EQ(rotated.code, 0);
+    EXPECT_EQ(rotated.err.find(warning), std::string::npos) << rotated.err;
+}
+
 // The launcher reads an address holding ".zip" or "dv1" anywhere as an
 // archive whose first entry is the file: such files are published as one.
 TEST(Tool, AFileWhoseAddressReadsAsAnArchiveIsPublishedAsOne)

@@ -322,11 +322,28 @@ long long previousSerial(const fs::path& site)
     return wholeNumber(text, kMaxSerial, last) ? last : kUnreadableSerial;
 }
 
+// Whether the previous site was signed by `publicKey` or named it as the
+// next key: the installations that took it trust that key.
+bool signedByOrNaming(const fs::path& site, const std::string& publicKey)
+{
+    std::string previous;
+    if (publicKey.empty() || !ReadFileBytes(ProgramPath((site / "vantor/main.asp").string()), previous))
+        return false;
+    std::string_view signedBytes;
+    int signer = -1;
+    if (CheckSignature(previous, {publicKey}, signedBytes, signer) == SignatureCheck::Good)
+        return true;
+    CSectionFile manifest;
+    return manifest.Load(ProgramPath((site / "vantor/main.asp").string())) == 0
+        && manifest.GetValue("[NEXT_PUBLIC_KEY]") == publicKey;
+}
+
 } // namespace
 
 int BuildSite(const SiteOptions& options, std::string& error)
 {
     SiteOptions o = options;
+    std::string warning; // for a build that succeeds
     std::error_code ec;
     // The site where it really lies (links on the way resolved once): every
     // check and the swap act on that one path.
@@ -411,6 +428,10 @@ int BuildSite(const SiteOptions& options, std::string& error)
                 + ", the serial of the site in " + site.string();
             return -1;
         }
+        if (last >= 0 && !signedByOrNaming(site, PublicKeyOf(o.signingKey)))
+            warning = "the site in " + site.string()
+                + " was signed with another key that did not name this one next (--next-key): installations "
+                  "that trust only that key refuse this release";
     }
     // Built beside the site in a folder of its own, marked as a build's,
     // which replaces the site only when it is whole: a failed build leaves
@@ -472,6 +493,8 @@ int BuildSite(const SiteOptions& options, std::string& error)
     }
     if (fs::exists(fs::symlink_status(staging, ec)) && !vantor::fs::RemoveTree(staging))
         error = "the previous site, now " + staging + ", could not be removed";
+    else if (!warning.empty())
+        error = error.empty() ? warning : error + "; " + warning;
     return count;
 }
 
