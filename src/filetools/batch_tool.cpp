@@ -207,7 +207,7 @@ ActResult CBatchCopier::Copy(const ListedEntry& source)
     fs::InputFile in;
     const ActResult opened = OpenListedFile(source, at, in);
     if (opened == ActResult::Failed)
-        return failed(Gbk("无法读取源文件"));
+        return failed(source.status.kind == fs::EntryKind::File ? Gbk("无法读取源文件") : Gbk("源文件不是普通文件"));
     if (opened != ActResult::Done)
         return opened;
 

@@ -236,7 +236,7 @@ TEST_F(BatchCopy, OnlyTheListedRegularFileIsCopied)
         EXPECT_EQ(copier.Copy(c.entry), c.result) << c.entry.path.Bytes();
     EXPECT_EQ(copier.Copied(), 1);
     EXPECT_EQ(copier.Failed(), 3);
-    EXPECT_EQ(copier.ResultText(), Gbk("共复制文件 1 个, 复制失败 3 个(无法读取源文件)"));
+    EXPECT_EQ(copier.ResultText(), Gbk("共复制文件 1 个, 复制失败 3 个(源文件不是普通文件)"));
     // Nothing but the one copy in the target: no temporary leftovers.
     EXPECT_EQ(fs::ListFolder(target), std::vector<std::string> {*FlattenedName(dir / "src/x/b.txt")});
 }
@@ -265,8 +265,8 @@ TEST_F(BatchCopy, AFailedCopySaysWhy)
     CBatchCopier mixed(NativePath(dir / "plain/deeper"), [](const NativePath&) { return OverwriteChoice::CopyThis; });
     for (const std::string& path : {dir / "src/x/pipe", dir / "src/x/a.txt", dir / "src/x/pipe"})
         EXPECT_EQ(mixed.Copy(test::Listed(path)), ActResult::Failed) << path;
-    EXPECT_EQ(mixed.LastFailure(), Gbk("无法读取源文件"));
-    EXPECT_EQ(mixed.ResultText(), Gbk("共复制文件 0 个, 复制失败 3 个(无法读取源文件、目标文件夹不存在)"));
+    EXPECT_EQ(mixed.LastFailure(), Gbk("源文件不是普通文件"));
+    EXPECT_EQ(mixed.ResultText(), Gbk("共复制文件 0 个, 复制失败 3 个(源文件不是普通文件、目标文件夹不存在)"));
 
     if (::geteuid() != 0) { // permission bits hold for everybody but root
         std::filesystem::create_directories(dir / "locked");
