@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
 
 namespace vantor {
@@ -66,16 +65,12 @@ JunkRoots JunkRoots::FromEnvironment()
         const std::string trash = keep(xdg.dataHome + "Trash/", true);
         r.dataHome = trash.empty() ? std::string() : xdg.dataHome;
     }
-    if (!(homeRefused && xdg.cacheHome == xdg.home + ".cache/") && !keep(xdg.cacheHome, true).empty()) {
-        // Refused or kept by where it leads, but named by its own last name:
-        // a cache that is a link is never entered by the walk, so its
-        // target (another folder of the home, say) is never taken for it.
-        std::filesystem::path spelled = std::filesystem::path(xdg.cacheHome).lexically_normal();
-        if (!spelled.has_filename())
-            spelled = spelled.parent_path();
-        if (const std::string parent = fs::CanonicalFolder(spelled.parent_path().string()); !parent.empty())
-            r.cacheHome = parent + spelled.filename().string() + "/";
-    }
+    // Refused or kept by where it leads, but named by its own last name (as
+    // XdgFolders names it): a cache that is a link is never entered by the
+    // walk, so its target (another folder of the home, say) is never taken
+    // for it.
+    if (!(homeRefused && xdg.cacheHome == xdg.home + ".cache/") && !keep(xdg.cacheHome, true).empty())
+        r.cacheHome = xdg.cacheHome;
     const char* temp = std::getenv("VANTOR_JUNK_TEMP");
     const std::string list = temp != nullptr && *temp != '\0' ? temp : "/tmp/:/var/tmp/";
     for (std::size_t start = 0; start <= list.size();) {

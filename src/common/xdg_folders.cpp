@@ -16,6 +16,30 @@ std::string withSeparator(std::string folder)
     return folder;
 }
 
+// A folder named by its own last name below its resolved parent: a folder
+// that is a link stays the link (whoever walks it sees a link, never its
+// target under the folder's name). "//", "/./" and ".." before the last
+// name are resolved with the parent.
+std::string ownNameFolder(const std::string& value)
+{
+    std::string v = value;
+    for (;;) {
+        while (v.size() > 1 && v.back() == '/')
+            v.pop_back();
+        if (v.size() > 2 && v.ends_with("/.")) {
+            v.resize(v.size() - 2);
+            continue;
+        }
+        break;
+    }
+    const std::size_t slash = v.rfind('/');
+    const std::string name = slash == std::string::npos ? std::string() : v.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return fs::CanonicalFolder(value);
+    const std::string parent = fs::CanonicalFolder(v.substr(0, slash + 1));
+    return parent.empty() ? std::string() : parent + name + "/";
+}
+
 // An XDG folder: ignored (the default taken) when unset, empty or relative,
 // when it is "/", the home itself or a folder above the home.
 std::string folderFromEnvironment(const char* name, const std::string& home, const std::string& fallback)
@@ -27,7 +51,7 @@ std::string folderFromEnvironment(const char* name, const std::string& home, con
     const std::string folder = fs::CanonicalFolder(value);
     if (folder.empty() || folder == "/" || home.starts_with(folder))
         return fallback;
-    return folder;
+    return ownNameFolder(value);
 }
 
 // The home folder: HOME when it is absolute and a folder of the user's own,

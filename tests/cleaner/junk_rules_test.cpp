@@ -238,23 +238,45 @@ TEST(JunkRules, NameRulesSpareApplicationState)
     EXPECT_TRUE(rules.MayHoldJunk(t + "home/src/"));
 }
 
-// A cache that is a link keeps its own name: the walk never enters it, and
-// the folder it leads to (here the user's documents) is never taken for it.
+// A cache that is a link keeps its own name, however it is spelled: the
+// walk never enters it, and the folder it leads to (here the user's
+// documents, or a folder outside the home) is never taken for it. A ".."
+// after a link goes where the link leads.
 TEST(JunkRoots, ACacheThatIsALinkIsNeverTakenForItsTarget)
 {
     TempDir dir;
     stdfs::create_directories(dir / "home/docs");
+    stdfs::create_directories(dir / "home/xx");
+    stdfs::create_directories(dir / "elsewhere/sub");
     stdfs::create_directory_symlink(dir / "home/docs", dir / "home/.cache");
+    stdfs::create_directory_symlink(dir / "elsewhere", dir / "home/outlink");
+    stdfs::create_directory_symlink(dir / "elsewhere/sub", dir / "home/d");
     const test::ScopedEnv home("HOME", dir / "home");
     const test::ScopedEnv data("XDG_DATA_HOME", "");
-    const test::ScopedEnv cache("XDG_CACHE_HOME", "");
     const test::ScopedEnv temp("VANTOR_JUNK_TEMP", dir / "tmp");
-    const JunkRoots roots = JunkRoots::FromEnvironment();
-    EXPECT_EQ(roots.cacheHome, dir / "home/.cache/");
-    const CJunkRules rules(roots, kUser, kNow);
-    EXPECT_EQ(rules.Match(dir / "home/docs/report.txt", file()), JunkMatch::None);
-    for (const std::string& prefix : rules.Prefixes())
-        EXPECT_NE(prefix, dir / "home/docs/");
+    const struct {
+        std::string cache; // XDG_CACHE_HOME
+        std::string expected;
+    } cases[] = {
+        {"", dir / "home/.cache/"},
+        {dir / "home/.cache", dir / "home/.cache/"},
+        {dir / "home/.cache/", dir / "home/.cache/"},
+        {dir / "home/.cache/.", dir / "home/.cache/"},
+        {dir.Path() + "//home//.cache//", dir / "home/.cache/"},
+        {dir / "home/outlink", dir / "home/outlink/"},
+        {dir / "home/d/../xx", dir / "elsewhere/xx/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cache);
+        const test::ScopedEnv cache("XDG_CACHE_HOME", c.cache);
+        const JunkRoots roots = JunkRoots::FromEnvironment();
+        EXPECT_EQ(roots.cacheHome, c.expected);
+        const CJunkRules rules(roots, kUser, kNow);
+        for (const std::string& kept : {dir / "home/docs/report.txt", dir / "elsewhere/x.txt", dir / "home/xx/x.txt"})
+            EXPECT_EQ(rules.Match(kept, file()), JunkMatch::None) << kept;
+        for (const std::string& root : rules.WalkRoots())
+            EXPECT_NE(root, dir / "elsewhere/");
+    }
 }
 
 // Other spellings of the same folders are the same folders: "//", "/./",
