@@ -577,7 +577,7 @@ TEST(Tool, SigningWithAKeyTheSiteDidNotNameIsWarnedAbout)
         args.insert(args.end(), extra.begin(), extra.end());
         return run(args);
     };
-    const char* warning = "signed with another key";
+    const char* warning = "was not signed with this key";
     ASSERT_EQ(build("k1", {"--serial", "1"}).code, 0);
     const Result same = build("k1");
     EXPECT_EQ(same.err.find(warning), std::string::npos) << same.err;
@@ -675,6 +675,7 @@ TEST(Tool, AFailedSiteBuildLeavesTheSiteWhole)
         const char* reason;
     } refused[] = {
         {dir / "release/files/data/a\x01b.txt", "control bytes"},
+        {dir / "release/files/data/a\x7f.txt", "control bytes"},
         {dir / "release/companions/scrollnook/\xff.exe", "package entry's name"},
         {dir / "release/companions/b\\ad/x.exe", "a companion's id"}, // last: its folder stays
     };
@@ -688,6 +689,13 @@ TEST(Tool, AFailedSiteBuildLeavesTheSiteWhole)
         std::filesystem::remove(c.path);
     }
     std::filesystem::remove(dir / "release/companions/b\\ad");
+    // A companion folder that is a link is never followed out of the release.
+    std::filesystem::create_directory_symlink(dir / "release/files", dir / "release/companions/evil");
+    const Result linked = run(next);
+    EXPECT_EQ(linked.code, 1);
+    EXPECT_NE(linked.err.find("companions/evil: it is a link"), std::string::npos) << linked.err;
+    EXPECT_EQ(tree(), before);
+    std::filesystem::remove(dir / "release/companions/evil");
     // A new site the program's paths cannot name: nothing is made beside it.
     const Result unnamed = run({"site", "build", dir / "release", dir / "new\\site", "--base", "http://127.0.0.1:1",
         "--sign", dir / "release.key", "--serial", "9"});

@@ -75,7 +75,10 @@ bool writeZip(const fs::path& archive, const std::string& entryName, const std::
 // text, which every installation refuses whole.
 bool hasBlankOrControl(const std::string& s)
 {
-    return std::any_of(s.begin(), s.end(), [](char c) { return c == ' ' || static_cast<unsigned char>(c) < 0x20; });
+    return std::any_of(s.begin(), s.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == ' ' || b < 0x20 || b == 0x7F;
+    });
 }
 
 // The files of a release folder, in order. Everything in it is published:
@@ -128,6 +131,11 @@ bool publishCompanions(const SiteOptions& o, std::string& error)
     fs::create_directories(site / "setup/packages", ec);
     for (const auto& entry : fs::directory_iterator(companions, ec)) {
         const std::string id = entry.path().filename().string();
+        // A link is never followed out of the release.
+        if (entry.is_symlink()) {
+            error = "cannot publish companions/" + EscapedName(id) + ": it is a link";
+            return false;
+        }
         if (!entry.is_directory())
             continue;
         if (!isCompanionId(id)) {
@@ -430,8 +438,8 @@ int BuildSite(const SiteOptions& options, std::string& error)
         }
         if (last >= 0 && !signedByOrNaming(site, PublicKeyOf(o.signingKey)))
             warning = "the site in " + site.string()
-                + " was signed with another key that did not name this one next (--next-key): installations "
-                  "that trust only that key refuse this release";
+                + " was not signed with this key, nor did it name this key next (--next-key): installations "
+                  "that trust only its key refuse this release";
     }
     // Built beside the site in a folder of its own, marked as a build's,
     // which replaces the site only when it is whole: a failed build leaves
@@ -572,7 +580,7 @@ int build(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
     if ((options.count("--serial") || options.count("--next-key")) && o.signingKey.empty())
         return usage(err, "--serial and --next-key go with --sign");
     if (options.count("--serial") && !wholeNumber(options["--serial"], kMaxSerial, o.serial))
-        return usage(err, "--serial takes a whole number");
+        return usage(err, "--serial takes a whole number up to " + std::to_string(kMaxSerial));
     if (!o.nextPublicKey.empty() && !IsPublicKey(o.nextPublicKey))
         return usage(err, "--next-key takes a file holding a public key");
     while (!o.base.empty() && o.base.back() == '/')
@@ -587,7 +595,8 @@ int build(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
     }
     if (!error.empty())
         err << "vantor-tool: warning: " << error << "\n";
-    out << "site: " << count << " files listed in " << (fs::path(o.site) / "vantor/main.asp").string() << "\n";
+    out << "site: " << count << " files listed in " << EscapedName((fs::path(o.site) / "vantor/main.asp").string())
+        << "\n";
     return 0;
 }
 
