@@ -2,6 +2,7 @@
 
 #include "common/charset.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -115,6 +116,14 @@ std::string DisplayName(std::string_view bytes)
         }
     }
     return out;
+}
+
+bool HasControlByte(std::string_view bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    });
 }
 
 std::string EscapedName(std::string_view bytes)

@@ -57,4 +57,8 @@ std::string EscapedName(std::string_view bytes);
 // Whether bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(std::string_view bytes);
 
+// Whether bytes hold a control byte (below 0x20, or DEL): a name with one
+// would end early (a zero byte) or break the line it is written on.
+bool HasControlByte(std::string_view bytes);
+
 } // namespace vantor

@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/file_system.h"
+#include "common/native_path.h"
 #include "common/verified_file.h"
 
 #include <unzip.h>
@@ -150,8 +151,7 @@ int ExtractFirstEntryTo(
         return 1;
     // A name with control bytes (a zero byte above all, which ends a name
     // early) is no name to write; the checks hold for the name as written.
-    const auto control = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
-    if (info.name.empty() || std::any_of(info.name.begin(), info.name.end(), control))
+    if (info.name.empty() || HasControlByte(info.name))
         return 1;
     const std::string nativeFolder = ToNativePath(folder);
     const std::string nativeName = ToNativePath(info.name);

@@ -92,33 +92,14 @@ std::string entryTarget(const std::string& nativeFolder, const std::string& name
 
 bool isProgram(const char* head, std::size_t size)
 {
-    return (size >= 4
-               && std::memcmp(head,
-                      "\x7f"
-                      "ELF",
-                      4)
-                   == 0)
-        || (size >= 2 && head[0] == '#' && head[1] == '!');
-}
-
-} // namespace
-
-namespace {
-
-// A control byte (a line break above all) would make the log's line two.
-bool hasControlByte(const std::string& name)
-{
-    return std::any_of(name.begin(), name.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b < 0x20 || b == 0x7F;
-    });
+    return (size >= 4 && std::memcmp(head, "\177ELF", 4) == 0) || (size >= 2 && head[0] == '#' && head[1] == '!');
 }
 
 } // namespace
 
 bool IsSafeEntryName(const std::string& name)
 {
-    if (name.empty() || hasControlByte(name))
+    if (name.empty() || HasControlByte(name))
         return false;
     const std::string relative = ToNativePath(name);
     if (relative.front() == '/' || (relative.size() > 1 && relative[1] == ':'))
@@ -166,7 +147,7 @@ int UnpackPackage(const std::string& packagePath, const std::string& installFold
         // The log names every entry, written or not: uninstallers read it so.
         // A name with a control byte is neither written nor named (its line
         // breaks would add lines of the package's choosing).
-        if (!hasControlByte(e.name)) {
+        if (!HasControlByte(e.name)) {
             const std::string line = "[FILE] " + e.name + "\r\n";
             log.Write(line.data(), line.size());
         }
@@ -225,7 +206,7 @@ bool BuildPackage(const std::string& nativeFolder, const std::string& packagePat
         // Every name is one the unpacking writes and logs as it stands.
         const std::optional<std::string> programName
             = ProgramPathOf(stdfs::relative(it->path(), nativeFolder, ec).generic_string());
-        if (!programName || hasControlByte(*programName)) {
+        if (!programName || HasControlByte(*programName)) {
             error = "a package entry's name must be UTF-8 text without a backslash or a control byte: "
                 + EscapedName(it->path().string());
             return false;

@@ -3,6 +3,7 @@
 #include "common/file_io.h"
 #include "core/section_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -23,21 +24,28 @@ std::string Settings::Get(const SettingKey& key) const
     return value.empty() ? std::string(key.defaultValue) : value;
 }
 
+namespace {
+
+// A whole number written plainly (digits only), or 0.
+std::int64_t plainNumber(std::string_view text)
+{
+    std::int64_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    return ec == std::errc() && end == text.data() + text.size() ? n : 0;
+}
+
+} // namespace
+
 std::int64_t Settings::GetNumber(const SettingKey& key) const
 {
-    const auto number = [](std::string_view text) -> std::int64_t {
-        std::int64_t n = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-        return ec == std::errc() && end == text.data() + text.size() ? n : 0;
-    };
-    const std::int64_t n = number(Get(key));
-    return n > 0 ? n : number(key.defaultValue);
+    const std::int64_t n = plainNumber(Get(key));
+    return n > 0 ? n : plainNumber(key.defaultValue);
 }
 
 std::int64_t Settings::MinReleaseSerial(std::string& warning) const
 {
     const std::string text = Get(settings::MinReleaseSerial);
-    const std::int64_t n = GetNumber(settings::MinReleaseSerial);
+    const std::int64_t n = std::max<std::int64_t>(plainNumber(text), 0);
     if (n == 0 && text != "0")
         warning = std::string(settings::MinReleaseSerial.marker) + " \"" + text
             + "\" is not a whole number: no lowest release serial is set";

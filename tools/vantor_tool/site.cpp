@@ -73,13 +73,7 @@ bool writeZip(const fs::path& archive, const std::string& entryName, const std::
 
 // White space splits a file list line; a control byte makes the manifest no
 // text, which every installation refuses whole.
-bool hasBlankOrControl(const std::string& s)
-{
-    return std::any_of(s.begin(), s.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b == ' ' || b < 0x20 || b == 0x7F;
-    });
-}
+bool hasBlankOrControl(const std::string& s) { return s.find(' ') != std::string::npos || HasControlByte(s); }
 
 // The files of a release folder, in order. Everything in it is published:
 // an entry that is not a folder or a regular file (a link, a pipe), or a
@@ -312,38 +306,42 @@ int buildInto(const SiteOptions& o, std::string& error)
     return count;
 }
 
-// The serial of the site a build replaces, or -1 when there is none.
-// The previous site's serial: kNoSerial for an unsigned site (or none),
-// kUnreadableSerial for one whose serial this tool cannot read back.
+// What a build needs of the site it replaces, read once: its serial
+// (kNoSerial for an unsigned site or none, kUnreadableSerial for one this
+// tool cannot read back), the key it named next and its manifest's bytes.
 constexpr long long kNoSerial = -1;
 constexpr long long kUnreadableSerial = -2;
-long long previousSerial(const fs::path& site)
-{
-    std::error_code ec;
-    CSectionFile previous;
-    if (!fs::exists(site, ec) || previous.Load(ProgramPath((site / "vantor/main.asp").string())) != 0)
-        return kNoSerial;
-    const std::string text = previous.GetValue("[RELEASE_SERIAL]");
-    if (text.empty())
-        return kNoSerial;
-    long long last = 0;
-    return wholeNumber(text, kMaxSerial, last) ? last : kUnreadableSerial;
-}
+struct PreviousSite {
+    long long serial = kNoSerial;
+    std::string nextKey;
+    std::string manifest;
 
-// Whether the previous site was signed by `publicKey` or named it as the
-// next key: the installations that took it trust that key.
-bool signedByOrNaming(const fs::path& site, const std::string& publicKey)
+    // Whether `publicKey` signed it or was named by it as the next key: the
+    // installations that took it trust that key.
+    bool Trusts(const std::string& publicKey) const
+    {
+        std::string_view signedBytes;
+        int signer = -1;
+        return !publicKey.empty()
+            && (nextKey == publicKey
+                || CheckSignature(manifest, {publicKey}, signedBytes, signer) == SignatureCheck::Good);
+    }
+};
+
+PreviousSite readPreviousSite(const fs::path& site)
 {
-    std::string previous;
-    if (publicKey.empty() || !ReadFileBytes(ProgramPath((site / "vantor/main.asp").string()), previous))
-        return false;
-    std::string_view signedBytes;
-    int signer = -1;
-    if (CheckSignature(previous, {publicKey}, signedBytes, signer) == SignatureCheck::Good)
-        return true;
-    CSectionFile manifest;
-    return manifest.Load(ProgramPath((site / "vantor/main.asp").string())) == 0
-        && manifest.GetValue("[NEXT_PUBLIC_KEY]") == publicKey;
+    PreviousSite previous;
+    std::error_code ec;
+    CSectionFile file;
+    if (!fs::exists(site, ec) || file.Load(ProgramPath((site / "vantor/main.asp").string())) != 0)
+        return previous;
+    const std::string serial = file.GetValue("[RELEASE_SERIAL]");
+    previous.nextKey = file.GetValue("[NEXT_PUBLIC_KEY]");
+    previous.manifest = file.Reader().TakeText();
+    long long last = 0;
+    if (!serial.empty())
+        previous.serial = wholeNumber(serial, kMaxSerial, last) ? last : kUnreadableSerial;
+    return previous;
 }
 
 } // namespace
@@ -402,10 +400,12 @@ int BuildSite(const SiteOptions& options, std::string& error)
             return -1;
         }
     }
+    const PreviousSite previous = readPreviousSite(site);
+    const long long last = previous.serial;
     if (o.signingKey.empty()) {
         // An unsigned build would drop the serial the next signed one grows
         // from (and installations would refuse every release up to it).
-        if (const long long last = previousSerial(site); last != kNoSerial) {
+        if (last != kNoSerial) {
             error = "the site in " + site.string() + " is signed (release serial "
                 + (last >= 0 ? std::to_string(last) : std::string("unreadable"))
                 + "): sign this build too (--sign), or build into another folder";
@@ -414,7 +414,6 @@ int BuildSite(const SiteOptions& options, std::string& error)
     } else {
         // Serials only grow: each installation refuses a release below (or,
         // with other bytes, equal to) the last it took.
-        const long long last = previousSerial(site);
         if (last == kUnreadableSerial) {
             error = "the release serial of the site in " + site.string() + " cannot be read: nothing is replaced";
             return -1;
@@ -436,7 +435,7 @@ int BuildSite(const SiteOptions& options, std::string& error)
                 + ", the serial of the site in " + site.string();
             return -1;
         }
-        if (last >= 0 && !signedByOrNaming(site, PublicKeyOf(o.signingKey)))
+        if (last >= 0 && !previous.Trusts(PublicKeyOf(o.signingKey)))
             warning = "the site in " + site.string()
                 + " was not signed with this key, nor did it name this key next (--next-key): installations "
                   "that trust only its key refuse this release";
