@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vantor {
 
@@ -24,6 +25,32 @@ struct WindowPlacement {
     // The rectangle every start computes from the screen size.
     static WindowPlacement Default(int screenWidth, int screenHeight);
 };
+
+// A rectangle of screen pixels: left and top inside, right and bottom just
+// outside.
+struct ScreenRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool operator==(const ScreenRect&) const = default;
+};
+
+// How much of a title bar's width must lie on a screen for the window to be
+// dragged by it (the whole width of a narrower window).
+inline constexpr int kTitleBarGrip = 100;
+
+// Where a window's outer frame goes so that its title bar can be reached.
+// `areas` are the screens' available areas (without panels and docks), the
+// primary screen's first. The frame stays as it is when the strip of
+// `titleHeight` pixels at its top lies on one area, vertically whole and for
+// at least kTitleBarGrip pixels of its width. Otherwise it is moved, no larger
+// than that area, onto the area it overlaps most (the first when it overlaps
+// none), as little as it takes.
+ScreenRect KeepTitleBarOnScreen(const ScreenRect& frame, const std::vector<ScreenRect>& areas, int titleHeight);
 
 // Writes the record to `path` (created or replaced whole): 0, or 1 on failure.
 int WritePlacementRecord(const WindowPlacement& placement, const std::string& path);
