@@ -10,6 +10,7 @@ namespace vantor {
 bool LoadQtChineseTranslations(QCoreApplication& app)
 {
     const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     bool any = false;
     for (const char* catalogue : {"qtbase", "qtwebengine"}) {

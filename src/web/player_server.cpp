@@ -1,40 +1,151 @@
 #include "web/player_server.h"
 
-#include "common/request_path.h"
-
 #include "common/file_io.h"
+#include "common/file_system.h"
 #include "common/program_folder.h"
+#include "common/release_signature.h"
+#include "common/request_path.h"
+#include "web/game_saves.h"
+
+#include <QUrl>
 
 #include <httplib.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace vantor {
 
 namespace {
 
-std::string randomToken()
+constexpr std::string_view kHostSuffix = ".localhost";
+constexpr std::size_t kHostDigits = 24;
+
+std::string randomKey()
 {
     std::random_device device;
     static const char hex[] = "0123456789abcdef";
-    std::string token;
-    for (int i = 0; i < 32; ++i)
-        token.push_back(hex[device() & 15]);
-    return token;
+    std::string key;
+    for (int i = 0; i < 64; ++i)
+        key.push_back(hex[device() & 15]);
+    return key;
 }
 
-// Keeps a file name to the characters of the names the program gives game files.
-bool isPlainFileName(const std::string& name)
+// The running servers' ports and keys, for the browser's requests.
+struct RunningServers {
+    std::mutex lock;
+    std::vector<std::pair<int, std::string>> servers;
+};
+
+RunningServers& running()
 {
-    if (name.empty() || name.size() > 255)
-        return false;
-    for (const char c : name)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '_'
-                || c == '-'))
-            return false;
-    return name.find("..") == std::string::npos;
+    static RunningServers servers;
+    return servers;
 }
+
+bool isGameHost(std::string_view host)
+{
+    if (host.size() != 1 + kHostDigits + kHostSuffix.size() || host.front() != 'g'
+        || host.substr(1 + kHostDigits) != kHostSuffix)
+        return false;
+    return std::all_of(host.begin() + 1, host.begin() + 1 + kHostDigits,
+        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// The host of a request's Host header, without its port.
+std::string requestHost(const httplib::Request& req)
+{
+    std::string host = req.get_header_value("Host");
+    const std::size_t colon = host.rfind(':');
+    if (colon != std::string::npos)
+        host.resize(colon);
+    return host;
+}
+
+// "/play/NAME" and the like: the file name when the path has that prefix.
+std::string fileAfter(const std::string& path, std::string_view prefix)
+{
+    if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0)
+        return {};
+    return path.substr(prefix.size());
+}
+
+bool readable(const std::string& path)
+{
+    fs::InputFile file;
+    return file.Open(path) && file.Size() > 0;
+}
+
+// JSON text inside a script element: no "</script>" can end it early.
+std::string scriptSafe(const std::string& json)
+{
+    std::string out;
+    out.reserve(json.size());
+    for (const char c : json) {
+        if (c == '<')
+            out += "\\u003c";
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+constexpr char kPageStyle[] = "<style>html,body{margin:0;height:100%;overflow:hidden;background:#000}"
+                              "#player{width:100%;height:100%}ruffle-player{width:100%;height:100%;display:block}"
+                              "</style>";
+
+// Fills the page's storage with the game's saves before the player starts,
+// and hands the whole storage back to the program at every change the player
+// (or its save manager) makes, synchronously, so closing the window loses none.
+constexpr char kSavesScript[] = R"JS(
+(function (saved, file) {
+  var real = window.localStorage;
+  try { real.clear(); Object.keys(saved).forEach(function (k) { real.setItem(k, saved[k]); }); } catch (e) {}
+  function handBack() {
+    var all = {};
+    for (var i = 0; i < real.length; ++i) { var k = real.key(i); all[k] = real.getItem(k); }
+    try {
+      var request = new XMLHttpRequest();
+      request.open('POST', '/save/' + file, false);
+      request.setRequestHeader('Content-Type', 'application/json');
+      request.send(JSON.stringify(all));
+    } catch (e) {}
+  }
+  function changing(name) {
+    return function () { var r = Storage.prototype[name].apply(real, arguments); handBack(); return r; };
+  }
+  var methods = { setItem: changing('setItem'), removeItem: changing('removeItem'), clear: changing('clear') };
+  var storage = new Proxy(real, {
+    get: function (t, p) {
+      if (Object.prototype.hasOwnProperty.call(methods, p)) return methods[p];
+      var v = Reflect.get(t, p);
+      return typeof v === 'function' ? v.bind(t) : v;
+    },
+    set: function (t, p, v) { t.setItem(p, v); handBack(); return true; },
+    deleteProperty: function (t, p) { t.removeItem(p); handBack(); return true; }
+  });
+  Object.defineProperty(window, 'localStorage', { value: storage, configurable: false, writable: false });
+}))JS";
+
+// The player takes the keys at once; its menu closes with Esc and when
+// anything outside the page is clicked (the page loses the focus).
+constexpr char kPlayerScript[] = R"JS(
+var player = window.RufflePlayer.newest().createPlayer();
+document.getElementById('player').appendChild(player);
+player.load({ url: '/game/' + gameFile });
+function closeMenu() {
+  var overlay = player.shadowRoot && player.shadowRoot.getElementById('context-menu-overlay');
+  if (overlay) overlay.classList.add('hidden');
+}
+document.addEventListener('keydown', function (e) { if (e.key === 'Escape') closeMenu(); }, true);
+window.addEventListener('blur', closeMenu);
+player.focus();
+)JS";
 
 } // namespace
 
@@ -44,47 +155,130 @@ PlayerServer::PlayerServer() = default;
 
 PlayerServer::~PlayerServer() { Stop(); }
 
-std::string PlayerServer::PlayPageHtml(const std::string& playerPath, const std::string& gameUrl)
+std::string PlayerServer::GameHost(const std::string& gameFileName)
 {
-    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>player</title>"
-           "<style>html,body{margin:0;height:100%;overflow:hidden;background:#000}"
-           "#player{width:100%;height:100%}ruffle-player{width:100%;height:100%;display:block}</style>"
-           "<script>window.RufflePlayer=window.RufflePlayer||{};window.RufflePlayer.config={autoplay:'on',"
-           "unmuteOverlay:'hidden',splashScreen:false,letterbox:'on',publicPath:'"
-        + playerPath + "'};</script><script src=\"" + playerPath
-        + "ruffle.js\"></script></head><body><div id=\"player\"></div><script>"
-          "const player=window.RufflePlayer.newest().createPlayer();"
-          "document.getElementById('player').appendChild(player);player.load({url:'"
-        + gameUrl + "'});</script></body></html>";
+    return "g" + Sha256Hex(gameFileName).substr(0, kHostDigits) + std::string(kHostSuffix);
 }
 
-bool PlayerServer::Start(const std::string& playerFolder, const std::string& gameFolder)
+std::string PlayerServer::PlayPageHtml(const std::string& gameFileName, const std::string& savesJson)
+{
+    return std::string("<!doctype html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>游戏</title>")
+        + kPageStyle + "<script>" + kSavesScript + "(" + scriptSafe(savesJson.empty() ? "{}" : savesJson) + ", '"
+        + gameFileName + "');</script><script>var gameFile = '" + gameFileName
+        + "';window.RufflePlayer=window.RufflePlayer||{};window.RufflePlayer.config={autoplay:'on',"
+          "unmuteOverlay:'hidden',splashScreen:false,letterbox:'on',publicPath:'/ruffle/'};</script>"
+          "<script src=\"/ruffle/ruffle.js\"></script></head><body><div id=\"player\"></div><script>"
+        + kPlayerScript + "</script></body></html>";
+}
+
+namespace {
+
+std::string messagePage(const std::string& text)
+{
+    return "<!doctype html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>无法播放游戏</title>"
+           "<style>body{margin:0;padding:24px;font:16px sans-serif;background:#fff;color:#333}</style></head>"
+           "<body><h3>无法播放游戏</h3>"
+        + text + "</body></html>";
+}
+
+} // namespace
+
+std::string PlayerServer::PlayerMissingHtml()
+{
+    return messagePage("<p>Flash 播放器的文件缺失、不完整或无法读取（安装文件夹中的 player/ruffle 文件夹）。</p>"
+                       "<p>请关闭游戏盒，再运行 vantorgo：它会把播放器重新下载完整。</p>");
+}
+
+std::string PlayerServer::PlayerNotStartedHtml()
+{
+    return messagePage("<p>Flash 播放器的本机服务未能启动（127.0.0.1 上没有可用的端口）。</p>"
+                       "<p>请关闭游戏盒后重新启动。</p>");
+}
+
+bool PlayerServer::PlayerIsComplete(const std::string& playerFolder)
+{
+    if (!readable(playerFolder + "ruffle.js"))
+        return false;
+    bool core = false;
+    bool wasm = false;
+    for (const std::string& name : fs::ListFolder(playerFolder)) {
+        const bool isCore
+            = name.rfind("core.ruffle.", 0) == 0 && name.size() > 3 && name.compare(name.size() - 3, 3, ".js") == 0;
+        const bool isWasm = name.size() > 5 && name.compare(name.size() - 5, 5, ".wasm") == 0;
+        if ((isCore || isWasm) && !readable(playerFolder + name))
+            return false;
+        core = core || isCore;
+        wasm = wasm || isWasm;
+    }
+    return core && wasm;
+}
+
+bool PlayerServer::Start(
+    const std::string& playerFolder, const std::string& gameFolder, const GameSaves& saves, int preferredPort)
 {
     Stop();
-    m_token = randomToken();
+    m_key = randomKey();
     m_server = std::make_unique<httplib::Server>();
     auto& s = *m_server;
     s.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
     s.set_file_extension_and_mimetype_mapping("swf", "application/x-shockwave-flash");
     s.set_file_extension_and_mimetype_mapping("js", "text/javascript");
-    const std::string prefix = "/" + m_token;
-    s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (IsCleanRequestPath(req.path))
-            return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 400;
-        return httplib::Server::HandlerResponse::Handled;
+    s.set_payload_max_length(GameSaves::kMaxBytes);
+    // The port is this server's alone (the library's default would let
+    // another program of the user's listen on it too and take requests).
+    s.set_socket_options([](auto sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    if (!s.set_mount_point(prefix + "/ruffle", playerFolder) || !s.set_mount_point(prefix + "/game", gameFolder))
+    s.set_pre_routing_handler([key = m_key](const httplib::Request& req, httplib::Response& res) {
+        const std::string host = requestHost(req);
+        if (!IsCleanRequestPath(req.path) || !isGameHost(host)) {
+            res.status = 400;
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (req.get_header_value(kKeyHeader) != key) {
+            res.status = 403;
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // A game's own files, page and saves only at the game's own origin.
+        for (const std::string_view prefix : {"/game/", "/play/", "/save/"}) {
+            if (req.path.rfind(prefix, 0) != 0)
+                continue;
+            const std::string file = fileAfter(req.path, prefix);
+            if (!IsPlainGameFileName(file) || GameHost(file) != host) {
+                res.status = 404;
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    if (fs::KindOf(playerFolder) == fs::EntryKind::Folder)
+        (void)s.set_mount_point("/ruffle", playerFolder); // unreadable: the play page says so
+    if (!s.set_mount_point("/game", gameFolder))
         return false;
-    s.Get(prefix + "/play", [prefix](const httplib::Request& req, httplib::Response& res) {
-        const std::string file = req.get_param_value("file");
-        if (!isPlainFileName(file)) {
-            res.status = 404;
+    s.Get(R"(/play/([^/]+))", [playerFolder, saves](const httplib::Request& req, httplib::Response& res) {
+        const std::string file = req.matches[1];
+        res.set_header("Cache-Control", "no-store");
+        if (!PlayerIsComplete(playerFolder)) {
+            res.set_content(PlayerMissingHtml(), "text/html; charset=utf-8");
             return;
         }
-        res.set_content(PlayPageHtml(prefix + "/ruffle/", prefix + "/game/" + file), "text/html; charset=utf-8");
+        res.set_content(PlayPageHtml(file, saves.Load(file)), "text/html; charset=utf-8");
     });
-    m_port = s.bind_to_any_port("127.0.0.1");
+    s.Post(R"(/save/([^/]+))", [saves](const httplib::Request& req, httplib::Response& res) {
+        // Only the play page's own script sends this type; a form or a
+        // no-cors request of another page cannot.
+        if (req.get_header_value("Content-Type") != "application/json") {
+            res.status = 415;
+            return;
+        }
+        res.status = saves.Store(req.matches[1].str(), req.body) ? 204 : 500;
+    });
+    m_port = 0;
+    if (preferredPort > 0 && preferredPort < 65536 && s.bind_to_port("127.0.0.1", preferredPort))
+        m_port = preferredPort;
+    else
+        m_port = s.bind_to_any_port("127.0.0.1");
     if (m_port <= 0) {
         m_port = 0;
         return false;
@@ -92,11 +286,18 @@ bool PlayerServer::Start(const std::string& playerFolder, const std::string& gam
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::lock_guard<std::mutex> guard(running().lock);
+    running().servers.emplace_back(m_port, m_key);
     return true;
 }
 
 void PlayerServer::Stop()
 {
+    if (m_port > 0) {
+        std::lock_guard<std::mutex> guard(running().lock);
+        auto& list = running().servers;
+        list.erase(std::remove(list.begin(), list.end(), std::make_pair(m_port, m_key)), list.end());
+    }
     if (m_server)
         m_server->stop();
     if (m_thread.joinable())
@@ -105,11 +306,31 @@ void PlayerServer::Stop()
     m_port = 0;
 }
 
-std::string PlayerServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/" + m_token; }
+std::string PlayerServer::GameOrigin(const std::string& gameFileName) const
+{
+    return "http://" + GameHost(gameFileName) + ":" + std::to_string(m_port);
+}
 
 std::string PlayerServer::PlayPageUrl(const std::string& gameFileName) const
 {
-    return BaseUrl() + "/play?file=" + gameFileName;
+    return GameOrigin(gameFileName) + "/play/" + gameFileName;
+}
+
+std::string PlayerServer::KeyForRequest(const QUrl& url, const QUrl& initiator, bool mainFrame)
+{
+    if (url.scheme() != QLatin1String("http") || !isGameHost(url.host().toStdString()))
+        return {};
+    if (initiator.isEmpty() || !initiator.isValid() || initiator.host().isEmpty()) {
+        if (!mainFrame)
+            return {};
+    } else if (initiator.scheme() != url.scheme() || initiator.host() != url.host() || initiator.port() != url.port()) {
+        return {};
+    }
+    std::lock_guard<std::mutex> guard(running().lock);
+    for (const auto& [port, key] : running().servers)
+        if (port == url.port())
+            return key;
+    return {};
 }
 
 } // namespace vantor

@@ -2,11 +2,13 @@
 
 #include "common/web_downloader.h"
 #include "gui/qt_text.h"
+#include "web/player_server.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 
 namespace vantor {
 
@@ -29,6 +31,24 @@ QString ExternalObjectScript()
 })();)JS");
 }
 
+namespace {
+
+// Gives the player server's key to the requests a game's page makes of its
+// own origin (and to the play page the program opens), and to nothing else.
+class PlayerKeyInterceptor final : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const bool mainFrame = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+        const std::string key = PlayerServer::KeyForRequest(info.requestUrl(), info.initiator(), mainFrame);
+        if (!key.empty())
+            info.setHttpHeader(PlayerServer::kKeyHeader, QByteArray::fromStdString(key));
+    }
+};
+
+} // namespace
+
 QWebEngineProfile* SharedBrowserProfile()
 {
     static QWebEngineProfile* profile = [] {
@@ -37,6 +57,9 @@ QWebEngineProfile* SharedBrowserProfile()
                                                                    : new QWebEngineProfile(QStringLiteral("vantor"));
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         p->setHttpUserAgent(p->httpUserAgent());
+        // Pages (and the Flash player's menus) in Chinese whatever the desktop's language.
+        p->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh"));
+        p->setUrlRequestInterceptor(new PlayerKeyInterceptor(p));
         QWebEngineScript external;
         external.setName(QStringLiteral("vantor-external"));
         external.setInjectionPoint(QWebEngineScript::DocumentCreation);

@@ -1,37 +1,153 @@
-// The Flash player plays a generated game in the real browser engine, and its
-// server answers nothing but the player and the games.
-#include "common/web_downloader.h"
+// The Flash player plays a generated game in the real browser engine, keeps
+// its saves across servers, ports and games, and its server answers nothing
+// but the player, the games and their saves, and only to the browser's game pages.
+#include "common/file_system.h"
+#include "gui/qt_translations.h"
 #include "support/test_support.h"
 #include "swf/swf_writer.h"
+#include "web/game_saves.h"
 #include "web/player_server.h"
 #include "web/web_browser.h"
 
 #include <QWebEngineProfile>
 #include <QtTest>
 
+#include <httplib.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace vantor;
+
+namespace {
+
+constexpr swf::Colour kBackground {200, 30, 160};
+constexpr swf::Colour kMarker {20, 200, 60};
+
+bool near(const QColor& c, swf::Colour want)
+{
+    return std::abs(c.red() - want.r) < 16 && std::abs(c.green() - want.g) < 16 && std::abs(c.blue() - want.b) < 16;
+}
+
+// A movie that counts its starts in a shared object and shows the count as
+// the position of a marker: x = count * 100.
+std::string countingMovie()
+{
+    swf::Movie movie;
+    movie.background = kBackground;
+    movie.savedStarts = swf::Movie::Marker {kMarker, 40, 100, 300};
+    return swf::WriteSwf(movie);
+}
+
+// The count a view of the counting movie (at its own size) shows, or -1.
+int shownCount(QWidget& view)
+{
+    const QImage shot = view.grab().toImage();
+    for (int count = 0; count < 5; ++count)
+        if (near(shot.pixelColor(count * 100 + 20, 320), kMarker))
+            return count;
+    return -1;
+}
+
+// Plays a game file of a server in a view of the movie's size until it shows a count.
+int playAndCount(PlayerServer& server, const std::string& file)
+{
+    CWebBrowser2 view;
+    view.resize(550, 400);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return -1;
+    view.Navigate(server.PlayPageUrl(file));
+    int count = -1;
+    (void)QTest::qWaitFor(
+        [&] {
+            count = shownCount(view);
+            return count > 0;
+        },
+        60000);
+    // The save was handed back before the count was painted; the window closes now.
+    return count;
+}
+
+httplib::Headers headersFor(const PlayerServer& server, const std::string& file, bool withKey = true)
+{
+    httplib::Headers headers {{"Host", PlayerServer::GameHost(file) + ":" + std::to_string(server.Port())}};
+    if (withKey)
+        headers.emplace(PlayerServer::kKeyHeader, server.Key());
+    return headers;
+}
+
+// A socket bound to a loopback port (0: any), listening or not; -1 when it cannot be had.
+int boundSocket(int port, bool listening)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1; // past the last server's closed connections
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || (listening && ::listen(s, 4) != 0)) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+// Another program's listening socket on a port.
+int listeningOn(int port) { return boundSocket(port, true); }
+
+// A loopback port nothing listens on.
+int closedPort()
+{
+    const int s = boundSocket(0, false);
+    sockaddr_in address {};
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (s >= 0 && ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(s);
+    return port;
+}
+
+} // namespace
 
 class PlayerTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void playsAGeneratedGame();
-    void servesOnlyThePlayerAndTheGames();
+    void savesOutlastTheServerAndItsPortAndStayWithTheirGame();
+    void savesStoreKeepsWhatItCannotRead();
+    void servesOnlyThePlayerTheGamesAndTheirSaves();
+    void keyGoesOnlyToAGameOriginsOwnRequests_data();
+    void keyGoesOnlyToAGameOriginsOwnRequests();
+    void aMissingPlayerIsSaidInChinese();
+    void errorPagesAreChinese();
 };
+
+void PlayerTest::initTestCase()
+{
+    // As the program does before its first page.
+    LoadQtChineseTranslations(*QCoreApplication::instance());
+    QVERIFY2(SharedBrowserProfile()->isOffTheRecord(), "browser tests leave nothing on disk");
+}
 
 void PlayerTest::playsAGeneratedGame()
 {
     test::TempDir games;
+    test::TempDir saves;
     swf::Movie movie;
-    movie.background = {200, 30, 160};
+    movie.background = kBackground;
     movie.boxes = {{{250, 220, 40}, 60, 60, 10, 10, 300, 200}};
     movie.text = "player test";
     test::WriteFile(games / "g1.swf", swf::WriteSwf(movie));
 
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path()));
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), GameSaves(saves.Path())));
     CWebBrowser2 view;
-    QVERIFY2(SharedBrowserProfile()->isOffTheRecord(), "browser tests leave nothing on disk");
     view.resize(550, 400);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -44,8 +160,7 @@ void PlayerTest::playsAGeneratedGame()
         int total = 0;
         for (int y = 0; y < shot.height(); y += 10) {
             for (int x = 0; x < shot.width(); x += 10) {
-                const QColor c = shot.pixelColor(x, y);
-                hits += std::abs(c.red() - 200) < 12 && std::abs(c.green() - 30) < 12 && std::abs(c.blue() - 160) < 12;
+                hits += near(shot.pixelColor(x, y), kBackground);
                 ++total;
             }
         }
@@ -54,33 +169,201 @@ void PlayerTest::playsAGeneratedGame()
     QTRY_VERIFY_WITH_TIMEOUT(backgroundShare() > 0.5, 60000);
 }
 
-void PlayerTest::servesOnlyThePlayerAndTheGames()
+void PlayerTest::savesOutlastTheServerAndItsPortAndStayWithTheirGame()
 {
     test::TempDir games;
+    test::TempDir home;
+    test::WriteFile(games / "counter.swf", countingMovie());
+    test::WriteFile(games / "other.swf", countingMovie());
+    const GameSaves saves(home.Path() + "saves/");
+
+    int firstPort = 0;
+    {
+        PlayerServer server;
+        QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves));
+        firstPort = server.Port();
+        QCOMPARE(playAndCount(server, "counter.swf"), 1);
+    }
+    QVERIFY2(saves.Load("counter.swf").find("vantor") != std::string::npos, saves.Load("counter.swf").c_str());
+    QCOMPARE(fs::PermissionsOf(home.Path() + "saves") & 0777, 0700);
+    QCOMPARE(fs::PermissionsOf(home.Path() + "saves/counter.swf.json") & 0777, 0600);
+
+    // The next run: a new server with a new key, and another program holds
+    // the port of the last one, so the game's page has a new address.
+    const int holder = listeningOn(firstPort);
+    QVERIFY(holder >= 0);
+    PlayerServer server;
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves, firstPort));
+    QVERIFY(server.Port() != firstPort);
+    QCOMPARE(playAndCount(server, "counter.swf"), 2);
+    // Another game starts with saves of its own.
+    QCOMPARE(playAndCount(server, "other.swf"), 1);
+    QCOMPARE(playAndCount(server, "counter.swf"), 3);
+    ::close(holder);
+}
+
+void PlayerTest::savesStoreKeepsWhatItCannotRead()
+{
+    test::TempDir home;
+    const GameSaves saves(home.Path() + "saves/");
+    QCOMPARE(saves.Load("g.swf"), std::string("{}"));
+    QVERIFY(saves.Store("g.swf", R"({"localhost/game/g.swf/vantor":"AAEC"})"));
+    QCOMPARE(saves.Load("g.swf"), std::string(R"({"localhost/game/g.swf/vantor":"AAEC"})"));
+    // Anything but an object of texts, a name that is not a game file's, or too much is refused.
+    for (const char* bad : {"[]", R"({"a":1})", R"({"a":{"b":"c"}})", "{", ""})
+        QVERIFY2(!saves.Store("g.swf", bad), bad);
+    QVERIFY(!saves.Store("../g.swf", "{}"));
+    QVERIFY(!saves.Store("g.swf", "{\"a\":\"" + std::string(GameSaves::kMaxBytes, 'x') + "\"}"));
+    QCOMPARE(saves.Load("g.swf"), std::string(R"({"localhost/game/g.swf/vantor":"AAEC"})"));
+
+    // A save file that is no saves (edited by hand, say) is neither given to
+    // the game nor written over.
+    test::WriteFile(home / "saves/h.swf.json", "not json");
+    QCOMPARE(saves.Load("h.swf"), std::string());
+    QVERIFY(!saves.Store("h.swf", "{}"));
+    QCOMPARE(test::ReadFile(home / "saves/h.swf.json"), std::string("not json"));
+
+    // A saves folder that is a link leads nowhere.
+    test::TempDir elsewhere;
+    QVERIFY(::symlink(elsewhere.Path().c_str(), (home.Path() + "linked").c_str()) == 0);
+    const GameSaves linked(home.Path() + "linked/");
+    QVERIFY(!linked.Store("g.swf", "{}"));
+    QVERIFY(fs::ListFolder(elsewhere.Path()).empty());
+}
+
+void PlayerTest::servesOnlyThePlayerTheGamesAndTheirSaves()
+{
+    test::TempDir games;
+    test::TempDir home;
     test::WriteFile(games / "g.swf", "FWS");
     test::WriteFile(games.Path() + "../outside.txt", "secret");
+    const GameSaves saves(home.Path() + "saves/");
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path()));
-    CWebDownloader client;
-    std::string body;
-    QCOMPARE(client.DownloadToString(server.BaseUrl() + "/game/g.swf", body), 0);
-    QCOMPARE(body, std::string("FWS"));
-    QCOMPARE(client.DownloadToString(server.BaseUrl() + "/ruffle/ruffle.js", body), 0);
-    QVERIFY(!body.empty());
-    const std::string wrongToken
-        = "http://127.0.0.1:" + server.BaseUrl().substr(17, server.BaseUrl().find('/', 17) - 17)
-        + "/0123456789abcdef0123456789abcdef/game/g.swf";
-    client.DownloadToString(wrongToken, body);
-    QCOMPARE(client.HttpStatus(), 404L);
-    client.DownloadToString(server.BaseUrl() + "/game/../../outside.txt", body);
-    QVERIFY(body.find("secret") == std::string::npos);
-    client.DownloadToString(server.PlayPageUrl("../outside.txt"), body);
-    QCOMPARE(client.HttpStatus(), 404L);
-    // An encoded NUL would cut the file name while ".html" chose the content type.
-    for (const char* path : {"/game/g.swf%00.html", "/game/g.swf%0a", "/play%00?file=g.swf"}) {
-        client.DownloadToString(server.BaseUrl() + path, body);
-        QCOMPARE(client.HttpStatus(), 400L);
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves));
+    httplib::Client client("127.0.0.1", server.Port());
+
+    auto got = client.Get("/game/g.swf", headersFor(server, "g.swf"));
+    QVERIFY(got && got->status == 200);
+    QCOMPARE(got->body, std::string("FWS"));
+    got = client.Get("/ruffle/ruffle.js", headersFor(server, "g.swf"));
+    QVERIFY(got && got->status == 200 && !got->body.empty());
+    got = client.Get("/play/g.swf", headersFor(server, "g.swf"));
+    QVERIFY(got && got->status == 200 && got->body.find("ruffle.js") != std::string::npos);
+
+    // Without this run's key (another user, another program, another page): nothing.
+    got = client.Get("/game/g.swf", headersFor(server, "g.swf", false));
+    QVERIFY(got && got->status == 403);
+    // A game's files, page and saves only at the game's own origin.
+    for (const char* path : {"/game/g.swf", "/play/g.swf"}) {
+        got = client.Get(path, headersFor(server, "other.swf"));
+        QVERIFY(got && got->status == 404);
     }
+    got = client.Get("/game/g.swf", {{"Host", "127.0.0.1"}, {PlayerServer::kKeyHeader, server.Key()}});
+    QVERIFY(got && got->status == 400);
+    got = client.Get("/game/../../outside.txt", headersFor(server, "g.swf"));
+    QVERIFY(got && got->body.find("secret") == std::string::npos);
+    got = client.Get("/play/../outside.txt", headersFor(server, "../outside.txt"));
+    QVERIFY(got && got->body.find("secret") == std::string::npos);
+    // An encoded NUL would cut the file name while ".html" chose the content type.
+    for (const char* path : {"/game/g.swf%00.html", "/game/g.swf%0a"}) {
+        got = client.Get(path, headersFor(server, "g.swf"));
+        QVERIFY(got && got->status == 400);
+    }
+
+    // Saves: only the play page's own JSON request writes them.
+    const std::string save = R"({"k":"v"})";
+    auto posted = client.Post("/save/g.swf", headersFor(server, "g.swf"), save, "text/plain");
+    QVERIFY(posted && posted->status == 415);
+    posted = client.Post("/save/g.swf", headersFor(server, "other.swf"), save, "application/json");
+    QVERIFY(posted && posted->status == 404);
+    posted = client.Post("/save/g.swf", headersFor(server, "g.swf"), "[1]", "application/json");
+    QVERIFY(posted && posted->status == 500);
+    QCOMPARE(saves.Load("g.swf"), std::string("{}"));
+    posted = client.Post("/save/g.swf", headersFor(server, "g.swf"), save, "application/json");
+    QVERIFY(posted && posted->status == 204);
+    QCOMPARE(saves.Load("g.swf"), save);
+    // The next play page starts with them.
+    got = client.Get("/play/g.swf", headersFor(server, "g.swf"));
+    QVERIFY(got && got->body.find(save) != std::string::npos);
+}
+
+void PlayerTest::keyGoesOnlyToAGameOriginsOwnRequests_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("initiator");
+    QTest::addColumn<bool>("mainFrame");
+    QTest::addColumn<bool>("keyed");
+    const QString origin = QStringLiteral("http://g0123456789abcdef01234567.localhost:%1");
+    QTest::newRow("the play page the program opens")
+        << origin + QStringLiteral("/play/g.swf") << QString() << true << true;
+    QTest::newRow("the page's own requests") << origin + QStringLiteral("/ruffle/ruffle.js") << origin << false << true;
+    QTest::newRow("a request without initiator")
+        << origin + QStringLiteral("/save/g.swf") << QString() << false << false;
+    QTest::newRow("another game's page") << origin + QStringLiteral("/save/g.swf")
+                                         << QStringLiteral("http://gffffffffffffffffffffffff.localhost:%1") << false
+                                         << false;
+    QTest::newRow("a web page's link") << origin + QStringLiteral("/play/g.swf")
+                                       << QStringLiteral("http://example.invalid") << true << false;
+    QTest::newRow("another port") << QStringLiteral("http://g0123456789abcdef01234567.localhost:1/play/g.swf")
+                                  << QString() << true << false;
+    QTest::newRow("not a game host") << QStringLiteral("http://127.0.0.1:%1/play/g.swf") << QString() << true << false;
+}
+
+void PlayerTest::keyGoesOnlyToAGameOriginsOwnRequests()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, initiator);
+    QFETCH(bool, mainFrame);
+    QFETCH(bool, keyed);
+    test::TempDir games;
+    test::TempDir home;
+    PlayerServer server;
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), GameSaves(home.Path())));
+    const auto fill
+        = [&](const QString& text) { return text.contains(QLatin1String("%1")) ? text.arg(server.Port()) : text; };
+    const std::string key = PlayerServer::KeyForRequest(QUrl(fill(url)), QUrl(fill(initiator)), mainFrame);
+    QCOMPARE(key == server.Key(), keyed);
+    QVERIFY(keyed || key.empty());
+}
+
+void PlayerTest::aMissingPlayerIsSaidInChinese()
+{
+    test::TempDir games;
+    test::TempDir home;
+    test::TempDir partial;
+    test::WriteFile(games / "g.swf", "FWS");
+    test::WriteFile(partial / "ruffle.js", "// the rest is missing");
+    for (const std::string& folder : {home.Path() + "no-player/", partial.Path()}) {
+        PlayerServer server;
+        QVERIFY(server.Start(folder, games.Path(), GameSaves(home.Path())));
+        httplib::Client client("127.0.0.1", server.Port());
+        const auto got = client.Get("/play/g.swf", headersFor(server, "g.swf"));
+        QVERIFY(got && got->status == 200);
+        QVERIFY2(got->body.find("Flash 播放器的文件缺失") != std::string::npos, got->body.c_str());
+    }
+}
+
+void PlayerTest::errorPagesAreChinese()
+{
+    // Under any desktop language (the test runs with LANG=C.UTF-8), the
+    // engine's own error page speaks Chinese.
+    const int port = closedPort();
+    QVERIFY(port > 0);
+    CWebBrowser2 view;
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+    view.page()->load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+    QString text;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            view.page()->toPlainText([&](const QString& t) { text = t; });
+            return std::any_of(
+                text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+        }(),
+        30000);
+    QVERIFY2(!text.contains(QLatin1String("This site can")), qPrintable(text));
 }
 
 QTEST_MAIN(PlayerTest)

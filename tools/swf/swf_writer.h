@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,23 @@ struct Movie {
     std::string text; // UTF-8, shown at the top left in the device font
     Colour textColour {0, 0, 0};
     int frames = 24;
+
+    // A square the movie's script moves along a row: it stands at
+    // x = value * step, y = top.
+    struct Marker {
+        Colour colour;
+        int size = 40;
+        int step = 100;
+        int top = 0;
+    };
+    // Saved progress: each start of the movie adds one to a count kept in
+    // the local shared object "vantor" (flushed at once), shown by this marker.
+    std::optional<Marker> savedStarts;
+    // The code of the last key pressed (Key.getCode()), shown by this marker.
+    std::optional<Marker> lastKey;
+    // With a marker the movie is scripted: the boxes stay where they start,
+    // and the timeline loops over the key's frame.
+    bool Scripted() const { return savedStarts.has_value() || lastKey.has_value(); }
 };
 
 // The movie as an uncompressed SWF file (version 8).

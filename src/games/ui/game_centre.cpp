@@ -20,9 +20,11 @@ GameCentre::GameCentre(GameCentreData& data, CMainFrame& frame, IPlatform& platf
       m_prompter(prompter),
       m_transfers(&frame),
       m_resolver(PortalSettings::From(frame.Config().InstallationSettings()), frame.Config().Folder(), m_transfers,
-          prompter, platform)
+          prompter, platform),
+      m_saves(GameSaves::DefaultFolder())
 {
-    m_player.Start(DefaultPlayerFolder(), ToNativePath(Folder().GameData()));
+    // A play window shows the player's own message when its server could not start.
+    (void)m_player.Start(DefaultPlayerFolder(), ToNativePath(Folder().GameData()), m_saves);
     // The play windows go with the main window, so the process ends with it.
     QObject::connect(&frame, &CMainFrame::Closing, &frame, [this] { ClosePlayWindows(); });
 }

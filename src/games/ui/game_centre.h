@@ -6,6 +6,7 @@
 #include "games/ui/game_host.h"
 #include "net/ui/transfer_dialog.h"
 #include "shell/main_config.h"
+#include "web/game_saves.h"
 #include "web/player_server.h"
 
 #include <QPointer>
@@ -66,6 +67,7 @@ private:
     IPrompter& m_prompter;
     DialogTransferRunner m_transfers;
     GameResolver m_resolver;
+    GameSaves m_saves;
     PlayerServer m_player;
     std::vector<QPointer<CGamePlayDlg>> m_playWindows;
 };

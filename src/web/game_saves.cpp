@@ -1,0 +1,133 @@
+#include "web/game_saves.h"
+
+#include "common/file_system.h"
+#include "common/release_signature.h"
+#include "common/xdg_folders.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <filesystem>
+#include <system_error>
+
+namespace vantor {
+
+namespace {
+
+std::string saveFileName(std::string_view gameFile)
+{
+    constexpr std::string_view suffix = ".json";
+    if (gameFile.size() + suffix.size() > 255)
+        return Sha256Hex(gameFile) + std::string(suffix);
+    return std::string(gameFile) + std::string(suffix);
+}
+
+enum class Read { Missing, Read, Unreadable };
+
+Read readSaveFile(const fs::Folder& folder, const std::string& name, std::string& out)
+{
+    out.clear();
+    const fs::EntryStatus status = folder.StatusOf(name);
+    if (status.kind == fs::EntryKind::Missing)
+        return Read::Missing;
+    fs::InputFile file;
+    if (status.kind != fs::EntryKind::File || status.size > static_cast<std::int64_t>(GameSaves::kMaxBytes)
+        || !file.OpenIn(folder, name))
+        return Read::Unreadable;
+    out.resize(static_cast<std::size_t>(file.Size()));
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const std::int64_t n = file.Read(out.data() + done, out.size() - done);
+        if (n <= 0)
+            return Read::Unreadable;
+        done += static_cast<std::size_t>(n);
+    }
+    return Read::Read;
+}
+
+// The saves as a compact object, or empty when the text is not an object of texts.
+std::string normalised(std::string_view json)
+{
+    if (json.size() > GameSaves::kMaxBytes)
+        return {};
+    QJsonParseError error {};
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray(json.data(), static_cast<qsizetype>(json.size())), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (!it.value().isString())
+            return {};
+    return document.toJson(QJsonDocument::Compact).toStdString();
+}
+
+} // namespace
+
+bool IsPlainGameFileName(std::string_view name)
+{
+    if (name.empty() || name.size() > 255 || name.find("..") != std::string_view::npos)
+        return false;
+    for (const char c : name)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '_'
+                || c == '-'))
+            return false;
+    return true;
+}
+
+GameSaves::GameSaves(std::string nativeFolder) : m_folder(std::move(nativeFolder))
+{
+    if (!m_folder.empty() && m_folder.back() != '/')
+        m_folder.push_back('/');
+}
+
+std::string GameSaves::DefaultFolder() { return XdgFolders::FromEnvironment().dataHome + "vantor/saves/"; }
+
+std::string GameSaves::Load(std::string_view gameFile) const
+{
+    if (!IsPlainGameFileName(gameFile))
+        return "{}";
+    const fs::Folder folder = fs::Folder::OpenNoLink(m_folder);
+    if (!folder.IsOpen())
+        return fs::KindOfLink(m_folder) == fs::EntryKind::Missing ? "{}" : "";
+    std::string bytes;
+    switch (readSaveFile(folder, saveFileName(gameFile), bytes)) {
+    case Read::Missing: return "{}";
+    case Read::Unreadable: return {};
+    case Read::Read: break;
+    }
+    return normalised(bytes);
+}
+
+bool GameSaves::Store(std::string_view gameFile, std::string_view json) const
+{
+    const std::string saves = normalised(json);
+    if (saves.empty() || !IsPlainGameFileName(gameFile) || m_folder.size() < 2 || m_folder.front() != '/')
+        return false;
+    // The folder and its parents: the parents as the user named them, the
+    // folder itself private and never a link.
+    const std::filesystem::path path(m_folder.substr(0, m_folder.size() - 1));
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    const fs::Folder parent = fs::Folder::Open(path.parent_path().string());
+    if (!parent.IsOpen())
+        return false;
+    const std::string name = path.filename().string();
+    if (parent.StatusOf(name).kind == fs::EntryKind::Missing)
+        (void)parent.MakeFolder(name, 0700); // made by another run meanwhile: opened below
+    const fs::Folder folder = parent.OpenChild(name);
+    if (!folder.IsOpen())
+        return false;
+    const std::string file = saveFileName(gameFile);
+    // A file that cannot be read or is no saves is left for its owner to look at.
+    std::string present;
+    const Read read = readSaveFile(folder, file, present);
+    if (read == Read::Unreadable || (read == Read::Read && normalised(present).empty()))
+        return false;
+    if (present == saves)
+        return true;
+    fs::AtomicFileWriter writer(folder, file, 0600);
+    return writer.IsOpen() && writer.Write(saves.data(), saves.size()) && writer.Commit();
+}
+
+} // namespace vantor
