@@ -59,7 +59,7 @@ private Q_SLOTS:
     void cleanup();
     void firstPlayOpensCentredAndIsRemembered();
     void savedPlacementIsReusedOrReplaced();
-    void thePlayerRendersTheGame();
+    void thePlayerRendersTheGameAndHasTheKeys();
     void aWebPageGameIsNavigatedAsAPage();
     void favouritesButtonAndTopmostToggle();
     void homeItemsOpenTheirPages();
@@ -71,7 +71,8 @@ private Q_SLOTS:
     void placementStaysTheSameOverOpenAndClose();
 
 private:
-    void prepareGame(const std::string& pageUrl, const std::string& flashUrl, const std::string& extraKeys = {});
+    void prepareGame(const std::string& pageUrl, const std::string& flashUrl, const std::string& extraKeys = {},
+        const std::string& swf = {});
 
     std::unique_ptr<test::TempDir> m_dir;
     std::unique_ptr<test::TestServer> m_server;
@@ -130,12 +131,14 @@ void GameWindowsTest::cleanup()
     m_dir.reset();
 }
 
-void GameWindowsTest::prepareGame(const std::string& pageUrl, const std::string& flashUrl, const std::string& extraKeys)
+void GameWindowsTest::prepareGame(
+    const std::string& pageUrl, const std::string& flashUrl, const std::string& extraKeys, const std::string& swf)
 {
     swf::Movie movie;
     movie.background = {200, 30, 160};
     movie.boxes = {{{250, 220, 40}, 60, 60, 10, 10, 300, 200}};
-    test::WriteFile(ToNativePath(m_centre->Resolver().GameFilePath(flashUrl)), swf::WriteSwf(movie));
+    test::WriteFile(
+        ToNativePath(m_centre->Resolver().GameFilePath(flashUrl)), swf.empty() ? swf::WriteSwf(movie) : swf);
     test::WriteFile(m_centre->Resolver().GameDataPath(pageUrl),
         "[FLASH_URL]\r\n" + flashUrl + "\r\n" + extraKeys + "[FLASH_README]\r\nMove***BR***Jump\r\n");
 }
@@ -197,7 +200,7 @@ void GameWindowsTest::savedPlacementIsReusedOrReplaced()
     QVERIFY(playWindow() == nullptr);
 }
 
-void GameWindowsTest::thePlayerRendersTheGame()
+void GameWindowsTest::thePlayerRendersTheGameAndHasTheKeys()
 {
     prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf");
     m_centre->PlayGame("n", m_pageUrl);
@@ -216,6 +219,34 @@ void GameWindowsTest::thePlayerRendersTheGame()
         return double(hits) / std::max(total, 1);
     };
     QTRY_VERIFY_WITH_TIMEOUT(share() > 0.3, 60000);
+
+    // The game has the keyboard as its window opens: the window is active,
+    // its focus is in the game's view, and a key typed there reaches the
+    // player in a page that has the focus.
+    QVERIFY(QTest::qWaitForWindowActive(play));
+    QWidget* focused = play->focusWidget();
+    QVERIFY(focused != nullptr);
+    QVERIFY2(focused == &play->GamePage() || play->GamePage().isAncestorOf(focused),
+        focused->metaObject()->className());
+    const auto evaluate = [&](const QString& script) {
+        QString result;
+        bool done = false;
+        play->GamePage().page()->runJavaScript(script, [&](const QVariant& v) {
+            result = v.toString();
+            done = true;
+        });
+        (void)QTest::qWaitFor([&] { return done; }, 10000);
+        return result;
+    };
+    evaluate(QStringLiteral("window.keysSeen = ''; document.addEventListener('keydown', function (e) {"
+                            " window.keysSeen += e.code + '@' + e.target.tagName + ' '; }, true); 1"));
+    // As the X server gives it: the key's scan code (evdev 114) and symbol.
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Right, Qt::NoModifier, 114, 0xff53, 0);
+        QCoreApplication::sendEvent(focused, &key);
+    }
+    QTRY_COMPARE(evaluate(QStringLiteral("window.keysSeen + document.hasFocus()")),
+        QStringLiteral("ArrowRight@RUFFLE-PLAYER true"));
 }
 
 void GameWindowsTest::aWebPageGameIsNavigatedAsAPage()
