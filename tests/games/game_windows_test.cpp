@@ -226,8 +226,8 @@ void GameWindowsTest::thePlayerRendersTheGameAndHasTheKeys()
     QVERIFY(QTest::qWaitForWindowActive(play));
     QWidget* focused = play->focusWidget();
     QVERIFY(focused != nullptr);
-    QVERIFY2(focused == &play->GamePage() || play->GamePage().isAncestorOf(focused),
-        focused->metaObject()->className());
+    QVERIFY2(
+        focused == &play->GamePage() || play->GamePage().isAncestorOf(focused), focused->metaObject()->className());
     const auto evaluate = [&](const QString& script) {
         QString result;
         bool done = false;

@@ -167,6 +167,34 @@ void PlayerTest::playsAGeneratedGame()
         return double(hits) / total;
     };
     QTRY_VERIFY_WITH_TIMEOUT(backgroundShare() > 0.5, 60000);
+
+    // The player's menu speaks Chinese (the test runs with LANG=C.UTF-8) and
+    // closes with Esc.
+    const auto evaluate = [&](const QString& script) {
+        QString result;
+        bool done = false;
+        view.page()->runJavaScript(script, [&](const QVariant& v) {
+            result = v.toString();
+            done = true;
+        });
+        (void)QTest::qWaitFor([&] { return done; }, 10000);
+        return result;
+    };
+    const QString menuShown
+        = QStringLiteral("(function () { var o = player.shadowRoot.getElementById('context-menu-overlay');"
+                         " return o ? String(!o.classList.contains('hidden')) : 'none'; })()");
+    evaluate(QStringLiteral("player.shadowRoot.getElementById('container').dispatchEvent(new MouseEvent('contextmenu',"
+                            " {bubbles: true, composed: true, clientX: 60, clientY: 60})); 1"));
+    QTRY_COMPARE(evaluate(menuShown), QStringLiteral("true"));
+    const QString menu = evaluate(QStringLiteral("player.shadowRoot.getElementById('context-menu').innerText"));
+    QVERIFY2(
+        std::any_of(menu.begin(), menu.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; }),
+        qPrintable(menu));
+    for (const char* english : {"Play", "Rewind", "About Ruffle"})
+        QVERIFY2(!menu.contains(QLatin1String(english)), qPrintable(menu));
+    evaluate(QStringLiteral(
+        "document.activeElement.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); 1"));
+    QTRY_COMPARE(evaluate(menuShown), QStringLiteral("false"));
 }
 
 void PlayerTest::savesOutlastTheServerAndItsPortAndStayWithTheirGame()
