@@ -69,6 +69,7 @@ private Q_SLOTS:
     void closingTheMainWindowClosesThePlayWindows();
     void windowsAGameAsksForOpenAsTabs();
     void placementStaysTheSameOverOpenAndClose();
+    void placementOffASmallerScreenIsBroughtBack();
 
 private:
     void prepareGame(const std::string& pageUrl, const std::string& flashUrl, const std::string& extraKeys = {},
@@ -180,8 +181,7 @@ void GameWindowsTest::savedPlacementIsReusedOrReplaced()
     m_centre->PlayGame("n", m_pageUrl);
     CGamePlayDlg* play = playWindow();
     QVERIFY(play != nullptr);
-    QCOMPARE(play->size(), QSize(640, 400));
-    QCOMPARE(play->pos(), QPoint(20, 30));
+    QCOMPARE(play->frameGeometry(), QRect(20, 30, 640, 400)); // the saved rectangle is the outer frame
     play->close();
 
     prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf",
@@ -189,7 +189,7 @@ void GameWindowsTest::savedPlacementIsReusedOrReplaced()
     m_centre->PlayGame("n", m_pageUrl);
     play = playWindow();
     QVERIFY(play != nullptr);
-    QCOMPARE(play->size(), QSize(780, 500));
+    QCOMPARE(play->frameGeometry().size(), QSize(780, 500));
 
     // A game whose file is gone: the message, and no window.
     play->close();
@@ -445,6 +445,34 @@ void GameWindowsTest::placementStaysTheSameOverOpenAndClose()
     QCOMPARE(saved[0].size(), QSize(640, 400));
     QCOMPARE(saved[1], saved[0]);
     QCOMPARE(saved[2], saved[0]);
+}
+
+// Also run under a real window manager (game_windows_wm_tests): a window
+// saved on a larger screen, right of and below this one, opens where its
+// title bar can be reached, and is saved there.
+void GameWindowsTest::placementOffASmallerScreenIsBroughtBack()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf",
+        "[WIDTH]\r\n640\r\n[HEIGHT]\r\n400\r\n[LEFT]\r\n" + std::to_string(area.right() + 200) + "\r\n[TOP]\r\n"
+            + std::to_string(area.bottom() + 100) + "\r\n");
+    CGamePlayDlg* play = m_centre->PlayGame("n", m_pageUrl);
+    QVERIFY(play != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(play));
+    const auto onScreen = [&] {
+        const QRect frame = play->frameGeometry();
+        return area.contains(frame) && frame.size() == QSize(640, 400);
+    };
+    QTRY_VERIFY2(onScreen(),
+        qPrintable(QStringLiteral("%1,%2 %3x%4")
+                       .arg(play->frameGeometry().left())
+                       .arg(play->frameGeometry().top())
+                       .arg(play->frameGeometry().width())
+                       .arg(play->frameGeometry().height())));
+    const QRect placed = play->frameGeometry();
+    play->close();
+    const GameDataFile saved = GameDataFile::Load(m_centre->Resolver().GameDataPath(m_pageUrl));
+    QCOMPARE(QRect(saved.left, saved.top, saved.width, saved.height), placed);
 }
 
 QTEST_MAIN(GameWindowsTest)

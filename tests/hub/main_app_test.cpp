@@ -48,7 +48,8 @@ void MainAppTest::startShowsTheWindowAndExitWritesThePlacement()
     QWidget* window = app.MainWindow();
     QVERIFY(window != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QCOMPARE(window->geometry(), QRect(360, 120, 1200, 800));
+    // The rectangle is the window's outer frame.
+    QCOMPARE(window->frameGeometry(), QRect(360, 120, 1200, 800));
     QCOMPARE(window->font().pixelSize(), 12);
 
     // The main menu's "系统工具" opens the system tools' page once, then shows it.

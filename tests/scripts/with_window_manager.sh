@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs a command on a virtual display of its own under a real window manager
-# (openbox), which frames and places windows as a desktop does.
+# (openbox), which frames and places windows as a desktop does. The screen is
+# VANTOR_SCREEN (width x height x depth), 1280x1024x24 unless set.
 set -eu
-exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+exec xvfb-run -a -s "-screen 0 ${VANTOR_SCREEN:-1280x1024x24}" sh -c '
   openbox --sm-disable >/dev/null 2>&1 &
   wm=$!
   # Ready once it has claimed the screen.

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <filesystem>
@@ -89,8 +90,10 @@ private Q_SLOTS:
     void tabListShowsEveryTab();
     void addressBoxKeys();
     void closingWritesThePlacementRecord();
+    void frameIsPlacedOnTheScreen();
     void styleOneButtonIsCutFromItsBitmap();
     void menuAndAboutDialog();
+    void menuAndTabsFromTheKeyboard();
     void toolButtonsOpenTheirPages();
     void configuredAddressesGoOutWithGbkEscapes();
     void aPanelPageOpenedTwiceIsShownNotDoubled();
@@ -269,6 +272,21 @@ void MainFrameTest::addressBoxKeys()
     QCOMPARE(frame->Strip().Tabs().Count(), 2);
     QCOMPARE(frame->Strip().Tabs().Current(), 1);
     QCOMPARE(frame->Strip().Tabs().Slot(1).caption, std::string("about:blank"));
+}
+
+// Also run under a real window manager on a 1280x800 screen (main_frame_wm_tests),
+// where the window's frame and title bar are its own.
+void MainFrameTest::frameIsPlacedOnTheScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    m_placement = WindowPlacement::Default(screen->size().width(), screen->size().height());
+    auto frame = makeFrame("");
+    QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    // The start's rectangle is the outer frame, title bar and all.
+    const QRect wanted(
+        m_placement.left, m_placement.top, m_placement.right - m_placement.left, m_placement.bottom - m_placement.top);
+    QTRY_COMPARE(frame->frameGeometry(), wanted);
+    QVERIFY(screen->availableGeometry().contains(frame->frameGeometry().topLeft()));
 }
 
 void MainFrameTest::closingWritesThePlacementRecord()

@@ -9,6 +9,7 @@
 #include "games/ui/game_host.h"
 #include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
+#include "gui/window_frame.h"
 #include "net/ui/notice_popup.h"
 #include "shell/main_config.h"
 #include "shell/ui/skin_button.h"
@@ -64,11 +65,13 @@ void CGamePlayDlg::OpenGame(const std::string& name, const std::string& pageUrl,
     const std::string gameFile = m_centre.Resolver().GameFilePath(m_data.flashUrl);
     CheckPlacement(m_data, size.width(), size.height());
     m_pageUrl = pageUrl;
-    setGeometry(m_data.left, m_data.top, m_data.width, m_data.height);
+    // The window opens on top (see below), so it is never framed twice.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // The saved rectangle is the window's outer frame; one whose title bar
+    // would be off every screen (a smaller screen, a monitor that is gone)
+    // is moved where it can be reached.
+    PlaceWindowFrame(*this, {m_data.left, m_data.top, m_data.left + m_data.width, m_data.top + m_data.height});
     show();
-    // Outer rectangle: where the window manager adds a frame, it is placed around this.
-    move(m_data.left, m_data.top);
-    resize(m_data.width, m_data.height);
     // The game's data file remembers the window; one that cannot be written
     // only forgets it.
     (void)WriteFileAtomic(dataPath, m_data.Serialize());
@@ -151,14 +154,12 @@ void CGamePlayDlg::savePlacement()
     if (m_saved || m_pageUrl.empty())
         return;
     m_saved = true;
-    // The same rectangle the window is restored to: the position of its
-    // frame and the size inside it (saving the framed size would make the
-    // window grow by its frame at every opening under a window manager).
-    const QPoint position = frameGeometry().topLeft();
-    m_data.left = position.x();
-    m_data.top = position.y();
-    m_data.width = width();
-    m_data.height = height();
+    // The window's outer frame, as it is placed again at the next opening.
+    const ScreenRect frame = WindowFrame(*this);
+    m_data.left = frame.left;
+    m_data.top = frame.top;
+    m_data.width = frame.Width();
+    m_data.height = frame.Height();
     (void)WriteFileAtomic(m_centre.Resolver().GameDataPath(m_pageUrl), m_data.Serialize()); // as above
 }
 

@@ -5,6 +5,7 @@
 #include "core/theme.h"
 #include "gui/qt_text.h"
 #include "gui/theme_fonts.h"
+#include "gui/window_frame.h"
 #include "shell/frame_layout.h"
 #include "shell/ui/skin_button.h"
 #include "shell/ui/tab_strip.h"
@@ -49,7 +50,12 @@ CMainFrame::CMainFrame(
     createBar();
     m_ready = true;
     m_address->setText(FromGbk(m_config.AddressPrompt()));
-    setGeometry(placement.left, placement.top, placement.right - placement.left, placement.bottom - placement.top);
+    // F10 and Alt (pressed and let go alone) open the main menu, wherever
+    // the focus is in this window.
+    qApp->installEventFilter(this);
+    // The placement's rectangle is the window's outer frame, kept where its
+    // title bar can be reached.
+    PlaceWindowFrame(*this, {placement.left, placement.top, placement.right, placement.bottom});
     RecalcLayout();
     QTimer::singleShot(kListedPagesDelayMs, this, &CMainFrame::OpenListedPages);
 }
@@ -406,11 +412,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (!m_closed) {
         Q_EMIT Closing();
         destroyPages();
-        const QRect frame = frameGeometry();
-        m_placement.left = frame.left();
-        m_placement.top = frame.top();
-        m_placement.right = frame.left() + frame.width();
-        m_placement.bottom = frame.top() + frame.height();
+        const ScreenRect frame = WindowFrame(*this);
+        m_placement.left = frame.left;
+        m_placement.top = frame.top;
+        m_placement.right = frame.right;
+        m_placement.bottom = frame.bottom;
         WritePlacementRecord(m_placement, m_config.Folder().File("data/gconfig.dat"));
     }
     event->accept();
