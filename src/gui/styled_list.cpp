@@ -19,10 +19,11 @@ const QColor kPlainSelected(51, 102, 153);
 const QColor kPlainLine(49, 96, 144);
 const QColor kBoxLine(48, 96, 144);
 
+// A text too long for its cell ends in an ellipsis, never in half a character.
 void drawCellText(QPainter* p, const QRect& r, const QString& text)
 {
     p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        p->fontMetrics().elidedText(text, Qt::ElideNone, r.width()));
+        p->fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
 }
 
 void drawGrid(QPainter* p, const QRect& r, const QColor& line)
@@ -139,9 +140,23 @@ void setUpLook(QTableView& view, CStyledList::Style style)
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.setSelectionMode(QAbstractItemView::SingleSelection);
     view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list; the arrows move inside it.
+    view.setTabKeyNavigation(false);
 }
 
 } // namespace
+
+void NameListByColumns(QAbstractItemView& view)
+{
+    const QAbstractItemModel* model = view.model();
+    if (model == nullptr)
+        return;
+    QStringList titles;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (const QString title = model->headerData(c, Qt::Horizontal).toString(); !title.isEmpty())
+            titles << title;
+    view.setAccessibleName(titles.join(QString::fromUtf8("、")));
+}
 
 CStyledList::CStyledList(
     Style style, const std::vector<ColumnSpec>& columns, const PlainOptions& options, QWidget* parent)
@@ -152,6 +167,7 @@ CStyledList::CStyledList(
         setColumnWidth(c, columns[static_cast<std::size_t>(c)].width);
     }
     setUpLook(*this, style);
+    NameListByColumns(*this);
     if (style == Style::Plain)
         setItemDelegate(new PlainDelegate(m_options, this));
     else
@@ -189,6 +205,7 @@ void CPlainView::setModel(QAbstractItemModel* model)
     QTableView::setModel(model);
     for (std::size_t c = 0; c < m_widths.size(); ++c)
         setColumnWidth(static_cast<int>(c), m_widths[c]);
+    NameListByColumns(*this);
 }
 
 QString CPlainView::CellText(int row, int column) const
@@ -239,6 +256,7 @@ void CStyledView::setModel(QAbstractItemModel* model)
     for (std::size_t c = 0; c < m_widths.size(); ++c)
         m_header->resizeSection(static_cast<int>(c), m_widths[c]);
     updateGeometries();
+    NameListByColumns(*this);
 }
 
 int CStyledView::columnWidth(int column) const { return m_header->sectionSize(column); }

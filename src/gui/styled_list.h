@@ -14,6 +14,9 @@ namespace vantor {
 // A square 13x13 tick box, empty or ticked: the mark of the tool lists.
 QPixmap TickBoxPicture(bool ticked);
 
+// What a screen reader calls a list: its columns' titles, in order.
+void NameListByColumns(QAbstractItemView& view);
+
 // Where a plain list keeps a row's tick: a bool on the row's first cell.
 inline constexpr int kTickRole = Qt::UserRole + 1;
 

@@ -37,12 +37,15 @@ BarLayout ComputeBarLayout(int width, const Rect& bar)
 
 Rect PageRectInView(const Rect& view) { return {view.left - 2, view.top - 2, view.right + 2, view.bottom + 2}; }
 
-PageLayout ComputePageLayout(const Rect& c, const std::vector<int>& panelBrowserWidths)
+PageLayout ComputePageLayout(
+    const Rect& c, const std::vector<int>& panelBrowserWidths, const std::vector<int>& panelMinimumWidths)
 {
     PageLayout l;
     int x = c.left;
-    for (int browserWidth : panelBrowserWidths) {
-        const int end = c.right - browserWidth;
+    for (std::size_t i = 0; i < panelBrowserWidths.size(); ++i) {
+        int end = c.right - panelBrowserWidths[i];
+        if (i < panelMinimumWidths.size() && panelMinimumWidths[i] > 0 && end - x < panelMinimumWidths[i])
+            end = std::min(x + panelMinimumWidths[i], std::max(c.right, end));
         l.panels.push_back({x, c.top, end, c.bottom});
         x = end;
     }

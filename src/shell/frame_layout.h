@@ -30,12 +30,15 @@ BarLayout ComputeBarLayout(int width, const Rect& bar);
 Rect PageRectInView(const Rect& viewClient);
 
 // A page's panels from left to right and the browser column at the right:
-// each panel keeps `browserWidth` pixels free at the right of the page.
+// each panel keeps `browserWidth` pixels free at the right of the page. A
+// panel with a minimum width (missing: none) keeps it as long as the page is
+// that wide, and the browser column gives way.
 struct PageLayout {
     std::vector<Rect> panels;
     Rect browser;
 };
-PageLayout ComputePageLayout(const Rect& client, const std::vector<int>& panelBrowserWidths);
+PageLayout ComputePageLayout(
+    const Rect& client, const std::vector<int>& panelBrowserWidths, const std::vector<int>& panelMinimumWidths = {});
 
 // One tool button of the bar.
 struct ToolButton {

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void batchListScansDeletesAndRecycles();
     void batchCopyAsksAboutExistingNames();
     void overwritePromptAnswers();
+    void dialogsTakeEnterAndEscape();
     void findSetupKeepsSpacesAndCase();
     void findListReplacesAndShowsFiles();
 };
@@ -242,6 +243,44 @@ void ToolWindowsTest::overwritePromptAnswers()
         prompt.findChild<QPushButton*>(QLatin1String(c.button))->click();
         QCOMPARE(prompt.result(), static_cast<int>(c.choice));
         QCOMPARE(prompt.Choice(), c.choice);
+    }
+}
+
+// The add-folder dialog and the setup windows take Enter and Escape as a
+// desktop dialog does; the list windows and the overwrite prompt keep theirs
+// swallowed (above and in the file operation tests).
+void ToolWindowsTest::dialogsTakeEnterAndEscape()
+{
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        CAddFolderDlg dialog;
+        dialog.show();
+        dialog.FolderBox().setFocus();
+        QTest::keyClicks(&dialog.FolderBox(), QStringLiteral("/data/pics"));
+        QTest::keyClick(&dialog.FolderBox(), static_cast<Qt::Key>(key));
+        QVERIFY(!dialog.isVisible());
+        const bool confirmed = key != Qt::Key_Escape;
+        QCOMPARE(dialog.result(), confirmed ? QDialog::Accepted : QDialog::Rejected);
+        QCOMPARE(dialog.Result(), confirmed ? QStringLiteral("/data/pics/") : QString());
+    }
+
+    Fixture f;
+    const std::string batch = f.dir / "data/batpath.ini";
+    const std::string find = f.dir / "data/filefind.ini";
+    WriteFile(batch, "[bat_path_begin]\r\n" + f.site() + "\r\n[bat_path_end]\r\n");
+    WriteFile(find, "[path_begin]\r\n" + f.site() + "\r\n[path_end]\r\n");
+    CBatchSetupDlg batchSetup(batch, f.platform, f.prompter);
+    CFindSetupDlg findSetup(find, f.platform, f.prompter);
+    for (CToolSetupDlg* setup : std::initializer_list<CToolSetupDlg*> {&batchSetup, &findSetup}) {
+        int listed = 0;
+        setup->showList = [&listed] { ++listed; };
+        setup->show();
+        setup->Extensions().setFocus();
+        QTest::keyClick(&setup->Extensions(), Qt::Key_Return); // the window's main button
+        QCOMPARE(listed, 1);
+        QVERIFY(setup->isVisible());
+        QTest::keyClick(&setup->Extensions(), Qt::Key_Escape);
+        QVERIFY(!setup->isVisible());
+        QCOMPARE(setup->result(), QDialog::Rejected);
     }
 }
 

@@ -3,11 +3,13 @@
 #include "core/charsets.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
+#include "core/theme.h"
 #include "games/resolver.h"
 #include "games/ui/game_centre.h"
 #include "games/ui/game_list_view.h"
 #include "games/ui/panels.h"
 #include "games/ui/play_window.h"
+#include "gui/theme_fonts.h"
 #include "net/ui/notice_popup.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/skin_button.h"
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void aWebPageGameIsNavigatedAsAPage();
     void favouritesButtonAndTopmostToggle();
     void homeItemsOpenTheirPages();
+    void homePanelFitsItsTexts();
     void searchPanelShowsTheNormalisedSearch();
     void allGamesListShowsTheCatalogueAsATable();
     void myGamesPanelRemovesFromItsList();
@@ -334,6 +337,45 @@ void GameWindowsTest::allGamesListShowsTheCatalogueAsATable()
     auto* home = m_frame->PageAt(0)->PanelOf<CGameHomePanel>();
     home->Items()[0]->click();
     auto* search = m_frame->CurrentPage()->PanelOf<CGameSearchPanel>();
+// A title too long for its item ends in an ellipsis, never in half a
+// character; the search box and its buttons keep a usable width however
+// narrow the window (800 pixels, or 960 at a scale factor of 2).
+void GameWindowsTest::homePanelFitsItsTexts()
+{
+    for (const char* title : {"所有游戏(100001款)", "所有游戏(1234567款)", "休闲游戏(2款)"}) {
+        CGameItemButton item(GameItem {Gbk(title), "flash"}, nullptr);
+        item.resize(140, 30);
+        const QString whole = QString::fromUtf8(title);
+        const QString shown = item.ShownText();
+        const int room = item.width() - 37 - 2;
+        QVERIFY2(QFontMetrics(MakeFont(theme::kDefaultFont)).horizontalAdvance(shown) <= room, title);
+        if (shown != whole) {
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            QVERIFY2(whole.startsWith(shown.chopped(1)), qPrintable(shown));
+        }
+    }
+
+    auto* home = m_frame->PageAt(0)->PanelOf<CGameHomePanel>();
+    QVERIFY(home != nullptr);
+    for (const int width : {1200, 800, 480}) {
+        m_frame->resize(width, 700);
+        QTRY_COMPARE(m_frame->width(), width);
+        const QRect box = home->SearchBox().geometry();
+        QVERIFY2(box.width() >= 120, qPrintable(QString::number(width)));
+        // Every control of the panel lies inside it, none over another.
+        QList<QRect> placed {box};
+        for (QWidget* control : std::initializer_list<QWidget*> {&home->Categories(), &home->Tags()})
+            placed << control->geometry();
+        for (const CSkinButton* button : home->findChildren<CSkinButton*>())
+            placed << button->geometry();
+        for (const QRect& r : placed)
+            QVERIFY2(r.right() < home->width(), qPrintable(QString::number(width)));
+        for (qsizetype i = 0; i < placed.size(); ++i)
+            for (qsizetype j = i + 1; j < placed.size(); ++j)
+                QVERIFY2(!placed[i].intersects(placed[j]), qPrintable(QString::number(width)));
+    }
+}
+
     QVERIFY(search != nullptr);
     CStyledView& list = search->Games().List();
     const QAbstractItemModel& model = *list.model();

@@ -33,6 +33,17 @@ TEST(PageLayout, PanelsKeepTheBrowserColumnAtTheRight)
     EXPECT_EQ(l.browser.Width(), 0);
     l = ComputePageLayout(page, {});
     EXPECT_EQ(l.browser, page);
+    // A panel's minimum width wins over the browser column while the page
+    // holds it; the spare width stays the browser's.
+    struct Case {
+        int pageWidth, browserWidth, minimum, panelRight;
+    };
+    for (const Case& c : {Case {1000, 620, 448, 448}, Case {1200, 620, 448, 580}, Case {300, 620, 448, 300},
+             Case {1000, 1200, 0, -200}}) {
+        l = ComputePageLayout({0, 0, c.pageWidth, 600}, {c.browserWidth}, {c.minimum});
+        EXPECT_EQ(l.panels[0], (Rect {0, 0, c.panelRight, 600})) << c.pageWidth << " " << c.minimum;
+        EXPECT_EQ(l.browser, (Rect {c.panelRight, 0, c.pageWidth, 600}));
+    }
     EXPECT_EQ(PageRectInView({0, 0, 800, 500}), (Rect {-2, -2, 802, 502}));
 }
 

@@ -312,6 +312,72 @@ void MainFrameTest::styleOneButtonIsCutFromItsBitmap()
     QCOMPARE(shot.pixelColor(45, 4 + 1), band.pixelColor(265, 1));
 }
 
+void MainFrameTest::menuAndTabsFromTheKeyboard()
+{
+    auto frame = makeFrame("");
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+    frame->AddressBox().setFocus();
+    // F10, and Alt let go alone, open the main menu; Alt with another key does not.
+    const struct {
+        const char* keys;
+        std::function<void(QWidget*)> press;
+        bool opens;
+    } cases[] = {
+        {"F10", [](QWidget* w) { QTest::keyClick(w, Qt::Key_F10); }, true},
+        {"Alt",
+            [](QWidget* w) {
+                QTest::keyPress(w, Qt::Key_Alt);
+                QTest::keyRelease(w, Qt::Key_Alt);
+            },
+            true},
+        {"Alt+A",
+            [](QWidget* w) {
+                QTest::keyPress(w, Qt::Key_Alt);
+                QTest::keyClick(w, Qt::Key_A, Qt::AltModifier);
+                QTest::keyRelease(w, Qt::Key_Alt);
+            },
+            false},
+    };
+    for (const auto& c : cases) {
+        bool opened = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (QMenu* menu = frame->MainMenu(); menu != nullptr && menu->isVisible()) {
+                opened = true;
+                menu->close();
+            }
+        });
+        closer.start(20);
+        c.press(QApplication::focusWidget());
+        // The menu opens from the event loop (and is closed there).
+        QCoreApplication::processEvents();
+        if (c.opens)
+            QTRY_VERIFY2(opened, c.keys);
+        else
+            QVERIFY2(!opened, c.keys);
+    }
+
+    // The current tab is one stop of the Tab key; Left and Right choose the
+    // tab beside it, and the focus goes along.
+    frame->OpenPage("about:blank", false);
+    TabSlots& tabs = frame->Strip().Tabs();
+    QCOMPARE(tabs.Current(), 0);
+    CTabButton* first = frame->Strip().Button(0);
+    QCOMPARE(first->focusPolicy(), Qt::TabFocus);
+    QCOMPARE(frame->Strip().Button(1)->focusPolicy(), Qt::NoFocus);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Right);
+    QCOMPARE(tabs.Current(), 1);
+    QCOMPARE(QApplication::focusWidget(), frame->Strip().Button(1));
+    QCOMPARE(first->focusPolicy(), Qt::NoFocus);
+    QTest::keyClick(frame->Strip().Button(1), Qt::Key_Left);
+    QCOMPARE(tabs.Current(), 0);
+    // Space on the new-page button opens a page.
+    QTest::keyClick(frame->Strip().Button(TabSlots::kNewPageSlot), Qt::Key_Space);
+    QCOMPARE(tabs.Count(), 3);
+}
+
 void MainFrameTest::menuAndAboutDialog()
 {
     auto frame = makeFrame("");

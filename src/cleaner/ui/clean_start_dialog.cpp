@@ -48,8 +48,10 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
     resize(560, 460);
     UseThemeBackground(this);
     m_page->setFixedHeight(120);
+    m_page->setAccessibleName(QString::fromUtf8("清理说明"));
 
     m_status->setReadOnly(true);
+    m_status->setAccessibleName(QString::fromUtf8("状态"));
     QPalette green = m_status->palette();
     green.setColor(QPalette::Text, QColor(0, 128, 0));
     m_status->setPalette(green);

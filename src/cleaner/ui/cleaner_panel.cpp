@@ -3,9 +3,11 @@
 #include "common/file_io.h"
 #include "core/charsets.h"
 #include "core/theme.h"
+#include "gui/focus_frame.h"
 #include "gui/qt_text.h"
 #include "gui/theme_fonts.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -112,6 +114,8 @@ CRecommendStrip::CRecommendStrip(std::vector<RecommendEntry> entries, QWidget* p
 {
     setObjectName(QStringLiteral("1014"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QString::fromUtf8("Dovetal推荐软件"));
     setFont(MakeFont(theme::kLinkFont));
     m_hoverTimer->setInterval(100);
     connect(m_hoverTimer, &QTimer::timeout, this, [this] {
@@ -173,6 +177,43 @@ void CRecommendStrip::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
+void CRecommendStrip::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (m_selected >= 0)
+            Q_EMIT Pressed();
+        return;
+    }
+    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The next or previous entry in sight.
+    const int step = key == Qt::Key_Left || key == Qt::Key_Up ? -1 : 1;
+    const int count = static_cast<int>(m_rects.size());
+    for (int i = m_selected + step; i >= 0 && i < count; i += step) {
+        if (!m_rects[static_cast<std::size_t>(i)].isEmpty()) {
+            m_selected = i;
+            setAccessibleDescription(FromGbk(m_entries[static_cast<std::size_t>(i)].caption));
+            update();
+            break;
+        }
+    }
+}
+
+void CRecommendStrip::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CRecommendStrip::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void CRecommendStrip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -191,6 +232,10 @@ void CRecommendStrip::paintEvent(QPaintEvent*)
             p.fillRect(r, QColor(255, 255, 255));
         p.setPen(m_hover[i] ? QColor(255, 0, 0) : QColor(0, 0, 255));
         p.drawText(r, Qt::AlignCenter, FromGbk(m_entries[i].caption));
+    }
+    if (hasFocus()) {
+        const bool chosen = m_selected >= 0 && !m_rects[static_cast<std::size_t>(m_selected)].isEmpty();
+        DrawFocusRectangle(p, chosen ? m_rects[static_cast<std::size_t>(m_selected)].adjusted(-2, -2, 2, 2) : rect());
     }
 }
 
@@ -239,6 +284,8 @@ CCleanerPanel::CCleanerPanel(std::string programFolder, std::string website, std
     m_buttons[1004]->hide();
     m_text->setObjectName(QStringLiteral("1021"));
     m_text->setReadOnly(true);
+    m_text->setTabChangesFocus(true);
+    m_text->setAccessibleName(QString::fromUtf8("系统工具说明"));
     QPalette text = m_text->palette();
     text.setColor(QPalette::Base, Qt::white);
     text.setColor(QPalette::Text, QColor(22, 66, 99));

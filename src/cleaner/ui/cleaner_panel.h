@@ -29,7 +29,8 @@ std::vector<QRect> LayOutStrip(
     const std::vector<RecommendEntry>& entries, const std::vector<int>& widths, QRect client, int lineHeight);
 
 // The recommended-software strip: a caption and the entries, one of which
-// may be selected; the pointer over an entry marks it.
+// may be selected; the pointer over an entry marks it. From the keyboard the
+// arrows choose an entry and Space or Enter presses it.
 class CRecommendStrip final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CRecommendStrip)
@@ -54,6 +55,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int entryAt(const QPoint& point) const;

@@ -52,8 +52,10 @@ CJunkScanDlg::CJunkScanDlg(const CJunkRules& rules, std::string root, const std:
     addButton(1003, "停止删除");
     setActionButtons({1013, 1014});
     m_drive->setReadOnly(true);
+    m_drive->setAccessibleName(QString::fromUtf8("需清理的硬盘"));
     m_drive->setText(FromGbk(Gbk("需清理的硬盘:") + NativePath(m_root).DisplayGbk()));
     m_page->setFixedHeight(90);
+    m_page->setAccessibleName(QString::fromUtf8("清理说明"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_page);

@@ -86,10 +86,10 @@ CBatchSetupDlg::CBatchSetupDlg(std::string settingsFile, IPlatform& platform, IP
     auto* layout = new QVBoxLayout(this);
     addFolderPart(layout, "复制或删除文件目录设置:");
     layout->addWidget(
-        WrappedLabel("复制或删除文件名中必须包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", this));
+        BuddyLabel("复制或删除文件名中必须包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", *m_must, this));
     layout->addWidget(m_must);
     layout->addWidget(
-        WrappedLabel("复制或删除文件名中不能包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", this));
+        BuddyLabel("复制或删除文件名中不能包含的字符(用,分隔多个条件),若为空复制或删除所有文件:", *m_not, this));
     layout->addWidget(m_not);
     layout->addWidget(list, 0, Qt::AlignRight);
     resize(560, 420);
@@ -105,6 +105,7 @@ CBatchSetupDlg::CBatchSetupDlg(std::string settingsFile, IPlatform& platform, IP
         window.exec();
     };
     connect(list, &QPushButton::clicked, this, &CBatchSetupDlg::ListFiles);
+    list->setDefault(true); // Enter lists the files
 }
 
 void CBatchSetupDlg::ListFiles()
@@ -145,7 +146,7 @@ CBatchListDlg::CBatchListDlg(const std::string& settingsFile, IPlatform& platfor
     step3->addWidget(WrappedLabel("第3步:选择操作方式", this), 0, 0);
     step3->addWidget(Button(1029), 0, 1);
     step3->addWidget(Button(1032), 0, 2);
-    step3->addWidget(WrappedLabel("复制的目标文件夹", this), 1, 0);
+    step3->addWidget(BuddyLabel("复制的目标文件夹", *m_target, this), 1, 0);
     step3->addWidget(m_target, 1, 1, 1, 2);
     step3->addWidget(Button(1028), 1, 3);
     step3->addWidget(Button(1030), 1, 4);

@@ -33,7 +33,7 @@ CFindSetupDlg::CFindSetupDlg(std::string settingsFile, IPlatform& platform, IPro
 
     auto* layout = new QVBoxLayout(this);
     addFolderPart(layout, "文件内容查找 目录设置:");
-    layout->addWidget(WrappedLabel("查找的内容", this));
+    layout->addWidget(BuddyLabel("查找的内容", *m_content, this));
     layout->addWidget(m_content);
     auto* row = new QHBoxLayout;
     row->addWidget(m_case);
@@ -55,6 +55,7 @@ CFindSetupDlg::CFindSetupDlg(std::string settingsFile, IPlatform& platform, IPro
         window.exec();
     };
     connect(start, &QPushButton::clicked, this, &CFindSetupDlg::StartFind);
+    start->setDefault(true); // Enter starts the search
 }
 
 void CFindSetupDlg::StartFind()
@@ -90,9 +91,9 @@ CFindListDlg::CFindListDlg(const std::string& settingsFile, IPlatform& platform,
     addWalkSteps(layout, "第1步:扫描文件", "第2步:选择文件");
     auto* step3 = new QHBoxLayout;
     step3->addWidget(WrappedLabel("第3步:替换查换字符", this));
-    step3->addWidget(WrappedLabel("查找的字符:", this));
+    step3->addWidget(BuddyLabel("查找的字符:", *m_searchText, this));
     step3->addWidget(m_searchText, 1);
-    step3->addWidget(WrappedLabel("替换的字符:", this));
+    step3->addWidget(BuddyLabel("替换的字符:", *m_replacement, this));
     step3->addWidget(m_replacement, 1);
     step3->addWidget(Button(1039));
     layout->addLayout(step3);

@@ -4,7 +4,6 @@
 
 #include "core/charsets.h"
 #include "core/theme.h"
-#include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
 #include "gui/theme_fonts.h"
 
@@ -60,7 +59,9 @@ CAddFolderDlg::CAddFolderDlg(QWidget* parent) : QDialog(parent), m_folder(new QL
     cancel->setObjectName(QStringLiteral("1035"));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QString::fromUtf8("增加目录："), this));
+    auto* label = new QLabel(QString::fromUtf8("增加目录："), this);
+    label->setBuddy(m_folder);
+    row->addWidget(label);
     row->addWidget(m_folder, 1);
     row->addWidget(browse);
     layout->addLayout(row);
@@ -73,6 +74,8 @@ CAddFolderDlg::CAddFolderDlg(QWidget* parent) : QDialog(parent), m_folder(new QL
     connect(browse, &QPushButton::clicked, this, &CAddFolderDlg::Browse);
     connect(ok, &QPushButton::clicked, this, &CAddFolderDlg::Confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // As a desktop dialog: Enter confirms, Escape cancels.
+    ok->setDefault(true);
 }
 
 void CAddFolderDlg::Browse()
@@ -86,13 +89,6 @@ void CAddFolderDlg::Confirm()
 {
     m_result = NormalisedFolder(m_folder->text());
     accept();
-}
-
-void CAddFolderDlg::keyPressEvent(QKeyEvent* event)
-{
-    if (SwallowEnterAndEscape(event))
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 bool AppendFolder(QListWidget& list, const QString& folder)
@@ -149,6 +145,13 @@ QLabel* WrappedLabel(const char* text, QWidget* parent)
     return l;
 }
 
+QLabel* BuddyLabel(const char* text, QWidget& control, QWidget* parent)
+{
+    QLabel* l = WrappedLabel(text, parent);
+    l->setBuddy(&control);
+    return l;
+}
+
 CToolSetupDlg::CToolSetupDlg(
     std::string settingsFile, IPlatform& platform, IPrompter& prompter, const char* caption, QWidget* parent)
     : QDialog(parent),
@@ -174,7 +177,10 @@ void CToolSetupDlg::addFolderPart(QVBoxLayout* layout, const char* title)
         b->setFixedHeight(22); // the button row's height
     connect(add, &QPushButton::clicked, this, [this] { AddFolder(*m_folders, this); });
     connect(remove, &QPushButton::clicked, this, [this] { RemoveFolder(*m_folders, m_prompter); });
-    layout->addWidget(WrappedLabel(title, this));
+    QLabel* folders = WrappedLabel(title, this);
+    folders->setBuddy(m_folders);
+    m_folders->setAccessibleName(folders->text());
+    layout->addWidget(folders);
     auto* row = new QHBoxLayout;
     row->addWidget(m_folders, 1);
     auto* buttons = new QVBoxLayout;
@@ -183,7 +189,8 @@ void CToolSetupDlg::addFolderPart(QVBoxLayout* layout, const char* title)
     buttons->addStretch(1);
     row->addLayout(buttons);
     layout->addLayout(row, 1);
-    layout->addWidget(WrappedLabel("文件扩展名(用,分隔多个扩展名),若为空显示所有文件,多个条件只需满足一个即可:", this));
+    layout->addWidget(
+        BuddyLabel("文件扩展名(用,分隔多个扩展名),若为空显示所有文件,多个条件只需满足一个即可:", *m_extensions, this));
     layout->addWidget(m_extensions);
 }
 
@@ -202,13 +209,6 @@ bool CToolSetupDlg::haveFolders()
         return true;
     m_prompter.ShowMessage(Gbk("请先选择搜索目录"));
     return false;
-}
-
-void CToolSetupDlg::keyPressEvent(QKeyEvent* event)
-{
-    if (SwallowEnterAndEscape(event))
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace vantor

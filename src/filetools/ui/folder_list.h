@@ -37,9 +37,6 @@ public:
     void Confirm(); // 1047
     const QString& Result() const { return m_result; }
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QLineEdit* m_folder;
     QString m_result;
@@ -60,7 +57,8 @@ std::vector<std::string> FolderLines(const QListWidget& list);
 
 // What the two setup windows share: the settings file, the folder list box
 // 1023 with its buttons 1025 "增加目录" and 1026 "删除目录" (AddFolder and
-// RemoveFolder), the extension box 1027, and keys that never close them.
+// RemoveFolder) and the extension box 1027. Enter presses the window's main
+// button, Escape closes it.
 class CToolSetupDlg : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CToolSetupDlg)
@@ -82,7 +80,6 @@ protected:
     void addFolders(const std::vector<std::string>& folders);
     // False, after saying so, when no folder is listed.
     bool haveFolders();
-    void keyPressEvent(QKeyEvent* event) override;
 
     std::string m_settingsFile;
     IPlatform& m_platform;
@@ -93,5 +90,7 @@ protected:
 
 // A label that wraps its text.
 QLabel* WrappedLabel(const char* text, QWidget* parent);
+// The same, naming `control` (for the screen reader; its mnemonic goes there).
+QLabel* BuddyLabel(const char* text, QWidget& control, QWidget* parent);
 
 } // namespace vantor

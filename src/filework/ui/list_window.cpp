@@ -26,6 +26,8 @@ CFileListWindow::CFileListWindow(IPrompter& prompter, QWidget* parent)
     m_path->setObjectName(QStringLiteral("1010"));
     m_status->setReadOnly(true);
     m_status->setObjectName(QStringLiteral("1016"));
+    m_path->setAccessibleName(QString::fromUtf8("文件路径"));
+    m_status->setAccessibleName(QString::fromUtf8("状态"));
     const std::pair<int, const char*> shared[]
         = {{1011, "开始扫描"}, {1012, "停止扫描"}, {1067, "全部选中"}, {1051, "全部取消"}, {1053, "反向选择"}};
     for (const auto& [id, text] : shared)

@@ -5,6 +5,7 @@
 #include "gui/theme_fonts.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -147,8 +148,9 @@ void CTickListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     }
     p->setFont(MakeFont(theme::kDefaultFont));
     p->setPen(selected ? QColor(Qt::white) : QColor(Qt::black));
-    // A long path loses its middle, so the file name stays in view.
-    const Qt::TextElideMode elide = index.column() == CTickListModel::kPath ? Qt::ElideMiddle : Qt::ElideNone;
+    // A long path loses its middle, so the file name stays in view; other
+    // texts end in an ellipsis, never in half a character.
+    const Qt::TextElideMode elide = index.column() == CTickListModel::kPath ? Qt::ElideMiddle : Qt::ElideRight;
     p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         p->fontMetrics().elidedText(value, elide, text.width()));
     p->restore();
@@ -175,6 +177,9 @@ CTickList::CTickList(QWidget* parent) : QTableView(parent), m_model(new CTickLis
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list; the arrows move inside it.
+    setTabKeyNavigation(false);
+    NameListByColumns(*this);
 }
 
 void CTickList::ClickAt(const QPoint& point)
@@ -186,6 +191,16 @@ void CTickList::ClickAt(const QPoint& point)
         m_model->ToggleRow(index.row());
     Q_EMIT PathChosen(QString::fromStdString(m_model->Row(index.row()).entry.path.Display()));
     Q_EMIT CellClicked(index.row(), index.column());
+}
+
+void CTickList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+        m_model->ToggleRow(currentIndex().row());
+        Q_EMIT PathChosen(QString::fromStdString(m_model->Row(currentIndex().row()).entry.path.Display()));
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void CTickList::mousePressEvent(QMouseEvent* event)

@@ -63,7 +63,8 @@ public:
 };
 
 // The tick list: rows 16 pixels high, headers that do not sort. A click on a
-// row's mark swaps it; a click anywhere on a row names its path.
+// row's mark swaps it; a click anywhere on a row names its path. From the
+// keyboard, the arrows move the current row and Space swaps its mark.
 class CTickList final : public QTableView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CTickList)
@@ -86,6 +87,7 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CTickListModel* m_model;

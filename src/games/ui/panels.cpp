@@ -8,6 +8,7 @@
 #include "games/search.h"
 #include "games/ui/game_host.h"
 #include "gui/dialog_keys.h"
+#include "gui/focus_frame.h"
 #include "gui/qt_text.h"
 #include "gui/theme_fonts.h"
 #include "net/ui/notice_popup.h"
@@ -17,6 +18,7 @@
 
 #include <QComboBox>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +54,19 @@ QComboBox* makeCategoryChoice(IGameHost& centre, QWidget* parent)
 
 // The search box's right edge: E, with the box at most 320 pixels wide.
 int searchBoxRight(int left, int e) { return e - (left + 282) > 320 ? left + 602 : e; }
+
+// The narrowest search box that still shows what is typed; a panel with less
+// room puts its search button and tag choice on a row below.
+constexpr int kSearchBoxMinimum = 120;
+// The room one row of controls takes below the first.
+constexpr int kSecondRow = 30;
+
+// What a screen reader calls the category choice and the search box.
+void nameSearchControls(QComboBox& categories, QLineEdit& search)
+{
+    categories.setAccessibleName(QString::fromUtf8("游戏分类"));
+    search.setAccessibleName(QString::fromUtf8("搜索游戏"));
+}
 
 std::string trimmedText(const QLineEdit& edit) { return std::string(TrimBlanks(ToGbk(edit.text()))); }
 
@@ -92,7 +107,26 @@ void CGameItemButton::paintEvent(QPaintEvent*)
     p.drawPixmap(2, (r.height() - 32) / 2, LoadBitmap(m_item.icon));
     p.setFont(MakeFont(theme::kDefaultFont));
     p.setPen(m_hot ? QColor(16, 16, 16) : QColor(32, 32, 32));
-    p.drawText(r.adjusted(37, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    p.drawText(r.adjusted(37, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ShownText());
+    if (hasFocus())
+        DrawFocusRectangle(p, r);
+}
+
+QRect CGameItemButton::textRect() const { return rect().adjusted(37, 0, -2, 0); }
+
+QString CGameItemButton::ShownText() const
+{
+    // A title longer than the button ends in an ellipsis, never in half a character.
+    return QFontMetrics(MakeFont(theme::kDefaultFont)).elidedText(text(), Qt::ElideRight, textRect().width());
+}
+
+void CGameItemButton::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 CGameHomePanel::CGameHomePanel(IGameHost& centre, int browserWidth, int itemWidth, int itemHeight)
@@ -127,6 +161,8 @@ CGameHomePanel::CGameHomePanel(IGameHost& centre, int browserWidth, int itemWidt
     });
     m_search->setFont(MakeFont(theme::kLargeFont));
     m_search->setText(FromGbk(SearchHint()));
+    nameSearchControls(*m_categories, *m_search);
+    m_tags->setAccessibleName(QString::fromUtf8("热门标签"));
     connect(m_searchButton, &QAbstractButton::clicked, this, &CGameHomePanel::Search);
     connect(m_search, &QLineEdit::returnPressed, this, &CGameHomePanel::Search);
     // The hint is selected so the first key press replaces it.
@@ -137,6 +173,8 @@ CGameHomePanel::CGameHomePanel(IGameHost& centre, int browserWidth, int itemWidt
     layoutPanel();
 }
 
+QWidget* CGameHomePanel::FocusTarget() { return m_search; }
+
 void CGameHomePanel::Search() { m_centre.OpenSearchPage(trimmedText(*m_search), ToGbk(m_categories->currentText())); }
 
 void CGameHomePanel::layoutPanel()
@@ -146,9 +184,20 @@ void CGameHomePanel::layoutPanel()
     m_logo->setGeometry(left + 6, 2, 166, 50);
     m_categories->setGeometry(left + 177, 14, 100, 26);
     const int e = searchBoxRight(left, right - 266);
-    m_search->setGeometry(left + 282, 14, std::max(e - (left + 282), 0), 26);
-    m_searchButton->setGeometry(e + 5, 16, 80, 22);
-    m_tags->setGeometry(e + 90, 16, 150, 24);
+    int below = 0;
+    if (e - (left + 282) >= kSearchBoxMinimum) {
+        m_search->setGeometry(left + 282, 14, e - (left + 282), 26);
+        m_searchButton->setGeometry(e + 5, 16, 80, 22);
+        m_tags->setGeometry(e + 90, 16, 150, 24);
+    } else {
+        // Too narrow for one row: the search box takes the rest of the first
+        // row, the search button and the tag choice a row of their own.
+        const int boxRight = std::max(right - 6, left + 282 + kSearchBoxMinimum);
+        m_search->setGeometry(left + 282, 14, boxRight - (left + 282), 26);
+        m_searchButton->setGeometry(left + 6, 59, 80, 22);
+        m_tags->setGeometry(left + 91, 58, 150, 24);
+        below = kSecondRow;
+    }
     std::vector<GameItem> items;
     for (const auto* b : m_items)
         items.push_back(b->Item());
@@ -156,7 +205,7 @@ void CGameHomePanel::layoutPanel()
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         m_items[i]->setVisible(places[i].visible);
         if (places[i].visible)
-            m_items[i]->setGeometry(places[i].x, places[i].y, places[i].width, places[i].height);
+            m_items[i]->setGeometry(places[i].x, places[i].y + below, places[i].width, places[i].height);
     }
 }
 
@@ -186,6 +235,7 @@ CGameSearchPanel::CGameSearchPanel(IGameHost& centre, int browserWidth)
     paintPanelBackground(this);
     m_search->setFont(MakeFont(theme::kLargeFont));
     m_search->setText(FromGbk(SearchHint()));
+    nameSearchControls(*m_categories, *m_search);
     const auto search = [this] { RunSearch(trimmedText(*m_search), ToGbk(m_categories->currentText())); };
     connect(m_searchButton, &QAbstractButton::clicked, this, search);
     connect(m_search, &QLineEdit::returnPressed, this, search);
@@ -228,8 +278,10 @@ void CGameSearchPanel::resizeEvent(QResizeEvent* event)
     const int right = width();
     m_logo->setGeometry(6, 2, 166, 50);
     m_categories->setGeometry(177, 14, 100, 26);
-    const int e = searchBoxRight(0, right - 111);
-    m_search->setGeometry(282, 14, std::max(e - 282, 0), 26);
+    // The search box keeps a usable width; the list starts below the
+    // search button wherever that goes.
+    const int e = std::max(searchBoxRight(0, right - 111), 282 + kSearchBoxMinimum);
+    m_search->setGeometry(282, 14, e - 282, 26);
     m_searchButton->setGeometry(e + 5, 16, 80, 22);
     m_games.List().setGeometry(6, 57, std::max(right - 12, 0), std::max(height() - 59, 0));
 }

@@ -29,12 +29,18 @@ public:
     CGameItemButton(GameItem item, QWidget* parent);
     const GameItem& Item() const { return m_item; }
     bool Hot() const { return m_hot; }
+    // The title as painted: whole, or cut with an ellipsis where the button ends.
+    QString ShownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    // Enter presses it, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QRect textRect() const;
+
     GameItem m_item;
     bool m_hot = false;
     QTimer* m_timer;
@@ -51,6 +57,10 @@ public:
 
     QWidget* Widget() override { return this; }
     int BrowserWidth() const override { return m_browserWidth; }
+    // The logo, the category choice and a usable search box.
+    int MinimumWidth() const override { return kMinimumWidth; }
+    QWidget* FocusTarget() override;
+    static constexpr int kMinimumWidth = 408;
 
     const std::vector<CGameItemButton*>& Items() const { return m_items; }
     QLineEdit& SearchBox() const { return *m_search; }
@@ -89,6 +99,11 @@ public:
     int BrowserWidth() const override { return m_browserWidth; }
     std::string Title() const override { return m_title; }
     bool TitleBeforeFixed() const override { return true; }
+    // The logo, the category choice, a usable search box and its button.
+    int MinimumWidth() const override { return kMinimumWidth; }
+    static constexpr int kMinimumWidth = 493;
+    // The games found (the search box is a Tab away).
+    QWidget* FocusTarget() override { return &m_games.List(); }
 
     void RunSearch(const std::string& keyword, const std::string& category);
     const GameListView& Games() const { return m_games; }
@@ -126,6 +141,8 @@ public:
 
     QWidget* Widget() override { return this; }
     int BrowserWidth() const override { return m_browserWidth; }
+
+    QWidget* FocusTarget() override { return &m_games.List(); }
 
     void Fill(const std::string& keyword, const std::string& listName);
     const std::string& ListName() const { return m_listName; }

@@ -46,6 +46,8 @@ CGamePlayDlg::CGamePlayDlg(IGameHost& centre)
     connect(m_topmost, &QAbstractButton::clicked, this, &CGamePlayDlg::ToggleTopmost);
     connect(m_favourite, &QAbstractButton::clicked, this, &CGamePlayDlg::AddToFavourites);
     connect(m_readme, &QAbstractButton::clicked, this, &CGamePlayDlg::ShowReadme);
+    m_game->setAccessibleName(QString::fromUtf8("游戏"));
+    m_info->setAccessibleName(QString::fromUtf8("游戏信息"));
     // Windows a game asks for (a "more games" link, target=_blank) open as
     // tabs of the main window, as everywhere else.
     for (CWebBrowser2* browser : {m_game, m_info})

@@ -36,6 +36,16 @@ QPushButton* makeButton(std::map<int, QPushButton*>& buttons, int id, const char
 
 std::string text(const QLineEdit& edit) { return ToGbk(edit.text()); }
 
+// A choice one may also type into. Its editor is made with it, so it keeps
+// the choice's place in the order of the Tab key (one made later is found by
+// Shift+Tab after the window's last control).
+QComboBox* editableChoice(QWidget* parent)
+{
+    auto* choice = new QComboBox(parent);
+    choice->setEditable(true);
+    return choice;
+}
+
 // The "保存" and "取消" buttons of a small dialog; "保存" is named "save" and
 // accepts unless the dialog connects it to its own check.
 void addSaveAndCancel(QDialog& dialog, QFormLayout& form, bool saveAccepts = true)
@@ -69,8 +79,11 @@ CPlanNameDlg::CPlanNameDlg(Mode mode, const std::string& name, IPrompter& prompt
     m_oldName->setReadOnly(true);
     auto* form = new QFormLayout(this);
     auto* oldLabel = new QLabel(QString::fromUtf8("原任务名称"), this);
+    auto* newLabel = new QLabel(QString::fromUtf8("新任务名称"), this);
+    oldLabel->setBuddy(m_oldName); // the labels name the boxes for a screen reader
+    newLabel->setBuddy(m_newName);
     form->addRow(oldLabel, m_oldName);
-    form->addRow(new QLabel(QString::fromUtf8("新任务名称"), this), m_newName);
+    form->addRow(newLabel, m_newName);
     addSaveAndCancel(*this, *form, false);
     m_newName->setText(FromGbk(name));
     if (mode == Mode::New) {
@@ -99,13 +112,12 @@ void CPlanNameDlg::Save()
 
 CPlanItemDlg::CPlanItemDlg(const PlanItem& item, const std::vector<std::string>& kinds, QWidget* parent)
     : QDialog(parent),
-      m_kind(new QComboBox(this)),
+      m_kind(editableChoice(this)),
       m_material(new QLineEdit(this)),
       m_price(new QLineEdit(this)),
       m_quantity(new QLineEdit(this))
 {
     setWindowTitle(QString::fromUtf8("新建/复制项目"));
-    m_kind->setEditable(true);
     for (const std::string& k : kinds)
         m_kind->addItem(FromGbk(k));
     m_kind->setEditText(FromGbk(item.kind));
@@ -229,7 +241,7 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
       m_items(new CPlanItemModel(this)),
       m_list(new CPlainView({40, 60, 120, 50, 120, 80, 80, 80}, {}, this)),
       m_group(new QGroupBox(QString::fromUtf8("编辑"), this)),
-      m_kind(new QComboBox(m_group)),
+      m_kind(editableChoice(m_group)),
       m_material(new QLineEdit(m_group)),
       m_price(new QLineEdit(m_group)),
       m_quantity(new QLineEdit(m_group)),
@@ -246,7 +258,6 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
     m_nameLabel->setObjectName(QStringLiteral("1061"));
     m_list->setObjectName(QStringLiteral("1009"));
     m_list->setModel(m_items);
-    m_kind->setEditable(true);
     m_kind->setObjectName(QStringLiteral("1067"));
     m_total->setReadOnly(true);
     m_detail->hide();
@@ -259,8 +270,13 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
         {1050, "删除选中项"}, {1059, "上移"}, {1060, "下移"}};
     for (const auto& [id, t] : rowButtons)
         makeButton(m_buttons, id, t, m_group);
-    for (const char* t : {"装修内容", "材料/型号/说明", "单价", "数量", "总计"})
+    const std::pair<const char*, QWidget*> labelled[] = {{"装修内容", m_kind}, {"材料/型号/说明", m_material},
+        {"单价", m_price}, {"数量", m_quantity}, {"总计", m_total}};
+    for (const auto& [t, field] : labelled) {
         m_labels.push_back(new QLabel(QString::fromUtf8(t), m_group));
+        m_labels.back()->setBuddy(field); // names the field for a screen reader
+    }
+    m_nameLabel->setAccessibleName(QString::fromUtf8("方案名称"));
     m_kindTimer->setSingleShot(true);
     m_kindTimer->setInterval(100);
 

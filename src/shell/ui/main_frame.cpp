@@ -12,6 +12,7 @@
 #include "shell/ui/web_page.h"
 #include "web/web_browser.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -60,7 +61,11 @@ CMainFrame::CMainFrame(
     QTimer::singleShot(kListedPagesDelayMs, this, &CMainFrame::OpenListedPages);
 }
 
-CMainFrame::~CMainFrame() { destroyPages(); }
+CMainFrame::~CMainFrame()
+{
+    qApp->removeEventFilter(this);
+    destroyPages();
+}
 
 void CMainFrame::createBar()
 {
@@ -78,12 +83,14 @@ void CMainFrame::createBar()
     }
     m_separator = new CSkinButton(QStringLiteral("L"), m_bar);
     m_separator->SetPictures(6, 31, 170, 170, 170, QString::fromUtf8("输入网址,打开网页"));
+    m_separator->setFocusPolicy(Qt::NoFocus); // it only separates
     m_topRim = new CSkinButton(QStringLiteral("T"), m_bar);
     m_topRim->SetRim(CSkinButton::kUpperRim, kRimColour);
     m_bottomRim = new CSkinButton(QStringLiteral("B"), m_bar);
     m_bottomRim->SetRim(CSkinButton::kLowerRim, kRimColour);
     m_address = new QLineEdit(m_bar);
     m_address->setFont(MakeFont(theme::kLargeFont));
+    m_address->setAccessibleName(QString::fromUtf8("网址"));
     m_address->setFrame(false);
     m_address->installEventFilter(this);
     m_go = new CSkinButton(QStringLiteral("GO"), m_bar);
@@ -98,7 +105,12 @@ CWebPage* CMainFrame::PageAt(int index) const { return static_cast<CWebPage*>(m_
 
 CWebPage* CMainFrame::CurrentPage() const { return PageAt(m_strip->Tabs().Current()); }
 
-void CMainFrame::ReleasePage(ITabPage* page) { delete static_cast<CWebPage*>(page); }
+void CMainFrame::ReleasePage(ITabPage* page)
+{
+    if (m_shownPage == page)
+        m_shownPage = nullptr;
+    delete static_cast<CWebPage*>(page);
+}
 
 int CMainFrame::PageCount() const { return m_strip->Tabs().Count(); }
 
@@ -216,6 +228,11 @@ void CMainFrame::RecalcLayout()
             page->setGeometry(toQRect(pageRect));
             page->LayoutPage();
             page->show();
+            // A page that comes to the front takes the keyboard with it.
+            if (m_shownPage != page) {
+                m_shownPage = page;
+                page->TakeFocus();
+            }
         } else if (page->isVisible() || page->geometry() != QRect(0, 0, 1, 1)) {
             page->setGeometry(0, 0, 1, 1);
             page->hide();
@@ -339,6 +356,8 @@ void CMainFrame::ShowAboutDialog()
     auto* path = new QPlainTextEdit(&about);
     path->setObjectName(QStringLiteral("path"));
     path->setReadOnly(true);
+    path->setTabChangesFocus(true);
+    path->setAccessibleName(QString::fromUtf8("程序路径"));
     path->setPlainText(FromGbk(m_config.Folder().File(ExecutableName("vantorhub"))));
     path->setMaximumHeight(48);
     auto* notices = new QLabel(QString::fromUtf8("Vantor 小游戏盒，免费网页小游戏随点随玩。\n"
@@ -348,6 +367,7 @@ void CMainFrame::ShowAboutDialog()
     auto* ok = new QPushButton(QString::fromUtf8("确定"), &about);
     auto* home = new QPushButton(QString::fromUtf8("软件主页"), &about);
     connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
+    ok->setDefault(true); // Enter closes the dialog, as Escape does
     // The home page opens in a tab behind the dialog, which stays open.
     connect(home, &QPushButton::clicked, this,
         [this] { OpenPage(m_config.InstallationSettings().Get(settings::Website), true); });
@@ -375,8 +395,81 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
     RecalcLayout();
 }
 
+bool CMainFrame::focusNextPrevChild(bool next)
+{
+    // The controls the Tab key stops at, as they were made; a page's browser
+    // may be made before the panel at its left, so a page's browser comes
+    // after everything else of the page.
+    QList<QWidget*> stops;
+    QList<QWidget*> browser;
+    const CWebPage* page = CurrentPage();
+    int pageAt = -1;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (w->window() != this || !w->isVisibleTo(this) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)
+            || w->focusProxy() != nullptr)
+            continue;
+        if (page != nullptr && page->isAncestorOf(w)) {
+            if (pageAt < 0)
+                pageAt = static_cast<int>(stops.size());
+            if (page->IsInBrowser(w)) {
+                browser << w;
+                continue;
+            }
+        }
+        stops << w;
+    }
+    if (!browser.isEmpty()) {
+        int after = pageAt < 0 ? static_cast<int>(stops.size()) : pageAt;
+        while (after < stops.size() && page->isAncestorOf(stops[after]))
+            ++after;
+        for (QWidget* w : browser)
+            stops.insert(after++, w);
+    }
+    const int at = stops.indexOf(QApplication::focusWidget());
+    if (stops.isEmpty() || at < 0)
+        return QWidget::focusNextPrevChild(next);
+    const int count = static_cast<int>(stops.size());
+    QWidget* to = stops[(at + (next ? 1 : count - 1)) % count];
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool CMainFrame::menuKey(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress)
+        return false;
+    // A key event passes from the focus up to the window: it is seen once,
+    // at the widget it was sent to.
+    QWidget* focus = QApplication::focusWidget();
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this
+        || (type != QEvent::MouseButtonPress && watched != (focus != nullptr ? focus : this)))
+        return false;
+    if (type == QEvent::MouseButtonPress) {
+        m_altAlone = false;
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::KeyPress) {
+        m_altAlone = key->key() == Qt::Key_Alt && !key->isAutoRepeat();
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+            QTimer::singleShot(0, this, &CMainFrame::ShowMainMenu);
+            return true;
+        }
+        return false;
+    }
+    if (key->key() == Qt::Key_Alt && m_altAlone) {
+        m_altAlone = false;
+        QTimer::singleShot(0, this, &CMainFrame::ShowMainMenu);
+        return true;
+    }
+    return false;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (menuKey(watched, event))
+        return true;
     if (watched == m_address && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

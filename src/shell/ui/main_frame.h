@@ -65,6 +65,7 @@ public:
     // Runs a command of the tool buttons, the menus and the GO button.
     void OnCommand(Command id);
     void ShowAboutDialog();
+    // The main menu under the menu button (also F10 and Alt).
     void ShowMainMenu();
 
     // Pages that host a panel of the program's own (a tool, a list): the
@@ -96,6 +97,7 @@ public:
             return nullptr;
         P* panel = page->AddPanel(make(*page));
         page->RefreshTitle();
+        page->TakeFocus();
         return panel;
     }
     // Selects the tab of an open page.
@@ -129,6 +131,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab: the bar's controls, then the current page's panels,
+    // then its browser, in the order they stand.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     template <typename P> std::pair<P*, CWebPage*> findPanel(const std::function<bool(const P&)>& which) const
@@ -144,6 +149,8 @@ private:
     void destroyPages();
     CWebPage* makePage();
     void onPageTitleChanged(CWebPage* page);
+    // F10, or Alt pressed and let go alone: the main menu.
+    bool menuKey(QObject* watched, QEvent* event);
 
     WindowPlacement& m_placement;
     MainConfig m_config;
@@ -163,6 +170,9 @@ private:
     std::map<Command, std::function<void()>> m_commands;
     bool m_ready = false;
     bool m_closed = false;
+    bool m_altAlone = false;
+    // The page last brought to the front (it was given the focus).
+    const CWebPage* m_shownPage = nullptr;
 };
 
 } // namespace vantor

@@ -1,10 +1,12 @@
 #include "shell/ui/skin_button.h"
 
 #include "core/theme.h"
+#include "gui/focus_frame.h"
 #include "gui/theme_fonts.h"
 #include "shell/ui/bitmaps.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -15,7 +17,7 @@ CSkinButton::CSkinButton(const QString& caption, QWidget* parent) : QAbstractBut
 {
     setText(caption);
     setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     m_timer->setInterval(100);
     connect(m_timer, &QTimer::timeout, this, &CSkinButton::checkPointer);
 }
@@ -30,6 +32,8 @@ void CSkinButton::SetPictures(
     m_hover = LoadBitmap(hover);
     m_disabled = LoadBitmap(disabled == 0 ? hover : disabled);
     setToolTip(tooltip);
+    // A picture says nothing to a screen reader: the tooltip does.
+    setAccessibleName(tooltip);
     update();
 }
 
@@ -38,12 +42,17 @@ void CSkinButton::SetPicturesWithCaption(
 {
     SetPictures(pictureWidth, pictureHeight, normal, hover, disabled, tooltip);
     m_style = kPictureWithCaption;
+    // The caption names the button; the tooltip says what it does.
+    setAccessibleName(QString());
+    setAccessibleDescription(tooltip);
 }
 
 void CSkinButton::SetRim(int style, const QColor& colour)
 {
     m_style = style;
     m_rimColour = colour;
+    // A rim only frames the box: it is no control.
+    setFocusPolicy(Qt::NoFocus);
     update();
 }
 
@@ -82,6 +91,15 @@ void CSkinButton::mouseReleaseEvent(QMouseEvent* event)
 {
     QAbstractButton::mouseReleaseEvent(event);
     setMouseState(0);
+}
+
+void CSkinButton::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void CSkinButton::checkPointer()
@@ -152,6 +170,8 @@ void CSkinButton::paintEvent(QPaintEvent*)
         break;
     default: p.fillRect(r, background);
     }
+    if (hasFocus())
+        DrawFocusRectangle(p, r);
 }
 
 } // namespace vantor

@@ -10,7 +10,10 @@ namespace vantor {
 
 // The program's owner-drawn push button: a rounded bar with a caption (style
 // 1), a picture (4), a picture above a caption (41), or the upper and lower
-// rims of a framed box (51, 52). Hovering is tracked with a 100 ms timer.
+// rims of a framed box (51, 52). Hovering is tracked with a 100 ms timer. A
+// button takes the keyboard focus (a rim does not), shows it with a dotted
+// rectangle, and is pressed by Space or Enter. A screen reader reads its
+// caption, or the tooltip of one that shows only a picture.
 class CSkinButton final : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CSkinButton)
@@ -35,6 +38,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setMouseState(int state);

@@ -1,12 +1,14 @@
 #include "shell/ui/tab_strip.h"
 
 #include "core/theme.h"
+#include "gui/focus_frame.h"
 #include "gui/qt_text.h"
 #include "gui/theme_fonts.h"
 #include "shell/ui/bitmaps.h"
 
 #include <QAction>
 #include <QBitmap>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -80,6 +82,8 @@ void CTabButton::Render(QPainter& p)
         p.drawPixmap(0, 0, LoadBitmap(bitmaps[s.kind - 1][s.hover ? 1 : 0]));
         p.setPen(kLine);
         p.drawLine(c.left(), c.top() + 23, c.right(), c.top() + 23);
+        if (hasFocus())
+            DrawFocusRectangle(p, c.adjusted(0, 0, 0, -5));
         return;
     }
     if (s.kind != kPageTab)
@@ -106,6 +110,42 @@ void CTabButton::Render(QPainter& p)
         p.setPen(kLine);
         p.drawLine(c.left() + 1, c.top() + 23, c.right(), c.top() + 23);
     }
+    if (hasFocus())
+        DrawFocusRectangle(p, QRect(c.left() + 20, c.top() + 2, std::max(w - 46, 8), 23));
+}
+
+void CTabButton::keyPressEvent(QKeyEvent* event)
+{
+    const TabSlot& s = slot();
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (s.kind != kPageTab)
+            m_strip.ClickSlot(m_slot);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (s.kind == kPageTab) {
+            m_strip.StepTab(event->key() == Qt::Key_Left ? -1 : 1);
+            return;
+        }
+        break;
+    default: break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CTabButton::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CTabButton::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void CTabButton::trackHover(const QPoint& pos)
@@ -212,6 +252,12 @@ CTabStrip::CTabStrip(ITabOwner& owner, QWidget* parent)
     for (int i = 0; i < TabSlots::kSlotCount; ++i) {
         auto* button = new CTabButton(*this, i, this);
         button->setWindowTitle(QStringLiteral("button_item"));
+        if (i == TabSlots::kNewPageSlot)
+            button->setAccessibleName(QString::fromUtf8("新建页面"));
+        else if (i == TabSlots::kMenuSlot)
+            button->setAccessibleName(QString::fromUtf8("主菜单"));
+        else if (i == TabSlots::kTabListSlot)
+            button->setAccessibleName(QString::fromUtf8("页面列表"));
         button->setGeometry(0, 0, 0, 0);
         button->hide();
         m_buttons[static_cast<std::size_t>(i)] = button;
@@ -223,10 +269,24 @@ CTabStrip::~CTabStrip() = default;
 void CTabStrip::SetButtonText(int slot, const std::string& caption)
 {
     Button(slot)->setWindowTitle(FromGbk(caption));
+    Button(slot)->setAccessibleName(FromGbk(caption));
     Button(slot)->update();
 }
 
-void CTabStrip::RepaintButton(int slot) { Button(slot)->update(); }
+void CTabStrip::RepaintButton(int slot)
+{
+    updateFocusPolicy(slot);
+    Button(slot)->update();
+}
+
+void CTabStrip::updateFocusPolicy(int slot)
+{
+    // Of the page tabs only the current one is a stop of the Tab key.
+    CTabButton* button = Button(slot);
+    const TabSlot& s = m_tabs->Slot(slot);
+    const bool stop = button->isVisibleTo(this) && (s.kind == kPageTab ? s.selected : s.kind != 0);
+    button->setFocusPolicy(stop ? Qt::TabFocus : Qt::NoFocus);
+}
 
 void CTabStrip::PlaceButton(int slot, const Rect& r, bool visible, bool raised)
 {
@@ -235,6 +295,7 @@ void CTabStrip::PlaceButton(int slot, const Rect& r, bool visible, bool raised)
     if (button->geometry() != rect)
         button->setGeometry(rect);
     button->setVisible(visible);
+    updateFocusPolicy(slot);
     if (raised)
         button->raise();
     else if (slot < TabSlots::kMaxTabs)
@@ -277,6 +338,15 @@ void CTabStrip::ClickSlot(int slot)
     case kTabListButton: ShowTabList(); break;
     default: break;
     }
+}
+
+void CTabStrip::StepTab(int step)
+{
+    const int to = m_tabs->Current() + step;
+    if (to < 0 || to >= m_tabs->Count() || m_tabs->SelectTab(to) != TabResult::Done)
+        return;
+    m_owner.OnTabChanged();
+    Button(to)->setFocus(Qt::TabFocusReason);
 }
 
 void CTabStrip::Command(int id)

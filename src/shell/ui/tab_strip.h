@@ -16,7 +16,10 @@ namespace vantor {
 
 class CTabStrip;
 
-// One of the strip's 203 slot buttons; it stays with its slot.
+// One of the strip's 203 slot buttons; it stays with its slot. The
+// new-page, menu and tab-list buttons take the keyboard focus, and of the
+// page tabs the current one: Left and Right choose the tab beside it, Space
+// and Enter press a button.
 class CTabButton final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CTabButton)
@@ -37,6 +40,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     TabSlot& slot() const;
@@ -81,12 +87,17 @@ public:
 
     void ClickSlot(int slot);
     void Command(int id);
+    // Makes the tab `step` places from the current one current, and gives
+    // its button the focus.
+    void StepTab(int step);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateFocusPolicy(int slot);
+
     ITabOwner& m_owner;
     std::unique_ptr<TabSlots> m_tabs;
     std::array<CTabButton*, TabSlots::kSlotCount> m_buttons {};

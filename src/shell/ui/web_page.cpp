@@ -26,6 +26,7 @@ CWebBrowser2& CWebPage::Browser()
 void CWebPage::makeBrowser()
 {
     m_browser = new CWebBrowser2(this);
+    m_browser->setAccessibleName(QString::fromUtf8("网页"));
     connect(m_browser, &CWebBrowser2::TitleChange, this, &CWebPage::onTitleChange);
     connect(m_browser, &CWebBrowser2::DocumentComplete, this, &CWebPage::DocumentLoaded);
     m_browser->Page()->SetNewWindowHandler([this]() -> QWebEnginePage* {
@@ -36,6 +37,11 @@ void CWebPage::makeBrowser()
     m_browser->show();
     if (!m_pendingAddress.empty())
         m_browser->Navigate(std::exchange(m_pendingAddress, {}));
+}
+
+bool CWebPage::IsInBrowser(const QWidget* w) const
+{
+    return m_browser != nullptr && (w == m_browser || m_browser->isAncestorOf(w));
 }
 
 void CWebPage::NavigateWhenShown(const std::string& address)
@@ -94,15 +100,35 @@ std::string CWebPage::GetDisplayTitle() const
 void CWebPage::LayoutPage()
 {
     std::vector<int> widths;
-    for (const IPagePanel* panel : m_panels)
+    std::vector<int> minimums;
+    for (const IPagePanel* panel : m_panels) {
         widths.push_back(panel->BrowserWidth());
-    const PageLayout l = ComputePageLayout({0, 0, width(), height()}, widths);
+        minimums.push_back(panel->MinimumWidth());
+    }
+    const PageLayout l = ComputePageLayout({0, 0, width(), height()}, widths, minimums);
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
         const Rect& r = l.panels[i];
         m_panels[i]->Widget()->setGeometry(r.left, r.top, r.Width(), r.Height());
     }
     if (m_browser != nullptr)
         m_browser->setGeometry(l.browser.left, l.browser.top, l.browser.Width(), l.browser.Height());
+}
+
+void CWebPage::TakeFocus()
+{
+    if (m_destroyed)
+        return;
+    if (m_panels.empty()) {
+        Browser().setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* panel = m_panels.front()->Widget();
+    QWidget* target = m_panels.front()->FocusTarget();
+    // Else the panel's first control in the order of the Tab key.
+    for (QWidget* w = panel->nextInFocusChain(); target == nullptr && w != panel; w = w->nextInFocusChain())
+        if (panel->isAncestorOf(w) && w->isVisibleTo(panel) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            target = w;
+    (target != nullptr ? target : panel)->setFocus(Qt::OtherFocusReason);
 }
 
 bool CWebPage::CanClose(bool tell)

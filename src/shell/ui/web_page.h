@@ -22,10 +22,16 @@ public:
     virtual ~IPagePanel() = default;
     virtual QWidget* Widget() = 0;
     virtual int BrowserWidth() const = 0;
+    // The width below which the panel's controls no longer fit: the browser
+    // column gives way to it.
+    virtual int MinimumWidth() const { return 0; }
     // A title that names the page, or empty.
     virtual std::string Title() const { return {}; }
     // Whether the title wins over the page's fixed title (a search panel's does).
     virtual bool TitleBeforeFixed() const { return false; }
+    // What takes the keyboard when the page comes to the front (its search
+    // box, its list); null: the panel's first control.
+    virtual QWidget* FocusTarget() { return nullptr; }
 };
 
 // One tab's page: a browser, optionally with panels at its left. The browser
@@ -43,6 +49,8 @@ public:
     // The page's browser, made now if it was not yet.
     CWebBrowser2& Browser();
     bool HasBrowser() const { return m_browser != nullptr; }
+    // Whether a widget is (a part of) the page's browser.
+    bool IsInBrowser(const QWidget* w) const;
     // Where the browser goes once it is made (at once when it exists).
     void NavigateWhenShown(const std::string& address);
 
@@ -67,6 +75,9 @@ public:
     }
     std::string GetDisplayTitle() const;
     void LayoutPage();
+    // Gives the keyboard to the page: its first panel's focus target, or the
+    // browser of a page without panels.
+    void TakeFocus();
 
     bool IsMain() const { return m_isMain; }
     void SetFixedTitle(const std::string& title) { m_fixedTitle = title; }
