@@ -94,7 +94,8 @@ void walk(QWidget* window, const QByteArray& what)
             stops << w;
     QVERIFY2(!stops.isEmpty(), what.constData());
     for (QWidget* stop : stops)
-        QVERIFY2(!accessibleName(namedControl(stop)).isEmpty(), QByteArray(what + ": no name for " + describe(stop)).constData());
+        QVERIFY2(!accessibleName(namedControl(stop)).isEmpty(),
+            QByteArray(what + ": no name for " + describe(stop)).constData());
     for (const Qt::KeyboardModifiers direction : {Qt::NoModifier, Qt::ShiftModifier}) {
         stops.front()->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), stops.front());
@@ -104,13 +105,14 @@ void walk(QWidget* window, const QByteArray& what)
             QVERIFY2(from != nullptr, what.constData());
             QTest::keyClick(from, Qt::Key_Tab, direction);
             // A list or an editor that keeps the Tab key traps the keyboard.
-            QTRY_VERIFY2(QApplication::focusWidget() != from, QByteArray(what + ": Tab stays in " + describe(from)).constData());
+            QTRY_VERIFY2(
+                QApplication::focusWidget() != from, QByteArray(what + ": Tab stays in " + describe(from)).constData());
             seen.insert(QApplication::focusWidget());
         }
         for (QWidget* stop : stops)
             QVERIFY2(seen.contains(stop),
-                QByteArray(what + (direction == Qt::NoModifier ? ": Tab" : ": Shift+Tab") + " never reaches "
-                    + describe(stop))
+                QByteArray(
+                    what + (direction == Qt::NoModifier ? ": Tab" : ": Shift+Tab") + " never reaches " + describe(stop))
                     .constData());
     }
 }
@@ -140,7 +142,8 @@ void WindowWalkTest::init()
 {
     m_dir = std::make_unique<test::TempDir>();
     std::filesystem::create_directories(*m_dir / "data/game");
-    std::string catalogue = Gbk("赛车\t极品赛车\thttp://127.0.0.1:9/a.htm\r\n休闲\t泡泡龙\thttp://127.0.0.1:9/b.htm\r\n");
+    std::string catalogue
+        = Gbk("赛车\t极品赛车\thttp://127.0.0.1:9/a.htm\r\n休闲\t泡泡龙\thttp://127.0.0.1:9/b.htm\r\n");
     CTextReader::XorWithKey(catalogue.data(), catalogue.size(), settings::CatalogueKey.defaultValue);
     test::WriteFile(*m_dir / "data/gamelist.dat", catalogue);
     test::WriteFile(*m_dir / "data/main.htm",
@@ -167,7 +170,8 @@ void WindowWalkTest::everyPageOfTheMainWindow()
     const auto current = [frame] { return frame->CurrentPage(); };
     QTRY_VERIFY(current() != nullptr && current()->PanelOf<CGameHomePanel>() != nullptr);
     // The main page gives the keyboard to its search box.
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&current()->PanelOf<CGameHomePanel>()->SearchBox()));
+    QTRY_COMPARE(
+        QApplication::focusWidget(), static_cast<QWidget*>(&current()->PanelOf<CGameHomePanel>()->SearchBox()));
     walk(frame, "main page");
     if (QTest::currentTestFailed())
         return;
@@ -204,8 +208,8 @@ void WindowWalkTest::everyPageOfTheMainWindow()
         page.open();
         QTRY_VERIFY2(current() != before, page.what);
         // The page takes the keyboard, never the address box.
-        QTRY_VERIFY2(QApplication::focusWidget() != nullptr && current()->isAncestorOf(QApplication::focusWidget()),
-            page.what);
+        QTRY_VERIFY2(
+            QApplication::focusWidget() != nullptr && current()->isAncestorOf(QApplication::focusWidget()), page.what);
         if (page.focus)
             QCOMPARE(QApplication::focusWidget(), page.focus());
         walk(frame, page.what);
