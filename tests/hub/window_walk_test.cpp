@@ -13,6 +13,7 @@
 #include "filetools/ui/batch_dialogs.h"
 #include "filetools/ui/find_dialogs.h"
 #include "filetools/ui/folder_list.h"
+#include "filework/ui/tick_list.h"
 #include "games/ui/game_centre.h"
 #include "games/ui/panels.h"
 #include "games/ui/play_window.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <ctime>
@@ -182,14 +184,20 @@ void WindowWalkTest::everyPageOfTheMainWindow()
         // What the page gives the keyboard to when it opens; null: its first control.
         std::function<QWidget*()> focus;
     } pages[] = {
-        {"search page", [&] { current()->PanelOf<CGameHomePanel>()->Search(); },
+        // Lists with rows in them: a list that keeps the Tab key traps it there.
+        {"search page",
+            [&] {
+                CGameHomePanel* home = current()->PanelOf<CGameHomePanel>();
+                home->SearchBox().setText(QString::fromUtf8("极品"));
+                home->Search();
+            },
             [&] { return &current()->PanelOf<CGameSearchPanel>()->Games().List(); }},
         {"favourites page", [&] { frame->OnCommand(Command::Favourites); },
             [&] { return &current()->PanelOf<CMyGamesPanel>()->Games().List(); }},
         {"system tools page", [&] { frame->OnCommand(Command::SystemTools); }, {}},
-        {"budget plans page", [&] { frame->OnCommand(Command::BudgetPlans); }, {}},
-        {"plan editor page",
+        {"budget plans page",
             [&] {
+                frame->OnCommand(Command::BudgetPlans);
                 auto* list = current()->PanelOf<CPlanListPanel>();
                 list->dialogs.name = [](CPlanNameDlg& d) {
                     d.NewName().setText(QStringLiteral("plan"));
@@ -197,8 +205,16 @@ void WindowWalkTest::everyPageOfTheMainWindow()
                     return d.result() == QDialog::Accepted;
                 };
                 list->NewPlan();
+            },
+            {}},
+        {"plan editor page",
+            [&] {
+                auto* list = current()->PanelOf<CPlanListPanel>();
                 list->List().selectRow(0);
                 list->EditPlan();
+                auto* editor = current()->PanelOf<CPlanEditPanel>();
+                editor->dialogs.item = [](CPlanItemDlg&) { return true; };
+                editor->AddItem(false);
             },
             {}},
         {"web page", [&] { frame->OpenPage("about:blank", true); }, {}},
@@ -225,14 +241,23 @@ void WindowWalkTest::everyToolWindowAndDialog()
     const std::string batch = *m_dir / "data/batpath.ini";
     const std::string find = *m_dir / "data/filefind.ini";
     test::WriteFile(batch, "[bat_path_begin]\r\n" + m_dir->Path() + "\r\n[bat_path_end]\r\n");
-    test::WriteFile(find, "[path_begin]\r\n" + m_dir->Path() + "\r\n[path_end]\r\n");
+    test::WriteFile(find, "[path_begin]\r\n" + m_dir->Path() + "\r\n[path_end]\r\n[content]\r\npath\r\n");
     const CJunkRules rules(JunkRoots::FromEnvironment(), fs::CurrentUser(), std::time(nullptr));
+    m_platform->volumes = {{"/", "/dev/sda1", "ext4", false}, {m_dir->Path(), "/dev/sdb1", "ext4", true}};
     GameCentreData games;
     GameCentre centre(games, *frame, *m_platform, m_prompter);
     IPlatform& platform = *m_platform;
+    // A list window walked with the rows its scan finds.
+    const auto scanned = [](CFileListWindow* window) {
+        window->show();
+        window->Button(1011)->click();
+        QTest::qWaitFor([window] { return !window->Busy(); });
+        return window;
+    };
     const struct {
         const char* what;
         std::function<QWidget*()> make;
+        bool scans = false; // walked with the rows its scan lists
     } windows[] = {
         {"cleaning start window",
             [&] { return new CCleanStartDlg(rules, "about:blank", platform, m_prompter, "/", frame); }},
@@ -240,10 +265,10 @@ void WindowWalkTest::everyToolWindowAndDialog()
             [&] { return new CJunkScanDlg(rules, m_dir->Path(), "about:blank", platform, m_prompter, frame); }},
         {"fast shutdown window", [&] { return new CFastShutdownDlg(platform, m_prompter, frame); }},
         {"batch setup window", [&] { return new CBatchSetupDlg(batch, platform, m_prompter, frame); }},
-        {"batch list window", [&] { return new CBatchListDlg(batch, platform, m_prompter, frame); }},
+        {"batch list window", [&] { return scanned(new CBatchListDlg(batch, platform, m_prompter, frame)); }, true},
         {"overwrite prompt", [&] { return new COverwriteDlg(QStringLiteral("/tmp/a"), frame); }},
         {"find setup window", [&] { return new CFindSetupDlg(find, platform, m_prompter, frame); }},
-        {"find list window", [&] { return new CFindListDlg(find, platform, m_prompter, frame); }},
+        {"find list window", [&] { return scanned(new CFindListDlg(find, platform, m_prompter, frame)); }, true},
         {"add folder dialog", [&] { return new CAddFolderDlg(frame); }},
         {"plan name dialog",
             [&] { return new CPlanNameDlg(CPlanNameDlg::Mode::Rename, Gbk("旧"), m_prompter, frame); }},
@@ -255,6 +280,8 @@ void WindowWalkTest::everyToolWindowAndDialog()
         std::unique_ptr<QWidget> shown(window.make());
         shown->setAttribute(Qt::WA_DeleteOnClose, false);
         shown->show();
+        if (auto* list = shown->findChild<CTickList*>(); list != nullptr && window.scans)
+            QVERIFY2(list->Model().rowCount() > 0, window.what);
         walk(shown.get(), window.what);
         if (QTest::currentTestFailed())
             return;
