@@ -145,6 +145,21 @@ function closeMenu() {
 document.addEventListener('keydown', function (e) { if (e.key === 'Escape') closeMenu(); }, true);
 window.addEventListener('blur', closeMenu);
 player.focus();
+// The player takes keys once it has seen the focus arrive after its movie
+// started, which happens a little after the movie has loaded: the focus is
+// given again then (a few times, as the start takes its time) and whenever
+// the window comes back, unless the user has put it elsewhere in the page.
+function giveKeys() {
+  if (document.activeElement !== player && document.activeElement !== document.body) return;
+  var stage = player.shadowRoot && player.shadowRoot.getElementById('container');
+  if (!stage) return;
+  stage.blur();
+  stage.focus({ preventScroll: true });
+}
+player.addEventListener('loadeddata', function () {
+  [0, 250, 1000, 2500, 5000, 10000].forEach(function (delay) { setTimeout(giveKeys, delay); });
+});
+window.addEventListener('focus', giveKeys);
 )JS";
 
 } // namespace
