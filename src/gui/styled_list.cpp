@@ -1,9 +1,11 @@
 #include "gui/styled_list.h"
 
 #include "core/theme.h"
+#include "gui/focus_frame.h"
 #include "gui/theme_fonts.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -51,6 +53,8 @@ public:
         p->setFont(MakeFont(action ? theme::kLinkFont : theme::kDefaultFont));
         p->setPen(selected ? QColor(0, 0, 255) : QColor(51, 102, 153));
         drawCellText(p, r.adjusted(action ? 12 : 2, 0, -2, 0), index.data().toString());
+        if (option.state & QStyle::State_HasFocus)
+            DrawFocusRectangle(*p, r.adjusted(-1, -1, 0, 0));
         p->restore();
     }
 };
@@ -90,6 +94,8 @@ public:
             ? QStringLiteral("%1").arg(index.row() + 1, 5, 10, QLatin1Char('0'))
             : value;
         drawCellText(p, r.adjusted(2, 0, -2, 0), shown);
+        if (option.state & QStyle::State_HasFocus)
+            DrawFocusRectangle(*p, r.adjusted(-1, -1, 0, 0));
         p->restore();
     }
 
@@ -320,7 +326,10 @@ QModelIndex CStyledView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
     const int column = current.isValid() ? current.column() : 0;
     const int page = std::max(viewport()->height() / rowHeight(0), 1);
     int to = row;
+    const int last = model()->columnCount() - 1;
     switch (action) {
+    case MoveLeft: return model()->index(std::max(row, 0), std::max(column - 1, 0));
+    case MoveRight: return model()->index(std::max(row, 0), std::min(column + 1, last));
     case MoveUp: to = row - 1; break;
     case MoveDown: to = row + 1; break;
     case MovePageUp: to = row - page; break;
@@ -331,6 +340,22 @@ QModelIndex CStyledView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
     }
     to = std::clamp(to, 0, rowCount() - 1);
     return model()->index(to, column);
+}
+
+void CStyledView::keyPressEvent(QKeyEvent* event)
+{
+    // The keyboard's click (Space) and double click (Enter) on the current cell.
+    const QModelIndex current = currentIndex();
+    const int key = event->key();
+    if (current.isValid() && event->modifiers() == Qt::NoModifier
+        && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (key == Qt::Key_Space)
+            Q_EMIT CellChosen(current.row(), current.column());
+        else
+            Q_EMIT CellDoubleClicked(current.row(), current.column());
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
 }
 
 int CStyledView::horizontalOffset() const { return horizontalScrollBar()->value(); }
@@ -388,6 +413,9 @@ void CStyledView::paintEvent(QPaintEvent* event)
                 continue;
             option.state
                 = selected ? (option.state | QStyle::State_Selected) : (option.state & ~QStyle::State_Selected);
+            // The keyboard's cell shows where Space and Enter act.
+            const bool focused = hasFocus() && index == currentIndex();
+            option.state = focused ? (option.state | QStyle::State_HasFocus) : (option.state & ~QStyle::State_HasFocus);
             itemDelegateForIndex(index)->paint(&painter, option, index);
         }
     }

@@ -106,7 +106,8 @@ private:
 // row (a list of a million games costs what one of ten does); the rows in
 // sight are painted from the model's texts as they are shown, all of one
 // height. Column titles come from the model; widths are set here. One row is
-// selected at a time; the keys move it as in the other lists.
+// selected at a time; the keys move it as in the other lists, Left and Right
+// choose a cell of it, Space clicks that cell and Enter double-clicks it.
 class CStyledView final : public QAbstractItemView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CStyledView)
@@ -132,6 +133,7 @@ Q_SIGNALS:
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent* event) override;
     int horizontalOffset() const override;
     int verticalOffset() const override;
     bool isIndexHidden(const QModelIndex&) const override { return false; }

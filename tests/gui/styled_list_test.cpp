@@ -29,6 +29,7 @@ QImage shotOf(CStyledList& list)
     list.show();
     if (!QTest::qWaitForWindowExposed(&list))
         return {};
+    list.clearFocus(); // no focus rectangle on its current cell
     return list.viewport()->grab().toImage();
 }
 
@@ -168,6 +169,7 @@ void StyledListTest::viewOverAModelPaintsOnlyWhatIsInSight()
     QCOMPARE(view.columnWidth(3), 100);
     QCOMPARE(view.horizontalHeader()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("h1"));
     view.selectRow(1);
+    view.clearFocus(); // compared with a list that has not the keyboard
     const QImage shot = view.viewport()->grab().toImage();
     if (const QByteArray shots = qgetenv("SCREENSHOT_DIR"); !shots.isEmpty())
         view.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/game_list_view.png"));
@@ -184,11 +186,21 @@ void StyledListTest::viewOverAModelPaintsOnlyWhatIsInSight()
     const QRect rows(0, 0, 320, 3 * 20);
     QCOMPARE(shot.copy(rows), expected.copy(rows));
 
-    // Down moves the selection; the end of the list is reached and clicked.
+    // Down moves the selection, Right the cell; Space clicks the cell and
+    // Enter double-clicks it.
+    QSignalSpy chosen(&view, &CStyledView::CellChosen);
+    QSignalSpy doubled(&view, &CStyledView::CellDoubleClicked);
     QTest::keyClick(&view, Qt::Key_Down);
     QCOMPARE(view.currentIndex().row(), 2);
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Space);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.takeFirst(), (QVariantList {2, 2}));
+    QCOMPARE(doubled.count(), 1);
+    QCOMPARE(doubled.takeFirst(), (QVariantList {2, 2}));
     view.scrollToBottom();
-    QSignalSpy chosen(&view, &CStyledView::CellChosen);
     const QRect last = view.visualRect(model.index(999999, 2));
     QVERIFY(view.viewport()->rect().contains(last));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, last.center());

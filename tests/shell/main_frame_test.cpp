@@ -343,7 +343,9 @@ void MainFrameTest::menuAndTabsFromTheKeyboard()
         bool opened = false;
         QTimer closer;
         connect(&closer, &QTimer::timeout, this, [&] {
-            if (QMenu* menu = frame->MainMenu(); menu != nullptr && menu->isVisible()) {
+            // Opened from the keyboard, at its first item.
+            if (QMenu* menu = frame->MainMenu();
+                menu != nullptr && menu->isVisible() && menu->activeAction() == menu->actions().value(0)) {
                 opened = true;
                 menu->close();
             }

@@ -1,5 +1,6 @@
 #include "filework/ui/tick_list.h"
 
+#include "gui/focus_frame.h"
 #include "gui/qt_text.h"
 #include "gui/styled_list.h"
 #include "gui/theme_fonts.h"
@@ -153,6 +154,8 @@ void CTickListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     const Qt::TextElideMode elide = index.column() == CTickListModel::kPath ? Qt::ElideMiddle : Qt::ElideRight;
     p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         p->fontMetrics().elidedText(value, elide, text.width()));
+    if (option.state & QStyle::State_HasFocus)
+        DrawFocusRectangle(*p, r.adjusted(-1, -1, 0, 0));
     p->restore();
 }
 

@@ -434,6 +434,16 @@ bool CMainFrame::focusNextPrevChild(bool next)
     return true;
 }
 
+void CMainFrame::showMainMenuByKey()
+{
+    // Opened from the keyboard, the menu starts at its first item.
+    QTimer::singleShot(0, this, [this] {
+        if (m_mainMenu != nullptr && !m_mainMenu->actions().isEmpty())
+            m_mainMenu->setActiveAction(m_mainMenu->actions().first());
+    });
+    ShowMainMenu();
+}
+
 bool CMainFrame::menuKey(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -453,14 +463,14 @@ bool CMainFrame::menuKey(QObject* watched, QEvent* event)
     if (type == QEvent::KeyPress) {
         m_altAlone = key->key() == Qt::Key_Alt && !key->isAutoRepeat();
         if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
-            QTimer::singleShot(0, this, &CMainFrame::ShowMainMenu);
+            QTimer::singleShot(0, this, [this] { showMainMenuByKey(); });
             return true;
         }
         return false;
     }
     if (key->key() == Qt::Key_Alt && m_altAlone) {
         m_altAlone = false;
-        QTimer::singleShot(0, this, &CMainFrame::ShowMainMenu);
+        QTimer::singleShot(0, this, [this] { showMainMenuByKey(); });
         return true;
     }
     return false;

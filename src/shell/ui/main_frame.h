@@ -151,6 +151,7 @@ private:
     void onPageTitleChanged(CWebPage* page);
     // F10, or Alt pressed and let go alone: the main menu.
     bool menuKey(QObject* watched, QEvent* event);
+    void showMainMenuByKey();
 
     WindowPlacement& m_placement;
     MainConfig m_config;
