@@ -7,6 +7,34 @@
 
 namespace vantor {
 
+namespace {
+
+// Texts Qt's own Chinese catalogue leaves in English: the kinds of entries
+// the folder chooser lists.
+class QtGapsTranslator final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* text, const char*, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileSystemModel") != 0)
+            return {};
+        if (qstrcmp(text, "Folder") == 0)
+            return QString::fromUtf8("文件夹");
+        if (qstrcmp(text, "Drive") == 0)
+            return QString::fromUtf8("驱动器");
+        if (qstrcmp(text, "File") == 0)
+            return QString::fromUtf8("文件");
+        if (qstrcmp(text, "%1 File") == 0)
+            return QString::fromUtf8("%1 文件");
+        if (qstrcmp(text, "Shortcut") == 0)
+            return QString::fromUtf8("快捷方式");
+        return {};
+    }
+};
+
+} // namespace
+
 bool LoadQtChineseTranslations(QCoreApplication& app)
 {
     const QLocale chinese(QLocale::Chinese, QLocale::China);
@@ -22,6 +50,9 @@ bool LoadQtChineseTranslations(QCoreApplication& app)
             delete translator;
         }
     }
+    // Asked first (installed last); it answers only what the catalogue lacks.
+    if (any)
+        QCoreApplication::installTranslator(new QtGapsTranslator(&app));
     return any;
 }
 

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void stopEndsBeforeTheNextRowAndKeysDoNotClose();
     void aRowUntickedAfterTheStartIsKept();
     void theCountShownIsWhatIsDoneAndAStopHoldsAtOnce();
+    void everyModeHasAChineseTitle();
 };
 
 namespace {
@@ -177,6 +178,22 @@ void FileOpDialogTest::theCountShownIsWhatIsDoneAndAStopHoldsAtOnce()
         qPrintable(QStringLiteral("gone after the stop: %1, slack %2").arg(gone.load() - goneAtStop).arg(slack)));
     QCOMPARE(dialog.Counts().processed, gone.load());
     QCOMPARE(rows.rowCount(), kFiles - gone.load());
+}
+
+void FileOpDialogTest::everyModeHasAChineseTitle()
+{
+    // Without a caption of its own the desktop would name it after the program.
+    CTickListModel rows;
+    QSet<QString> titles;
+    for (const FileOpMode mode : {FileOpMode::RecycleJunk, FileOpMode::DeleteFiles, FileOpMode::RecycleFiles,
+             FileOpMode::CopyFiles, FileOpMode::ReplaceInFiles}) {
+        CFileOpDlg dialog(mode, rows, [](const ListedEntry&, JobControl&) { return ActResult::Done; });
+        const QString title = dialog.windowTitle();
+        QVERIFY2(
+            std::any_of(title.begin(), title.end(), [](QChar c) { return c.unicode() >= 0x4E00; }), qPrintable(title));
+        titles << title;
+    }
+    QCOMPARE(titles.size(), 4); // recycling reads alike for both lists
 }
 
 QTEST_MAIN(FileOpDialogTest)

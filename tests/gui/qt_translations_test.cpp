@@ -1,5 +1,7 @@
 #include "gui/qt_translations.h"
 
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +25,10 @@ void QtTranslationsTest::messageBoxButtonsAreChinese()
     QVERIFY(LoadQtChineseTranslations(*QCoreApplication::instance()));
     QMessageBox box(QMessageBox::Question, QStringLiteral("Vantor"), QStringLiteral("?"),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok);
+    // The folder chooser's columns and kinds of entries read in Chinese.
+    QFileSystemModel model;
+    QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QString::fromUtf8("类型"));
+    QCOMPARE(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QString::fromUtf8("文件夹"));
     // The standard buttons read in Chinese, not Qt's English.
     for (const auto button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok}) {
         const QString text = box.button(button)->text();

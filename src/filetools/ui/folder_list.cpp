@@ -21,8 +21,12 @@ namespace vantor {
 
 FolderChooser& ActiveFolderChooser()
 {
-    static FolderChooser chooser
-        = [](QWidget* owner, const QString& title) { return QFileDialog::getExistingDirectory(owner, title); };
+    // Qt's own chooser, which speaks the program's Chinese; a desktop's
+    // native one would speak the desktop's language.
+    static FolderChooser chooser = [](QWidget* owner, const QString& title) {
+        return QFileDialog::getExistingDirectory(
+            owner, title, QString(), QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    };
     return chooser;
 }
 

@@ -13,6 +13,22 @@
 
 namespace vantor {
 
+namespace {
+
+const char* titleOf(FileOpMode mode)
+{
+    switch (mode) {
+    case FileOpMode::RecycleJunk:
+    case FileOpMode::RecycleFiles: return "正在放入回收站";
+    case FileOpMode::DeleteFiles: return "正在删除文件";
+    case FileOpMode::CopyFiles: return "正在复制文件";
+    case FileOpMode::ReplaceInFiles: return "正在替换文件内容";
+    }
+    return "正在处理文件";
+}
+
+} // namespace
+
 CFileOpDlg::CFileOpDlg(FileOpMode mode, CTickListModel& rows, Work work, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_mode(mode),
@@ -22,6 +38,9 @@ CFileOpDlg::CFileOpDlg(FileOpMode mode, CTickListModel& rows, Work work, QWidget
       m_stopButton(new QPushButton(FromGbk(FileOpStopText(mode)), this))
 {
     setFixedSize(420, 90);
+    // It shows no caption, but the desktop's window list and screen reader
+    // name it by its title.
+    setWindowTitle(QString::fromUtf8(titleOf(mode)));
     m_progress->setObjectName(QStringLiteral("progress"));
     m_progress->setTextFormat(Qt::PlainText);
     auto* layout = new QVBoxLayout(this);
