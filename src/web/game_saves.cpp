@@ -99,23 +99,63 @@ std::string GameSaves::Load(std::string_view gameFile) const
     return normalised(bytes);
 }
 
-bool GameSaves::Store(std::string_view gameFile, std::string_view json) const
+namespace {
+
+constexpr char kPortFile[] = "player-port";
+
+// The saves' folder, made when missing: its parents as the user named them,
+// the folder itself private and never a link.
+fs::Folder openOrMake(const std::string& folderPath)
 {
-    const std::string saves = normalised(json);
-    if (saves.empty() || !IsPlainGameFileName(gameFile) || m_folder.size() < 2 || m_folder.front() != '/')
-        return false;
-    // The folder and its parents: the parents as the user named them, the
-    // folder itself private and never a link.
-    const std::filesystem::path path(m_folder.substr(0, m_folder.size() - 1));
+    if (folderPath.size() < 2 || folderPath.front() != '/')
+        return {};
+    const std::filesystem::path path(folderPath.substr(0, folderPath.size() - 1));
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     const fs::Folder parent = fs::Folder::Open(path.parent_path().string());
     if (!parent.IsOpen())
-        return false;
+        return {};
     const std::string name = path.filename().string();
     if (parent.StatusOf(name).kind == fs::EntryKind::Missing)
         (void)parent.MakeFolder(name, 0700); // made by another run meanwhile: opened below
-    const fs::Folder folder = parent.OpenChild(name);
+    return parent.OpenChild(name);
+}
+
+} // namespace
+
+int GameSaves::LastPort() const
+{
+    const fs::Folder folder = fs::Folder::OpenNoLink(m_folder);
+    std::string text;
+    if (!folder.IsOpen() || readSaveFile(folder, kPortFile, text) != Read::Read || text.empty() || text.size() > 5)
+        return 0;
+    int port = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+        port = port * 10 + (c - '0');
+    }
+    return port > 0 && port < 65536 ? port : 0;
+}
+
+void GameSaves::RememberPort(int port) const
+{
+    const std::string text = std::to_string(port);
+    std::string present;
+    const fs::Folder folder = openOrMake(m_folder);
+    if (!folder.IsOpen() || (readSaveFile(folder, kPortFile, present) == Read::Read && present == text))
+        return;
+    fs::AtomicFileWriter writer(folder, kPortFile, 0600);
+    // Only a hint for the next start: a port that cannot be kept costs nothing.
+    (void)(writer.IsOpen() && writer.Write(text.data(), text.size()) && writer.Commit());
+}
+
+bool GameSaves::Store(std::string_view gameFile, std::string_view json) const
+{
+    const std::string saves = normalised(json);
+    if (saves.empty() || !IsPlainGameFileName(gameFile))
+        return false;
+    const fs::Folder folder = openOrMake(m_folder);
     if (!folder.IsOpen())
         return false;
     const std::string file = saveFileName(gameFile);

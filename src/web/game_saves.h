@@ -10,7 +10,7 @@ namespace vantor {
 // is cleared and downloaded again, an update, and the player's address.
 // One file a game in one private folder: `<game file name>.json` (a name too
 // long for that: its SHA-256), a JSON object of the player's storage keys and
-// their values (text).
+// their values (text); and `player-port`.
 class GameSaves {
 public:
     // `nativeFolder` ends with '/'; it is made (private) at the first store.
@@ -31,6 +31,13 @@ public:
     // that is not a plain name, when the present file cannot be read, or
     // when the new one cannot be written.
     [[nodiscard]] bool Store(std::string_view gameFile, std::string_view json) const;
+
+    // The port the player's server had last time (0 when none is known),
+    // kept beside the saves: taken again when it is free, so the games'
+    // pages keep their addresses and the browser keeps no copies of their
+    // storage under other ones.
+    int LastPort() const;
+    void RememberPort(int port) const;
 
     static constexpr std::size_t kMaxBytes = 8u << 20;
 

@@ -251,6 +251,15 @@ void PlayerTest::savesStoreKeepsWhatItCannotRead()
     QVERIFY(!saves.Store("h.swf", "{}"));
     QCOMPARE(test::ReadFile(home / "saves/h.swf.json"), std::string("not json"));
 
+    // The port of the last run is remembered beside the saves; anything but a port reads as none.
+    QCOMPARE(saves.LastPort(), 0);
+    saves.RememberPort(43210);
+    QCOMPARE(saves.LastPort(), 43210);
+    for (const char* junk : {"", "70000", "12a", "-5", "123456"}) {
+        test::WriteFile(home / "saves/player-port", junk);
+        QCOMPARE(saves.LastPort(), 0);
+    }
+
     // A saves folder that is a link leads nowhere.
     test::TempDir elsewhere;
     QVERIFY(::symlink(elsewhere.Path().c_str(), (home.Path() + "linked").c_str()) == 0);
