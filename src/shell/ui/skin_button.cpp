@@ -17,7 +17,9 @@ CSkinButton::CSkinButton(const QString& caption, QWidget* parent) : QAbstractBut
 {
     setText(caption);
     setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached by the Tab key; a click leaves the focus where it was (in a
+    // game, in a page).
+    setFocusPolicy(Qt::TabFocus);
     m_timer->setInterval(100);
     connect(m_timer, &QTimer::timeout, this, &CSkinButton::checkPointer);
 }

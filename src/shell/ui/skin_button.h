@@ -11,8 +11,8 @@ namespace vantor {
 // The program's owner-drawn push button: a rounded bar with a caption (style
 // 1), a picture (4), a picture above a caption (41), or the upper and lower
 // rims of a framed box (51, 52). Hovering is tracked with a 100 ms timer. A
-// button takes the keyboard focus (a rim does not), shows it with a dotted
-// rectangle, and is pressed by Space or Enter. A screen reader reads its
+// button takes the keyboard focus from the Tab key (not from a click; a rim
+// never), shows it with a dotted rectangle, and is pressed by Space or Enter. A screen reader reads its
 // caption, or the tooltip of one that shows only a picture.
 class CSkinButton final : public QAbstractButton {
     Q_OBJECT
