@@ -113,6 +113,12 @@ void CSkinButton::checkPointer()
     }
 }
 
+QString CSkinButton::fitted(const QPainter& p, int width) const
+{
+    // A caption wider than the button ends in an ellipsis, never in half a character.
+    return p.fontMetrics().elidedText(text(), Qt::ElideRight, width);
+}
+
 void CSkinButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -136,7 +142,7 @@ void CSkinButton::paintEvent(QPaintEvent*)
         p.drawPixmap(r.left() + half, y, band, 300 - rest, 0, rest, 22);
         p.setFont(MakeFont(theme::kDefaultFont));
         p.setPen(ink);
-        p.drawText(QRect(r.left(), y, w, 22), Qt::AlignCenter | Qt::TextSingleLine, text());
+        p.drawText(QRect(r.left(), y, w, 22), Qt::AlignCenter | Qt::TextSingleLine, fitted(p, w));
         break;
     }
     case kPicture: {
@@ -154,7 +160,7 @@ void CSkinButton::paintEvent(QPaintEvent*)
         if (isEnabled()) {
             p.setFont(MakeFont(theme::kSkinFont));
             p.setPen(QColor(16, 16, 16));
-            p.drawText(QRect(r.left(), r.bottom() + 1 - 17, w, 17), Qt::AlignCenter | Qt::TextSingleLine, text());
+            p.drawText(QRect(r.left(), r.bottom() + 1 - 17, w, 17), Qt::AlignCenter | Qt::TextSingleLine, fitted(p, w));
         }
         break;
     }

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QPixmap>
 
+class QPainter;
 class QTimer;
 
 namespace vantor {
@@ -42,6 +43,7 @@ protected:
 
 private:
     void setMouseState(int state);
+    QString fitted(const QPainter& painter, int width) const;
     void checkPointer();
 
     int m_style = kBar;
