@@ -447,6 +447,9 @@ void CMainFrame::showMainMenuByKey()
 bool CMainFrame::menuKey(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // Alt was part of something else (Alt+Tab to another window).
+    if (type == QEvent::WindowDeactivate && watched == this)
+        m_altAlone = false;
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress)
         return false;
     // A key event passes from the focus up to the window: it is seen once,
