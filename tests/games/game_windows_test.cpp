@@ -205,7 +205,11 @@ void GameWindowsTest::savedPlacementIsReusedOrReplaced()
 
 void GameWindowsTest::thePlayerRendersTheGameAndHasTheKeys()
 {
-    prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf");
+    // A game that shows the last key it was given by where a marker stands.
+    swf::Movie movie;
+    movie.background = {200, 30, 160};
+    movie.lastKey = swf::Movie::Marker {{20, 200, 60}, 30, 8, 300};
+    prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf", {}, swf::WriteSwf(movie));
     m_centre->PlayGame("n", m_pageUrl);
     CGamePlayDlg* play = playWindow();
     QVERIFY(play != nullptr);
@@ -222,6 +226,19 @@ void GameWindowsTest::thePlayerRendersTheGameAndHasTheKeys()
         return double(hits) / std::max(total, 1);
     };
     QTRY_VERIFY_WITH_TIMEOUT(share() > 0.3, 60000);
+    // Where the marker's right edge stands across the view, as a share of its width (-1: not seen).
+    const auto marker = [&] {
+        const QImage shot = play->GamePage().grab().toImage();
+        for (int x = shot.width() - 1; x >= 0; --x)
+            for (int y = 0; y < shot.height(); y += 2) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::abs(c.red() - 20) < 16 && std::abs(c.green() - 200) < 16 && std::abs(c.blue() - 60) < 16)
+                    return double(x) / shot.width();
+            }
+        return -1.0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(marker() >= 0, 10000);
+    const double before = marker();
 
     // The game has the keyboard as its window opens: the window is active,
     // its focus is in the game's view, and a key typed there reaches the
@@ -244,12 +261,25 @@ void GameWindowsTest::thePlayerRendersTheGameAndHasTheKeys()
     evaluate(QStringLiteral("window.keysSeen = ''; document.addEventListener('keydown', function (e) {"
                             " window.keysSeen += e.code + '@' + e.target.tagName + ' '; }, true); 1"));
     // As the X server gives it: the key's scan code (evdev 114) and symbol.
-    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent key(type, Qt::Key_Right, Qt::NoModifier, 114, 0xff53, 0);
-        QCoreApplication::sendEvent(focused, &key);
-    }
-    QTRY_COMPARE(evaluate(QStringLiteral("window.keysSeen + document.hasFocus()")),
+    const auto pressRight = [&] {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Right, Qt::NoModifier, 114, 0xff53, 0);
+            QCoreApplication::sendEvent(focused, &key);
+        }
+    };
+    pressRight();
+    QTRY_COMPARE(evaluate(QStringLiteral("window.keysSeen.split(' ')[0] + ' ' + document.hasFocus()")),
         QStringLiteral("ArrowRight@RUFFLE-PLAYER true"));
+    // And the game took it: its marker stands at x = 39 * 8 of 550. (On a
+    // slow machine the movie may still be starting: the key is given again.)
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            if (marker() > before + 0.15)
+                return true;
+            pressRight();
+            return false;
+        }(),
+        15000);
 }
 
 void GameWindowsTest::aWebPageGameIsNavigatedAsAPage()
@@ -318,25 +348,6 @@ void GameWindowsTest::homeItemsOpenTheirPages()
     QCOMPARE(m_frame->CurrentPage()->Browser().width(), 150);
 }
 
-void GameWindowsTest::searchPanelShowsTheNormalisedSearch()
-{
-    auto* home = m_frame->PageAt(0)->PanelOf<CGameHomePanel>();
-    home->Search(); // the box still holds the hint
-    auto* search = m_frame->CurrentPage()->PanelOf<CGameSearchPanel>();
-    QVERIFY(search != nullptr);
-    QCOMPARE(search->SearchBox().text(), QString::fromUtf8("美女"));
-    QCOMPARE(search->Categories().currentText(), QString::fromUtf8("所有游戏"));
-    QCOMPARE(m_prompter.messages.back(), Gbk("未找到满足条件的结果,请重新输入搜索关键字"));
-}
-
-// The list of every game: the catalogue's records in file order, under the
-// columns, widths and texts the list has always had; a click on a cell acts
-// on that row.
-void GameWindowsTest::allGamesListShowsTheCatalogueAsATable()
-{
-    auto* home = m_frame->PageAt(0)->PanelOf<CGameHomePanel>();
-    home->Items()[0]->click();
-    auto* search = m_frame->CurrentPage()->PanelOf<CGameSearchPanel>();
 // A title too long for its item ends in an ellipsis, never in half a
 // character; the search box and its buttons keep a usable width however
 // narrow the window (800 pixels, or 960 at a scale factor of 2).
@@ -376,6 +387,25 @@ void GameWindowsTest::homePanelFitsItsTexts()
     }
 }
 
+void GameWindowsTest::searchPanelShowsTheNormalisedSearch()
+{
+    auto* home = m_frame->PageAt(0)->PanelOf<CGameHomePanel>();
+    home->Search(); // the box still holds the hint
+    auto* search = m_frame->CurrentPage()->PanelOf<CGameSearchPanel>();
+    QVERIFY(search != nullptr);
+    QCOMPARE(search->SearchBox().text(), QString::fromUtf8("美女"));
+    QCOMPARE(search->Categories().currentText(), QString::fromUtf8("所有游戏"));
+    QCOMPARE(m_prompter.messages.back(), Gbk("未找到满足条件的结果,请重新输入搜索关键字"));
+}
+
+// The list of every game: the catalogue's records in file order, under the
+// columns, widths and texts the list has always had; a click on a cell acts
+// on that row.
+void GameWindowsTest::allGamesListShowsTheCatalogueAsATable()
+{
+    auto* home = m_frame->PageAt(0)->PanelOf<CGameHomePanel>();
+    home->Items()[0]->click();
+    auto* search = m_frame->CurrentPage()->PanelOf<CGameSearchPanel>();
     QVERIFY(search != nullptr);
     CStyledView& list = search->Games().List();
     const QAbstractItemModel& model = *list.model();

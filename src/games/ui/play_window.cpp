@@ -80,14 +80,21 @@ void CGamePlayDlg::OpenGame(const std::string& name, const std::string& pageUrl,
 
     if (ShowsAsWebPage(m_data.flashUrl)) {
         m_game->Navigate(m_data.flashUrl);
-    } else {
+    } else if (m_centre.Player().Running()) {
         // The downloaded file plays in the player page, which loads exactly that file.
         const std::string fileName = gameFile.substr(gameFile.find_last_of('/') + 1);
         m_game->Navigate(m_centre.Player().PlayPageUrl(fileName));
+    } else {
+        m_game->Page()->setHtml(QString::fromUtf8(PlayerServer::PlayerNotStartedHtml()));
     }
+    // Arrow keys and space go to the game from the start.
+    m_game->setFocus(Qt::OtherFocusReason);
     layoutWindow();
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     show();
+    // The new window takes the keyboard (a window manager that leaves new
+    // windows unfocused would keep it in the main window).
+    activateWindow();
     m_isTopmost = true;
     m_topmost->setText(QString::fromUtf8("取消置顶"));
     if (const GameRecord* record = m_centre.Data().catalogue.FindGame(pageUrl)) {
