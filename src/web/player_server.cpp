@@ -10,9 +10,12 @@
 #include <QUrl>
 
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -73,6 +76,44 @@ std::string fileAfter(const std::string& path, std::string_view prefix)
     if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0)
         return {};
     return path.substr(prefix.size());
+}
+
+// Names below "localhost" lead to the IPv6 loopback as well as to
+// 127.0.0.1, and the browser may try that first: the server holds the port
+// there too, bound but not listening, so the browser is refused and goes on
+// to 127.0.0.1, and no other program can listen there and hear the key. The
+// socket, or -1: with `noIpv6` when this machine has no IPv6 loopback (then
+// nobody can listen there), else because the port is taken there. Port 0:
+// one the system picks.
+int holdIpv6Loopback(int port, bool& noIpv6)
+{
+    noIpv6 = false;
+    const int s = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) {
+        noIpv6 = errno == EAFNOSUPPORT;
+        return -1;
+    }
+    int yes = 1;
+    ::setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+    sockaddr_in6 address {};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    address.sin6_port = htons(static_cast<std::uint16_t>(port));
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        noIpv6 = errno == EADDRNOTAVAIL || errno == EAFNOSUPPORT;
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+int boundPort(int socket)
+{
+    sockaddr_in6 address {};
+    socklen_t length = sizeof address;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return 0;
+    return ntohs(address.sin6_port);
 }
 
 bool readable(const std::string& path)
@@ -290,10 +331,33 @@ bool PlayerServer::Start(
         res.status = saves.Store(req.matches[1].str(), req.body) ? 204 : 500;
     });
     m_port = 0;
-    if (preferredPort > 0 && preferredPort < 65536 && s.bind_to_port("127.0.0.1", preferredPort))
-        m_port = preferredPort;
-    else
-        m_port = s.bind_to_any_port("127.0.0.1");
+    bool noIpv6 = false;
+    if (preferredPort > 0 && preferredPort < 65536) {
+        const int held = holdIpv6Loopback(preferredPort, noIpv6);
+        if ((held >= 0 || noIpv6) && s.bind_to_port("127.0.0.1", preferredPort)) {
+            m_port = preferredPort;
+            m_ipv6Holder = held;
+        } else if (held >= 0) {
+            ::close(held);
+        }
+    }
+    // Else a port free at both addresses: the one the system picks for the
+    // IPv6 loopback, when it is free at 127.0.0.1 too.
+    for (int attempt = 0; m_port == 0 && attempt < 50; ++attempt) {
+        const int held = holdIpv6Loopback(0, noIpv6);
+        if (held < 0) {
+            if (noIpv6)
+                m_port = std::max(s.bind_to_any_port("127.0.0.1"), 0);
+            break;
+        }
+        const int port = boundPort(held);
+        if (port > 0 && s.bind_to_port("127.0.0.1", port)) {
+            m_port = port;
+            m_ipv6Holder = held;
+        } else {
+            ::close(held);
+        }
+    }
     if (m_port <= 0) {
         m_port = 0;
         return false;
@@ -318,6 +382,9 @@ void PlayerServer::Stop()
     if (m_thread.joinable())
         m_thread.join();
     m_server.reset();
+    if (m_ipv6Holder >= 0)
+        ::close(m_ipv6Holder);
+    m_ipv6Holder = -1;
     m_port = 0;
 }
 

@@ -75,6 +75,7 @@ private:
     std::thread m_thread;
     std::string m_key;
     int m_port = 0;
+    int m_ipv6Holder = -1; // the port at the IPv6 loopback, kept from others
 };
 
 // The player's folder beside the program: <program folder>player/ruffle/.

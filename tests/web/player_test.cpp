@@ -14,6 +14,10 @@
 
 #include <httplib.h>
 
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -111,6 +115,47 @@ int closedPort()
     return port;
 }
 
+// Another program's web server, which records what it hears.
+class OtherServer {
+public:
+    OtherServer()
+    {
+        m_server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_heard.push_back(req.path + " " + req.get_header_value(PlayerServer::kKeyHeader));
+            res.set_content("<title>other</title>", "text/html");
+        });
+    }
+    ~OtherServer()
+    {
+        if (m_thread.joinable()) {
+            m_server.stop();
+            m_thread.join();
+        }
+    }
+    OtherServer(const OtherServer&) = delete;
+    OtherServer& operator=(const OtherServer&) = delete;
+
+    bool Listen(const char* address, int port)
+    {
+        if (!m_server.bind_to_port(address, port))
+            return false;
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        return true;
+    }
+    std::vector<std::string> Heard()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_heard;
+    }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::vector<std::string> m_heard;
+};
+
 } // namespace
 
 class PlayerTest : public QObject {
@@ -124,6 +169,7 @@ private Q_SLOTS:
     void servesOnlyThePlayerTheGamesAndTheirSaves();
     void keyGoesOnlyToAGameOriginsOwnRequests_data();
     void keyGoesOnlyToAGameOriginsOwnRequests();
+    void gamePagesReachNoOtherListenerOnThePort();
     void aMissingPlayerIsSaidInChinese();
     void errorPagesAreChinese();
 };
@@ -361,6 +407,40 @@ void PlayerTest::keyGoesOnlyToAGameOriginsOwnRequests()
     const std::string key = PlayerServer::KeyForRequest(QUrl(fill(url)), QUrl(fill(initiator)), mainFrame);
     QCOMPARE(key == server.Key(), keyed);
     QVERIFY(keyed || key.empty());
+}
+
+void PlayerTest::gamePagesReachNoOtherListenerOnThePort()
+{
+    // Names below "localhost" lead to the IPv6 loopback as well, which the
+    // browser may try first: another user's program listening there on the
+    // server's port, from before the start (at the port of the last run) or
+    // from after it, must get neither a request nor the key.
+    test::TempDir games;
+    test::TempDir home;
+    test::WriteFile(games / "g.swf", "FWS");
+    const GameSaves saves(home.Path() + "saves/");
+    for (const bool before : {true, false}) {
+        const int lastPort = closedPort();
+        QVERIFY(lastPort > 0);
+        OtherServer other;
+        if (before && !other.Listen("::1", lastPort))
+            QSKIP("no IPv6 loopback here: nobody can listen there");
+        PlayerServer server;
+        QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves, lastPort));
+        if (!before)
+            (void)other.Listen("::1", server.Port());
+
+        CWebBrowser2 view;
+        view.resize(550, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+        view.Navigate(server.PlayPageUrl("g.swf"));
+        QVERIFY(loaded.wait(30000));
+        QCOMPARE(view.page()->title(), QStringLiteral("游戏"));
+        const std::vector<std::string> heard = other.Heard();
+        QVERIFY2(heard.empty(), heard.empty() ? "" : heard.front().c_str());
+    }
 }
 
 void PlayerTest::aMissingPlayerIsSaidInChinese()
