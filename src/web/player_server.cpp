@@ -296,17 +296,20 @@ bool PlayerServer::Start(
             res.status = 403;
             return httplib::Server::HandlerResponse::Handled;
         }
-        // A game's own files, page and saves only at the game's own origin.
+        if (req.path.rfind("/ruffle/", 0) == 0)
+            return httplib::Server::HandlerResponse::Unhandled;
+        // A game's own files, page and saves only at the game's own origin;
+        // nothing else (a mount point would also serve "/gameNAME" as NAME).
         for (const std::string_view prefix : {"/game/", "/play/", "/save/"}) {
             if (req.path.rfind(prefix, 0) != 0)
                 continue;
             const std::string file = fileAfter(req.path, prefix);
-            if (!IsPlainGameFileName(file) || GameHost(file) != host) {
-                res.status = 404;
-                return httplib::Server::HandlerResponse::Handled;
-            }
+            if (IsPlainGameFileName(file) && GameHost(file) == host)
+                return httplib::Server::HandlerResponse::Unhandled;
+            break;
         }
-        return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 404;
+        return httplib::Server::HandlerResponse::Handled;
     });
     if (fs::KindOf(playerFolder) == fs::EntryKind::Folder)
         (void)s.set_mount_point("/ruffle", playerFolder); // unreadable: the play page says so

@@ -336,8 +336,9 @@ void PlayerTest::servesOnlyThePlayerTheGamesAndTheirSaves()
     // Without this run's key (another user, another program, another page): nothing.
     got = client.Get("/game/g.swf", headersFor(server, "g.swf", false));
     QVERIFY(got && got->status == 403);
-    // A game's files, page and saves only at the game's own origin.
-    for (const char* path : {"/game/g.swf", "/play/g.swf"}) {
+    // A game's files, page and saves only at the game's own origin, also
+    // under a path that merely begins with the games' folder's.
+    for (const char* path : {"/game/g.swf", "/play/g.swf", "/gameg.swf", "/game"}) {
         got = client.Get(path, headersFor(server, "other.swf"));
         QVERIFY(got && got->status == 404);
     }
