@@ -280,6 +280,16 @@ void GameWindowsTest::thePlayerRendersTheGameAndHasTheKeys()
             return false;
         }(),
         15000);
+
+    // The player's menu closes when a button of the window is clicked.
+    const QString menuShown
+        = QStringLiteral("(function () { var o = player.shadowRoot.getElementById('context-menu-overlay');"
+                         " return o ? String(!o.classList.contains('hidden')) : 'none'; })()");
+    evaluate(QStringLiteral("player.shadowRoot.getElementById('container').dispatchEvent(new MouseEvent('contextmenu',"
+                            " {bubbles: true, composed: true, clientX: 60, clientY: 60})); 1"));
+    QTRY_COMPARE(evaluate(menuShown), QStringLiteral("true"));
+    QTest::mouseClick(&play->TopmostButton(), Qt::LeftButton);
+    QTRY_COMPARE(evaluate(menuShown), QStringLiteral("false"));
 }
 
 void GameWindowsTest::aWebPageGameIsNavigatedAsAPage()
@@ -354,7 +364,10 @@ void GameWindowsTest::homeItemsOpenTheirPages()
 void GameWindowsTest::homePanelFitsItsTexts()
 {
     for (const char* title : {"所有游戏(100001款)", "所有游戏(1234567款)", "休闲游戏(2款)"}) {
-        CGameItemButton item(GameItem {Gbk(title), "flash"}, nullptr);
+        GameItem game;
+        game.title = Gbk(title);
+        game.kind = "flash";
+        CGameItemButton item(game, nullptr);
         item.resize(140, 30);
         const QString whole = QString::fromUtf8(title);
         const QString shown = item.ShownText();

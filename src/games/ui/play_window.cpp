@@ -46,6 +46,10 @@ CGamePlayDlg::CGamePlayDlg(IGameHost& centre)
     connect(m_topmost, &QAbstractButton::clicked, this, &CGamePlayDlg::ToggleTopmost);
     connect(m_favourite, &QAbstractButton::clicked, this, &CGamePlayDlg::AddToFavourites);
     connect(m_readme, &QAbstractButton::clicked, this, &CGamePlayDlg::ShowReadme);
+    // The player's menu closes when anything else in the window is clicked
+    // (the buttons leave the keyboard with the game, so its page never hears of it).
+    for (CSkinButton* button : {m_topmost, m_favourite, m_readme})
+        connect(button, &QAbstractButton::pressed, this, &CGamePlayDlg::closePlayerMenu);
     m_game->setAccessibleName(QString::fromUtf8("游戏"));
     m_info->setAccessibleName(QString::fromUtf8("游戏信息"));
     // Windows a game asks for (a "more games" link, target=_blank) open as
@@ -109,6 +113,11 @@ void CGamePlayDlg::loadInfoStrip()
 {
     m_info->Navigate(
         InfoStripUrl(m_centre.Config().PlayPageTemplate(), m_name, m_category, m_data.flashUrl, m_pageUrl));
+}
+
+void CGamePlayDlg::closePlayerMenu()
+{
+    m_game->page()->runJavaScript(QStringLiteral("if (typeof closeMenu === 'function') closeMenu();"));
 }
 
 void CGamePlayDlg::layoutWindow()

@@ -46,6 +46,7 @@ protected:
 
 private:
     void layoutWindow();
+    void closePlayerMenu();
     void loadInfoStrip();
     void savePlacement();
 
