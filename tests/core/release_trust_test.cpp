@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -158,18 +160,23 @@ TEST(ReleaseTrust, TheInstalledReleaseIsAFloorWhateverTheRecordSays)
     }
 }
 
-// A store that is there but cannot be read is never written over.
+// A store that is there but cannot be read is never written over (as a
+// user the file's bits hold for: root reads every file).
 TEST(RegistryStoreFile, AStoreThatCannotBeReadIsNotWrittenOver)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the owner of every file can read it";
     test::TempDir dir;
-    RegistryStore store(dir / "registry.txt");
-    ASSERT_TRUE(store.CreateKey(RegistryRoot::CurrentUser, "Software\\Kept"));
-    const std::string before = test::ReadFile(dir / "registry.txt");
-    ::chmod((dir / "registry.txt").c_str(), 0);
-    EXPECT_FALSE(store.CreateKey(RegistryRoot::CurrentUser, "Software\\Other"));
-    EXPECT_FALSE(store.SetValue(RegistryRoot::CurrentUser, "", "v", {RegistryValueType::String, "x"}));
-    ::chmod((dir / "registry.txt").c_str(), 0600);
-    EXPECT_EQ(test::ReadFile(dir / "registry.txt"), before);
+    EXPECT_TRUE(test::AsUnprivilegedUser(dir.Path(), [&] {
+        RegistryStore store(dir / "registry.txt");
+        if (!store.CreateKey(RegistryRoot::CurrentUser, "Software\\Kept"))
+            return false;
+        const std::string before = test::ReadFile(dir / "registry.txt");
+        ::chmod((dir / "registry.txt").c_str(), 0);
+        const bool refused = !store.CreateKey(RegistryRoot::CurrentUser, "Software\\Other")
+            && !store.SetValue(RegistryRoot::CurrentUser, "", "v", {RegistryValueType::String, "x"});
+        ::chmod((dir / "registry.txt").c_str(), 0600);
+        const bool kept = test::ReadFile(dir / "registry.txt") == before;
+        if (!refused || !kept)
+            std::fprintf(stderr, "an unreadable store was %s\n", refused ? "changed" : "written to");
+        return refused && kept;
+    }));
 }

@@ -167,17 +167,19 @@ TEST(ContentScanner, BackupsInOneSecondAreToldApartByTheCounter)
     EXPECT_EQ(ReadFile(dir / "index.htm"), "newer text");
 }
 
+// (As a user the folder's bits hold for: root writes into any folder.)
 TEST(ContentScanner, AFileThatCannotBeRewrittenKeepsItsContent)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
     TempDir dir;
     fs::MakeFolder(dir / "ro/", 0755);
     WriteFile(dir / "ro/f", "abc");
-    chmod((dir / "ro").c_str(), 0555);
-    CContentScanner scanner;
-    scanner.ReplaceText(test::Listed(dir / "ro/f"), "b", true, "x");
-    chmod((dir / "ro").c_str(), 0755);
+    EXPECT_TRUE(test::AsUnprivilegedUser(dir.Path(), [&] {
+        chmod((dir / "ro").c_str(), 0555);
+        CContentScanner scanner;
+        const ActResult result = scanner.ReplaceText(test::Listed(dir / "ro/f"), "b", true, "x");
+        chmod((dir / "ro").c_str(), 0755);
+        return result != ActResult::Done;
+    }));
     EXPECT_EQ(ReadFile(dir / "ro/f"), "abc");
 }
 

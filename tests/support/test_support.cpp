@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,10 +8,48 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vantor::test {
+
+namespace {
+
+void giveTree(const std::string& folder, uid_t user, gid_t group)
+{
+    std::error_code error;
+    (void)::lchown(folder.c_str(), user, group);
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        (void)::lchown(it->path().c_str(), user, group);
+}
+
+} // namespace
+
+bool AsUnprivilegedUser(const std::string& folder, const std::function<bool()>& body)
+{
+    if (::geteuid() != 0)
+        return body();
+    constexpr uid_t kNobody = 65534;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        giveTree(folder, kNobody, kNobody);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 || ::geteuid() == 0)
+            ::_exit(2);
+        const bool ok = body();
+        std::fflush(nullptr);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    giveTree(folder, ::getuid(), ::getgid());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 TempDir::TempDir()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,13 @@ std::string MadeFolder(const std::string& nativePath);
 std::string ReadFile(const std::string& nativePath);
 bool IsDirectory(const std::string& nativePath);
 bool Exists(const std::string& nativePath);
+// Runs `body` as a user who is not root, so a file's permission bits hold
+// for it: as root, in a child process that gives `folder` and everything in
+// it to the user "nobody" (uid 65534) and becomes that user, the folder
+// given back afterwards; as anyone else, right here. True when the body
+// returned true (a body in a child reports its failures on standard error).
+bool AsUnprivilegedUser(const std::string& folder, const std::function<bool()>& body);
+
 // The threads of this process that carry `name` (as /proc shows them).
 int ThreadsNamed(const std::string& name);
 
