@@ -245,8 +245,15 @@ bool IsSameFile(const std::string& nativeA, const std::string& nativeB)
 
 bool SameEntry(const EntryStatus& listed, const EntryStatus& now)
 {
-    return now.kind != EntryKind::Missing && listed.kind == now.kind && listed.device == now.device
-        && listed.inode == now.inode && listed.owner == now.owner;
+    if (now.kind == EntryKind::Missing || listed.kind != now.kind || listed.device != now.device
+        || listed.inode != now.inode || listed.owner != now.owner)
+        return false;
+    // An inode number freed and given to a new file (ext4 does so often) is
+    // told apart by the birth time; where the file system keeps none, any
+    // change of status since the listing counts as another entry.
+    if (listed.bornNs != 0 || now.bornNs != 0)
+        return listed.bornNs == now.bornNs;
+    return listed.changedNs == now.changedNs;
 }
 
 Folder::~Folder()

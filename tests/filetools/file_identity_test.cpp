@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <map>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -152,6 +153,16 @@ TEST(FileIdentity, WhatChangedSinceListingIsSkipped)
             EXPECT_EQ(ReadFile(victim / "f.tmp"), "the victim's");
         }
         {
+            // Deleted and made again under its name, the new file given the
+            // freed inode number (ext4 often does): only its birth differs.
+            Tree tree({"sub/f.tmp"});
+            ListedEntry entry = tree.List("sub/f.tmp");
+            ASSERT_NE(entry.status.bornNs, 0) << "a file system with birth times";
+            entry.status.bornNs -= 1'000'000'000;
+            EXPECT_EQ(act(what, entry, tree), ActResult::Changed);
+            EXPECT_EQ(ReadFile(tree.dir / "root/sub/f.tmp"), tree.contents["sub/f.tmp"]);
+        }
+        {
             Tree tree({"gone.tmp"});
             const ListedEntry entry = tree.List("gone.tmp");
             std::filesystem::remove(tree.dir / "root/gone.tmp");
@@ -163,6 +174,42 @@ TEST(FileIdentity, WhatChangedSinceListingIsSkipped)
     EXPECT_EQ(DeleteListed(tree.List("f.tmp"), [](const std::string&, const EntryInfo&) { return false; }),
         ActResult::Changed);
     EXPECT_TRUE(test::Exists(tree.dir / "root/f.tmp"));
+}
+
+// Which status read at the act names the entry listed: everything that
+// tells one file from another must agree.
+TEST(FileIdentity, SameEntryTellsAnotherFileApart)
+{
+    fs::EntryStatus listed;
+    listed.kind = fs::EntryKind::File;
+    listed.device = 7;
+    listed.inode = 42;
+    listed.owner = 1000;
+    listed.bornNs = 1'700'000'000'000'000'000;
+    listed.changedNs = listed.bornNs + 5;
+    using Change = void (*)(fs::EntryStatus&);
+    const std::vector<std::tuple<const char*, Change, bool>> cases = {
+        {"the same", [](fs::EntryStatus&) {}, true},
+        {"written to since", [](fs::EntryStatus& s) { s.size += 10, s.changedNs += 9, s.modified += 1; }, true},
+        {"gone", [](fs::EntryStatus& s) { s.kind = fs::EntryKind::Missing; }, false},
+        {"a folder now", [](fs::EntryStatus& s) { s.kind = fs::EntryKind::Folder; }, false},
+        {"another device", [](fs::EntryStatus& s) { s.device += 1; }, false},
+        {"another inode", [](fs::EntryStatus& s) { s.inode += 1; }, false},
+        {"another owner", [](fs::EntryStatus& s) { s.owner = 0; }, false},
+        {"born later", [](fs::EntryStatus& s) { s.bornNs += 1; }, false},
+        {"no birth time now", [](fs::EntryStatus& s) { s.bornNs = 0; }, false},
+    };
+    for (const auto& [what, change, same] : cases) {
+        fs::EntryStatus now = listed;
+        change(now);
+        EXPECT_EQ(fs::SameEntry(listed, now), same) << what;
+    }
+    // Where the file system keeps no birth time, a status change tells.
+    listed.bornNs = 0;
+    fs::EntryStatus now = listed;
+    EXPECT_TRUE(fs::SameEntry(listed, now));
+    now.changedNs += 1;
+    EXPECT_FALSE(fs::SameEntry(listed, now));
 }
 
 // The Trash: the entry and its record, a second entry of the same name
