@@ -401,12 +401,12 @@ std::string PlayerServer::PlayPageUrl(const std::string& gameFileName) const
     return GameOrigin(gameFileName) + "/play/" + gameFileName;
 }
 
-std::string PlayerServer::KeyForRequest(const QUrl& url, const QUrl& initiator, bool mainFrame)
+std::string PlayerServer::KeyForRequest(const QUrl& url, const QUrl& initiator, bool openedPage)
 {
     if (url.scheme() != QLatin1String("http") || !isGameHost(url.host().toStdString()))
         return {};
     if (initiator.isEmpty() || !initiator.isValid() || initiator.host().isEmpty()) {
-        if (!mainFrame)
+        if (!openedPage)
             return {};
     } else if (initiator.scheme() != url.scheme() || initiator.host() != url.host() || initiator.port() != url.port()) {
         return {};

@@ -57,9 +57,10 @@ public:
     static constexpr char kKeyHeader[] = "X-Vantor-Player";
     // The key for a request of the browser: a running server's, when the
     // request goes to one of its game origins and that origin itself made
-    // it, or the program opened it as a page (a main frame without
+    // it, or the program opened it as a page (`openedPage`: a main frame it
+    // navigated to, reloaded or stepped back or forth to, without
     // initiator); else empty.
-    static std::string KeyForRequest(const QUrl& url, const QUrl& initiator, bool mainFrame);
+    static std::string KeyForRequest(const QUrl& url, const QUrl& initiator, bool openedPage);
 
     // The play page of a game file, given its saves (a JSON object).
     static std::string PlayPageHtml(const std::string& gameFileName, const std::string& savesJson);

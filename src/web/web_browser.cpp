@@ -40,8 +40,15 @@ public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        const bool mainFrame = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
-        const std::string key = PlayerServer::KeyForRequest(info.requestUrl(), info.initiator(), mainFrame);
+        // A page the program opened (or its reload, or a step in its
+        // history); a page without an origin of its own (a sandboxed frame)
+        // opens windows without initiator too, but by a link.
+        using Info = QWebEngineUrlRequestInfo;
+        const Info::NavigationType type = info.navigationType();
+        const bool openedPage = info.resourceType() == Info::ResourceTypeMainFrame
+            && (type == Info::NavigationTypeTyped || type == Info::NavigationTypeReload
+                || type == Info::NavigationTypeBackForward);
+        const std::string key = PlayerServer::KeyForRequest(info.requestUrl(), info.initiator(), openedPage);
         if (!key.empty())
             info.setHttpHeader(PlayerServer::kKeyHeader, QByteArray::fromStdString(key));
     }
