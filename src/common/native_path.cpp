@@ -128,9 +128,9 @@ bool HasControlByte(std::string_view bytes)
 
 std::string EscapedName(std::string_view bytes)
 {
-    bool asIs = false;
-    const std::string text = readable(bytes, asIs);
-    const std::string_view s = asIs ? bytes : std::string_view(text);
+    // The bytes themselves, never another charset's reading of them: GBK
+    // "中文" and UTF-8 "中文" are two names and must print as two rows.
+    const std::string_view s = bytes;
     std::string out;
     out.reserve(s.size() + 8);
     for (std::size_t i = 0; i < s.size();) {

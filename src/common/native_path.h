@@ -49,9 +49,11 @@ private:
     std::string m_bytes;
 };
 
-// A name on one line of a listing a script reads: the display form with
-// '\' as \\, TAB as \t, line feed as \n, carriage return as \r, and every
-// other control byte or byte that is not part of the text as \xHH.
+// A name on one line of a listing a script reads, which maps back to
+// exactly one name: its UTF-8 characters as they are, '\' as \\, TAB as \t,
+// line feed as \n, carriage return as \r, and every other control (C0, DEL,
+// C1) and every byte that is not part of valid UTF-8 as \xHH (no other
+// charset's reading: that would print two names alike).
 std::string EscapedName(std::string_view bytes);
 
 // Whether bytes are well-formed UTF-8 (no overlong forms, no surrogates).

@@ -138,6 +138,16 @@ void TickListTest::longPathsKeepTheirFileName()
     const QString elided = metrics.elidedText(shown, Qt::ElideMiddle, 200 - 4);
     QVERIFY(elided.endsWith(QStringLiteral("FF.tmp")));
     QVERIFY(elided.startsWith(QStringLiteral("/home")));
+
+    // GBK and UTF-8 forms of one word read alike; the tool tip tells them apart.
+    list.Model().AppendRows(
+        {{NativePath("/t/\xd6\xd0\xce\xc4.del"), 3, {}}, {NativePath("/t/\xe4\xb8\xad\xe6\x96\x87.del"), 3, {}}});
+    const auto cell = [&](int row, int role) {
+        return list.Model().data(list.Model().index(row, CTickListModel::kPath), role).toString();
+    };
+    QCOMPARE(cell(1, Qt::DisplayRole), cell(2, Qt::DisplayRole));
+    QCOMPARE(cell(1, Qt::ToolTipRole), QString::fromUtf8("/t/中文.del\n/t/\\xD6\\xD0\\xCE\\xC4.del"));
+    QCOMPARE(cell(2, Qt::ToolTipRole), QString::fromUtf8("/t/中文.del"));
 }
 
 QTEST_MAIN(TickListTest)

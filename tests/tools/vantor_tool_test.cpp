@@ -308,8 +308,8 @@ TEST(Tool, JunkNamesEscapedOrRawAndCleanActsOnThem)
         shown.insert(line.substr(cache.size(), line.find('\t') - cache.size()));
     EXPECT_EQ(shown,
         (std::set<std::string> {
-            "a\\\\b", "line\\nbreak", "tab\\there", "bad\\xFF", "caf\\xE9", "\xe4\xb8\xad\xe6\x96\x87", "ok"}))
-        << "one line a name; GBK shown as its characters, other bytes as \\xHH";
+            "a\\\\b", "line\\nbreak", "tab\\there", "bad\\xFF", "caf\\xE9", "\\xD6\\xD0\\xCE\\xC4", "ok"}))
+        << "one line a name; every byte outside UTF-8 as \\xHH (GBK too: its characters would read as UTF-8's)";
 
     const Result raw = run({"junk", "list", "--null"});
     std::set<std::string> rawNames;

@@ -34,8 +34,13 @@ QVariant CTickListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const FileRow& r = Row(index.row());
-    if (role == Qt::ToolTipRole && index.column() == kPath)
-        return QString::fromStdString(r.entry.path.Display());
+    // The tool tip tells names apart that read alike (GBK and UTF-8 forms
+    // of one word): the escaped bytes, where they differ from what is shown.
+    if (role == Qt::ToolTipRole && index.column() == kPath) {
+        const std::string shown = r.entry.path.Display();
+        const std::string escaped = EscapedName(r.entry.path.Bytes());
+        return QString::fromStdString(escaped == shown ? shown : shown + "\n" + escaped);
+    }
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
