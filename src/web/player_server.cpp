@@ -122,7 +122,8 @@ bool readable(const std::string& path)
     return file.Open(path) && file.Size() > 0;
 }
 
-// JSON text inside a script element: no "</script>" can end it early.
+// JSON text inside a script element: no "</script>" can end it early. (A
+// '<' is only ever inside a JSON string, where its escape means the same.)
 std::string scriptSafe(const std::string& json)
 {
     std::string out;
@@ -143,12 +144,14 @@ constexpr char kPageStyle[] = "<style>html,body{margin:0;height:100%;overflow:hi
 // Fills the page's storage with the game's saves before the player starts,
 // and hands the whole storage back to the program at every change the player
 // (or its save manager) makes, synchronously, so closing the window loses none.
+// The saves come as JSON data, and go back from an object without prototype:
+// in a script's object literal or a plain object, a key "__proto__" is lost.
 constexpr char kSavesScript[] = R"JS(
 (function (saved, file) {
   var real = window.localStorage;
   try { real.clear(); Object.keys(saved).forEach(function (k) { real.setItem(k, saved[k]); }); } catch (e) {}
   function handBack() {
-    var all = {};
+    var all = Object.create(null);
     for (var i = 0; i < real.length; ++i) { var k = real.key(i); all[k] = real.getItem(k); }
     try {
       var request = new XMLHttpRequest();
@@ -219,8 +222,10 @@ std::string PlayerServer::GameHost(const std::string& gameFileName)
 std::string PlayerServer::PlayPageHtml(const std::string& gameFileName, const std::string& savesJson)
 {
     return std::string("<!doctype html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>游戏</title>")
-        + kPageStyle + "<script>" + kSavesScript + "(" + scriptSafe(savesJson.empty() ? "{}" : savesJson) + ", '"
-        + gameFileName + "');</script><script>var gameFile = '" + gameFileName
+        + kPageStyle + "<script type=\"application/json\" id=\"saves\">"
+        + scriptSafe(savesJson.empty() ? "{}" : savesJson) + "</script><script>" + kSavesScript
+        + "(JSON.parse(document.getElementById('saves').textContent), '" + gameFileName
+        + "');</script><script>var gameFile = '" + gameFileName
         + "';window.RufflePlayer=window.RufflePlayer||{};window.RufflePlayer.config={autoplay:'on',"
           "unmuteOverlay:'hidden',splashScreen:false,letterbox:'on',publicPath:'/ruffle/'};</script>"
           "<script src=\"/ruffle/ruffle.js\"></script></head><body><div id=\"player\"></div><script>"

@@ -9,6 +9,9 @@
 #include "web/player_server.h"
 #include "web/web_browser.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QWebEngineProfile>
 #include <QtTest>
 
@@ -195,6 +198,7 @@ private Q_SLOTS:
     void keyGoesOnlyToAGameOriginsOwnRequests();
     void gamePagesReachNoOtherListenerOnThePort();
     void otherPagesGetNoKeyNorSaves();
+    void savesOfAnyTextReachThePageAsTheyWere();
     void aMissingPlayerIsSaidInChinese();
     void errorPagesAreChinese();
 };
@@ -604,6 +608,47 @@ void PlayerTest::otherPagesGetNoKeyNorSaves()
     view.page()->triggerAction(QWebEnginePage::Back);
     QVERIFY(loaded.wait(30000));
     QCOMPARE(view.page()->title(), QStringLiteral("游戏"));
+}
+
+void PlayerTest::savesOfAnyTextReachThePageAsTheyWere()
+{
+    // Saves are text the page stored, and the page is given them back inside
+    // its own script: none of them may end that script, run as code, or
+    // change on the way.
+    test::TempDir games;
+    test::TempDir home;
+    test::WriteFile(games / "g.swf", "FWS");
+    const GameSaves saves(home.Path() + "saves/");
+    PlayerServer server;
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves));
+    const QString json = QStringLiteral(
+        R"({"</script><script>window.ran=1</script>":"<!--<script>","a\u2028b":"c\u2029d","nul":"x\u0000y",)"
+        R"("quote'\"\\":"</SCRIPT >","__proto__":"p","constructor":"c","emoji":"\ud83c\udfae 游戏",)"
+        R"("`${window.ran=2}`":"]]>"})");
+    httplib::Client client("127.0.0.1", server.Port());
+    const auto posted
+        = client.Post("/save/g.swf", headersFor(server, "g.swf"), json.toUtf8().toStdString(), "application/json");
+    QVERIFY(posted && posted->status == 204);
+
+    CWebBrowser2 view;
+    view.resize(550, 400);
+    view.show();
+    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+    view.Navigate(server.PlayPageUrl("g.swf"));
+    QVERIFY(loaded.wait(30000));
+    // The page stores one more: all of them come back as they were.
+    QString result;
+    bool done = false;
+    view.page()->runJavaScript(QStringLiteral("localStorage.setItem('more', '1'); String(window.ran) + typeof player"),
+        [&](const QVariant& v) {
+            result = v.toString();
+            done = true;
+        });
+    QTRY_VERIFY(done);
+    QCOMPARE(result, QStringLiteral("undefinedobject"));
+    QJsonObject want = QJsonDocument::fromJson(json.toUtf8()).object();
+    want.insert(QStringLiteral("more"), QStringLiteral("1"));
+    QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(saves.Load("g.swf"))).object(), want);
 }
 
 void PlayerTest::aMissingPlayerIsSaidInChinese()
