@@ -14,11 +14,13 @@ namespace vantor {
 
 namespace {
 
+// A name too long for its suffix goes by its digest after '@', which no game
+// file name has: a game named as another's digest keeps saves of its own.
 std::string saveFileName(std::string_view gameFile)
 {
     constexpr std::string_view suffix = ".json";
     if (gameFile.size() + suffix.size() > 255)
-        return Sha256Hex(gameFile) + std::string(suffix);
+        return "@" + Sha256Hex(gameFile) + std::string(suffix);
     return std::string(gameFile) + std::string(suffix);
 }
 

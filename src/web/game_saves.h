@@ -9,7 +9,7 @@ namespace vantor {
 // the program apart from the games' files, so it outlives a game file that
 // is cleared and downloaded again, an update, and the player's address.
 // One file a game in one private folder: `<game file name>.json` (a name too
-// long for that: its SHA-256), a JSON object of the player's storage keys and
+// long for that: '@' and its SHA-256), a JSON object of the player's storage keys and
 // their values (text); and `player-port`.
 class GameSaves {
 public:

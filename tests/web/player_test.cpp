@@ -2,6 +2,7 @@
 // its saves across servers, ports and games, and its server answers nothing
 // but the player, the games and their saves, and only to the browser's game pages.
 #include "common/file_system.h"
+#include "common/release_signature.h"
 #include "gui/qt_translations.h"
 #include "support/test_support.h"
 #include "swf/swf_writer.h"
@@ -318,6 +319,13 @@ void PlayerTest::savesStoreKeepsWhatItCannotRead()
     QVERIFY(!saves.Store("../g.swf", "{}"));
     QVERIFY(!saves.Store("g.swf", "{\"a\":\"" + std::string(GameSaves::kMaxBytes, 'x') + "\"}"));
     QCOMPARE(saves.Load("g.swf"), std::string(R"({"localhost/game/g.swf/vantor":"AAEC"})"));
+
+    // The longest names' saves go by their digest, apart from those of a game
+    // that is named so.
+    const std::string longName = std::string(250, 'n') + ".swf";
+    QVERIFY(saves.Store(longName, R"({"k":"long"})"));
+    QVERIFY(saves.Store(Sha256Hex(longName), R"({"k":"digest"})"));
+    QCOMPARE(saves.Load(longName), std::string(R"({"k":"long"})"));
 
     // A save file that is no saves (edited by hand, say) is neither given to
     // the game nor written over.
