@@ -30,6 +30,54 @@ bool hasJunkSuffix(std::string_view path)
     return false;
 }
 
+// The first name below `root` in `path`: empty when the path is not below it
+// or is the root itself.
+std::string_view firstNameBelow(std::string_view path, std::string_view root)
+{
+    if (!startsWith(path, root))
+        return {};
+    const std::string_view rest = path.substr(root.size());
+    return rest.substr(0, rest.find('/'));
+}
+
+// Programs whose folders in a cache or temporary folder hold what is no
+// throw-away: an input method's user dictionary (phrases taught over years),
+// a keyring, and the caches of browsers, which are theirs to clear (their
+// programs may be running). A name counts with a leading dot, in any letter
+// case and followed by a variant ("fcitx5", "google-chrome-beta", "keyring-Ab12").
+bool sparedProgramFolder(std::string_view name)
+{
+    // Input methods, keyrings, browsers.
+    static constexpr std::string_view kPrograms[]
+        = {"ibus", "fcitx", "scim", "uim", "hime", "gcin", "mozc", "anthy", "kime", "nimf", "rime", "sunpinyin",
+            "libpinyin", "sogou", "sogoupinyin", "sogoupy", "keyring", "keyrings", "gnome-keyring", "kwallet",
+            "kwalletd", "ksecretd", "gnupg", "mozilla", "firefox", "librewolf", "waterfox", "thunderbird", "chromium",
+            "google-chrome", "bravesoftware", "microsoft-edge", "opera", "vivaldi", "yandex-browser"};
+    if (name.starts_with('.'))
+        name.remove_prefix(1);
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    for (std::string_view program : kPrograms) {
+        if (!std::string_view(lower).starts_with(program))
+            continue;
+        if (lower.size() == program.size())
+            return true;
+        const char next = lower[program.size()];
+        if (next == '-' || next == '_' || next == '.' || (next >= '0' && next <= '9'))
+            return true;
+    }
+    return false;
+}
+
+// A lock file of the display server (".X0-lock") or of any program ("*.lock"):
+// its program tells by it that it runs.
+bool lockFileName(std::string_view name)
+{
+    return (name.starts_with(".X") && name.ends_with("-lock")) || name.ends_with(".lock");
+}
+
 // Folders that hold the system or every user's files, and any folder above
 // the home (or, for a rule folder, the home itself), are never a cleaner's
 // root. Folders are compared in their one spelling.
@@ -109,7 +157,8 @@ CJunkRules::CJunkRules(JunkRoots roots, unsigned user, std::int64_t now)
 
 bool CJunkRules::nameRuleApplies(const std::string& path) const
 {
-    static constexpr std::array<std::string_view, 6> kVersionControl = {".git", ".svn", ".hg", ".bzr", "CVS", "_darcs"};
+    static constexpr std::array<std::string_view, 8> kVersionControl
+        = {".git", ".svn", ".hg", ".bzr", "CVS", "_darcs", "RCS", "SCCS"};
     for (const std::string& root : m_suffixRoots) {
         if (!startsWith(path, root))
             continue;
@@ -141,14 +190,36 @@ bool CJunkRules::inTempFolder(const std::string& path) const
     return false;
 }
 
-JunkMatch CJunkRules::Match(const std::string& path, const EntryInfo& info) const
+bool CJunkRules::spared(const std::string& path) const
 {
+    for (const std::string& temp : m_roots.tempFolders) {
+        if (!startsWith(path, temp))
+            continue;
+        const std::size_t slash = path.rfind('/');
+        if (lockFileName(std::string_view(path).substr(slash + 1)) || sparedProgramFolder(firstNameBelow(path, temp)))
+            return true;
+    }
+    return !m_roots.cacheHome.empty() && sparedProgramFolder(firstNameBelow(path, m_roots.cacheHome));
+}
+
+std::shared_ptr<const FilesInUse> CJunkRules::filesInUseNow() const
+{
+    return std::make_shared<const FilesInUse>(FilesInUse::Read(m_processFolder));
+}
+
+JunkMatch CJunkRules::Match(const std::string& path, const EntryInfo& info, const FilesInUse* inUse) const
+{
+    // Sockets and pipes (kind Other) are how running programs meet.
     if (info.kind != fs::EntryKind::File && info.kind != fs::EntryKind::Link)
         return JunkMatch::None;
     if (info.owner != m_user)
         return JunkMatch::None;
     // Shared temporary files may belong to something still running.
     if (inTempFolder(path) && std::max(info.modified, info.changed) > m_now - kTempAgeSeconds)
+        return JunkMatch::None;
+    if (spared(path))
+        return JunkMatch::None;
+    if (inUse != nullptr && info.kind == fs::EntryKind::File && inUse->Holds(info.device, info.inode))
         return JunkMatch::None;
     for (const std::string& prefix : m_prefixes)
         if (startsWith(path, prefix))
@@ -162,7 +233,12 @@ bool CJunkRules::MayHoldJunk(const std::string& folder) const
 {
     // Inside a place where a rule applies, or on the way to one.
     for (const std::string& root : m_prefixes)
-        if (startsWith(folder, root) || startsWith(root, folder))
+        if (startsWith(root, folder))
+            return true;
+    if (spared(folder))
+        return false;
+    for (const std::string& root : m_prefixes)
+        if (startsWith(folder, root))
             return true;
     for (const std::string& root : m_suffixRoots)
         if (startsWith(root, folder) || (startsWith(folder, root) && nameRuleApplies(folder + "x")))
@@ -172,7 +248,9 @@ bool CJunkRules::MayHoldJunk(const std::string& folder) const
 
 ScanRules CJunkRules::AsScanRules() const
 {
-    ScanRules rules {[this](const std::string& path, const EntryInfo& info) { return IsJunkFile(path, info); },
+    ScanRules rules {[this, inUse = filesInUseNow()](const std::string& path, const EntryInfo& info) {
+                         return IsJunkFile(path, info, inUse.get());
+                     },
         [this](const std::string& folder) { return MayHoldJunk(folder); }};
     // The home and the temporary folders may be reached through a link; a
     // rule folder (the Trash, the cache) that is a link is not walked.
@@ -186,7 +264,8 @@ ScanRules CJunkRules::AsScanRules() const
 
 StillListed CJunkRules::StillJunk() const
 {
-    return [this](const std::string& path, const EntryInfo& now) { return IsJunkFile(path, now); };
+    return [this, inUse = filesInUseNow()](
+               const std::string& path, const EntryInfo& now) { return IsJunkFile(path, now, inUse.get()); };
 }
 
 std::vector<std::string> CJunkRules::WalkRoots() const

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "cleaner/files_in_use.h"
 #include "filework/entry_acts.h"
 #include "filework/folder_walk.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,12 +43,17 @@ enum class JunkMatch { None, Folder, Name };
 // suffixes (".tmp", "._mp", ".gid", ".chk", ".old", letter case ignored) and
 // lies under the home folder or a temporary folder, outside the hidden
 // folders of the home (application state: ~/.ssh, browser profiles) and
-// outside version-control folders (.git, .svn, .hg, .bzr, CVS). Only regular files and
-// symbolic links owned by the user qualify, and in the shared temporary
-// folders only those unchanged for 24 hours (neither written nor given a new
-// status, e.g. unpacked with an old time). Paths are compared as the bytes
-// they are (the file system tells letter case apart); the listed path is the
-// real one.
+// outside version-control folders (.git, .svn, .hg, .bzr, CVS, _darcs, RCS,
+// SCCS). Only regular files and symbolic links owned by the user qualify,
+// and in the shared temporary folders only those unchanged for 24 hours
+// (neither written nor given a new status, e.g. unpacked with an old time).
+// What is not junk although it lies there is spared: in the cache and the
+// temporary folders, the folders of input methods (their user dictionaries),
+// of keyrings and of browsers (their caches belong to programs that may be
+// running); in the temporary folders, lock files (".X*-lock", "*.lock");
+// anywhere, a file some running program holds open. Paths are compared as
+// the bytes they are (the file system tells letter case apart); the listed
+// path is the real one.
 class CJunkRules {
 public:
     static constexpr std::int64_t kTempAgeSeconds = 24 * 60 * 60;
@@ -54,21 +61,26 @@ public:
     CJunkRules(JunkRoots roots, unsigned user, std::int64_t now);
     virtual ~CJunkRules() = default;
 
-    bool IsJunkFile(const std::string& nativePath, const EntryInfo& info) const
+    // `inUse`: the files held open now (none: no file is taken for in use).
+    bool IsJunkFile(const std::string& nativePath, const EntryInfo& info, const FilesInUse* inUse = nullptr) const
     {
-        return Match(nativePath, info) != JunkMatch::None;
+        return Match(nativePath, info, inUse) != JunkMatch::None;
     }
-    JunkMatch Match(const std::string& nativePath, const EntryInfo& info) const;
+    JunkMatch Match(const std::string& nativePath, const EntryInfo& info, const FilesInUse* inUse = nullptr) const;
     // Whether a folder can hold junk at all: the walk leaves the others out.
     bool MayHoldJunk(const std::string& nativeFolder) const;
 
     // The prefix rules in the order they are tested.
     const std::vector<std::string>& Prefixes() const { return m_prefixes; }
     const JunkRoots& Roots() const { return m_roots; }
-    // The rules as a walk takes them.
+    // The rules as a walk takes them, with the files in use as they are when
+    // this is called.
     ScanRules AsScanRules() const;
-    // The check an act makes again on an entry reached anew: still junk.
+    // The check an act makes again on an entry reached anew: still junk, and
+    // not held open by a program as the system lists them when this is called.
     StillListed StillJunk() const;
+    // Where the files in use are read (the kernel's process folder by default).
+    void SetProcessFolder(std::string folder) { m_processFolder = std::move(folder); }
     // Where a walk of the system drive would find anything: the roots of the
     // rules, none inside another. Walking these is walking "/" with the
     // folders that cannot hold junk left out; the scan window, the direct
@@ -78,12 +90,16 @@ public:
 private:
     bool inTempFolder(const std::string& path) const;
     bool nameRuleApplies(const std::string& path) const;
+    // Not junk wherever a rule would find it (see the class comment).
+    bool spared(const std::string& path) const;
+    std::shared_ptr<const FilesInUse> filesInUseNow() const;
 
     JunkRoots m_roots;
     unsigned m_user;
     std::int64_t m_now;
     std::vector<std::string> m_prefixes;
     std::vector<std::string> m_suffixRoots; // where the suffix rules apply
+    std::string m_processFolder = "/proc/";
 };
 
 // "，N 个文件需在扫描窗口中确认" (GBK): what the direct clean left for review,

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 
@@ -31,6 +34,15 @@ EntryInfo file(std::int64_t age = 100 * 24 * 3600, unsigned owner = kUser,
     vantor::fs::EntryKind kind = vantor::fs::EntryKind::File)
 {
     return {kind, 10, kNow - age, owner};
+}
+
+// A file some running program holds open (device 7, inode 42).
+EntryInfo heldOpen()
+{
+    EntryInfo info = file();
+    info.device = 7;
+    info.inode = 42;
+    return info;
 }
 
 // Unpacked from an archive an hour ago: an old modification time, a fresh change time.
@@ -59,7 +71,7 @@ TEST(JunkRules, TheTable)
     const Case cases[] = {
         {t + "home/.local/share/Trash/files/a.txt", file(), true, "the Trash"},
         {t + "home/.local/share/Trashy/a.txt", file(), false, "a prefix is a whole folder"},
-        {t + "home/.cache/mozilla/x", file(), true, "the cache folder"},
+        {t + "home/.cache/app/x", file(), true, "the cache folder"},
         {t + "home/.thumbnails/large/a.png", file(), true, "the thumbnail cache"},
         {t + "tmp/old.txt", file(), true, "a shared temporary file a day old"},
         {t + "tmp/fresh.txt", file(3600), false, "changed within 24 hours"},
@@ -81,9 +93,40 @@ TEST(JunkRules, TheTable)
         {t + "home/.cache/link", file(100 * 24 * 3600, kUser, vantor::fs::EntryKind::Link), true,
             "a link (removed, never followed)"},
         {"a.b", file(), false, "too short for a suffix"},
+        // What lies in the rule folders yet is not junk.
+        {t + "home/.cache/ibus/libpinyin/user_bigram.db", file(), false, "an input method's user dictionary"},
+        {t + "home/.cache/ibus", file(), false, "an input method's file"},
+        {t + "home/.cache/fcitx5/pinyin/user.dict", file(), false, "another input method, by its variant"},
+        {t + "home/.cache/IBus-Table/x", file(), false, "in any letter case"},
+        {t + "home/.cache/.mozc/user.db", file(), false, "with a leading dot"},
+        {t + "home/.cache/ibusy/x", file(), true, "a name that only begins like one"},
+        {t + "home/.cache/app/ibus/x", file(), true, "an input method's name deeper down"},
+        {t + "home/.cache/keyring-Ab12/control", file(), false, "a keyring"},
+        {t + "home/.cache/mozilla/firefox/p/cache2/x", file(), false, "a browser's cache is the browser's to clear"},
+        {t + "home/.cache/google-chrome-beta/Default/Cache/x", file(), false, "another browser, by its variant"},
+        {t + "home/.cache/chromium/Default/Cache/x", file(), false, "chromium"},
+        {t + "tmp/ibus-user/x", file(), false, "an input method in a temporary folder"},
+        {t + "tmp/keyring-Ab12/x", file(), false, "a keyring in a temporary folder"},
+        {t + "tmp/.X0-lock", file(), false, "the display server's lock"},
+        {t + "tmp/app.lock", file(), false, "a lock file"},
+        {t + "vartmp/sub/db.lock", file(), false, "a lock file deeper down"},
+        {t + "tmp/app.lock.old", file(), true, "a lock file's old copy"},
+        {t + "tmp/.X11-unix/X0", file(100 * 24 * 3600, kUser, vantor::fs::EntryKind::Other), false,
+            "a socket in a temporary folder"},
+        {t + "home/.local/share/Trash/files/ibus/x", file(), true, "what the user threw away"},
+        {t + "home/.local/share/Trash/files/app.lock", file(), true, "a lock file in the Trash"},
+        {t + "tmp/server.log", heldOpen(), false, "held open by a running program"},
+        {t + "home/.cache/app/held", heldOpen(), false, "held open, in the cache"},
+        {t + "home/work/held.tmp", heldOpen(), false, "held open, found by its name"},
     };
+    FilesInUse inUse;
+    inUse.Add(7, 42);
     for (const Case& c : cases)
-        EXPECT_EQ(rules.IsJunkFile(c.path, c.info), c.junk) << c.why << ": " << c.path;
+        EXPECT_EQ(rules.IsJunkFile(c.path, c.info, &inUse), c.junk) << c.why << ": " << c.path;
+    EntryInfo otherDevice = heldOpen();
+    otherDevice.device = 8;
+    EXPECT_TRUE(rules.IsJunkFile(t + "tmp/server.log", otherDevice, &inUse)) << "the same inode on another device";
+    EXPECT_TRUE(rules.IsJunkFile(t + "tmp/server.log", heldOpen())) << "no files in use given";
 }
 
 TEST(JunkRules, FoldersWhereNoRuleCanMatchAreLeftOut)
@@ -91,7 +134,8 @@ TEST(JunkRules, FoldersWhereNoRuleCanMatchAreLeftOut)
     const CJunkRules rules(rootsIn("/x/"), kUser, kNow);
     for (const char* folder : {"/", "/x/", "/x/home/", "/x/home/docs/", "/x/home/.cache/a/", "/x/tmp/", "/x/vartmp/"})
         EXPECT_TRUE(rules.MayHoldJunk(folder)) << folder;
-    for (const char* folder : {"/usr/", "/x/srv/", "/x/homework/", "/x/tmpx/"})
+    for (const char* folder : {"/usr/", "/x/srv/", "/x/homework/", "/x/tmpx/", "/x/home/.cache/ibus/",
+             "/x/home/.cache/mozilla/", "/x/tmp/keyring-Ab12/", "/x/vartmp/fcitx/"})
         EXPECT_FALSE(rules.MayHoldJunk(folder)) << folder;
 }
 
@@ -132,6 +176,50 @@ TEST(JunkRules, AScanListsTheRealPathsOfTheUsersJunk)
     EXPECT_EQ(counts.bytes, 15);
     EXPECT_EQ(counts.filesSeen, 5) << "srv/ is never entered";
     EXPECT_EQ(std::count(entered.begin(), entered.end(), dir / "srv/"), 1);
+}
+
+// In a temporary folder the walk lists none of what running programs use:
+// a file held open, a pipe, a lock file; and an act reads the files in use
+// again, so a file opened after the listing stays.
+TEST(JunkRules, FilesInUseAndTheirKinAreLeftInTemporaryFolders)
+{
+    TempDir dir;
+    const JunkRoots roots = rootsIn(dir.Path());
+    stdfs::create_directories(dir / "tmp/app");
+    stdfs::create_directories(dir / "vartmp");
+    for (const char* f :
+        {"tmp/held.txt", "tmp/free.txt", "tmp/later.txt", "tmp/app.lock", "tmp/.X0-lock", "tmp/app/\xC4\xE3.log"})
+        test::WriteFile(dir / f, "12345");
+    ASSERT_EQ(::mkfifo((dir / "tmp/pipe").c_str(), 0600), 0);
+    std::ifstream held(dir / "tmp/held.txt");
+    ASSERT_TRUE(held.is_open());
+
+    // Two days on, every file of the temporary folder is old enough.
+    const CJunkRules rules(roots, vantor::fs::CurrentUser(), std::time(nullptr) + 2 * 24 * 3600);
+    struct Sink final : IScanSink {
+        void AddRow(ListedEntry row) override { rows.push_back(std::move(row)); }
+        void SetStatus(const std::string&) override {}
+        std::vector<ListedEntry> rows;
+    } sink;
+    ScanCounts counts;
+    const std::atomic<bool> stop {false};
+    ScanFolder(dir / "tmp/", rules.AsScanRules(), sink, counts, stop);
+    std::set<std::string> listed;
+    for (const ListedEntry& row : sink.rows)
+        listed.insert(row.path.Bytes());
+    EXPECT_EQ(
+        listed, (std::set<std::string> {dir / "tmp/free.txt", dir / "tmp/later.txt", dir / "tmp/app/\xC4\xE3.log"}));
+
+    std::ifstream later(dir / "tmp/later.txt");
+    ASSERT_TRUE(later.is_open());
+    const StillListed still = rules.StillJunk();
+    for (const ListedEntry& row : sink.rows) {
+        const bool inUse = row.path.Bytes() == dir / "tmp/later.txt";
+        EXPECT_EQ(DeleteListed(row, still), inUse ? ActResult::Changed : ActResult::Done) << row.path.Bytes();
+        EXPECT_EQ(stdfs::exists(row.path.Bytes()), inUse) << row.path.Bytes();
+    }
+    for (const char* kept : {"tmp/held.txt", "tmp/app.lock", "tmp/.X0-lock", "tmp/pipe"})
+        EXPECT_TRUE(stdfs::exists(stdfs::symlink_status(dir / kept))) << kept;
 }
 
 TEST(JunkRules, WalkRootsCoverEveryRuleOnce)
@@ -225,6 +313,8 @@ TEST(JunkRules, NameRulesSpareApplicationState)
         {t + "home/.bash_history.old", JunkMatch::None},
         {t + "home/src/app/.git/index.tmp", JunkMatch::None},
         {t + "home/src/app/.svn/x.tmp", JunkMatch::None},
+        {t + "home/src/app/RCS/main.c,v.old", JunkMatch::None},
+        {t + "home/src/app/SCCS/s.main.tmp", JunkMatch::None},
         {t + "home/src/app/main.old", JunkMatch::Name},
         {t + "tmp/.hidden/x.tmp", JunkMatch::Folder},
         {t + "home/.cache/app/x.tmp", JunkMatch::Folder},
@@ -233,6 +323,8 @@ TEST(JunkRules, NameRulesSpareApplicationState)
         EXPECT_EQ(rules.Match(c.path, file()), c.match) << c.path;
     EXPECT_FALSE(rules.MayHoldJunk(t + "home/.ssh/"));
     EXPECT_FALSE(rules.MayHoldJunk(t + "home/src/.git/"));
+    EXPECT_FALSE(rules.MayHoldJunk(t + "home/src/RCS/"));
+    EXPECT_FALSE(rules.MayHoldJunk(t + "home/src/SCCS/"));
     EXPECT_TRUE(rules.MayHoldJunk(t + "home/.cache/"));
     EXPECT_TRUE(rules.MayHoldJunk(t + "home/.local/")) << "on the way to the Trash";
     EXPECT_TRUE(rules.MayHoldJunk(t + "home/src/"));
