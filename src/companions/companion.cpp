@@ -14,6 +14,7 @@
 #include "core/section_file.h"
 #include "core/text_utils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -210,12 +211,16 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     // end marker unless the key signed it for this very companion, with a
     // serial not below the last one installed, and names the package's
     // SHA-256 and length.
+    std::string minimumWarning; // said by the launcher, which reads the same setting
     ReleaseTrust trust(m_settings.Get(settings::UpdatePublicKey), &m_services.platform.Registry(),
-        fs::CanonicalFolder(ToNativePath(m_programFolder.Root())));
+        fs::CanonicalFolder(ToNativePath(m_programFolder.Root())),
+        static_cast<unsigned long long>(std::max<std::int64_t>(m_settings.MinReleaseSerial(minimumWarning), 0)));
     std::optional<ReleaseTrust::CompanionRelease> release;
     if (manifest && trust.Enabled()) {
         std::string why;
-        release = trust.CheckCompanion(reply.text, companion.id, why);
+        std::string installed; // the manifest the installation runs; none: the record alone
+        (void)ReadFileBytes(m_programFolder.File("data/main.htm"), installed);
+        release = trust.CheckCompanion(reply.text, companion.id, why, installed);
         if (release && !SignedFile {manifest->sha256, manifest->length}.Complete())
             why = "the setup reply does not name the package's SHA-256 and length";
         if (!why.empty()) {

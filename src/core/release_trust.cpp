@@ -1,5 +1,7 @@
 #include "core/release_trust.h"
 
+#include <algorithm>
+
 #include "common/release_signature.h"
 #include "core/registry_key.h"
 #include "core/section_file.h"
@@ -85,6 +87,25 @@ std::vector<std::string> ReleaseTrust::TrustedKeys() const
     return keys;
 }
 
+std::optional<ReleaseTrust::InstalledRelease> ReleaseTrust::installedRelease(
+    std::string_view installed, std::vector<std::string> keys) const
+{
+    if (installed.empty())
+        return std::nullopt;
+    keys.push_back(m_configuredKey);
+    std::string_view installedBytes;
+    int installedSigner = -1;
+    if (CheckSignature(installed, keys, installedBytes, installedSigner) != SignatureCheck::Good)
+        return std::nullopt;
+    CSectionFile current;
+    current.Reader().SetText(std::string(installedBytes));
+    InstalledRelease release;
+    if (!wholeNumber(current.GetValue("[RELEASE_SERIAL]"), release.serial))
+        return std::nullopt;
+    release.digest = Sha256Hex(installedBytes);
+    return release;
+}
+
 std::optional<ReleaseTrust::Release> ReleaseTrust::Check(
     const std::string& reply, std::string& reason, std::string_view installed) const
 {
@@ -117,22 +138,10 @@ std::optional<ReleaseTrust::Release> ReleaseTrust::Check(
     // The release the installation runs now, when a trusted key signed it, is
     // a floor as well: a lost, unreadable or broken record never lets an
     // older release in.
-    if (!installed.empty()) {
-        std::vector<std::string> ever = keys;
-        ever.push_back(m_configuredKey);
-        std::string_view installedBytes;
-        int installedSigner = -1;
-        CSectionFile current;
-        unsigned long long installedSerial = 0;
-        if (CheckSignature(installed, ever, installedBytes, installedSigner) == SignatureCheck::Good) {
-            current.Reader().SetText(std::string(installedBytes));
-            if (wholeNumber(current.GetValue("[RELEASE_SERIAL]"), installedSerial)
-                && (!haveLast || installedSerial > last)) {
-                last = installedSerial;
-                lastDigest = Sha256Hex(installedBytes);
-                haveLast = true;
-            }
-        }
+    if (const auto floor = installedRelease(installed, keys); floor && (!haveLast || floor->serial > last)) {
+        last = floor->serial;
+        lastDigest = floor->digest;
+        haveLast = true;
     }
     if (!haveLast && serial < m_minimumSerial) {
         reason = "release " + std::to_string(serial) + " is older than release " + std::to_string(m_minimumSerial)
@@ -190,7 +199,7 @@ std::string ReleaseTrust::companionKeyPath(const std::string& id) const
 }
 
 std::optional<ReleaseTrust::CompanionRelease> ReleaseTrust::CheckCompanion(
-    const std::string& reply, const std::string& id, std::string& reason) const
+    const std::string& reply, const std::string& id, std::string& reason, std::string_view installed) const
 {
     std::string_view signedBytes;
     int signer = -1;
@@ -208,6 +217,20 @@ std::optional<ReleaseTrust::CompanionRelease> ReleaseTrust::CheckCompanion(
     CompanionRelease release {id, 0};
     if (!wholeNumber(file.GetValue("[RELEASE_SERIAL]"), release.serial)) {
         reason = "the setup reply has no release serial";
+        return std::nullopt;
+    }
+    // Never older than the release the installation has accepted (its
+    // record, the manifest it runs, or the oldest it accepts at all): a
+    // reply signed for an old release may carry an old, faulty program.
+    const Stored stored = load();
+    unsigned long long accepted = m_minimumSerial;
+    if (unsigned long long recorded = 0; wholeNumber(stored.serial, recorded))
+        accepted = std::max(accepted, recorded);
+    if (const auto floor = installedRelease(installed, TrustedKeys()))
+        accepted = std::max(accepted, floor->serial);
+    if (release.serial < accepted) {
+        reason = "the setup reply's release " + std::to_string(release.serial) + " of " + id + " is older than release "
+            + std::to_string(accepted) + " this installation has accepted";
         return std::nullopt;
     }
     if (m_registry != nullptr) {

@@ -65,9 +65,11 @@ public:
     };
     // Checks a setup reply asked for the companion `id`: signed by a trusted
     // key, naming that very [ID], and with a [RELEASE_SERIAL] not below the
-    // last one this installation accepted for it.
+    // last one this installation accepted for it, nor below the release the
+    // installation has accepted (its record, `installed` as for Check, or
+    // the minimum serial).
     std::optional<CompanionRelease> CheckCompanion(
-        const std::string& reply, const std::string& id, std::string& reason) const;
+        const std::string& reply, const std::string& id, std::string& reason, std::string_view installed = {}) const;
     // Remembers the companion's serial once its package was found whole.
     [[nodiscard]] bool RememberCompanion(const CompanionRelease& release) const;
 
@@ -78,6 +80,13 @@ public:
     static constexpr const char* kKeyPath = "Software\\Vantor\\Update";
 
 private:
+    struct InstalledRelease {
+        unsigned long long serial = 0;
+        std::string digest; // SHA-256 of its signed bytes
+    };
+    // The release `installed` holds when one of `keys` (or the configured
+    // key) signed it.
+    std::optional<InstalledRelease> installedRelease(std::string_view installed, std::vector<std::string> keys) const;
     Stored load() const;
     // Stores what differs from `before`: false when a value could not be written.
     bool save(const Stored& before, const Stored& after) const;

@@ -6,6 +6,7 @@
 #include "companions/package.h"
 #include "core/charsets.h"
 #include "core/registry_key.h"
+#include "core/release_trust.h"
 #include "core/text_utils.h"
 #include "support/child_process.h"
 #include "support/fakes.h"
@@ -375,4 +376,31 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
     std::filesystem::remove_all(ToNativePath(programs() + kReader.name));
     std::filesystem::remove(dir / "hub/data/setup/scrollnook.pak");
     expectNothingInstalled("an older release", text({.serial = 4, .fields = fields, .key = &publisher}));
+
+    // Nor is a companion never installed from a reply signed for a release
+    // older than the one the installation runs: by its record, and by the
+    // signed manifest it runs when the record is lost.
+    const Reply another {.id = "ferrow", .serial = 10, .fields = fields, .key = &publisher};
+    std::string manifest = "[RELEASE_SERIAL]\r\n11\r\n[HTML_END]\r\n";
+    SignText(manifest, publisher.privateKey);
+    WriteFile(dir / "hub/data/main.htm", manifest);
+    std::string why;
+    EXPECT_FALSE(
+        ReleaseTrust(publisher.publicKey, &platform.Registry()).CheckCompanion(text(another), "ferrow", why, manifest))
+        << "the installed manifest is a floor";
+    EXPECT_NE(why.find("older than release 11"), std::string::npos) << why;
+    ReleaseTrust record(publisher.publicKey, &platform.Registry(), "/some/installation");
+    ASSERT_TRUE(record.Accept(manifest, why)) << why;
+    EXPECT_FALSE(record.CheckCompanion(text(another), "ferrow", why)) << "the record is a floor";
+    EXPECT_TRUE(
+        record.CheckCompanion(text({.id = "ferrow", .serial = 11, .fields = fields, .key = &publisher}), "ferrow", why))
+        << why;
+    EXPECT_FALSE(
+        ReleaseTrust(publisher.publicKey, &platform.Registry(), "/other", 12)
+            .CheckCompanion(text({.id = "ferrow", .serial = 11, .fields = fields, .key = &publisher}), "ferrow", why))
+        << "the minimum serial is a floor";
+    // And the installer takes its floor from the installation's manifest.
+    server.PutPage("/setup/getinfo.asp", text({.serial = 10, .fields = fields, .key = &publisher}));
+    EXPECT_NE(installer().InstallCompanion(kReader), 0);
+    EXPECT_FALSE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe")));
 }
