@@ -24,6 +24,14 @@ std::string saveFileName(std::string_view gameFile)
     return std::string(gameFile) + std::string(suffix);
 }
 
+// Whether an open saves folder is the user's alone to write: what is in one
+// that another user owns or may write may be anyone's.
+bool isPrivate(const fs::Folder& folder)
+{
+    const fs::EntryStatus status = folder.Status();
+    return status.kind == fs::EntryKind::Folder && status.owner == fs::CurrentUser() && (status.mode & 022) == 0;
+}
+
 enum class Read { Missing, Read, Unreadable };
 
 Read readSaveFile(const fs::Folder& folder, const std::string& name, std::string& out)
@@ -92,6 +100,8 @@ std::string GameSaves::Load(std::string_view gameFile) const
     const fs::Folder folder = fs::Folder::OpenNoLink(m_folder);
     if (!folder.IsOpen())
         return fs::KindOfLink(m_folder) == fs::EntryKind::Missing ? "{}" : "";
+    if (!isPrivate(folder))
+        return {};
     std::string bytes;
     switch (readSaveFile(folder, saveFileName(gameFile), bytes)) {
     case Read::Missing: return "{}";
@@ -120,7 +130,8 @@ fs::Folder openOrMake(const std::string& folderPath)
     const std::string name = path.filename().string();
     if (parent.StatusOf(name).kind == fs::EntryKind::Missing)
         (void)parent.MakeFolder(name, 0700); // made by another run meanwhile: opened below
-    return parent.OpenChild(name);
+    fs::Folder folder = parent.OpenChild(name);
+    return isPrivate(folder) ? std::move(folder) : fs::Folder();
 }
 
 } // namespace
@@ -129,7 +140,8 @@ int GameSaves::LastPort() const
 {
     const fs::Folder folder = fs::Folder::OpenNoLink(m_folder);
     std::string text;
-    if (!folder.IsOpen() || readSaveFile(folder, kPortFile, text) != Read::Read || text.empty() || text.size() > 5)
+    if (!folder.IsOpen() || !isPrivate(folder) || readSaveFile(folder, kPortFile, text) != Read::Read || text.empty()
+        || text.size() > 5)
         return 0;
     int port = 0;
     for (const char c : text) {

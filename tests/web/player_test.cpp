@@ -349,6 +349,26 @@ void PlayerTest::savesStoreKeepsWhatItCannotRead()
     const GameSaves linked(home.Path() + "linked/");
     QVERIFY(!linked.Store("g.swf", "{}"));
     QVERIFY(fs::ListFolder(elsewhere.Path()).empty());
+
+    // Nor does one that others may write, or another user owns: what is in
+    // it may be anyone's.
+    const std::string sharedPath = home.Path() + "shared/";
+    const GameSaves shared(sharedPath);
+    QVERIFY(shared.Store("g.swf", R"({"k":"mine"})"));
+    QVERIFY(::chmod(sharedPath.c_str(), 0777) == 0);
+    test::WriteFile(sharedPath + "h.swf.json", R"({"k":"planted"})");
+    QVERIFY(::chmod((sharedPath + "h.swf.json").c_str(), 0600) == 0);
+    for (const bool othersOwn : {false, true}) {
+        if (othersOwn) {
+            if (::geteuid() != 0)
+                break; // only the superuser gives a folder away
+            QVERIFY(::chmod(sharedPath.c_str(), 0700) == 0 && ::chown(sharedPath.c_str(), 65534, 65534) == 0);
+        }
+        QCOMPARE(shared.Load("h.swf"), std::string());
+        QCOMPARE(shared.Load("g.swf"), std::string());
+        QVERIFY(!shared.Store("g.swf", R"({"k":"new"})"));
+        QCOMPARE(test::ReadFile(sharedPath + "g.swf.json"), std::string(R"({"k":"mine"})"));
+    }
 }
 
 void PlayerTest::servesOnlyThePlayerTheGamesAndTheirSaves()
