@@ -201,8 +201,18 @@ bool BuildPackage(const std::string& nativeFolder, const std::string& packagePat
     std::vector<std::pair<std::string, std::string>> files; // name, native path
     std::error_code ec;
     for (stdfs::recursive_directory_iterator it(nativeFolder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->is_symlink(ec))
+        // Everything in the folder goes into the package: a link (which
+        // would be followed out of the folder, or dropped without a word)
+        // or another kind of entry stops the build.
+        const std::filesystem::file_status status = it->symlink_status(ec);
+        if (ec)
+            break;
+        if (stdfs::is_directory(status))
             continue;
+        if (!stdfs::is_regular_file(status)) {
+            error = "a package holds folders and regular files only, not " + EscapedName(it->path().string());
+            return false;
+        }
         // Every name is one the unpacking writes and logs as it stands.
         const std::optional<std::string> programName
             = ProgramPathOf(stdfs::relative(it->path(), nativeFolder, ec).generic_string());

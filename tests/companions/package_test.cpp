@@ -187,6 +187,21 @@ TEST(BuildPackage, RoundTrip)
         EXPECT_FALSE(Exists(dir / "q.pak")) << name;
         std::filesystem::remove(odd);
     }
+
+    // A link (to a file or to a folder, inside the tree or out of it) is
+    // neither followed nor dropped without a word: no package.
+    TempDir outside;
+    WriteFile(outside / "secret.txt", "not the publisher's to publish");
+    const std::vector<std::pair<std::string, std::string>> links = {{"tree/leak.txt", outside / "secret.txt"},
+        {"tree/data/out", outside.Path()}, {"tree/copy.exe", dir / "tree/prog.exe"}};
+    for (const auto& [link, target] : links) {
+        std::filesystem::create_symlink(target, dir / link);
+        error.clear();
+        EXPECT_FALSE(BuildPackage(dir / "tree", dir / "q.pak", error)) << link;
+        EXPECT_NE(error.find("folders and regular files only"), std::string::npos) << error;
+        EXPECT_FALSE(Exists(dir / "q.pak")) << link;
+        std::filesystem::remove(dir / link);
+    }
 }
 
 // A full disk is a failure, not a success: the file begun is not left half
