@@ -212,9 +212,10 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     // serial not below the last one installed, and names the package's
     // SHA-256 and length.
     std::string minimumWarning; // said by the launcher, which reads the same setting
-    ReleaseTrust trust(m_settings.Get(settings::UpdatePublicKey), &m_services.platform.Registry(),
-        fs::CanonicalFolder(ToNativePath(m_programFolder.Root())),
-        static_cast<unsigned long long>(std::max<std::int64_t>(m_settings.MinReleaseSerial(minimumWarning), 0)));
+    const std::string root = fs::CanonicalFolder(ToNativePath(m_programFolder.Root()));
+    ReleaseTrust trust(m_settings.Get(settings::UpdatePublicKey), &m_services.platform.Registry(), root,
+        static_cast<unsigned long long>(std::max<std::int64_t>(m_settings.MinReleaseSerial(minimumWarning), 0)),
+        root + ReleaseTrust::kLocalRecordFile);
     std::optional<ReleaseTrust::CompanionRelease> release;
     if (manifest && trust.Enabled()) {
         std::string why;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/file_system.h"
 #include "common/release_signature.h"
 #include "core/registry_key.h"
 #include "core/section_file.h"
@@ -23,15 +24,77 @@ bool wholeNumber(const std::string& text, unsigned long long& value)
 
 } // namespace
 
-ReleaseTrust::ReleaseTrust(
-    std::string configuredKey, IRegistry* registry, std::string installation, unsigned long long minimumSerial)
-    : m_configuredKey(std::move(configuredKey)), m_registry(registry), m_minimumSerial(minimumSerial)
+ReleaseTrust::ReleaseTrust(std::string configuredKey, IRegistry* registry, std::string installation,
+    unsigned long long minimumSerial, std::string localRecord)
+    : m_configuredKey(std::move(configuredKey)),
+      m_registry(registry),
+      m_minimumSerial(minimumSerial),
+      m_localRecord(std::move(localRecord))
 {
     // One record per installation and configured key.
     m_keyPath = std::string(kKeyPath) + "\\" + Sha256Hex(installation + '\n' + m_configuredKey).substr(0, 32);
 }
 
-ReleaseTrust::Stored ReleaseTrust::load() const
+namespace {
+
+constexpr std::pair<const char*, std::string_view> kLocalFields[]
+    = {{"[CONFIGURED_KEY]", "ConfiguredKey"}, {"[PUBLIC_KEY]", "PublicKey"}, {"[NEXT_PUBLIC_KEY]", "NextPublicKey"},
+        {"[RELEASE_SERIAL]", "ReleaseSerial"}, {"[RELEASE_DIGEST]", "ReleaseDigest"}};
+
+} // namespace
+
+bool ReleaseTrust::loadLocal(Stored& stored) const
+{
+    stored = {};
+    if (m_localRecord.empty() || fs::KindOfLink(m_localRecord) == fs::EntryKind::Missing)
+        return true;
+    std::string text;
+    fs::InputFile file;
+    if (!file.Open(m_localRecord) || file.Size() > 64 * 1024)
+        return false;
+    text.resize(static_cast<std::size_t>(file.Size()));
+    for (std::size_t done = 0; done < text.size();) {
+        const std::int64_t n = file.Read(text.data() + done, text.size() - done);
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    if (text.find("[RECORD_END]") == std::string::npos)
+        return false; // cut short
+    CSectionFile record;
+    record.Reader().SetText(text);
+    stored.kept = true;
+    stored.configuredKey = record.GetValue("[CONFIGURED_KEY]");
+    stored.current = record.GetValue("[PUBLIC_KEY]");
+    stored.next = record.GetValue("[NEXT_PUBLIC_KEY]");
+    stored.serial = record.GetValue("[RELEASE_SERIAL]");
+    stored.digest = record.GetValue("[RELEASE_DIGEST]");
+    unsigned long long serial = 0;
+    return !stored.configuredKey.empty() && wholeNumber(stored.serial, serial);
+}
+
+ReleaseTrust::Stored ReleaseTrust::load(bool* unreadable) const
+{
+    Stored stored = loadRegistry();
+    Stored local;
+    const bool readable = loadLocal(local);
+    if (unreadable != nullptr)
+        *unreadable = !readable;
+    // The later release of the two records wins: one of them may have been
+    // lost or be older (the store of another account, a folder moved).
+    unsigned long long ours = 0;
+    unsigned long long theirs = 0;
+    if (readable && local.kept && local.configuredKey == m_configuredKey && wholeNumber(local.serial, theirs)
+        && (!wholeNumber(stored.serial, ours) || theirs > ours)) {
+        local.kept = stored.kept; // what the store holds is written anew
+        if (local.current.empty())
+            local.current = m_configuredKey;
+        return local;
+    }
+    return stored;
+}
+
+ReleaseTrust::Stored ReleaseTrust::loadRegistry() const
 {
     Stored stored;
     bool own = false;
@@ -61,6 +124,18 @@ ReleaseTrust::Stored ReleaseTrust::load() const
 
 bool ReleaseTrust::save(const Stored& before, const Stored& after) const
 {
+    if (!m_localRecord.empty()) {
+        // The copy beside the installation first: a release is remembered
+        // in both places or taken as refused.
+        std::string text;
+        const std::string* values[] = {&after.configuredKey, &after.current, &after.next, &after.serial, &after.digest};
+        for (std::size_t i = 0; i < std::size(kLocalFields); ++i)
+            text += std::string(kLocalFields[i].first) + "\r\n" + *values[i] + "\r\n";
+        text += "[RECORD_END]\r\n";
+        fs::AtomicFileWriter writer(m_localRecord, 0644);
+        if (!writer.IsOpen() || !writer.Write(text.data(), text.size()) || !writer.Commit())
+            return false;
+    }
     if (m_registry == nullptr)
         return true;
     CRegistryKey key(*m_registry);
@@ -87,15 +162,15 @@ std::vector<std::string> ReleaseTrust::TrustedKeys() const
     return keys;
 }
 
-std::optional<ReleaseTrust::InstalledRelease> ReleaseTrust::installedRelease(
-    std::string_view installed, std::vector<std::string> keys) const
+std::optional<ReleaseTrust::InstalledRelease> ReleaseTrust::installedRelease(std::string_view installed)
 {
     if (installed.empty())
         return std::nullopt;
-    keys.push_back(m_configuredKey);
+    // Any signature will do: the installation wrote this file itself, and
+    // the key that signed it may be one a lost record no longer names.
     std::string_view installedBytes;
     int installedSigner = -1;
-    if (CheckSignature(installed, keys, installedBytes, installedSigner) != SignatureCheck::Good)
+    if (CheckSignature(installed, {}, installedBytes, installedSigner) == SignatureCheck::Missing)
         return std::nullopt;
     CSectionFile current;
     current.Reader().SetText(std::string(installedBytes));
@@ -109,7 +184,12 @@ std::optional<ReleaseTrust::InstalledRelease> ReleaseTrust::installedRelease(
 std::optional<ReleaseTrust::Release> ReleaseTrust::Check(
     const std::string& reply, std::string& reason, std::string_view installed) const
 {
-    const Stored before = load();
+    bool unreadable = false;
+    const Stored before = load(&unreadable);
+    if (unreadable) {
+        reason = "the installation's own trust record (" + m_localRecord + ") cannot be read";
+        return std::nullopt;
+    }
     std::vector<std::string> keys {before.current};
     if (!before.next.empty())
         keys.push_back(before.next);
@@ -138,7 +218,7 @@ std::optional<ReleaseTrust::Release> ReleaseTrust::Check(
     // The release the installation runs now, when a trusted key signed it, is
     // a floor as well: a lost, unreadable or broken record never lets an
     // older release in.
-    if (const auto floor = installedRelease(installed, keys); floor && (!haveLast || floor->serial > last)) {
+    if (const auto floor = installedRelease(installed); floor && (!haveLast || floor->serial > last)) {
         last = floor->serial;
         lastDigest = floor->digest;
         haveLast = true;
@@ -222,11 +302,16 @@ std::optional<ReleaseTrust::CompanionRelease> ReleaseTrust::CheckCompanion(
     // Never older than the release the installation has accepted (its
     // record, the manifest it runs, or the oldest it accepts at all): a
     // reply signed for an old release may carry an old, faulty program.
-    const Stored stored = load();
+    bool unreadable = false;
+    const Stored stored = load(&unreadable);
+    if (unreadable) {
+        reason = "the installation's own trust record (" + m_localRecord + ") cannot be read";
+        return std::nullopt;
+    }
     unsigned long long accepted = m_minimumSerial;
     if (unsigned long long recorded = 0; wholeNumber(stored.serial, recorded))
         accepted = std::max(accepted, recorded);
-    if (const auto floor = installedRelease(installed, TrustedKeys()))
+    if (const auto floor = installedRelease(installed))
         accepted = std::max(accepted, floor->serial);
     if (release.serial < accepted) {
         reason = "the setup reply's release " + std::to_string(release.serial) + " of " + id + " is older than release "

@@ -37,8 +37,14 @@ public:
     // `installation`: the installation folder's real path (native).
     // `minimumSerial`: the lowest serial accepted while none has been
     // ([MIN_RELEASE_SERIAL]), so a fresh installation refuses old releases.
+    // `localRecord`: a file beside the installation (native path) that keeps
+    // a copy of the record, so a lost registry store or a moved folder never
+    // undoes what was accepted (a rotated key above all); empty: none.
     ReleaseTrust(std::string configuredKey, IRegistry* registry, std::string installation = {},
-        unsigned long long minimumSerial = 0);
+        unsigned long long minimumSerial = 0, std::string localRecord = {});
+
+    // The local record's name in an installation.
+    static constexpr const char* kLocalRecordFile = "data/release_trust.txt";
 
     bool Enabled() const { return !m_configuredKey.empty(); }
 
@@ -50,7 +56,8 @@ public:
     // Checks a whole manifest reply: a release to remember once what it
     // brings is in place, or nothing, with `reason` saying why it was refused.
     // `installed`: the manifest the installation runs now (data/main.htm); its
-    // serial, when a trusted key signed it, is a floor beside the record.
+    // serial, when any key signed it (a lost record may not know the key it
+    // rotated to), is a floor beside the record.
     std::optional<Release> Check(const std::string& reply, std::string& reason, std::string_view installed = {}) const;
     // Remembers an accepted release's serial, digest and keys. False when the
     // store could not be written: the caller then treats the release as refused.
@@ -84,10 +91,14 @@ private:
         unsigned long long serial = 0;
         std::string digest; // SHA-256 of its signed bytes
     };
-    // The release `installed` holds when one of `keys` (or the configured
-    // key) signed it.
-    std::optional<InstalledRelease> installedRelease(std::string_view installed, std::vector<std::string> keys) const;
-    Stored load() const;
+    // The release `installed` holds when it is signed (by any key).
+    static std::optional<InstalledRelease> installedRelease(std::string_view installed);
+    // The record as the registry store and the local record hold it: the
+    // later of the two. `unreadable` is set when the local record is there
+    // but cannot be read (nothing is then accepted).
+    Stored load(bool* unreadable = nullptr) const;
+    Stored loadRegistry() const;
+    bool loadLocal(Stored& stored) const;
     // Stores what differs from `before`: false when a value could not be written.
     bool save(const Stored& before, const Stored& after) const;
     std::string companionKeyPath(const std::string& id) const;
@@ -96,6 +107,7 @@ private:
     IRegistry* m_registry;
     std::string m_keyPath; // this installation's and this key's record
     unsigned long long m_minimumSerial;
+    std::string m_localRecord;
 };
 
 } // namespace vantor

@@ -228,9 +228,15 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     std::optional<ReleaseTrust::Release> release;
     const std::string manifestPath = folder.File("data/main.htm");
     if (whole && checked) {
-        // None yet on a fresh installation: the release is then new.
+        // None yet on a fresh installation: the release is then new. One
+        // that is there but cannot be read is no floor to lose: nothing is
+        // accepted until it can be.
         std::string installed;
-        (void)ReadFileBytes(manifestPath, installed);
+        if (!ReadFileBytes(manifestPath, installed)
+            && fs::KindOfLink(ToNativePath(manifestPath)) != fs::EntryKind::Missing) {
+            report.refusal = "the installed data/main.htm cannot be read, so the release it runs is not known";
+            return report;
+        }
         release = trust->Check(reply, report.refusal, installed);
         whole = release.has_value();
     }
@@ -325,8 +331,9 @@ UpdateReport UpdateWorker(const InstallFolder& folder, IUpdateView& view, IPlatf
     const std::int64_t minimumSerial = settings.MinReleaseSerial(warning);
     if (!warning.empty())
         std::fprintf(stderr, "vantorgo: %s\n", warning.c_str());
-    ReleaseTrust trust(settings.Get(settings::UpdatePublicKey), &platform.Registry(),
-        fs::CanonicalFolder(ToNativePath(folder.Root())), static_cast<unsigned long long>(minimumSerial));
+    const std::string root = fs::CanonicalFolder(ToNativePath(folder.Root()));
+    ReleaseTrust trust(settings.Get(settings::UpdatePublicKey), &platform.Registry(), root,
+        static_cast<unsigned long long>(minimumSerial), root + ReleaseTrust::kLocalRecordFile);
     const UpdateReport report
         = RunUpdate(folder, settings.Get(settings::UpdateServer), view, settings.Limits(), &trust);
     if (!report.refusal.empty())

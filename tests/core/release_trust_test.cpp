@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include <filesystem>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,9 +156,87 @@ TEST(ReleaseTrust, TheInstalledReleaseIsAFloorWhateverTheRecordSays)
         EXPECT_FALSE(trust.Check(release(20, key, "[OTHER]\r\nbytes\r\n"), reason, installed)) << stored;
         EXPECT_TRUE(trust.Check(installed, reason, installed)) << stored << ": " << reason;
         EXPECT_TRUE(trust.Check(release(21, key), reason, installed)) << stored << ": " << reason;
-        // A manifest nobody trusted signed is no floor.
-        EXPECT_TRUE(trust.Check(release(21, key), reason, release(90, GenerateSigningKeys()))) << reason;
+        // A signed manifest is a floor whoever signed it (a lost record may
+        // not know the key the installation rotated to); an unsigned one is not.
+        EXPECT_FALSE(trust.Check(release(21, key), reason, release(90, GenerateSigningKeys()))) << stored;
+        std::string unsigned90 = release(90, key);
+        unsigned90.resize(unsigned90.find("[SIGNATURE]"));
+        EXPECT_TRUE(trust.Check(release(21, key), reason, unsigned90)) << reason;
     }
+}
+
+// What an installation accepted survives a lost registry store and a moved
+// folder: a copy of its record lives beside it, and the manifest it runs is a
+// floor whoever signed it. An old release, and after a rotation the retired
+// key's releases, stay refused in every case.
+TEST(ReleaseTrust, TheFloorAndARotationSurviveALostRecordAndAMovedFolder)
+{
+    enum class After { RecordKept, RecordRemoved, FolderMoved };
+    for (const bool rotated : {false, true}) {
+        for (const After after : {After::RecordKept, After::RecordRemoved, After::FolderMoved}) {
+            SCOPED_TRACE(::testing::Message() << "rotated " << rotated << ", case " << static_cast<int>(after));
+            test::TempDir dir;
+            std::filesystem::create_directories(dir / "a/data");
+            const SigningKeyPair k1 = GenerateSigningKeys();
+            const SigningKeyPair k2 = GenerateSigningKeys();
+            std::string installed;
+            {
+                RegistryStore store(dir / "registry.txt");
+                ReleaseTrust trust(
+                    k1.publicKey, &store, dir / "a/", 0, dir / ("a/" + std::string(ReleaseTrust::kLocalRecordFile)));
+                std::string why;
+                installed = release(20, k1, rotated ? "[NEXT_PUBLIC_KEY]\r\n" + k2.publicKey + "\r\n" : "");
+                ASSERT_TRUE(trust.Accept(installed, why)) << why;
+                if (rotated) {
+                    installed = release(21, k2);
+                    ASSERT_TRUE(trust.Accept(installed, why)) << why;
+                }
+            }
+            std::string folder = dir / "a/";
+            std::unique_ptr<RegistryStore> store = std::make_unique<RegistryStore>(dir / "registry.txt");
+            if (after == After::RecordRemoved) {
+                std::filesystem::remove(dir / "registry.txt");
+                store = std::make_unique<RegistryStore>(dir / "registry.txt");
+            } else if (after == After::FolderMoved) {
+                std::filesystem::rename(dir / "a", dir / "b");
+                folder = dir / "b/";
+            }
+            ReleaseTrust trust(k1.publicKey, store.get(), folder, 0, folder + ReleaseTrust::kLocalRecordFile);
+            std::string why;
+            // With the manifest it runs, and with the record alone.
+            for (const std::string& runs : {installed, std::string()}) {
+                EXPECT_FALSE(trust.Check(release(10, k1), why, runs)) << "an old release";
+                EXPECT_EQ(trust.Check(release(22, k1), why, runs).has_value(), !rotated) << "the first key's next";
+                EXPECT_EQ(trust.Check(release(22, k2), why, runs).has_value(), rotated) << "the second key's next";
+            }
+            // Without either record, the manifest it runs still holds the floor.
+            std::filesystem::remove(folder + ReleaseTrust::kLocalRecordFile);
+            RegistryStore empty(dir / "empty.txt");
+            ReleaseTrust bare(k1.publicKey, &empty, folder, 0, folder + ReleaseTrust::kLocalRecordFile);
+            EXPECT_FALSE(bare.Check(release(10, k1), why, installed)) << "an old release";
+            EXPECT_FALSE(bare.Check(release(rotated ? 21 : 20, k1, "[OTHER]\r\nx\r\n"), why, installed))
+                << "other bytes under the installed serial";
+        }
+    }
+}
+
+// A local record that is there but cannot be read accepts nothing.
+TEST(ReleaseTrust, ALocalRecordThatCannotBeReadRefusesEverything)
+{
+    test::TempDir dir;
+    const SigningKeyPair key = GenerateSigningKeys();
+    for (const char* broken : {"garbage", "[CONFIGURED_KEY]\r\nk\r\n[RELEASE_SERIAL]\r\n5\r\n"}) {
+        test::WriteFile(dir / "record.txt", broken);
+        ReleaseTrust trust(key.publicKey, nullptr, dir.Path(), 0, dir / "record.txt");
+        std::string why;
+        EXPECT_FALSE(trust.Check(release(30, key), why)) << broken;
+        EXPECT_NE(why.find("cannot be read"), std::string::npos) << why;
+        EXPECT_FALSE(trust.CheckCompanion("x", "scrollnook", why)) << broken;
+    }
+    std::filesystem::remove(dir / "record.txt");
+    std::filesystem::create_directory(dir / "record.txt");
+    std::string why;
+    EXPECT_FALSE(ReleaseTrust(key.publicKey, nullptr, dir.Path(), 0, dir / "record.txt").Check(release(30, key), why));
 }
 
 // A store that is there but cannot be read is never written over (as a
