@@ -30,7 +30,10 @@ std::string VersionMessage(std::string_view website)
         + Gbk("若多次重启还不能使用此功能,请从官网下载最新版本软件.") + "\r\n" + Gbk("官网 ") + std::string(website);
 }
 
-std::string RecentDocumentsClearedMessage() { return Gbk("清除 \"我最近的文档\" 成功"); }
+std::string RecentDocumentsClearedMessage(bool cleared)
+{
+    return cleared ? Gbk("清除 \"我最近的文档\" 成功") : Gbk("清除 \"我最近的文档\" 失败: 最近使用的文件列表无法写入");
+}
 
 std::string NoDiskToolMessage()
 {

@@ -16,8 +16,9 @@ std::string ShutdownMessage(bool fast);
 
 // The message of a tool this version lacks, ending with the website (GBK).
 std::string VersionMessage(std::string_view website);
-// The message after the recent-documents list was emptied (GBK).
-std::string RecentDocumentsClearedMessage();
+// The message after the recent-documents list was emptied (GBK), or after
+// it could not be.
+std::string RecentDocumentsClearedMessage(bool cleared = true);
 // What "硬盘整理" says when no disk tool is installed (GBK).
 std::string NoDiskToolMessage();
 // The warning shown before the process manager starts (GBK).

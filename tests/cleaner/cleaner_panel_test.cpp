@@ -171,6 +171,12 @@ void CleanerPanelTest::buttonsReachTheirTools()
     panel.Button(1003)->click();
     QCOMPARE(f.platform.recentCleared, 1);
     QCOMPARE(f.prompter.messages, std::vector<std::string> {Gbk("清除 \"我最近的文档\" 成功")});
+    // A list that cannot be written is not reported emptied.
+    f.platform.recentClearable = false;
+    panel.Button(1003)->click();
+    f.platform.recentClearable = true;
+    QCOMPARE(f.prompter.messages.back(), Gbk("清除 \"我最近的文档\" 失败: 最近使用的文件列表无法写入"));
+    f.prompter.messages.pop_back();
     panel.Button(1005)->click();
     QCOMPARE(f.platform.diskToolStarts, 1);
     QCOMPARE(f.prompter.messages.size(), std::size_t {1});

@@ -67,7 +67,7 @@ public:
     bool ClearRecentDocuments() override
     {
         ++recentCleared;
-        return true;
+        return recentClearable;
     }
     bool StartDiskTool() override
     {
@@ -92,6 +92,7 @@ public:
     std::vector<std::string> trashed;
     std::vector<std::string> shown;
     int recentCleared = 0;
+    bool recentClearable = true; // what ClearRecentDocuments answers
     int diskToolStarts = 0;
     bool diskToolPresent = true;
     bool fileManagerPresent = true;

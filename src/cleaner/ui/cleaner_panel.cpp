@@ -338,10 +338,7 @@ void CCleanerPanel::onButton(int id)
     case 1001:
     case 1010: call(m_actions.openCleanStart); break;
     case 1002: RunToolProgram(kChatSweep, VersionMessage(m_website)); break;
-    case 1003:
-        m_platform.ClearRecentDocuments();
-        m_prompter.ShowMessage(RecentDocumentsClearedMessage());
-        break;
+    case 1003: m_prompter.ShowMessage(RecentDocumentsClearedMessage(m_platform.ClearRecentDocuments())); break;
     case 1008: call(m_actions.openBatchSetup); break;
     case 1013: call(m_actions.openFindSetup); break;
     case 1005:
