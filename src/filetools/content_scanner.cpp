@@ -155,15 +155,17 @@ ActResult CContentScanner::ReplaceText(
     ReachedEntry at;
     fs::InputFile in;
     if (const ActResult opened = OpenListedFile(entry, at, in); opened != ActResult::Done)
-        return opened;
+        return opened == ActResult::Failed ? failed(Gbk("无法读取")) : opened;
     const fs::EntryStatus now = at.now;
-    if (!at.folder.MayWrite(at.name) || IsBackupName(at.name) || IsScratchName(at.name))
-        return ActResult::Failed;
+    if (IsBackupName(at.name) || IsScratchName(at.name))
+        return failed(Gbk("是替换时留下的备份或临时文件"));
+    if (!at.folder.MayWrite(at.name))
+        return failed(Gbk("没有写入权限"));
     // Another name of a file this run has replaced already: done once.
     if (m_inRun && m_doneFiles.contains({now.device, now.inode}))
         return ActResult::Done;
     if (!load(in))
-        return ActResult::Failed;
+        return failed(Gbk("无法读取"));
     in.Close();
     const Matches matches = findAll(text, caseSensitive, false);
     // The text is gone since the file was listed: nothing to replace.
@@ -189,25 +191,25 @@ ActResult CContentScanner::ReplaceText(
         // Every name of the file sees the new text; a copy of the old one,
         // on disk first, is the backup.
         if (!writeBackup(at.folder, at.name, original, now))
-            return ActResult::Failed;
+            return failed(Gbk("无法建立备份文件"));
         const bool ok = fs::RewriteInPlace(at.folder, at.name, now, content, original, mode);
         m_doneFiles.insert({now.device, now.inode});
         if (m_inRun)
             touched(std::move(at.folder));
         else
             at.folder.Sync();
-        return ok ? ActResult::Done : ActResult::Failed;
+        return ok ? ActResult::Done : failed(Gbk("新内容无法写入"));
     }
     auto writer = std::make_unique<fs::AtomicFileWriter>(at.folder, at.name, mode);
-    Staged staged {std::move(at.folder), at.name, now, std::string(original), std::move(writer)};
+    Staged staged {entry, std::move(at.folder), at.name, now, std::string(original), std::move(writer)};
     staged.writer->SetOwner(now.owner, now.group);
     if (!staged.writer->Write(content.data(), content.size()))
-        return ActResult::Failed;
+        return failed(Gbk("新内容无法写入"));
     m_doneFiles.insert({now.device, now.inode});
     if (!m_inRun) {
-        const bool ok = commit(staged, true);
+        const ActResult result = commit(staged, true);
         staged.folder.Sync();
-        return ok ? ActResult::Done : ActResult::Failed;
+        return result;
     }
     m_stagedBytes += staged.original.size();
     m_staged.push_back(std::move(staged));
@@ -216,38 +218,46 @@ ActResult CContentScanner::ReplaceText(
     return ActResult::Done;
 }
 
-bool CContentScanner::commit(Staged& s, bool syncData)
+ActResult CContentScanner::failed(std::string reason)
+{
+    m_lastReason = std::move(reason);
+    return ActResult::Failed;
+}
+
+ActResult CContentScanner::commit(Staged& s, bool syncData)
 {
     // Still the file read, unchanged since: an edit made meanwhile is kept.
     const fs::EntryStatus current = s.folder.StatusOf(s.name);
     if (!fs::SameEntry(s.read, current) || current.changedNs != s.read.changedNs || current.size != s.read.size)
-        return false;
+        return ActResult::Changed;
     // The original's own inode, under a second name, is the backup: it is
-    // about to be replaced. Where the file system has no second names, a
-    // copy on disk.
+    // about to be replaced. Where the file system has no second names, or
+    // where the original has set-id or sticky bits (a backup never keeps
+    // them), a copy on disk.
+    const bool specialBits = (s.read.mode & 07000) != 0;
     std::string linkedBackup;
     bool copied = false; // a copy stays as the backup whatever happens
     for (int attempt = 0; attempt < 1000 && linkedBackup.empty() && !copied; ++attempt) {
         const std::string name = MakeBackupName(s.name);
-        if (s.folder.Link(s.name, name)) {
+        if (!specialBits && s.folder.Link(s.name, name)) {
             const fs::EntryStatus linked = s.folder.StatusOf(name);
             if (linked.inode != s.read.inode || linked.device != s.read.device) {
                 s.folder.Remove(name);
-                return false;
+                return ActResult::Changed;
             }
             linkedBackup = name;
-        } else if (errno != EEXIST) {
+        } else if (specialBits || errno != EEXIST) {
             if (!writeBackup(s.folder, s.name, s.original, s.read))
-                return false;
+                return failed(Gbk("无法建立备份文件"));
             copied = true;
         }
     }
     if (linkedBackup.empty() && !copied)
-        return false;
+        return failed(Gbk("无法建立备份文件"));
     const bool ok = syncData ? s.writer->CommitKeepingFolder() : s.writer->CommitUnsynced();
     if (!ok && !linkedBackup.empty())
         s.folder.Remove(linkedBackup); // the original keeps its one name
-    return ok;
+    return ok ? ActResult::Done : failed(Gbk("新内容无法写入"));
 }
 
 void CContentScanner::touched(fs::Folder folder)
@@ -264,8 +274,9 @@ void CContentScanner::commitStaged()
     // any original is replaced (each backup is the original itself).
     const bool synced = m_staged.front().folder.SyncFileSystem();
     for (Staged& s : m_staged) {
-        if (!synced || !commit(s, false))
-            ++m_lateFailures;
+        const ActResult result = synced ? commit(s, false) : failed(Gbk("新内容无法写入磁盘"));
+        if (result != ActResult::Done)
+            m_late.push_back({s.entry, result, result == ActResult::Failed ? m_lastReason : std::string()});
         s.writer.reset();
         touched(std::move(s.folder));
     }
@@ -277,10 +288,10 @@ void CContentScanner::BeginRun()
 {
     FinishRun();
     m_inRun = true;
-    m_lateFailures = 0;
+    m_late.clear();
 }
 
-int CContentScanner::FinishRun()
+std::vector<CContentScanner::LateResult> CContentScanner::FinishRun()
 {
     commitStaged();
     for (auto& [id, folder] : m_touched)
@@ -288,9 +299,7 @@ int CContentScanner::FinishRun()
     m_touched.clear();
     m_doneFiles.clear();
     m_inRun = false;
-    const int late = m_lateFailures;
-    m_lateFailures = 0;
-    return late;
+    return std::exchange(m_late, {});
 }
 
 bool CContentScanner::writeBackup(

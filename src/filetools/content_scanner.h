@@ -49,14 +49,25 @@ public:
     ActResult ReplaceText(
         const ListedEntry& entry, std::string_view text, bool caseSensitive, std::string_view replacement);
 
+    // Why the last act that failed did (GBK).
+    const std::string& LastFailure() const { return m_lastReason; }
+
+    // What became of a file reported done whose original was to be replaced
+    // later: edited meanwhile (Changed) or not replaced (Failed, with why).
+    // Its original stays as it was.
+    struct LateResult {
+        ListedEntry entry;
+        ActResult result = ActResult::Failed;
+        std::string reason; // GBK
+    };
+
     // A run of many replacements: the backups and new contents of up to 128
     // files are written, then made durable with one sync of the file system,
     // and only then renamed over their originals; FinishRun commits the
-    // rest and syncs each touched folder once. It returns how many files
-    // reported done could not be replaced after all (changed meanwhile, or
-    // the rename failed): their originals stay as they were.
+    // rest, syncs each touched folder once and returns the files reported
+    // done that could not be replaced after all, in the order acted on.
     void BeginRun();
-    int FinishRun();
+    std::vector<LateResult> FinishRun();
 
 private:
     // Reads an open file into the file buffer, a zero byte after it; false
@@ -80,6 +91,7 @@ private:
     // A new content written and waiting for its commit, with the original
     // as it was read (for a backup where no second name can be made).
     struct Staged {
+        ListedEntry entry;
         fs::Folder folder;
         std::string name;
         fs::EntryStatus read;
@@ -87,8 +99,10 @@ private:
         std::unique_ptr<fs::AtomicFileWriter> writer;
     };
     // The backup, then the new content renamed over the original, only
-    // while it is unchanged since it was read.
-    bool commit(Staged& staged, bool syncData);
+    // while it is unchanged since it was read: Done, Changed or Failed
+    // (m_lastReason says why).
+    ActResult commit(Staged& staged, bool syncData);
+    ActResult failed(std::string reason);
     void commitStaged();
     void touched(fs::Folder folder);
 
@@ -97,7 +111,8 @@ private:
     std::vector<Staged> m_staged;
     std::size_t m_stagedBytes = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_doneFiles; // replaced in this run
-    int m_lateFailures = 0;
+    std::vector<LateResult> m_late;
+    std::string m_lastReason;
 };
 
 // path + ".YYYYMMDDhhmmss_N.bak" in local time, N the process-wide backup

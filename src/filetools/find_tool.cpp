@@ -100,6 +100,16 @@ ScanRules FindScanRules(const CFindConditions& conditions)
     return rules;
 }
 
+std::string EmptySearchTextMessage() { return Gbk("查找的内容为空,没有可替换的字符,请先在查找设置中填写查找的内容"); }
+
 std::string ReplacedText(int replaced) { return Gbk("共替换文件 ") + std::to_string(replaced) + Gbk(" 个"); }
+
+void CountLate(const std::vector<CContentScanner::LateResult>& late, FileOpCounts& counts)
+{
+    for (const CContentScanner::LateResult& l : late) {
+        --counts.processed;
+        ++(l.result == ActResult::Changed ? counts.changed : counts.failed);
+    }
+}
 
 } // namespace vantor

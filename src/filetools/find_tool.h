@@ -47,7 +47,14 @@ CFindConditions LoadFindConditions(const std::string& path);
 // The walk's rules with MatchesFind as its file test.
 ScanRules FindScanRules(const CFindConditions& conditions);
 
+// Why a replacement with an empty search text does nothing (GBK).
+std::string EmptySearchTextMessage();
+
 // "共替换文件 %d 个" (GBK).
 std::string ReplacedText(int replaced);
+
+// A run's counts with its late results: each was counted done, and is
+// changed or failed after all.
+void CountLate(const std::vector<CContentScanner::LateResult>& late, FileOpCounts& counts);
 
 } // namespace vantor

@@ -31,9 +31,11 @@ std::string FileOpStopText(FileOpMode mode)
 
 std::string FileOpStoppingText() { return Gbk("正在停止,请等候..."); }
 
-std::string FilesLeftText(int rowsLeft, int processed)
+std::string FilesLeftText(int rowsLeft, int processed, FileOpMode mode)
 {
-    return Gbk("还有文件") + std::to_string(rowsLeft) + Gbk("个, 本次删除") + std::to_string(processed) + Gbk("个");
+    const bool trash = mode == FileOpMode::RecycleJunk || mode == FileOpMode::RecycleFiles;
+    return Gbk("还有文件") + std::to_string(rowsLeft) + Gbk(trash ? "个, 本次放入回收站" : "个, 本次删除")
+        + std::to_string(processed) + Gbk("个");
 }
 
 std::string ChangedText(int changed)

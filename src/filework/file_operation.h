@@ -23,8 +23,10 @@ std::string FileOpProgressText(FileOpMode mode, int rowsAtStart, int ordinal, co
 std::string FileOpStopText(FileOpMode mode);
 // The text while a stop is pending (GBK).
 std::string FileOpStoppingText();
-// "还有文件%d个, 本次删除%d个" (GBK).
-std::string FilesLeftText(int rowsLeft, int processed);
+// "还有文件%d个, 本次删除%d个" (GBK); after a move to the Trash (modes
+// RecycleJunk and RecycleFiles), "还有文件%d个, 本次放入回收站%d个": nothing
+// was deleted.
+std::string FilesLeftText(int rowsLeft, int processed, FileOpMode mode = FileOpMode::DeleteFiles);
 
 // ", N 个文件已变化，未处理" when entries changed since they were listed, else
 // nothing (GBK): added to the end texts of the operations.

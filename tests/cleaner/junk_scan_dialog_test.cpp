@@ -91,7 +91,7 @@ void JunkScanDialogTest::scanThenDeleteAndRecycle()
     const std::string trash = f.dir / "home/.local/share/Trash/";
     QCOMPARE(std::distance(std::filesystem::directory_iterator(trash + "files"), {}), 2);
     QCOMPARE(std::distance(std::filesystem::directory_iterator(trash + "info"), {}), 2);
-    QCOMPARE(dialog.StatusText(), QString::fromUtf8("还有文件0个, 本次删除2个"));
+    QCOMPARE(dialog.StatusText(), QString::fromUtf8("还有文件0个, 本次放入回收站2个"));
     QVERIFY(test::Exists(f.dir / "home/docs/keep.txt"));
 }
 

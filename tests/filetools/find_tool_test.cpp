@@ -273,6 +273,9 @@ TEST(ContentScanner, RewritesKeepOwnersAndLinksAndRefuseWhatTheyMayNotDo)
     ASSERT_EQ(chmod((dir / "script").c_str(), 06755), 0);
     ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / "script"), "old", true, "new"), ActResult::Done);
     EXPECT_EQ(fs::PermissionsOf(dir / "script"), 0755);
+    ASSERT_EQ(backupsOf(dir, "script").size(), 1U);
+    EXPECT_EQ(fs::PermissionsOf(dir / backupsOf(dir, "script")[0]), 0755) << "nor does the backup keep them";
+    EXPECT_EQ(ReadFile(dir / backupsOf(dir, "script")[0]), "old");
 
     // A file of more than one name is rewritten in place: both names see it.
     WriteFile(dir / "a.txt", "old text");
@@ -357,12 +360,33 @@ TEST(ContentScanner, ARunReplacesTogetherAndCountsWhatChangedMeanwhile)
     for (int i = 0; i < 150; ++i)
         ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / ("f" + std::to_string(i) + ".txt")), "old", true, "new"),
             ActResult::Done);
+    // A name that leaves no room for its backup's: reported done, then not
+    // replaced, and named.
+    const std::string longName(250, 'n');
+    WriteFile(dir / longName, "old");
+    ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / longName), "old", true, "new"), ActResult::Done);
     // Saved over by another program after its replacement was written, and
-    // another edited in place: both edits are kept.
+    // another edited in place: both edits are kept, and both files count as
+    // changed, not failed.
     WriteFile(dir / "f149.txt.other", "theirs");
     std::filesystem::rename(dir / "f149.txt.other", dir / "f149.txt");
     std::ofstream(dir / "f148.txt", std::ios::app) << " and an edit";
-    EXPECT_EQ(scanner.FinishRun(), 2);
+    const std::vector<CContentScanner::LateResult> late = scanner.FinishRun();
+    ASSERT_EQ(late.size(), 3U);
+    const std::pair<std::string, ActResult> expected[] = {{dir / "f148.txt", ActResult::Changed},
+        {dir / "f149.txt", ActResult::Changed}, {dir / longName, ActResult::Failed}};
+    for (std::size_t i = 0; i < late.size(); ++i) {
+        EXPECT_EQ(late[i].entry.path.Bytes(), expected[i].first);
+        EXPECT_EQ(late[i].result, expected[i].second) << expected[i].first;
+    }
+    EXPECT_EQ(late[2].reason, Gbk("无法建立备份文件"));
+    EXPECT_EQ(ReadFile(dir / longName), "old");
+    std::filesystem::remove(dir / longName);
+    FileOpCounts counts {151, 0, 0, 0};
+    CountLate(late, counts);
+    EXPECT_EQ(counts.processed, 148);
+    EXPECT_EQ(counts.changed, 2);
+    EXPECT_EQ(counts.failed, 1);
     EXPECT_EQ(ReadFile(dir / "f148.txt"), "old 148 and an edit");
     for (int i = 0; i < 148; ++i) {
         const std::string name = "f" + std::to_string(i) + ".txt";
@@ -389,7 +413,7 @@ TEST(ContentScanner, AFileOfManyNamesIsReplacedOnce)
     scanner.BeginRun();
     for (const char* name : {"a.txt", "b.txt", "a.txt"})
         EXPECT_EQ(scanner.ReplaceText(test::Listed(dir / name), "hello", true, "hellohello"), ActResult::Done) << name;
-    EXPECT_EQ(scanner.FinishRun(), 0);
+    EXPECT_TRUE(scanner.FinishRun().empty());
     EXPECT_EQ(ReadFile(dir / "b.txt"), "hellohello s");
     EXPECT_EQ(fs::PermissionsOf(dir / "a.txt"), 0755);
     const std::vector<std::string> backups = backupsOf(dir, "a.txt");

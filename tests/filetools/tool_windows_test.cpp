@@ -181,7 +181,7 @@ void ToolWindowsTest::batchListScansDeletesAndRecycles()
     window.Button(1032)->click(); // recycle
     QCOMPARE(ReadFile(f.dir / "home/.local/share/Trash/files/old.txt"), std::string("old news"));
     QVERIFY(!test::Exists(f.dir / "site/sub/old.txt"));
-    QCOMPARE(window.StatusText(), QString::fromUtf8("还有文件1个, 本次删除1个"));
+    QCOMPARE(window.StatusText(), QString::fromUtf8("还有文件1个, 本次放入回收站1个"));
     window.List().Model().SelectAll();
     window.Button(1029)->click(); // delete
     QVERIFY(!test::Exists(f.dir / "site/index.htm"));
@@ -350,6 +350,21 @@ void ToolWindowsTest::findListReplacesAndShowsFiles()
     QCOMPARE(ReadFile(f.dir / "site/index.htm"), std::string("<p> New news</p>"));
     window.Button(1039)->click();
     QCOMPARE(f.prompter.messages, std::vector<std::string> {Gbk("请先选择需要替换的文件")});
+
+    // With no search text every file is listed, and nothing is replaced:
+    // the user is told so, no row is counted or removed.
+    SaveFindSettings(ini, {{f.site()}, "htm", "", false});
+    CFindListDlg empty(ini, f.platform, f.prompter);
+    scan(empty);
+    const int listed = empty.List().Model().rowCount();
+    QVERIFY(listed > 0);
+    empty.List().Model().SelectAll();
+    const QString before = empty.StatusText();
+    empty.Button(1039)->click();
+    QCOMPARE(f.prompter.messages.back(), EmptySearchTextMessage());
+    QCOMPARE(empty.List().Model().rowCount(), listed);
+    QCOMPARE(empty.StatusText(), before);
+    QCOMPARE(ReadFile(f.dir / "site/index.htm"), std::string("<p> New news</p>"));
 }
 
 QTEST_MAIN(ToolWindowsTest)

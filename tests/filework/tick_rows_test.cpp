@@ -98,13 +98,18 @@ TEST(FileOperation, BottomUpOverTheTickedRows)
         FileOpMode mode;
         const char* progress;
         const char* stop;
+        const char* left; // after the run (modes 0-2)
     };
-    for (const Mode& m : {Mode {FileOpMode::RecycleJunk, "放入回收站(9/3): p", "停止删除"},
-             Mode {FileOpMode::RecycleFiles, "放入回收站(9/3): p", "停止删除"},
-             Mode {FileOpMode::CopyFiles, "复制文件(9/3): p", "停止复制"},
-             Mode {FileOpMode::ReplaceInFiles, "替换文件(9/3): p", "停止替换"}}) {
+    for (const Mode& m :
+        {Mode {FileOpMode::RecycleJunk, "放入回收站(9/3): p", "停止删除", "还有文件3个, 本次放入回收站2个"},
+            Mode {FileOpMode::DeleteFiles, "删除文件(9/3): p", "停止删除", "还有文件3个, 本次删除2个"},
+            Mode {FileOpMode::RecycleFiles, "放入回收站(9/3): p", "停止删除", "还有文件3个, 本次放入回收站2个"},
+            Mode {FileOpMode::CopyFiles, "复制文件(9/3): p", "停止复制", nullptr},
+            Mode {FileOpMode::ReplaceInFiles, "替换文件(9/3): p", "停止替换", nullptr}}) {
         EXPECT_EQ(FileOpProgressText(m.mode, 9, 3, "p"), Gbk(m.progress));
         EXPECT_EQ(FileOpStopText(m.mode), Gbk(m.stop));
+        if (m.left != nullptr)
+            EXPECT_EQ(FilesLeftText(3, 2, m.mode), Gbk(m.left)) << "moved to the Trash, not deleted";
     }
 
     JobControl stopped;

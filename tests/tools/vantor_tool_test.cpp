@@ -331,7 +331,7 @@ TEST(Tool, JunkNamesEscapedOrRawAndCleanActsOnThem)
         EXPECT_EQ(test::ReadFile(dir / ("home/.local/share/Trash/files/" + n)), "x") << n;
     }
     EXPECT_EQ(test::ReadFile(dir / "home/keep.txt"), "keep");
-    EXPECT_NE(cleaned.err.find("本次删除7个"), std::string::npos) << cleaned.err;
+    EXPECT_NE(cleaned.err.find("还有文件0个, 本次放入回收站7个"), std::string::npos) << cleaned.err;
     // Again: what is in the Trash stays there, once.
     const Result again = run({"junk", "clean", "--trash"});
     EXPECT_EQ(again.code, 0);
@@ -349,7 +349,7 @@ TEST(Tool, JunkNamesEscapedOrRawAndCleanActsOnThem)
         const Result failed = run({"junk", "clean", "--trash"});
         EXPECT_EQ(failed.code, 1);
         EXPECT_NE(failed.err.find("could not act on " + cache + "stays\n"), std::string::npos) << failed.err;
-        EXPECT_NE(failed.err.find("本次删除0个，1 个文件未能处理"), std::string::npos) << failed.err;
+        EXPECT_NE(failed.err.find("本次放入回收站0个，1 个文件未能处理"), std::string::npos) << failed.err;
         EXPECT_EQ(failed.out, "") << "a Trash that is a link is not walked either";
         EXPECT_TRUE(test::Exists(cache + "stays"));
         EXPECT_TRUE(test::Exists(elsewhere / "precious"));
@@ -441,6 +441,25 @@ TEST(Tool, BatchAndFindListFromAnInstallationsSettings)
     EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(dir / "site"), {},
                   [](const auto& e) { return e.path().extension() == ".bak"; }),
         1);
+
+    // A file whose name leaves no room for a backup's is not changed, and
+    // it is named with the reason.
+    const std::string longName = dir / ("site/sub/" + std::string(250, 'n') + ".htm");
+    test::WriteFile(longName, "hello long");
+    const Result noBackup = run({"find", "replace", dir / "install", "Bye"});
+    EXPECT_EQ(noBackup.code, 1);
+    EXPECT_NE(noBackup.err.find("could not act on " + longName + ": 无法建立备份文件\n"), std::string::npos)
+        << noBackup.err;
+    EXPECT_NE(noBackup.out.find("共替换文件 0 个，1 个文件未能处理\n"), std::string::npos) << noBackup.out;
+    EXPECT_EQ(test::ReadFile(longName), "hello long");
+
+    // An empty search text replaces nothing: refused, not reported done.
+    ASSERT_TRUE(SaveFindSettings(dir / "install/data/filefind.ini", {{dir / "site/"}, "htm", "", false}));
+    const Result empty = run({"find", "replace", dir / "install", "Bye"});
+    EXPECT_EQ(empty.code, 1);
+    EXPECT_NE(empty.err.find("查找的内容为空"), std::string::npos) << empty.err;
+    EXPECT_EQ(empty.out.find("共替换文件"), std::string::npos) << empty.out;
+    EXPECT_EQ(test::ReadFile(longName), "hello long");
 
     EXPECT_EQ(run({"find", "list"}).code, 2);
     EXPECT_EQ(run({"batch", "list", dir / "nowhere"}).code, 1);

@@ -344,7 +344,10 @@ int junk(const Args& a, std::ostream& out, std::ostream& err)
             return trash ? TrashListed(e, trashFolder, still) : DeleteListed(e, still);
         },
         out, err);
-    err << forPeople(FilesLeftText(done.changed + done.failed, done.processed) + NotDoneText(done)) << "\n";
+    err << forPeople(FilesLeftText(done.changed + done.failed, done.processed,
+                         trash ? FileOpMode::RecycleJunk : FileOpMode::DeleteFiles)
+        + NotDoneText(done))
+        << "\n";
     return actExit(done);
 }
 
@@ -407,7 +410,10 @@ int batch(const Args& a, std::ostream& out, std::ostream& err)
         recycle ? FileOpMode::RecycleFiles : FileOpMode::DeleteFiles, std::move(rows.entries),
         [&](const ListedEntry& e, JobControl&) { return recycle ? TrashListed(e, trashFolder) : DeleteListed(e); }, out,
         err);
-    err << forPeople(FilesLeftText(done.changed + done.failed, done.processed) + NotDoneText(done)) << "\n";
+    err << forPeople(FilesLeftText(done.changed + done.failed, done.processed,
+                         recycle ? FileOpMode::RecycleFiles : FileOpMode::DeleteFiles)
+        + NotDoneText(done))
+        << "\n";
     return actExit(done);
 }
 
@@ -422,6 +428,10 @@ int find(const Args& a, std::ostream& out, std::ostream& err)
     if (data.empty())
         return kFailure;
     const CFindConditions conditions = LoadFindConditions(data + "filefind.ini");
+    if (replace && conditions.searchText.empty()) {
+        err << "vantor-tool: " << forPeople(EmptySearchTextMessage()) << "\n";
+        return kFailure;
+    }
     RowPrinter rows(out);
     const ScanCounts counts
         = walkRoots(NativeRoots(conditions.folders, installRoot(a[1])), FindScanRules(conditions), rows);
@@ -432,15 +442,28 @@ int find(const Args& a, std::ostream& out, std::ostream& err)
     const std::string replacement = ConvertCharset(a[2], "UTF-8", "GB18030");
     std::ostringstream acted; // the rows are printed already
     conditions.scanner->BeginRun();
+    std::map<std::string, std::string> reasons; // of the files that failed, by path
     FileOpCounts done = actOnAll(
         FileOpMode::ReplaceInFiles, std::move(rows.entries),
         [&](const ListedEntry& e, JobControl&) {
-            return conditions.scanner->ReplaceText(e, conditions.searchText, conditions.caseSensitive, replacement);
+            const ActResult result
+                = conditions.scanner->ReplaceText(e, conditions.searchText, conditions.caseSensitive, replacement);
+            if (result == ActResult::Failed)
+                reasons[e.path.Bytes()] = conditions.scanner->LastFailure();
+            return result;
         },
-        acted, err);
-    const int late = conditions.scanner->FinishRun();
-    done.processed -= late;
-    done.failed += late;
+        acted, err,
+        [&reasons](const NativePath& path) {
+            const auto it = reasons.find(path.Bytes());
+            return it == reasons.end() ? std::string() : it->second;
+        });
+    const std::vector<CContentScanner::LateResult> late = conditions.scanner->FinishRun();
+    // Reported done, then not replaced after all: named like the others.
+    for (const CContentScanner::LateResult& l : late)
+        if (l.result == ActResult::Failed)
+            err << "vantor-tool: could not act on " << EscapedName(l.entry.path.Bytes())
+                << (l.reason.empty() ? std::string() : ": " + forPeople(l.reason)) << "\n";
+    CountLate(late, done);
     out << forPeople(ReplacedText(done.processed) + NotDoneText(done)) << "\n";
     return actExit(done);
 }

@@ -144,7 +144,8 @@ void CJunkScanDlg::RecycleTicked()
     const FileOpCounts counts = runFileOperation(FileOpMode::RecycleJunk,
         [trash = m_rules.Roots().TrashFolder(), still = m_rules.StillJunk()](
             const ListedEntry& e, JobControl&) { return TrashListed(e, trash, still); });
-    setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed) + NotDoneText(counts)));
+    setStatus(FromGbk(
+        FilesLeftText(m_list->Model().rowCount(), counts.processed, FileOpMode::RecycleJunk) + NotDoneText(counts)));
 }
 
 } // namespace vantor

@@ -181,7 +181,7 @@ void CBatchListDlg::removeTicked(FileOpMode mode)
         : FileOpWork([trash = XdgFolders::FromEnvironment().Trash()](
                          const ListedEntry& e, JobControl&) { return TrashListed(e, trash); });
     const FileOpCounts counts = runFileOperation(mode, remove);
-    setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed) + NotDoneText(counts)));
+    setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed, mode) + NotDoneText(counts)));
 }
 
 void CBatchListDlg::DeleteTicked() { removeTicked(FileOpMode::DeleteFiles); }

@@ -119,6 +119,11 @@ void CFindListDlg::ReplaceTicked()
 {
     if (Busy() || !anyTicked(Gbk("请先选择需要替换的文件")))
         return;
+    // Nothing to look for is nothing to replace: no file is touched or counted.
+    if (m_conditions.searchText.empty()) {
+        m_prompter.ShowMessage(EmptySearchTextMessage());
+        return;
+    }
     // As typed, never trimmed; GB18030 holds every character (GBK would
     // turn some into "?"), and a UTF-8 file gets them all.
     const QByteArray typed = m_replacement->text().toUtf8();
@@ -130,9 +135,14 @@ void CFindListDlg::ReplaceTicked()
         = runFileOperation(FileOpMode::ReplaceInFiles, [&c, &replacement](const ListedEntry& e, JobControl&) {
               return c.scanner->ReplaceText(e, c.searchText, c.caseSensitive, replacement);
           });
-    const int late = c.scanner->FinishRun();
-    counts.processed -= late;
-    counts.failed += late;
+    const std::vector<CContentScanner::LateResult> late = c.scanner->FinishRun();
+    CountLate(late, counts);
+    // Files that were not replaced after all come back to the list, as the
+    // rows of the others not done stay in it.
+    std::vector<ListedEntry> back;
+    for (const CContentScanner::LateResult& l : late)
+        back.push_back(l.entry);
+    m_list->Model().AppendRows(std::move(back));
     setStatus(FromGbk(ReplacedText(counts.processed) + NotDoneText(counts)));
 }
 
