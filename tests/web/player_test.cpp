@@ -18,6 +18,8 @@
 
 #include <httplib.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -25,6 +27,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vantor;
@@ -333,6 +336,31 @@ void PlayerTest::savesStoreKeepsWhatItCannotRead()
     QCOMPARE(saves.Load("h.swf"), std::string());
     QVERIFY(!saves.Store("h.swf", "{}"));
     QCOMPARE(test::ReadFile(home / "saves/h.swf.json"), std::string("not json"));
+    // Nor is anything but a file of its own there: a link (to saves
+    // elsewhere, to an endless device), a pipe, a folder, a file too big.
+    test::TempDir outside;
+    test::WriteFile(outside / "theirs.json", R"({"k":"theirs"})");
+    const std::vector<std::pair<std::string, std::function<bool(const std::string&)>>> notFiles {
+        {"a link to saves elsewhere",
+            [&](const std::string& path) { return ::symlink((outside / "theirs.json").c_str(), path.c_str()) == 0; }},
+        {"a link to a device", [](const std::string& path) { return ::symlink("/dev/zero", path.c_str()) == 0; }},
+        {"a pipe", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }},
+        {"a folder", [](const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }},
+        {"a file too big", [](const std::string& path) {
+             test::WriteFile(path, "{}");
+             return ::truncate(path.c_str(), static_cast<off_t>(GameSaves::kMaxBytes) + 1) == 0;
+         }}};
+    for (const auto& [what, make] : notFiles) {
+        const std::string path = home / "saves/odd.swf.json";
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+        QVERIFY2(make(path), what.c_str());
+        const fs::EntryKind kind = fs::KindOfLink(path);
+        QVERIFY2(saves.Load("odd.swf").empty(), what.c_str());
+        QVERIFY2(!saves.Store("odd.swf", R"({"k":"v"})"), what.c_str());
+        QVERIFY2(fs::KindOfLink(path) == kind, what.c_str());
+    }
+    QCOMPARE(test::ReadFile(outside / "theirs.json"), std::string(R"({"k":"theirs"})"));
 
     // The port of the last run is remembered beside the saves; anything but a port reads as none.
     QCOMPARE(saves.LastPort(), 0);
