@@ -41,18 +41,26 @@ TEST(ManifestReader, BeginMarkerIsAPrefixIgnoringCase)
 TEST(ManifestReader, EntryLines)
 {
     const std::string digest(32, 'a');
+    const std::string head = digest + " p http://127.0.0.1/";
     struct Case {
         std::string line;
         bool valid;
     };
     const Case cases[] = {
         {digest + " data\\a.txt http://127.0.0.1/a.txt", true},
-        {"  " + digest + "\tdata\\a.txt \t http://127.0.0.1/a.txt extra", true}, {digest + " data\\a.txt", false},
-        {"[FILE_LIST_END] ", false}, {"", false}, {digest + " ..\\outside.txt http://127.0.0.1/x", false},
-        {digest + " data\\..\\..\\x http://127.0.0.1/x", false}, {digest + " /etc/passwd http://127.0.0.1/x", false},
-        {std::string(52, 'a') + " p u", false}, {std::string(51, 'a') + " p u", true},
+        {"  " + digest + "\tdata\\a.txt \t http://127.0.0.1/a.txt extra", true},
+        {digest + " data\\a.txt", false},
+        {"[FILE_LIST_END] ", false},
+        {"", false},
+        {digest + " ..\\outside.txt http://127.0.0.1/x", false},
+        {digest + " data\\..\\..\\x http://127.0.0.1/x", false},
+        {digest + " /etc/passwd http://127.0.0.1/x", false},
+        {std::string(52, 'a') + " p u", false},
+        {std::string(51, 'a') + " p u", true},
         {digest + " p http://127.0.0.1/" + std::string(200, 'u'), true},
         {digest + " p http://127.0.0.1/" + std::string(240, 'u'), false}, // the line is over 255 bytes
+        {head + std::string(255 - head.size(), 'u'), true}, // 255 bytes: the longest line
+        {head + std::string(256 - head.size(), 'u'), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseEntryLine(c.line).has_value(), c.valid) << c.line;

@@ -519,6 +519,9 @@ TEST_F(SignedUpdateTest, WhatThePublisherDidNotSignIsRefused)
 TEST_F(SignedUpdateTest, AFileMustMatchItsSha256AndLengthAsWellAsItsMd5)
 {
     server.PutFile("a.txt", "version 2");
+    TempDir zips;
+    ASSERT_TRUE(test::MakeZip(zips / "e.zip", {{.name = "e.txt", .data = "version 2"}}));
+    server.PutFile("e.txt.zip", test::ReadFile(zips / "e.zip"));
     const std::string start = md5Of("version 2") + " data\\";
     const std::string url = " " + server.Url("/files/a.txt");
     const std::string lines[] = {
@@ -526,14 +529,16 @@ TEST_F(SignedUpdateTest, AFileMustMatchItsSha256AndLengthAsWellAsItsMd5)
         start + "b.txt" + url + "\r\n", // signed, but names neither
         start + "c.txt" + url + " sha256:" + Sha256Hex("version 2") + "\r\n", // no length
         start + "d.txt" + url + " sha256:" + Sha256Hex("version 2") + " length:8\r\n", // one byte short
+        // An archive with no length: its unpacking would have no bound.
+        start + "e.txt " + server.Url("/files/e.txt.zip") + " sha256:" + Sha256Hex("version 2") + "\r\n",
     };
-    const UpdateReport r
-        = trustedUpdate(release(lines[0] + lines[1] + lines[2] + lines[3], 1, publisher), publisher.publicKey);
+    const UpdateReport r = trustedUpdate(
+        release(lines[0] + lines[1] + lines[2] + lines[3] + lines[4], 1, publisher), publisher.publicKey);
     EXPECT_TRUE(r.manifestWritten);
     EXPECT_EQ(r.installed, 0);
-    EXPECT_EQ(r.failed, 4);
+    EXPECT_EQ(r.failed, 5);
     EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "version 1");
-    for (const char* name : {"b.txt", "c.txt", "d.txt", "data_tmp.dat"})
+    for (const char* name : {"b.txt", "c.txt", "d.txt", "e.txt", "data_tmp.dat"})
         EXPECT_FALSE(test::Exists(dir / ("data/" + std::string(name)))) << name;
 }
 
