@@ -132,9 +132,20 @@ bool ReleaseTrust::save(const Stored& before, const Stored& after) const
         for (std::size_t i = 0; i < std::size(kLocalFields); ++i)
             text += std::string(kLocalFields[i].first) + "\r\n" + *values[i] + "\r\n";
         text += "[RECORD_END]\r\n";
-        fs::AtomicFileWriter writer(m_localRecord, 0644);
-        if (!writer.IsOpen() || !writer.Write(text.data(), text.size()) || !writer.Commit())
-            return false;
+        // Written only when it changes: a run that accepts the release it
+        // runs already writes nothing.
+        std::string present;
+        fs::InputFile file;
+        if (file.Open(m_localRecord) && file.Size() == static_cast<std::int64_t>(text.size())) {
+            present.resize(text.size());
+            if (file.Read(present.data(), present.size()) != static_cast<std::int64_t>(present.size()))
+                present.clear();
+        }
+        if (present != text) {
+            fs::AtomicFileWriter writer(m_localRecord, 0644);
+            if (!writer.IsOpen() || !writer.Write(text.data(), text.size()) || !writer.Commit())
+                return false;
+        }
     }
     if (m_registry == nullptr)
         return true;

@@ -227,13 +227,13 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     const bool checked = trust != nullptr && trust->Enabled();
     std::optional<ReleaseTrust::Release> release;
     const std::string manifestPath = folder.File("data/main.htm");
+    // None yet on a fresh installation: the release is then new. One that is
+    // there but cannot be read is no floor to lose: nothing is accepted
+    // until it can be.
+    std::string installed;
+    const bool installedRead = ReadFileBytes(manifestPath, installed);
     if (whole && checked) {
-        // None yet on a fresh installation: the release is then new. One
-        // that is there but cannot be read is no floor to lose: nothing is
-        // accepted until it can be.
-        std::string installed;
-        if (!ReadFileBytes(manifestPath, installed)
-            && fs::KindOfLink(ToNativePath(manifestPath)) != fs::EntryKind::Missing) {
+        if (!installedRead && fs::KindOfLink(ToNativePath(manifestPath)) != fs::EntryKind::Missing) {
             report.refusal = "the installed data/main.htm cannot be read, so the release it runs is not known";
             return report;
         }
@@ -251,20 +251,28 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // that cannot be remembered changes nothing (it would not be refused
     // later), and one remembered is in place (or, if the rename fails, is
     // taken again at the next run: the same serial with the same bytes).
-    fs::AtomicFileWriter manifest(ToNativePath(manifestPath), ReplacementMode(manifestPath));
-    if (!manifest.IsOpen() || !manifest.Write(reply.data(), reply.size())) {
-        report.refusal = "data/main.htm cannot be written";
-        return report;
-    }
-    if (release && !trust->Remember(*release)) {
-        manifest.Discard();
-        report.refusal = "the accepted release could not be recorded in the registry store";
-        return report;
-    }
-    report.manifestWritten = manifest.Commit();
-    if (!report.manifestWritten) {
-        report.refusal = "data/main.htm cannot be written";
-        return report;
+    // The manifest the installation has already is not written again.
+    if (installedRead && installed == reply) {
+        if (release && !trust->Remember(*release)) {
+            report.refusal = "the accepted release could not be recorded in the registry store";
+            return report;
+        }
+    } else {
+        fs::AtomicFileWriter manifest(ToNativePath(manifestPath), ReplacementMode(manifestPath));
+        if (!manifest.IsOpen() || !manifest.Write(reply.data(), reply.size())) {
+            report.refusal = "data/main.htm cannot be written";
+            return report;
+        }
+        if (release && !trust->Remember(*release)) {
+            manifest.Discard();
+            report.refusal = "the accepted release could not be recorded in the registry store";
+            return report;
+        }
+        report.manifestWritten = manifest.Commit();
+        if (!report.manifestWritten) {
+            report.refusal = "data/main.htm cannot be written";
+            return report;
+        }
     }
 
     // The reply is what was just written: it is read from memory.

@@ -30,7 +30,7 @@ std::string ManifestUrl(const std::string& updateServer);
 
 // What one update run did, for the caller and for tests.
 struct UpdateReport {
-    bool manifestWritten = false; // data/main.htm was replaced by a fresh reply
+    bool manifestWritten = false; // data/main.htm was replaced by a fresh reply (not by the same bytes)
     int installed = 0; // files replaced
     int current = 0; // files whose digest matched already
     int failed = 0; // downloads that failed or did not match

@@ -605,6 +605,45 @@ TEST_F(SignedUpdateTest, ACompressedOrBinaryManifestIsRefusedWithItsReason)
     expectUntouched(control, "control bytes");
 }
 
+// A run that finds the release it runs already writes nothing: not the
+// manifest, not the registry store, not the record beside the installation.
+TEST_F(SignedUpdateTest, ARunWithNothingNewWritesNothing)
+{
+    const std::string a2 = signedEntry("version 2", "data\\a.txt", "a.txt");
+    const std::string manifest = release(a2, 5, publisher);
+    server.SetManifest(manifest);
+    const std::string local = dir / ReleaseTrust::kLocalRecordFile;
+    const auto run = [&] {
+        ReleaseTrust trust(publisher.publicKey, &registry, dir.Path(), 0, local);
+        return RunUpdate(
+            InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view, {}, &trust);
+    };
+    const UpdateReport first = run();
+    ASSERT_TRUE(first.manifestWritten) << first.refusal;
+    EXPECT_EQ(first.installed, 1);
+    const auto status = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return std::make_pair(st.st_ino, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1'000'000'000LL);
+    };
+    const auto manifestBefore = status(dir / "data/main.htm");
+    const auto storeBefore = status(dir / "registry.txt");
+    const auto localBefore = status(local);
+    const UpdateReport second = run();
+    EXPECT_TRUE(second.refusal.empty()) << second.refusal;
+    EXPECT_FALSE(second.manifestWritten);
+    EXPECT_EQ(second.current, 1);
+    EXPECT_EQ(status(dir / "data/main.htm"), manifestBefore);
+    EXPECT_EQ(status(dir / "registry.txt"), storeBefore);
+    EXPECT_EQ(status(local), localBefore);
+    // A lost store is written again by the next run, the manifest still not.
+    std::filesystem::remove(dir / "registry.txt");
+    const UpdateReport third = run();
+    EXPECT_TRUE(third.refusal.empty()) << third.refusal;
+    EXPECT_TRUE(test::Exists(dir / "registry.txt"));
+    EXPECT_EQ(status(dir / "data/main.htm"), manifestBefore);
+}
+
 TEST_F(SignedUpdateTest, AKeyIsRotatedByAReleaseThatNamesTheNext)
 {
     const SigningKeyPair next = GenerateSigningKeys();
