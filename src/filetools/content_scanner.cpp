@@ -2,6 +2,7 @@
 
 #include "common/native_path.h"
 #include "core/charsets.h"
+#include "filetools/leftovers.h"
 
 #include <atomic>
 #include <cerrno>
@@ -190,14 +191,20 @@ ActResult CContentScanner::ReplaceText(
     if (now.links > 1 || !keepsOwner) {
         // Every name of the file sees the new text; a copy of the old one,
         // on disk first, is the backup.
-        if (!writeBackup(at.folder, at.name, original, now))
-            return failed(Gbk("无法建立备份文件"));
-        const bool ok = fs::RewriteInPlace(at.folder, at.name, now, content, original, mode);
+        bool ok = false;
+        {
+            const FolderWriteHold hold(at.folder.Handle());
+            if (!writeBackup(at.folder, at.name, original, now))
+                return failed(Gbk("无法建立备份文件"));
+            ok = fs::RewriteInPlace(at.folder, at.name, now, content, original, mode);
+        }
         m_doneFiles.insert({now.device, now.inode});
-        if (m_inRun)
+        if (m_inRun) {
             touched(std::move(at.folder));
-        else
+        } else {
             at.folder.Sync();
+            ClearLeftovers(at.folder.Handle());
+        }
         return ok ? ActResult::Done : failed(Gbk("新内容无法写入"));
     }
     auto writer = std::make_unique<fs::AtomicFileWriter>(at.folder, at.name, mode);
@@ -209,6 +216,7 @@ ActResult CContentScanner::ReplaceText(
     if (!m_inRun) {
         const ActResult result = commit(staged, true);
         staged.folder.Sync();
+        ClearLeftovers(staged.folder.Handle());
         return result;
     }
     m_stagedBytes += staged.original.size();
@@ -235,6 +243,8 @@ ActResult CContentScanner::commit(Staged& s, bool syncData)
     // where the original has set-id or sticky bits (a backup never keeps
     // them), a copy on disk.
     const bool specialBits = (s.read.mode & 07000) != 0;
+    // The backup and the rename are in flight until the commit ends.
+    const FolderWriteHold hold(s.folder.Handle());
     std::string linkedBackup;
     bool copied = false; // a copy stays as the backup whatever happens
     for (int attempt = 0; attempt < 1000 && linkedBackup.empty() && !copied; ++attempt) {
@@ -294,8 +304,11 @@ void CContentScanner::BeginRun()
 std::vector<CContentScanner::LateResult> CContentScanner::FinishRun()
 {
     commitStaged();
-    for (auto& [id, folder] : m_touched)
+    // What killed runs left in the folders written goes once they are durable.
+    for (auto& [id, folder] : m_touched) {
         folder.Sync();
+        ClearLeftovers(folder.Handle());
+    }
     m_touched.clear();
     m_doneFiles.clear();
     m_inRun = false;

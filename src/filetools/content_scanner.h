@@ -64,8 +64,10 @@ public:
     // A run of many replacements: the backups and new contents of up to 128
     // files are written, then made durable with one sync of the file system,
     // and only then renamed over their originals; FinishRun commits the
-    // rest, syncs each touched folder once and returns the files reported
-    // done that could not be replaced after all, in the order acted on.
+    // rest, syncs each touched folder once, clears there what killed runs
+    // left (ClearLeftovers) and returns the files reported done that could
+    // not be replaced after all, in the order acted on. A replacement
+    // outside a run clears its folder's leftovers as it ends.
     void BeginRun();
     std::vector<LateResult> FinishRun();
 

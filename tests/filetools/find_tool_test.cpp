@@ -1,6 +1,7 @@
 #include "core/charsets.h"
 #include "filetools/content_scanner.h"
 #include "filetools/find_tool.h"
+#include "filetools/leftovers.h"
 #include "support/listed.h"
 #include "support/test_support.h"
 
@@ -419,6 +420,57 @@ TEST(ContentScanner, AFileOfManyNamesIsReplacedOnce)
     const std::vector<std::string> backups = backupsOf(dir, "a.txt");
     ASSERT_EQ(backups.size(), 1U);
     EXPECT_EQ(ReadFile(dir / backups[0]), "hello s");
+}
+
+// Killed runs leave scratch files and backups of originals they never
+// replaced; the next run that writes in the folder removes them, and only
+// them, unless another run is writing there.
+TEST(ContentScanner, ARunClearsWhatKilledRunsLeftInTheFoldersItWrites)
+{
+    TempDir dir;
+    const std::string other = "\xC4\xE3.txt"; // not UTF-8
+    const auto fill = [&] {
+        WriteFile(dir / "a.txt", "old a");
+        ASSERT_EQ(link((dir / "a.txt").c_str(), (dir / "a.txt.20250101000000_7.bak").c_str()), 0);
+        WriteFile(dir / other, "old b");
+        WriteFile(dir / (other + ".20250101000000_8.bak"), "old b");
+        WriteFile(dir / "c.txt", "new c");
+        WriteFile(dir / "c.txt.20250101000000_9.bak", "old c");
+        WriteFile(dir / "gone.txt.20250101000000_10.bak", "old d");
+        WriteFile(dir / ".vt-Ab12Cd", "new e");
+        WriteFile(dir / ".vt-Ab12Cde", "not ours");
+        WriteFile(dir / "z.txt", "old z");
+    };
+    fill();
+    CContentScanner scanner;
+    scanner.BeginRun();
+    ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / "z.txt"), "old", true, "new"), ActResult::Done);
+    EXPECT_TRUE(scanner.FinishRun().empty());
+    EXPECT_EQ(ReadFile(dir / "z.txt"), "new z");
+    for (const char* gone : {"a.txt.20250101000000_7.bak", ".vt-Ab12Cd"})
+        EXPECT_FALSE(test::Exists(dir / gone)) << gone;
+    EXPECT_FALSE(test::Exists(dir / (other + ".20250101000000_8.bak"))) << "an identical copy";
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "old a");
+    EXPECT_EQ(ReadFile(dir / other), "old b");
+    // What differs from its original, or has none, is the only copy left.
+    EXPECT_EQ(ReadFile(dir / "c.txt.20250101000000_9.bak"), "old c");
+    EXPECT_EQ(ReadFile(dir / "gone.txt.20250101000000_10.bak"), "old d");
+    EXPECT_EQ(ReadFile(dir / ".vt-Ab12Cde"), "not ours");
+    ASSERT_EQ(backupsOf(dir, "z.txt").size(), 1U) << "the run's own backup stays";
+    EXPECT_EQ(ReadFile(dir / backupsOf(dir, "z.txt")[0]), "old z");
+
+    // While another run writes in the folder nothing is taken for a leftover.
+    for (const std::string& n : fs::ListFolder(dir.Path()))
+        std::filesystem::remove(dir / n);
+    fill();
+    {
+        const fs::Folder folder = fs::Folder::Open(dir.Path());
+        const FolderWriteHold another(folder.Handle());
+        ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / "z.txt"), "old", true, "new"), ActResult::Done);
+    }
+    EXPECT_TRUE(test::Exists(dir / "a.txt.20250101000000_7.bak"));
+    EXPECT_TRUE(test::Exists(dir / ".vt-Ab12Cd"));
+    EXPECT_EQ(ReadFile(dir / "z.txt"), "new z");
 }
 
 // Rewriting in place on a full disk: the room is taken first, so the file
