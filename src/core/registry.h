@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vantor {
 
@@ -39,6 +41,16 @@ public:
     virtual bool SetValue(
         RegistryRoot root, const std::string& path, const std::string& name, const RegistryValue& value)
         = 0;
+    // Several values of one existing key, in one write where the store can
+    // (then all or none); by default one by one, in order.
+    virtual bool SetValues(
+        RegistryRoot root, const std::string& path, const std::vector<std::pair<std::string, RegistryValue>>& values)
+    {
+        for (const auto& [name, value] : values)
+            if (!SetValue(root, path, name, value))
+                return false;
+        return true;
+    }
 };
 
 } // namespace vantor

@@ -195,6 +195,12 @@ std::optional<RegistryValue> RegistryStore::QueryValue(
 bool RegistryStore::SetValue(
     RegistryRoot root, const std::string& path, const std::string& name, const RegistryValue& value)
 {
+    return SetValues(root, path, {{name, value}});
+}
+
+bool RegistryStore::SetValues(
+    RegistryRoot root, const std::string& path, const std::vector<std::pair<std::string, RegistryValue>>& values)
+{
     makeParentFolders(m_path);
     const fs::FileLock lock(m_path + ".lock");
     bool readable = true;
@@ -209,12 +215,14 @@ bool RegistryStore::SetValue(
         keys.push_back({full, {}});
         key = &keys.back();
     }
-    auto it = std::find_if(key->values.begin(), key->values.end(),
-        [&](const RegistryStore::Value& v) { return GbkEqualsNoCase(v.name, name); });
-    if (it != key->values.end())
-        it->value = value;
-    else
-        key->values.push_back({name, value});
+    for (const auto& [name, value] : values) {
+        auto it = std::find_if(key->values.begin(), key->values.end(),
+            [&](const RegistryStore::Value& v) { return GbkEqualsNoCase(v.name, name); });
+        if (it != key->values.end())
+            it->value = value;
+        else
+            key->values.push_back({name, value});
+    }
     return save(keys);
 }
 

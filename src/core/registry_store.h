@@ -22,6 +22,9 @@ public:
         RegistryRoot root, const std::string& path, const std::string& name) override;
     bool SetValue(
         RegistryRoot root, const std::string& path, const std::string& name, const RegistryValue& value) override;
+    // One load and one write for all of them.
+    bool SetValues(RegistryRoot root, const std::string& path,
+        const std::vector<std::pair<std::string, RegistryValue>>& values) override;
 
     const std::string& FilePath() const { return m_path; }
 

@@ -149,19 +149,25 @@ bool ReleaseTrust::save(const Stored& before, const Stored& after) const
     }
     if (m_registry == nullptr)
         return true;
-    CRegistryKey key(*m_registry);
-    key.SetRoot(RegistryRoot::CurrentUser);
-    if (key.OpenKey(m_keyPath, 1) == 0)
-        return false;
-    // The serial last: a store cut short between two values never holds a
-    // serial beside the digest of another release.
-    const std::pair<const char*, std::string Stored::*> values[]
+    // What changed, in one write of the store (a store that writes value by
+    // value gets the serial last: cut short, it never holds a serial beside
+    // the digest of another release).
+    const std::pair<const char*, std::string Stored::*> fields[]
         = {{"ConfiguredKey", &Stored::configuredKey}, {"ReleaseDigest", &Stored::digest},
             {"PublicKey", &Stored::current}, {"NextPublicKey", &Stored::next}, {"ReleaseSerial", &Stored::serial}};
-    for (const auto& [name, field] : values)
-        if ((!before.kept || before.*field != after.*field) && key.WriteString(name, after.*field) == 0)
+    std::vector<std::pair<std::string, RegistryValue>> values;
+    for (const auto& [name, field] : fields) {
+        if (before.kept && before.*field == after.*field)
+            continue;
+        if ((after.*field).size() > CRegistryKey::kMaxValueBytes)
             return false;
-    return true;
+        values.emplace_back(name, RegistryValue {RegistryValueType::String, after.*field});
+    }
+    if (values.empty())
+        return true;
+    CRegistryKey key(*m_registry);
+    key.SetRoot(RegistryRoot::CurrentUser);
+    return key.OpenKey(m_keyPath, 1) != 0 && m_registry->SetValues(RegistryRoot::CurrentUser, m_keyPath, values);
 }
 
 std::vector<std::string> ReleaseTrust::TrustedKeys() const

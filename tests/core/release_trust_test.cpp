@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -218,6 +219,60 @@ TEST(ReleaseTrust, TheFloorAndARotationSurviveALostRecordAndAMovedFolder)
                 << "other bytes under the installed serial";
         }
     }
+}
+
+// Accepting a release writes the store once: every changed value in one
+// write (a store that is cut short holds all of them or none).
+TEST(ReleaseTrust, AcceptingAReleaseWritesTheStoreOnce)
+{
+    class CountingRegistry final : public IRegistry {
+    public:
+        explicit CountingRegistry(IRegistry& inner) : m_inner(inner) {}
+        bool CreateKey(RegistryRoot root, const std::string& path) override
+        {
+            ++creates;
+            return m_inner.CreateKey(root, path);
+        }
+        bool KeyExists(RegistryRoot root, const std::string& path) override { return m_inner.KeyExists(root, path); }
+        std::optional<RegistryValue> QueryValue(
+            RegistryRoot root, const std::string& path, const std::string& name) override
+        {
+            return m_inner.QueryValue(root, path, name);
+        }
+        bool SetValue(
+            RegistryRoot root, const std::string& path, const std::string& name, const RegistryValue& value) override
+        {
+            ++writes;
+            return m_inner.SetValue(root, path, name, value);
+        }
+        bool SetValues(RegistryRoot root, const std::string& path,
+            const std::vector<std::pair<std::string, RegistryValue>>& values) override
+        {
+            ++writes;
+            return m_inner.SetValues(root, path, values);
+        }
+        int creates = 0;
+        int writes = 0;
+
+    private:
+        IRegistry& m_inner;
+    };
+    test::TempDir dir;
+    RegistryStore store(dir / "registry.txt");
+    CountingRegistry counting(store);
+    const SigningKeyPair key = GenerateSigningKeys();
+    const SigningKeyPair next = GenerateSigningKeys();
+    ReleaseTrust trust(key.publicKey, &counting, "/opt/a/");
+    std::string why;
+    ASSERT_TRUE(trust.Accept(release(1, key, "[NEXT_PUBLIC_KEY]\r\n" + next.publicKey + "\r\n"), why)) << why;
+    EXPECT_EQ(counting.writes, 1);
+    ASSERT_TRUE(trust.Accept(release(2, next), why)) << why;
+    EXPECT_EQ(counting.writes, 2);
+    ASSERT_TRUE(trust.Accept(release(2, next), why)) << why;
+    EXPECT_EQ(counting.writes, 2) << "the same release again writes nothing";
+    // All of it landed.
+    EXPECT_FALSE(trust.Check(release(3, key), why)) << "the first key is retired";
+    EXPECT_TRUE(trust.Check(release(3, next), why)) << why;
 }
 
 // A local record that is there but cannot be read accepts nothing.
