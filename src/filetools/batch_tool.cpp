@@ -1,5 +1,7 @@
 #include "filetools/batch_tool.h"
 
+#include "filetools/leftovers.h"
+
 #include "common/file_io.h"
 #include "common/file_system.h"
 #include "common/program_folder.h"
@@ -231,6 +233,13 @@ ActResult CBatchCopier::Copy(const ListedEntry& source)
         ++m_skipped;
         return ActResult::Skipped;
     }
+    // Scratch files of killed copy runs go before the first copy.
+    if (!m_targetCleared) {
+        ClearLeftovers(target.Handle());
+        m_targetCleared = true;
+    }
+    // The new file is in flight until it has its name.
+    const FolderWriteHold hold(target.Handle());
     fs::AtomicFileWriter out(target, *name, at.now.mode & 0777);
     if (!out.IsOpen())
         return failed(writeFailureReason(errno));

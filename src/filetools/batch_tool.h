@@ -88,7 +88,8 @@ public:
     // folder is created.
     CBatchCopier(NativePath target, Ask ask);
 
-    // False when the target is empty: the run ends at once.
+    // The first copy of a run removes what killed runs left in the target
+    // (ClearLeftovers). False when the target is empty: the run ends at once.
     bool Ready() const { return !m_target.empty(); }
     ActResult Copy(const ListedEntry& source);
 
@@ -113,6 +114,7 @@ private:
     int m_copied = 0;
     int m_failed = 0;
     int m_skipped = 0;
+    bool m_targetCleared = false; // of what killed runs left there
     std::vector<std::string> m_reasons; // each once
     std::string m_lastReason;
 };

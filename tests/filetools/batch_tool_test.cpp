@@ -172,6 +172,23 @@ TEST_F(BatchCopy, SameNamesFromOtherFoldersStayApartAndTheTargetIsMade)
     EXPECT_EQ(copier.ResultText(), Gbk("共复制文件 2 个"));
 }
 
+// A copy killed before its rename leaves a scratch file in the target; the
+// next copy run removes it, and nothing else of the folder.
+TEST_F(BatchCopy, AKilledRunsScratchFileGoesWithTheNextRun)
+{
+    fs::MakeFolder(dir / "out/", 0755);
+    fs::MakeFolder(target, 0755);
+    WriteFile(target + ".vt-Ab12Cd", "half a copy");
+    WriteFile(target + ".vt-Ab12Cde", "someone else's");
+    WriteFile(target + "kept.txt", "kept");
+    CBatchCopier copier(NativePath(target), [](const NativePath&) { return OverwriteChoice::SkipThis; });
+    EXPECT_EQ(copier.Copy(test::Listed(dir / "src/x/a.txt")), ActResult::Done);
+    EXPECT_FALSE(test::Exists(target + ".vt-Ab12Cd"));
+    EXPECT_EQ(ReadFile(target + ".vt-Ab12Cde"), "someone else's");
+    EXPECT_EQ(ReadFile(target + "kept.txt"), "kept");
+    EXPECT_EQ(ReadFile(flat(dir / "src/x/a.txt")), "xa");
+}
+
 TEST_F(BatchCopy, OverwritePolicyLastsOneRun)
 {
     const List sources = {dir / "src/x/a.txt", dir / "src/y/a.txt", dir / "src/x/b.txt"};

@@ -351,6 +351,20 @@ void ToolWindowsTest::findListReplacesAndShowsFiles()
     window.Button(1039)->click();
     QCOMPARE(f.prompter.messages, std::vector<std::string> {Gbk("请先选择需要替换的文件")});
 
+    // A file that is not replaced after all (no room for its backup's name)
+    // comes back to the list and is counted as not done.
+    const std::string longName = f.dir / ("site/" + std::string(250, 'n') + ".htm");
+    WriteFile(longName, "old long");
+    scan(window);
+    QCOMPARE(window.List().Model().rowCount(), 1);
+    window.List().Model().SelectAll();
+    window.Button(1039)->click();
+    QCOMPARE(window.StatusText(), QString::fromUtf8("共替换文件 0 个，1 个文件未能处理"));
+    QCOMPARE(window.List().Model().rowCount(), 1);
+    QCOMPARE(window.List().Model().Row(0).entry.path.Bytes(), longName);
+    QCOMPARE(ReadFile(longName), std::string("old long"));
+    std::filesystem::remove(longName);
+
     // With no search text every file is listed, and nothing is replaced:
     // the user is told so, no row is counted or removed.
     SaveFindSettings(ini, {{f.site()}, "htm", "", false});
