@@ -204,7 +204,7 @@ bool CJunkRules::spared(const std::string& path) const
 
 std::shared_ptr<const FilesInUse> CJunkRules::filesInUseNow() const
 {
-    return std::make_shared<const FilesInUse>(FilesInUse::Read(m_processFolder));
+    return std::make_shared<const FilesInUse>(FilesInUse::Read());
 }
 
 JunkMatch CJunkRules::Match(const std::string& path, const EntryInfo& info, const FilesInUse* inUse) const

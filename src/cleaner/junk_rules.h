@@ -79,8 +79,6 @@ public:
     // The check an act makes again on an entry reached anew: still junk, and
     // not held open by a program as the system lists them when this is called.
     StillListed StillJunk() const;
-    // Where the files in use are read (the kernel's process folder by default).
-    void SetProcessFolder(std::string folder) { m_processFolder = std::move(folder); }
     // Where a walk of the system drive would find anything: the roots of the
     // rules, none inside another. Walking these is walking "/" with the
     // folders that cannot hold junk left out; the scan window, the direct
@@ -99,7 +97,6 @@ private:
     std::int64_t m_now;
     std::vector<std::string> m_prefixes;
     std::vector<std::string> m_suffixRoots; // where the suffix rules apply
-    std::string m_processFolder = "/proc/";
 };
 
 // "，N 个文件需在扫描窗口中确认" (GBK): what the direct clean left for review,
