@@ -16,6 +16,9 @@ struct TransferLimits {
     // and it may take no longer than its connect and stall times plus one
     // second for each this many bytes it brings.
     std::int64_t minBytesPerSecond = 1024;
+    // A run of many transfers (the launcher's update) may take no longer
+    // than this many seconds in all; 0: no bound.
+    long runSeconds = 0;
 };
 
 } // namespace vantor

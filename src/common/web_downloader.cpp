@@ -108,8 +108,11 @@ struct CWebDownloader::Transfer {
         const TransferLimits& l = client.m_limits;
         const std::int64_t rate = std::max<std::int64_t>(l.minBytesPerSecond, 1);
         const std::int64_t seconds = l.connectTimeoutSeconds + l.stallTimeoutSeconds + now / rate;
-        return std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds);
+        timedOut = timedOut || std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)
+            || client.RunIsOver();
+        return timedOut;
     }
+    bool timedOut = false;
 
     void flushText(bool all)
     {
@@ -246,6 +249,7 @@ int CWebDownloader::perform(Transfer& t, const std::string& url)
     m_status = 0;
     m_contentEncoding.clear();
     m_textHadZero = false;
+    m_timedOut = false;
     // One handle for all of this client's transfers: its connections stay
     // open between them, so a run of files from one server uses one.
     if (m_curl != nullptr)
@@ -294,6 +298,7 @@ int CWebDownloader::perform(Transfer& t, const std::string& url)
         curl_easy_setopt(m_curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     }
     const CURLcode rc = curl_easy_perform(m_curl);
+    m_timedOut = rc == CURLE_OPERATION_TIMEDOUT || t.timedOut;
     if (!t.headersDone) {
         // The last answer was a redirect that was not followed (one without
         // a Location) or an interim one: its status is kept to be reported,

@@ -5,8 +5,10 @@
 #include "common/transfer_limits.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -115,6 +117,15 @@ public:
         return UnreadableReplyReason(reply, m_contentEncoding, m_textHadZero);
     }
 
+    // An end for every transfer of this client from now on (a run of many
+    // transfers that must end in time, as the launcher's update): a transfer
+    // still going then ends as one past its own deadline. None by default.
+    void SetRunEnd(std::chrono::steady_clock::time_point end) { m_runEnd = end; }
+    bool RunIsOver() const { return m_runEnd && std::chrono::steady_clock::now() >= *m_runEnd; }
+    // Whether the last transfer ended because it stalled (slower than the
+    // minimum rate for the stall time) or ran past its deadline or the run's end.
+    bool TimedOut() const { return m_timedOut; }
+
     void SetCancel(int value) { m_cancel.store(value); }
     // 1 once SetCancel(1) was called or the stop flag is set.
     int IsCancelled() const { return m_stop != nullptr && m_stop->load() ? 1 : m_cancel.load(); }
@@ -139,6 +150,8 @@ private:
     std::string m_contentEncoding;
     bool m_textHadZero = false;
     TransferLimits m_limits;
+    std::optional<std::chrono::steady_clock::time_point> m_runEnd;
+    bool m_timedOut = false;
 };
 
 } // namespace vantor

@@ -56,7 +56,8 @@ TransferLimits Settings::Limits() const
 {
     return {static_cast<long>(GetNumber(settings::ConnectTimeout)),
         static_cast<long>(GetNumber(settings::StallTimeout)), GetNumber(settings::TextSizeLimit),
-        GetNumber(settings::FileSizeLimit), GetNumber(settings::MinTransferRate)};
+        GetNumber(settings::FileSizeLimit), GetNumber(settings::MinTransferRate),
+        static_cast<long>(GetNumber(settings::UpdateTimeLimit))};
 }
 
 } // namespace vantor

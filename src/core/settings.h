@@ -42,6 +42,7 @@ inline constexpr SettingKey StallTimeout {"[STALL_TIMEOUT]", "60", "seconds with
 inline constexpr SettingKey TextSizeLimit {"[TEXT_SIZE_LIMIT]", "8388608", "bytes a text transfer (manifest, page) may take at most"};
 inline constexpr SettingKey FileSizeLimit {"[FILE_SIZE_LIMIT]", "4294967296", "bytes a file download may take at most"};
 inline constexpr SettingKey MinTransferRate {"[MIN_TRANSFER_RATE]", "1024", "bytes a second a transfer must at least move: slower for the stall time, it fails; it may last its connect and stall times plus one second for each this many bytes it brings"};
+inline constexpr SettingKey UpdateTimeLimit {"[UPDATE_TIME_LIMIT]", "1800", "seconds the launcher's whole update run may take: then it stops fetching and starts the main program with what it has"};
 inline constexpr SettingKey UpdatePublicKey {"[UPDATE_PUBLIC_KEY]", "", "the publisher's Ed25519 public key (base64): when set, only releases it signed are installed"};
 inline constexpr SettingKey MinReleaseSerial {"[MIN_RELEASE_SERIAL]", "0", "the lowest release serial an installation that has accepted none yet accepts"};
 // clang-format on
@@ -49,7 +50,7 @@ inline constexpr SettingKey MinReleaseSerial {"[MIN_RELEASE_SERIAL]", "0", "the 
 inline constexpr std::array kAll {&UpdateServer, &Website, &GameSite, &DirectorySite, &ShoppingSite, &PictureSite,
     &SetupService, &PlayPageHost, &CleanerPageHost, &PortalAMarker, &PortalBMarker, &PortalCMarker, &PortalDMarker,
     &PortalAFileServer, &PortalDFileServer, &CatalogueKey, &ExtraListKey, &ConnectTimeout, &StallTimeout,
-    &TextSizeLimit, &FileSizeLimit, &MinTransferRate, &UpdatePublicKey, &MinReleaseSerial};
+    &TextSizeLimit, &FileSizeLimit, &MinTransferRate, &UpdateTimeLimit, &UpdatePublicKey, &MinReleaseSerial};
 } // namespace settings
 
 // The settings of one installation. The file is read afresh at every lookup,

@@ -3,6 +3,7 @@
 #include "common/file_io.h"
 #include "common/file_system.h"
 #include "common/md5.h"
+#include "common/native_path.h"
 #include "common/program_folder.h"
 #include "common/release_signature.h"
 #include "common/verified_file.h"
@@ -13,6 +14,7 @@
 #include "launcher/digests_ahead.h"
 #include "launcher/manifest_reader.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -204,6 +206,9 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     std::string reply;
     CWebDownloader client;
     client.SetLimits(limits);
+    // The whole run ends in time, however the server paces its bytes.
+    if (limits.runSeconds > 0)
+        client.SetRunEnd(std::chrono::steady_clock::now() + std::chrono::seconds(limits.runSeconds));
     const int fetched = client.DownloadToString(ManifestUrl(updateServer), reply);
     // The end marker must occur somewhere past the very start (a reply that
     // starts with it and holds it again later is whole).
@@ -211,6 +216,14 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // A reply that is not text is never read as one.
     if (const std::string unreadable = client.UnreadableReason(reply); !unreadable.empty()) {
         report.refusal = "the manifest " + unreadable;
+        return report;
+    }
+    if (client.TimedOut() && !whole) {
+        report.refusal = client.RunIsOver() ? "the manifest did not arrive within [UPDATE_TIME_LIMIT] ("
+                + std::to_string(limits.runSeconds) + " seconds)"
+                                            : "the manifest stalled: slower than [MIN_TRANSFER_RATE] ("
+                + std::to_string(limits.minBytesPerSecond) + " bytes a second) for [STALL_TIMEOUT] ("
+                + std::to_string(limits.stallTimeoutSeconds) + " seconds), or past its deadline";
         return report;
     }
     if (fetched != kDownloadOk) {
@@ -313,10 +326,26 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
             ++report.current;
             continue;
         }
+        // After a stall or once the run's time is up, no more is fetched:
+        // a server that stalls one file would stall the next, each for the
+        // whole stall time. What was fetched is still put in place.
+        if (report.stopReason.empty() && client.RunIsOver())
+            report.stopReason = "the run took [UPDATE_TIME_LIMIT] (" + std::to_string(limits.runSeconds) + " seconds)";
+        if (!report.stopReason.empty()) {
+            ++report.notFetched;
+            continue;
+        }
         if (auto file = fetchEntry(client, entry, folder, view, limits, checked, madeFolders, behind))
-            ready.Add(std::move(file));
+            ready.Add(std::move(file)); // one that did not come whole counts as failed there
         else
             ++report.failed;
+        if (client.TimedOut())
+            report.stopReason = client.RunIsOver()
+                ? "the run took [UPDATE_TIME_LIMIT] (" + std::to_string(limits.runSeconds) + " seconds) while "
+                    + EscapedName(entry.path) + " was fetched"
+                : EscapedName(entry.path) + " stalled: slower than [MIN_TRANSFER_RATE] ("
+                    + std::to_string(limits.minBytesPerSecond) + " bytes a second) for [STALL_TIMEOUT] ("
+                    + std::to_string(limits.stallTimeoutSeconds) + " seconds), or past its deadline";
     }
     ready.Install(behind, report, replaced);
     return report;
@@ -349,6 +378,10 @@ UpdateReport UpdateWorker(const InstallFolder& folder, IUpdateView& view, IPlatf
     if (report.failed > 0)
         std::fprintf(
             stderr, "vantorgo: %d listed file(s) could not be updated and were kept as they were\n", report.failed);
+    if (!report.stopReason.empty())
+        std::fprintf(stderr,
+            "vantorgo: stopped fetching: %s; %d more listed file(s) were not fetched and were kept as they were\n",
+            report.stopReason.c_str(), report.notFetched);
     if (report.skipped > 0)
         std::fprintf(stderr,
             "vantorgo: %d line(s) of the file list were ignored: not an entry, or a path outside the installation\n",

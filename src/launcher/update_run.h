@@ -35,6 +35,10 @@ struct UpdateReport {
     int current = 0; // files whose digest matched already
     int failed = 0; // downloads that failed or did not match
     int skipped = 0; // entry lines that are not entries
+    // Listed files not fetched because the run stopped fetching (a transfer
+    // stalled, or the run's time was up); they are kept as they were.
+    int notFetched = 0;
+    std::string stopReason; // why the run stopped fetching, or empty
     // Why no manifest was taken (no answer, a status other than 2xx, a reply
     // that is no text, or a signature or serial refused), or empty.
     std::string refusal;

@@ -381,13 +381,47 @@ TEST_F(UpdateRunTest, ATricklingServerEndsTheRunAndKeepsTheFile)
 {
     std::filesystem::create_directories(dir / "data");
     test::WriteFile(dir / "data/a.txt", "installed");
-    server.SetManifest(listed(md5Of("x") + " data\\a.txt " + server.Url("/trickle") + "\r\n"));
+    server.PutFile("b.txt", "b");
+    server.PutFile("c.txt", "c");
+    // After the first stall nothing more is fetched (each would stall as
+    // long); what is current and what came before is kept or put in place.
+    server.SetManifest(listed(entry("b", "data\\b.txt", "b.txt") + md5Of("x") + " data\\a.txt " + server.Url("/trickle")
+        + "\r\n" + entry("c", "data\\c.txt", "c.txt")));
     TransferLimits limits;
     limits.stallTimeoutSeconds = 2; // below 1024 bytes a second for 2 seconds: ended
     const UpdateReport r
         = RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view, limits);
+    EXPECT_EQ(r.installed, 1);
     EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.notFetched, 1);
+    EXPECT_NE(r.stopReason.find("a.txt stalled"), std::string::npos) << r.stopReason;
+    EXPECT_NE(r.stopReason.find("[STALL_TIMEOUT] (2 seconds)"), std::string::npos) << r.stopReason;
     EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "installed");
+    EXPECT_EQ(test::ReadFile(dir / "data/b.txt"), "b");
+    EXPECT_FALSE(test::Exists(dir / "data/c.txt"));
+    for (const auto& request : server.Requests())
+        EXPECT_NE(request.path, "/files/c.txt") << "fetched after the stall";
+    EXPECT_FALSE(leftovers());
+}
+
+// The whole run has a time: a server that keeps each transfer just above the
+// slowest rate would otherwise hold the user for hours. The manifest that
+// does not arrive in time is no manifest; files not reached in time are not
+// fetched (the run's time is not asserted; the test's own timeout is the bound).
+TEST_F(UpdateRunTest, TheRunEndsInItsTime)
+{
+    std::filesystem::create_directories(dir / "data");
+    server.PutFile("c.txt", "c");
+    TransferLimits limits;
+    limits.runSeconds = 1;
+    server.SetManifest(
+        listed(md5Of("x") + " data\\a.txt " + server.Url("/slow") + "\r\n" + entry("c", "data\\c.txt", "c.txt")));
+    const UpdateReport r
+        = RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view, limits);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.notFetched, 1);
+    EXPECT_NE(r.stopReason.find("[UPDATE_TIME_LIMIT] (1 seconds)"), std::string::npos) << r.stopReason;
+    EXPECT_FALSE(test::Exists(dir / "data/c.txt"));
     EXPECT_FALSE(leftovers());
 }
 
