@@ -206,6 +206,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     std::string reply;
     CWebDownloader client;
     client.SetLimits(limits);
+    client.SetStopFlag(view.StopFlag());
     // The whole run ends in time, however the server paces its bytes.
     if (limits.runSeconds > 0)
         client.SetRunEnd(std::chrono::steady_clock::now() + std::chrono::seconds(limits.runSeconds));
@@ -331,6 +332,8 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
         // whole stall time. What was fetched is still put in place.
         if (report.stopReason.empty() && client.RunIsOver())
             report.stopReason = "the run took [UPDATE_TIME_LIMIT] (" + std::to_string(limits.runSeconds) + " seconds)";
+        if (report.stopReason.empty() && client.IsCancelled())
+            report.stopReason = "the window was closed";
         if (!report.stopReason.empty()) {
             ++report.notFetched;
             continue;
@@ -339,7 +342,9 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
             ready.Add(std::move(file)); // one that did not come whole counts as failed there
         else
             ++report.failed;
-        if (client.TimedOut())
+        if (client.IsCancelled())
+            report.stopReason = "the window was closed while " + EscapedName(entry.path) + " was fetched";
+        else if (client.TimedOut())
             report.stopReason = client.RunIsOver()
                 ? "the run took [UPDATE_TIME_LIMIT] (" + std::to_string(limits.runSeconds) + " seconds) while "
                     + EscapedName(entry.path) + " was fetched"

@@ -6,6 +6,7 @@
 #include "core/platform.h"
 #include "core/release_trust.h"
 
+#include <atomic>
 #include <string>
 
 namespace vantor {
@@ -16,13 +17,24 @@ namespace vantor {
 class IUpdateView : public IDownloadProgress {
 public:
     virtual void SetStatus(const std::string& gbkText) = 0;
+    // A flag the window sets to stop the run (its close box), or null.
+    virtual const std::atomic<bool>* StopFlag() const { return nullptr; }
 };
 
 // The update run's view as a job's news: the status line is the label.
 class UpdateNewsView final : public DownloadNewsReporter<IUpdateView> {
 public:
-    using DownloadNewsReporter::DownloadNewsReporter;
+    // `stop`: the window's flag that stops the run (it keeps the job, and
+    // the questions it puts to the window, going); null: the job's cancel.
+    explicit UpdateNewsView(JobContext<DownloadNews>& job, const std::atomic<bool>* stop = nullptr)
+        : DownloadNewsReporter(job), m_stop(stop)
+    {
+    }
     void SetStatus(const std::string& gbkText) override { SetLabel(gbkText); }
+    const std::atomic<bool>* StopFlag() const override { return m_stop != nullptr ? m_stop : &m_job.CancelFlag(); }
+
+private:
+    const std::atomic<bool>* m_stop;
 };
 
 // The manifest's address on an update server ("http://host:port", no slash at the end).

@@ -21,6 +21,7 @@ void SplashDialogTest::layoutAndLookWhileTheWorkRuns()
 {
     test::RecordingPrompter prompter;
     std::atomic<bool> release {false};
+    std::atomic<bool> stopAsked {false};
     CSplashDialog splash(
         [&](IUpdateView& view, IPrompter& ask) {
             view.SetStatus(Gbk("启动Vantor....正在检查文件,请等待...."));
@@ -28,6 +29,7 @@ void SplashDialogTest::layoutAndLookWhileTheWorkRuns()
             view.SetBarPosition(2500000000LL);
             while (!release)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            stopAsked = view.StopFlag() != nullptr && view.StopFlag()->load();
             ask.ShowMessage(Gbk("执行文件未找到"));
         },
         prompter);
@@ -50,7 +52,9 @@ void SplashDialogTest::layoutAndLookWhileTheWorkRuns()
         QTRY_VERIFY(bar->maximum() > 0 && bar->value() * 2 == bar->maximum());
         QCOMPARE(splash.palette().color(QPalette::Window), QColor(178, 246, 250));
 
-        // Neither Escape nor a close request ends the window while the work runs.
+        // Neither Escape nor a close request ends the window while the work
+        // runs; the close box asks the run to stop, and its questions still
+        // reach the user.
         QTest::keyClick(&splash, Qt::Key_Escape);
         splash.close();
         QVERIFY(splash.isVisible());
@@ -59,6 +63,7 @@ void SplashDialogTest::layoutAndLookWhileTheWorkRuns()
     });
     QCOMPARE(splash.exec(), int(QDialog::Accepted));
     QVERIFY(checked);
+    QVERIFY(stopAsked);
     QCOMPARE(prompter.messages, std::vector<std::string> {Gbk("执行文件未找到")});
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 
@@ -401,6 +402,43 @@ TEST_F(UpdateRunTest, ATricklingServerEndsTheRunAndKeepsTheFile)
     EXPECT_FALSE(test::Exists(dir / "data/c.txt"));
     for (const auto& request : server.Requests())
         EXPECT_NE(request.path, "/files/c.txt") << "fetched after the stall";
+    EXPECT_FALSE(leftovers());
+}
+
+// The splash window's close box stops the run: what came is put in place,
+// nothing more is fetched, and the run ends as any other.
+TEST_F(UpdateRunTest, ClosingTheWindowStopsTheRunCleanly)
+{
+    class ClosingView final : public IUpdateView {
+    public:
+        bool BarAlive() const override { return true; }
+        bool LabelAlive() const override { return true; }
+        void SetBarRange(std::int64_t) override {}
+        void SetBarPosition(std::int64_t) override {}
+        void SetLabel(const std::string&) override {}
+        // The user closes the window as the second file begins.
+        void SetStatus(const std::string& text) override
+        {
+            if (text.find("b.txt") != std::string::npos)
+                closed.store(true);
+        }
+        const std::atomic<bool>* StopFlag() const override { return &closed; }
+        std::atomic<bool> closed {false};
+    };
+    std::filesystem::create_directories(dir / "data");
+    server.SetManifest(listed(
+        entry("a", "data\\a.txt", "a.txt") + entry("b", "data\\b.txt", "b.txt") + entry("c", "data\\c.txt", "c.txt")));
+    ClosingView closing;
+    const UpdateReport r
+        = RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), closing);
+    EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "a");
+    EXPECT_FALSE(test::Exists(dir / "data/b.txt"));
+    EXPECT_FALSE(test::Exists(dir / "data/c.txt"));
+    EXPECT_EQ(r.installed, 1);
+    EXPECT_EQ(r.notFetched, 1);
+    EXPECT_NE(r.stopReason.find("the window was closed"), std::string::npos) << r.stopReason;
+    for (const auto& request : server.Requests())
+        EXPECT_NE(request.path, "/files/c.txt") << "fetched after the window was closed";
     EXPECT_FALSE(leftovers());
 }
 

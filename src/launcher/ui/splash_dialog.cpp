@@ -71,8 +71,8 @@ void CSplashDialog::showEvent(QShowEvent* event)
     // The worker reports as news and asks through the window's prompter on the
     // window's thread, waiting for the answer.
     m_job = std::make_unique<QueuedJob<DownloadNews, NoResult>>(
-        [work = m_work, &prompter = m_prompter](JobContext<DownloadNews>& job) {
-            UpdateNewsView view(job);
+        [work = m_work, &prompter = m_prompter, stop = &m_stop](JobContext<DownloadNews>& job) {
+            UpdateNewsView view(job, stop);
             OwnerPrompter ask(job, prompter);
             work(view, ask);
             return NoResult {};
@@ -115,11 +115,16 @@ void CSplashDialog::keyPressEvent(QKeyEvent* event)
 
 void CSplashDialog::closeEvent(QCloseEvent* event)
 {
-    // The worker ends the window; until then it stays.
-    if (!m_workerDone)
+    // The close box stops the update: nothing more is fetched, what came is
+    // put in place and the main program starts; the worker then ends the
+    // window, which stays until it does.
+    if (!m_workerDone) {
         event->ignore();
-    else
+        if (m_job && !m_stop.exchange(true))
+            m_status->setText(QString::fromUtf8("正在停止更新,请稍候...."));
+    } else {
         QDialog::closeEvent(event);
+    }
 }
 
 void CSplashDialog::contextMenuEvent(QContextMenuEvent* event)

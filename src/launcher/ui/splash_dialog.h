@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,8 @@ private:
     std::unique_ptr<QueuedJob<DownloadNews, NoResult>> m_job;
     std::int64_t m_total = 1;
     bool m_workerDone = false;
+    // Set by the close box: the update stops fetching and ends as any run.
+    std::atomic<bool> m_stop {false};
 };
 
 } // namespace vantor
