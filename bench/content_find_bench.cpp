@@ -83,7 +83,7 @@ int replaceSideBySide(int files)
             for (const vantor::ListedEntry& e : sink.rows)
                 replaced
                     += conditions.scanner->ReplaceText(e, kText, true, "SlowGreenTurtle") == vantor::ActResult::Done;
-            replaced -= conditions.scanner->FinishRun();
+            replaced -= static_cast<int>(conditions.scanner->FinishRun().size());
         }));
     }
     std::filesystem::remove_all(dir);

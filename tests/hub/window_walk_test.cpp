@@ -251,7 +251,7 @@ void WindowWalkTest::everyToolWindowAndDialog()
     const auto scanned = [](CFileListWindow* window) {
         window->show();
         window->Button(1011)->click();
-        QTest::qWaitFor([window] { return !window->Busy(); });
+        (void)QTest::qWaitFor([window] { return !window->Busy(); });
         return window;
     };
     const struct {

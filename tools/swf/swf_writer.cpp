@@ -147,14 +147,9 @@ std::string defineBox(int id, const Movie::Box& box)
     return tag(2, b.Take());
 }
 
-std::string placeBox(int id, int depth, int x, int y, bool move)
+// A matrix that only moves by (x, y) pixels: no scale, no rotate.
+void translation(BitWriter& b, int x, int y)
 {
-    BitWriter b;
-    b.U8(static_cast<std::uint8_t>(move ? 0x05 : 0x06)); // matrix, and the character the first time
-    b.U16(static_cast<std::uint16_t>(depth));
-    if (!move)
-        b.U16(static_cast<std::uint16_t>(id));
-    // Matrix: no scale, no rotate, translate.
     b.Bits(0, 1);
     b.Bits(0, 1);
     const int tx = x * kTwips;
@@ -163,6 +158,16 @@ std::string placeBox(int id, int depth, int x, int y, bool move)
     b.Bits(static_cast<std::uint32_t>(n), 5);
     b.SignedBits(tx, n);
     b.SignedBits(ty, n);
+}
+
+std::string placeBox(int id, int depth, int x, int y, bool move)
+{
+    BitWriter b;
+    b.U8(static_cast<std::uint8_t>(move ? 0x05 : 0x06)); // matrix, and the character the first time
+    b.U16(static_cast<std::uint16_t>(depth));
+    if (!move)
+        b.U16(static_cast<std::uint16_t>(id));
+    translation(b, x, y);
     return tag(26, b.Take());
 }
 
@@ -266,14 +271,7 @@ std::string placeNamed(int id, int depth, int x, int y, const std::string& name)
     b.U8(0x20 | 0x04 | 0x02); // name, matrix, character
     b.U16(static_cast<std::uint16_t>(depth));
     b.U16(static_cast<std::uint16_t>(id));
-    b.Bits(0, 1);
-    b.Bits(0, 1);
-    const int tx = x * kTwips;
-    const int ty = y * kTwips;
-    const int n = std::max(signedBits(tx), signedBits(ty));
-    b.Bits(static_cast<std::uint32_t>(n), 5);
-    b.SignedBits(tx, n);
-    b.SignedBits(ty, n);
+    translation(b, x, y);
     b.Append(name);
     b.U8(0);
     return tag(26, b.Take());
