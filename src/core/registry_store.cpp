@@ -215,13 +215,14 @@ bool RegistryStore::SetValues(
         keys.push_back({full, {}});
         key = &keys.back();
     }
-    for (const auto& [name, value] : values) {
+    for (const auto& entry : values) {
+        const std::string& name = entry.first; // (a structured binding cannot be captured by clang 14)
         auto it = std::find_if(key->values.begin(), key->values.end(),
             [&](const RegistryStore::Value& v) { return GbkEqualsNoCase(v.name, name); });
         if (it != key->values.end())
-            it->value = value;
+            it->value = entry.second;
         else
-            key->values.push_back({name, value});
+            key->values.push_back({name, entry.second});
     }
     return save(keys);
 }
