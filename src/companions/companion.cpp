@@ -239,6 +239,10 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     std::string digest;
     if (FileExists(manifest->localPath)) {
         if (FileDigest(manifest->localPath, digest) != 0 || digest != manifest->digest || !packageTrusted()) {
+            std::cerr << "vantorhub: the package of " << companion.id << " kept from before "
+                      << (digest != manifest->digest ? "does not have the MD5 its setup reply names"
+                                                     : "is not the length and SHA-256 its setup reply signed")
+                      << ": it is fetched again\n";
             fs::RemoveFile(ToNativePath(manifest->localPath));
             digest.clear();
         }
@@ -264,6 +268,14 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
         const TransferOutcome got = m_services.transfers.Run(download);
         if (got.stopped || got.mode != TransferMode::ArchiveDone || !got.installed
             || !FileExists(manifest->localPath)) {
+            if (!got.stopped)
+                std::cerr << "vantorhub: the package of " << companion.id << " was not installed: "
+                          << (got.mode != TransferMode::ArchiveDone
+                                     ? "its download did not come whole (result " + std::to_string(got.downloadResult)
+                                         + ")"
+                                     : "its bytes are not the ones its setup reply names (MD5"
+                                         + std::string(trust.Enabled() ? ", SHA-256 or length" : "") + ")")
+                          << "\n";
             prompter.ShowMessage(Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试"));
             return 1;
         }

@@ -366,8 +366,16 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
                 .key = &publisher}},
         {"no length", {.fields = " sha256:" + Sha256Hex(packageBytes), .key = &publisher}},
     };
-    for (const auto& [what, r] : refused)
+    for (const auto& [what, r] : refused) {
+        ::testing::internal::CaptureStderr();
         expectNothingInstalled(what, text(r));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        // Each refusal says why on standard error.
+        EXPECT_NE(said.find("scrollnook"), std::string::npos) << what << ": " << said;
+        if (what == "another package") {
+            EXPECT_NE(said.find("its bytes are not the ones its setup reply names"), std::string::npos) << said;
+        }
+    }
     server.PutPage("/setup/getinfo.asp", text({.fields = fields, .key = &publisher}));
     EXPECT_EQ(installer().InstallCompanion(kReader), 0);
     EXPECT_TRUE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe")));
