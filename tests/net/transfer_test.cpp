@@ -159,6 +159,11 @@ TEST_F(TransferTest, ReleasedTransfersAreStoppedAndJoinedAtTheEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(test::ThreadsNamed(kTransferThreadName), 3);
     StopBackgroundJobs();
+    // A joined thread leaves the process's task list a moment after the join
+    // returns (its exit is reported before the kernel lets it go); one still
+    // reading the slow body would stay for seconds.
+    for (int i = 0; i < 400 && test::ThreadsNamed(kTransferThreadName) > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(test::ThreadsNamed(kTransferThreadName), 0);
     for (const auto& c : controls)
         EXPECT_TRUE(c.expired()) << "the work has let go of what it shared";
