@@ -200,6 +200,9 @@ public:
     std::int64_t ReadAt(char* buffer, std::size_t size, std::int64_t offset) const;
     // The size the file had when it was opened.
     std::int64_t Size() const { return m_size; }
+    // The whole file from where it stands, as it was opened (Size() bytes):
+    // false on a read error or when it ends early.
+    bool ReadAll(std::string& out);
     void Close();
 
 private:

@@ -725,6 +725,20 @@ std::int64_t InputFile::Read(char* buffer, std::size_t size)
     }
 }
 
+bool InputFile::ReadAll(std::string& out)
+{
+    out.resize(static_cast<std::size_t>(m_size));
+    for (std::size_t done = 0; done < out.size();) {
+        const std::int64_t n = Read(out.data() + done, out.size() - done);
+        if (n <= 0) {
+            out.clear();
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 std::int64_t InputFile::ReadAt(char* buffer, std::size_t size, std::int64_t offset) const
 {
     std::size_t have = 0;

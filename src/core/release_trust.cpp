@@ -50,15 +50,8 @@ bool ReleaseTrust::loadLocal(Stored& stored) const
         return true;
     std::string text;
     fs::InputFile file;
-    if (!file.Open(m_localRecord) || file.Size() > 64 * 1024)
+    if (!file.Open(m_localRecord) || file.Size() > 64 * 1024 || !file.ReadAll(text))
         return false;
-    text.resize(static_cast<std::size_t>(file.Size()));
-    for (std::size_t done = 0; done < text.size();) {
-        const std::int64_t n = file.Read(text.data() + done, text.size() - done);
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
     if (text.find("[RECORD_END]") == std::string::npos)
         return false; // cut short
     CSectionFile record;
@@ -136,11 +129,8 @@ bool ReleaseTrust::save(const Stored& before, const Stored& after) const
         // runs already writes nothing.
         std::string present;
         fs::InputFile file;
-        if (file.Open(m_localRecord) && file.Size() == static_cast<std::int64_t>(text.size())) {
-            present.resize(text.size());
-            if (file.Read(present.data(), present.size()) != static_cast<std::int64_t>(present.size()))
-                present.clear();
-        }
+        if (file.Open(m_localRecord) && file.Size() == static_cast<std::int64_t>(text.size()))
+            (void)file.ReadAll(present); // unread: written anew
         if (present != text) {
             fs::AtomicFileWriter writer(m_localRecord, 0644);
             if (!writer.IsOpen() || !writer.Write(text.data(), text.size()) || !writer.Commit())

@@ -44,15 +44,7 @@ Read readSaveFile(const fs::Folder& folder, const std::string& name, std::string
     if (status.kind != fs::EntryKind::File || status.size > static_cast<std::int64_t>(GameSaves::kMaxBytes)
         || !file.OpenIn(folder, name))
         return Read::Unreadable;
-    out.resize(static_cast<std::size_t>(file.Size()));
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const std::int64_t n = file.Read(out.data() + done, out.size() - done);
-        if (n <= 0)
-            return Read::Unreadable;
-        done += static_cast<std::size_t>(n);
-    }
-    return Read::Read;
+    return file.ReadAll(out) ? Read::Read : Read::Unreadable;
 }
 
 // The saves as a compact object, or empty when the text is not an object of texts.

@@ -16,6 +16,7 @@
 #include "shell/ui/tab_strip.h"
 #include "shell/ui/web_page.h"
 #include "support/fakes.h"
+#include "support/page_script.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
 #include "swf/swf_writer.h"
@@ -248,16 +249,7 @@ void GameWindowsTest::thePlayerRendersTheGameAndHasTheKeys()
     QVERIFY(focused != nullptr);
     QVERIFY2(
         focused == &play->GamePage() || play->GamePage().isAncestorOf(focused), focused->metaObject()->className());
-    const auto evaluate = [&](const QString& script) {
-        QString result;
-        bool done = false;
-        play->GamePage().page()->runJavaScript(script, [&](const QVariant& v) {
-            result = v.toString();
-            done = true;
-        });
-        (void)QTest::qWaitFor([&] { return done; }, 10000);
-        return result;
-    };
+    const auto evaluate = [&](const QString& script) { return test::RunScript(*play->GamePage().page(), script); };
     evaluate(QStringLiteral("window.keysSeen = ''; document.addEventListener('keydown', function (e) {"
                             " window.keysSeen += e.code + '@' + e.target.tagName + ' '; }, true); 1"));
     // As the X server gives it: the key's scan code (evdev 114) and symbol.
@@ -282,14 +274,10 @@ void GameWindowsTest::thePlayerRendersTheGameAndHasTheKeys()
         15000);
 
     // The player's menu closes when a button of the window is clicked.
-    const QString menuShown
-        = QStringLiteral("(function () { var o = player.shadowRoot.getElementById('context-menu-overlay');"
-                         " return o ? String(!o.classList.contains('hidden')) : 'none'; })()");
-    evaluate(QStringLiteral("player.shadowRoot.getElementById('container').dispatchEvent(new MouseEvent('contextmenu',"
-                            " {bubbles: true, composed: true, clientX: 60, clientY: 60})); 1"));
-    QTRY_COMPARE(evaluate(menuShown), QStringLiteral("true"));
+    evaluate(test::kOpenPlayerMenu);
+    QTRY_COMPARE(evaluate(test::kPlayerMenuShown), QStringLiteral("true"));
     QTest::mouseClick(&play->TopmostButton(), Qt::LeftButton);
-    QTRY_COMPARE(evaluate(menuShown), QStringLiteral("false"));
+    QTRY_COMPARE(evaluate(test::kPlayerMenuShown), QStringLiteral("false"));
 }
 
 void GameWindowsTest::aWebPageGameIsNavigatedAsAPage()

@@ -4,6 +4,7 @@
 #include "common/file_system.h"
 #include "common/release_signature.h"
 #include "gui/qt_translations.h"
+#include "support/page_script.h"
 #include "support/test_support.h"
 #include "swf/swf_writer.h"
 #include "web/game_saves.h"
@@ -249,22 +250,9 @@ void PlayerTest::playsAGeneratedGame()
 
     // The player's menu speaks Chinese (the test runs with LANG=C.UTF-8) and
     // closes with Esc.
-    const auto evaluate = [&](const QString& script) {
-        QString result;
-        bool done = false;
-        view.page()->runJavaScript(script, [&](const QVariant& v) {
-            result = v.toString();
-            done = true;
-        });
-        (void)QTest::qWaitFor([&] { return done; }, 10000);
-        return result;
-    };
-    const QString menuShown
-        = QStringLiteral("(function () { var o = player.shadowRoot.getElementById('context-menu-overlay');"
-                         " return o ? String(!o.classList.contains('hidden')) : 'none'; })()");
-    evaluate(QStringLiteral("player.shadowRoot.getElementById('container').dispatchEvent(new MouseEvent('contextmenu',"
-                            " {bubbles: true, composed: true, clientX: 60, clientY: 60})); 1"));
-    QTRY_COMPARE(evaluate(menuShown), QStringLiteral("true"));
+    const auto evaluate = [&](const QString& script) { return test::RunScript(*view.page(), script); };
+    evaluate(test::kOpenPlayerMenu);
+    QTRY_COMPARE(evaluate(test::kPlayerMenuShown), QStringLiteral("true"));
     const QString menu = evaluate(QStringLiteral("player.shadowRoot.getElementById('context-menu').innerText"));
     QVERIFY2(
         std::any_of(menu.begin(), menu.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; }),
@@ -273,7 +261,7 @@ void PlayerTest::playsAGeneratedGame()
         QVERIFY2(!menu.contains(QLatin1String(english)), qPrintable(menu));
     evaluate(QStringLiteral(
         "document.activeElement.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true})); 1"));
-    QTRY_COMPARE(evaluate(menuShown), QStringLiteral("false"));
+    QTRY_COMPARE(evaluate(test::kPlayerMenuShown), QStringLiteral("false"));
 }
 
 void PlayerTest::savesOutlastTheServerAndItsPortAndStayWithTheirGame()
