@@ -72,9 +72,7 @@ int replaceSideBySide(int files)
             conditions.searchText = kText;
             conditions.caseSensitive = true;
             vantor::ScanRules rules;
-            rules.fileTest = [&conditions](const std::string& path, const vantor::EntryInfo& entry) {
-                return conditions.MatchesFind(path, entry);
-            };
+            rules.fileTest = [&conditions](const vantor::WalkedEntry& entry) { return conditions.MatchesFind(entry); };
             vantor::ScanCounts counts;
             const std::atomic<bool> stop {false};
             vantor::ScanFolder((dir / "ours").string() + "/", rules, sink, counts, stop);
@@ -126,9 +124,7 @@ int main(int argc, char* argv[])
         conditions.searchText = caseSensitive ? kText : "quickbrownfox";
         conditions.caseSensitive = caseSensitive;
         vantor::ScanRules rules;
-        rules.fileTest = [&conditions](const std::string& path, const vantor::EntryInfo& entry) {
-            return conditions.MatchesFind(path, entry);
-        };
+        rules.fileTest = [&conditions](const vantor::WalkedEntry& entry) { return conditions.MatchesFind(entry); };
         // grep writes into a file: with its output on /dev/null GNU grep stops at the first match.
         const std::string command = std::string("grep -rl") + (caseSensitive ? "" : "i") + "F '" + conditions.searchText
             + "' '" + root + "' > '" + dir.string() + ".grep-output'";

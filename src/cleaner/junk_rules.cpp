@@ -1,6 +1,7 @@
 #include "cleaner/junk_rules.h"
 
 #include "common/file_system.h"
+#include "common/native_path.h"
 #include "common/xdg_folders.h"
 #include "core/charsets.h"
 
@@ -78,6 +79,8 @@ bool lockFileName(std::string_view name)
     return (name.starts_with(".X") && name.ends_with("-lock")) || name.ends_with(".lock");
 }
 
+constexpr std::string_view kMoreThanTheUsers = "it holds more than the user's own files";
+
 // Folders that hold the system or every user's files, and any folder above
 // the home (or, for a rule folder, the home itself), are never a cleaner's
 // root. Folders are compared in their one spelling.
@@ -90,6 +93,23 @@ bool refusedRoot(const std::string& folder, const std::string& home, bool homeIt
     return !home.empty() && startsWith(home, folder) && (homeItself || folder != home);
 }
 
+// Why a folder of the user's (the home, the Trash, the cache) is not taken
+// although its name passed refusedRoot, or empty: it belongs to another
+// user, or it lies in the system's folders, where even root's own files are
+// the system's and no one's junk. What is no folder (yet) holds nothing.
+std::string_view notTheUsers(const std::string& folder)
+{
+    static constexpr std::string_view kSystemTrees[] = {"/bin/", "/boot/", "/dev/", "/etc/", "/lib/", "/lib32/",
+        "/lib64/", "/libx32/", "/opt/", "/proc/", "/run/", "/sbin/", "/srv/", "/sys/", "/usr/", "/var/"};
+    for (std::string_view tree : kSystemTrees)
+        if (startsWith(folder, tree))
+            return "it lies in the system's folders";
+    const fs::Folder open = fs::Folder::Open(folder);
+    if (open.IsOpen() && open.Status().owner != fs::CurrentUser())
+        return "it belongs to another user";
+    return {};
+}
+
 } // namespace
 
 JunkRoots JunkRoots::FromEnvironment()
@@ -97,27 +117,35 @@ JunkRoots JunkRoots::FromEnvironment()
     JunkRoots r;
     const XdgFolders xdg = XdgFolders::FromEnvironment();
     // Each root on its own: one refused leaves the others.
-    const auto keep = [&r, &xdg](const std::string& folder, bool homeItself) {
+    const auto keep = [&r, &xdg](const std::string& folder, bool homeItself, bool usersOwn) {
         const std::string canonical = fs::CanonicalFolder(folder);
-        if (canonical.empty() || refusedRoot(canonical, xdg.home, homeItself)) {
-            r.refused.push_back(canonical.empty() ? folder : canonical);
+        std::string_view reason;
+        if (canonical.empty() || refusedRoot(canonical, xdg.home, homeItself))
+            reason = kMoreThanTheUsers;
+        else if (usersOwn)
+            reason = notTheUsers(canonical);
+        if (!reason.empty()) {
+            r.refused.push_back({canonical.empty() ? folder : canonical, std::string(reason)});
             return std::string();
         }
         return canonical;
     };
-    r.home = keep(xdg.home, false);
+    if (!xdg.refusedHome.empty())
+        r.refused.push_back({xdg.refusedHome, "HOME names no existing folder of the user running the program"});
+    else
+        r.home = keep(xdg.home, false, true);
     // The default folders of a home refused go with it; ones named on their
     // own stay.
     const bool homeRefused = r.home.empty();
     if (!(homeRefused && xdg.dataHome == xdg.home + ".local/share/")) {
-        const std::string trash = keep(xdg.dataHome + "Trash/", true);
+        const std::string trash = keep(xdg.dataHome + "Trash/", true, true);
         r.dataHome = trash.empty() ? std::string() : xdg.dataHome;
     }
     // Refused or kept by where it leads, but named by its own last name (as
     // XdgFolders names it): a cache that is a link is never entered by the
     // walk, so its target (another folder of the home, say) is never taken
     // for it.
-    if (!(homeRefused && xdg.cacheHome == xdg.home + ".cache/") && !keep(xdg.cacheHome, true).empty())
+    if (!(homeRefused && xdg.cacheHome == xdg.home + ".cache/") && !keep(xdg.cacheHome, true, true).empty())
         r.cacheHome = xdg.cacheHome;
     const char* temp = std::getenv("VANTOR_JUNK_TEMP");
     const std::string list = temp != nullptr && *temp != '\0' ? temp : "/tmp/:/var/tmp/";
@@ -128,13 +156,21 @@ JunkRoots JunkRoots::FromEnvironment()
         const std::string folder = list.substr(start, end - start);
         if (!folder.empty() && folder.front() == '/') {
             // A temporary folder's old files all go: never the home itself.
-            const std::string kept = keep(folder, true);
+            const std::string kept = keep(folder, true, false);
             if (!kept.empty())
                 r.tempFolders.push_back(kept);
         }
         start = end + 1;
     }
     return r;
+}
+
+std::string JunkRoots::RefusedText(std::string_view program) const
+{
+    std::string out;
+    for (const Refused& r : refused)
+        out += std::string(program) + ": " + EscapedName(r.folder) + " is not cleaned: " + r.reason + "\n";
+    return out;
 }
 
 CJunkRules::CJunkRules(JunkRoots roots, unsigned user, std::int64_t now)
@@ -248,9 +284,8 @@ bool CJunkRules::MayHoldJunk(const std::string& folder) const
 
 ScanRules CJunkRules::AsScanRules() const
 {
-    ScanRules rules {[this, inUse = filesInUseNow()](const std::string& path, const EntryInfo& info) {
-                         return IsJunkFile(path, info, inUse.get());
-                     },
+    ScanRules rules {[this, inUse = filesInUseNow()](
+                         const WalkedEntry& entry) { return IsJunkFile(entry.path, entry.info, inUse.get()); },
         [this](const std::string& folder) { return MayHoldJunk(folder); }};
     // The home and the temporary folders may be reached through a link; a
     // rule folder (the Trash, the cache) that is a link is not walked.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantor {
@@ -19,15 +20,26 @@ struct JunkRoots {
     std::string dataHome;
     std::string cacheHome; // its own last name, even when that is a link
     std::vector<std::string> tempFolders;
-    // Folders refused as roots, with the reason (for standard error).
-    std::vector<std::string> refused;
+    // Folders refused as roots, with the reason (English, for standard error).
+    struct Refused {
+        std::string folder;
+        std::string reason;
+    };
+    std::vector<Refused> refused;
 
-    // From the user's XDG folders (the home from HOME when it is the user's
-    // own folder, else from the user database); the temporary folders /tmp/
-    // and /var/tmp/, or the colon-separated list in VANTOR_JUNK_TEMP. The
+    // From the user's XDG folders (the home from HOME, else from the user
+    // database when HOME is unset); the temporary folders /tmp/ and
+    // /var/tmp/, or the colon-separated list in VANTOR_JUNK_TEMP. The
     // cleaner never takes "/", /home/, /usr/, /etc/ or a folder above the
-    // home as a root: such a folder is left out and named in `refused`.
+    // home as a root; the home, the Trash and the cache are taken only when
+    // they are the running user's own and lie outside the system's folders
+    // (/usr/, /opt/, /srv/, /var/ and the like), and nothing of the home when
+    // HOME is set to what is no folder of the user's own. A folder refused
+    // is left out and named in `refused`.
     static JunkRoots FromEnvironment();
+
+    // A line for each refused folder: "PROGRAM: FOLDER is not cleaned: REASON".
+    std::string RefusedText(std::string_view program) const;
 
     // The user's Trash, where "放入回收站" moves junk.
     std::string TrashFolder() const { return dataHome + "Trash/"; }

@@ -691,7 +691,28 @@ bool InputFile::OpenIn(const Folder& folder, const std::string& name)
     Close();
     if (!folder.IsOpen() || !isEntryName(name))
         return false;
-    return adopt(::openat(folder.Handle(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    // The entry is first only named (O_PATH opens no device and waits on no
+    // pipe), and opened for reading only once it is known to be a regular
+    // file: through the named descriptor itself, so nothing swapped in
+    // between is opened.
+    const int named = ::openat(folder.Handle(), name.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
+    if (named < 0)
+        return false;
+    struct stat st {};
+    int fd = -1;
+    if (::fstat(named, &st) == 0 && S_ISREG(st.st_mode)) {
+        const std::string self = "/proc/self/fd/" + std::to_string(named);
+        fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0 && errno == ENOENT) // no /proc: by name again, checked below
+            fd = ::openat(folder.Handle(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        struct stat now {};
+        if (fd >= 0 && (::fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::close(named);
+    return adopt(fd);
 }
 
 bool InputFile::adopt(int fd)

@@ -55,12 +55,15 @@ std::string folderFromEnvironment(const char* name, const std::string& home, con
 }
 
 // The home folder: HOME when it is absolute and a folder of the user's own,
-// else the account's home from the user database.
-std::string homeFolder()
+// else the account's home from the user database; a HOME set to anything
+// else goes into `refused`.
+std::string homeFolder(std::string& refused)
 {
     const char* value = std::getenv("HOME");
     if (value != nullptr && value[0] == '/' && fs::IsOwnFolder(value))
         return fs::CanonicalFolder(value);
+    if (value != nullptr && value[0] != '\0')
+        refused = value;
     const std::string account = fs::AccountHome();
     return account.starts_with('/') ? fs::CanonicalFolder(account) : std::string("/");
 }
@@ -70,7 +73,7 @@ std::string homeFolder()
 XdgFolders XdgFolders::FromEnvironment()
 {
     XdgFolders f;
-    f.home = homeFolder();
+    f.home = homeFolder(f.refusedHome);
     f.dataHome = folderFromEnvironment("XDG_DATA_HOME", f.home, f.home + ".local/share/");
     f.configHome = folderFromEnvironment("XDG_CONFIG_HOME", f.home, f.home + ".config/");
     f.cacheHome = folderFromEnvironment("XDG_CACHE_HOME", f.home, f.home + ".cache/");

@@ -302,9 +302,9 @@ ScanRules BatchScanRules(const CFileConditions& conditions)
     // The conditions are text: they read the name as people do. The row
     // keeps the name's own bytes.
     // Files and links only: pipes, sockets and devices are no one's documents.
-    rules.fileTest = [conditions](const std::string& nativePath, const EntryInfo& info) {
-        return (info.kind == fs::EntryKind::File || info.kind == fs::EntryKind::Link)
-            && conditions.MatchesConditions(NativePath(nativePath).DisplayGbk());
+    rules.fileTest = [conditions](const WalkedEntry& entry) {
+        return (entry.info.kind == fs::EntryKind::File || entry.info.kind == fs::EntryKind::Link)
+            && conditions.MatchesConditions(NativePath(entry.path).DisplayGbk());
     };
     return rules;
 }

@@ -76,27 +76,25 @@ CFindConditions LoadFindConditions(const std::string& path)
     return c;
 }
 
-bool CFindConditions::MatchesFind(const std::string& nativePath, const fs::EntryStatus& entry) const
+bool CFindConditions::MatchesFind(const WalkedEntry& entry) const
 {
-    if (!HasListedExtension(NativePath(nativePath).DisplayGbk(), extensions))
+    if (!HasListedExtension(NativePath(entry.path).DisplayGbk(), extensions))
         return false;
-    if (entry.kind != fs::EntryKind::File && entry.kind != fs::EntryKind::Link)
+    if (entry.info.kind != fs::EntryKind::File && entry.info.kind != fs::EntryKind::Link)
         return false;
     // The tool's own backups are never searched nor rewritten again.
-    const std::string_view name = NativePath(nativePath).FileName();
-    if (IsBackupName(name) || IsScratchName(name))
+    if (IsBackupName(entry.name) || IsScratchName(entry.name))
         return false;
     if (searchText.empty())
         return true;
-    return entry.kind == fs::EntryKind::File && scanner->ContainsText(nativePath, searchText, caseSensitive) == 1;
+    return entry.info.kind == fs::EntryKind::File
+        && scanner->ContainsText(entry.folder, entry.name, entry.info, searchText, caseSensitive) == 1;
 }
 
 ScanRules FindScanRules(const CFindConditions& conditions)
 {
     ScanRules rules;
-    rules.fileTest = [conditions](const std::string& nativePath, const EntryInfo& entry) {
-        return conditions.MatchesFind(nativePath, entry);
-    };
+    rules.fileTest = [conditions](const WalkedEntry& entry) { return conditions.MatchesFind(entry); };
     return rules;
 }
 

@@ -40,8 +40,9 @@ struct CFindConditions {
     // The walk's file test: the extension test of the batch tool, then, with
     // a search text, the content of a regular file (a link has no content of
     // its own and is never opened; sockets, pipes and devices never match).
-    // `nativePath` is the file's own bytes.
-    bool MatchesFind(const std::string& nativePath, const fs::EntryStatus& entry) const;
+    // The content is read through the entry's folder, and only while the
+    // entry is the one the walk found.
+    bool MatchesFind(const WalkedEntry& entry) const;
 };
 CFindConditions LoadFindConditions(const std::string& path);
 // The walk's rules with MatchesFind as its file test.

@@ -59,7 +59,7 @@ struct Walker {
             // An entry gone meanwhile or not readable is seen, never listed.
             if (info.kind != fs::EntryKind::Missing) {
                 std::string full = path + name;
-                if (!rules.fileTest || rules.fileTest(full, info)) {
+                if (!rules.fileTest || rules.fileTest(WalkedEntry {full, folder, name, info})) {
                     ++counts.filesListed;
                     counts.bytes += info.size;
                     sink.AddRow({NativePath(std::move(full)), rootLength, info});

@@ -43,9 +43,20 @@ struct ScanCounts {
     std::int64_t bytes = 0;
 };
 
+// An entry as the walk found it: its path (native), and the open folder
+// that holds it with its name there. A test that reads the entry opens it
+// by name in that folder, never by its path: a folder on the way swapped
+// for a link since the walk entered it cannot lead the read elsewhere.
+struct WalkedEntry {
+    const std::string& path;
+    const fs::Folder& folder;
+    const std::string& name;
+    const EntryInfo& info;
+};
+
 struct ScanRules {
-    // Whether an entry belongs in the list (native path).
-    std::function<bool(const std::string& nativePath, const EntryInfo& info)> fileTest;
+    // Whether an entry belongs in the list.
+    std::function<bool(const WalkedEntry& entry)> fileTest;
     // Whether a folder is worth entering (native path ending with '/'); none:
     // every folder. Called between reading the folder's status and opening it.
     std::function<bool(const std::string& nativeFolder)> enterFolder {};

@@ -25,9 +25,7 @@ void OpenSystemToolsPage(CMainFrame& frame, const InstallFolder& folder, IPlatfo
         CCleanerPanel::Actions actions;
         actions.openCleanStart = [owner, &platform, &prompter] {
             const JunkRoots roots = JunkRoots::FromEnvironment();
-            for (const std::string& refused : roots.refused)
-                std::cerr << "vantorhub: " << EscapedName(refused)
-                          << " is not cleaned: it holds more than the user's own files\n";
+            std::cerr << roots.RefusedText("vantorhub");
             const CJunkRules rules(roots, fs::CurrentUser(), std::time(nullptr));
             CCleanStartDlg dialog(rules, owner->Config().CleanerPageAddress(), platform, prompter, "/", owner);
             dialog.exec();

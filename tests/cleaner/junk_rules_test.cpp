@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 using namespace vantor;
 using vantor::test::TempDir;
+using vantor::test::WriteFile;
 
 namespace stdfs = std::filesystem;
 
@@ -235,13 +237,20 @@ TEST(JunkRules, EndTextsShowTheTrueTotals)
     EXPECT_EQ(JunkScanStartText(), Gbk("开始扫描垃圾文件..."));
 }
 
-// Where the roots come from: HOME only when it is the user's own folder,
-// XDG folders only when they are below the home or elsewhere; "/", /home,
+// Where the roots come from: HOME only when it is the user's own folder
+// (set to anything else, nothing of a home is taken: never the account's
+// real home in its place), XDG folders only when they are below the home or
+// elsewhere, the user's own and outside the system's folders; "/", /home,
 // /usr, /etc and folders above the home are never a root.
 TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
 {
     TempDir dir;
     stdfs::create_directories(dir / "home/.cache");
+    WriteFile(dir / "afile", "");
+    stdfs::create_directories(dir / "theirs");
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
     const std::string account = vantor::fs::AccountHome();
     const std::string accountHome = account.ends_with('/') ? account : account + "/";
     struct Case {
@@ -255,8 +264,14 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
     const Case cases[] = {
         {"the user's own home", "+home", nullptr, h, h + ".cache/"},
         {"HOME unset", nullptr, nullptr, accountHome, accountHome + ".cache/"},
-        {"HOME relative", "home", nullptr, accountHome, accountHome + ".cache/"},
-        {"HOME missing", "+nowhere", nullptr, accountHome, accountHome + ".cache/"},
+        {"HOME relative", "home", nullptr, "", ""},
+        {"HOME missing", "+nowhere", nullptr, "", ""},
+        {"HOME a file", "+afile", nullptr, "", ""},
+        {"HOME a system folder", "/opt", nullptr, "", ""},
+        {"HOME another user's", "+theirs", nullptr, root ? "" : h, root ? "" : h + ".cache/"},
+        {"XDG a system folder", "+home", "/srv", h, ""},
+        {"XDG below a system folder", "+home", "/usr/local/games", h, ""},
+        {"XDG another user's", "+home", "+theirs", h, root ? "" : dir / "theirs/"},
         {"XDG relative", "+home", "cache", h, h + ".cache/"},
         {"XDG the home itself", "+home", "+home", h, h + ".cache/"},
         {"XDG above the home", "+home", "+", h, h + ".cache/"},
@@ -279,6 +294,8 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
             continue; // an account without a home of its own: nothing more to say
         EXPECT_EQ(roots.home, c.expectedHome == "/" ? std::string() : c.expectedHome);
         EXPECT_EQ(roots.cacheHome, c.expectedCache);
+        if (c.expectedHome.empty() || c.expectedCache.empty())
+            EXPECT_NE(roots.RefusedText("t"), "") << "a folder refused is named";
     }
 
     // Refused roots: the home "/" and temporary folders above the home.
@@ -289,7 +306,10 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
     const JunkRoots roots = JunkRoots::FromEnvironment();
     if (vantor::fs::IsOwnFolder("/")) {
         EXPECT_EQ(roots.home, "");
-        EXPECT_EQ(roots.refused, (std::vector<std::string> {"/", "/usr/", "/etc/", "/home/"}));
+        std::vector<std::string> refused;
+        for (const JunkRoots::Refused& r : roots.refused)
+            refused.push_back(r.folder);
+        EXPECT_EQ(refused, (std::vector<std::string> {"/", "/usr/", "/etc/", "/home/"}));
         EXPECT_EQ(roots.tempFolders, std::vector<std::string> {dir / "tmp/"});
         const CJunkRules rules(roots, kUser, kNow);
         EXPECT_EQ(rules.WalkRoots(), std::vector<std::string> {dir / "tmp/"}) << "nothing of the system is walked";

@@ -58,7 +58,7 @@ struct Tree {
         } sink;
         ScanRules rules;
         const std::string wanted = dir / ("root/" + name);
-        rules.fileTest = [&](const std::string& path, const EntryInfo&) { return path == wanted; };
+        rules.fileTest = [&](const WalkedEntry& entry) { return entry.path == wanted; };
         ScanCounts counts;
         const std::atomic<bool> stop {false};
         ScanFolder(dir / "root/", rules, sink, counts, stop);

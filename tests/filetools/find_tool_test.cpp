@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <regex>
 
 using namespace vantor;
@@ -23,7 +25,28 @@ using vantor::test::WriteFile;
 
 namespace {
 
-fs::EntryStatus regular() { return {fs::EntryKind::File, 1, 0, 0}; }
+// An entry as a walk hands it to its file test: its folder open, its
+// status as read now unless one is given.
+struct Walked {
+    explicit Walked(const std::string& full, std::optional<fs::EntryStatus> given = {})
+        : path(full),
+          name(full.substr(full.rfind('/') + 1)),
+          folder(fs::Folder::Open(full.substr(0, full.rfind('/') + 1))),
+          info(given ? *given : folder.StatusOf(name))
+    {
+    }
+    operator WalkedEntry() const { return {path, folder, name, info}; }
+
+    std::string path, name;
+    fs::Folder folder;
+    fs::EntryStatus info;
+};
+
+int contains(CContentScanner& scanner, const std::string& path, std::string_view text, bool caseSensitive)
+{
+    const Walked at(path);
+    return scanner.ContainsText(at.folder, at.name, at.info, text, caseSensitive);
+}
 
 std::vector<std::string> backupsOf(const TempDir& dir, const std::string& name)
 {
@@ -90,9 +113,9 @@ TEST(ContentScanner, ContainsText)
     };
     for (const auto& c : cases) {
         WriteFile(dir / "f", c.content);
-        EXPECT_EQ(scanner.ContainsText(dir / "f", c.text, c.caseSensitive), c.found) << c.content << "/" << c.text;
+        EXPECT_EQ(contains(scanner, dir / "f", c.text, c.caseSensitive), c.found) << c.content << "/" << c.text;
     }
-    EXPECT_EQ(scanner.ContainsText(dir / "missing", "a", true), 0);
+    EXPECT_EQ(contains(scanner, dir / "missing", "a", true), 0);
 }
 
 TEST(ContentScanner, TwentyMebibytesAreSearchedOneMoreByteIsNot)
@@ -102,9 +125,9 @@ TEST(ContentScanner, TwentyMebibytesAreSearchedOneMoreByteIsNot)
     std::string big(static_cast<std::size_t>(CContentScanner::kMaxFileSize), 'x');
     big.replace(big.size() - 3, 3, "END");
     WriteFile(dir / "f", big);
-    EXPECT_EQ(scanner.ContainsText(dir / "f", "END", true), 1);
+    EXPECT_EQ(contains(scanner, dir / "f", "END", true), 1);
     WriteFile(dir / "f", big + "y");
-    EXPECT_EQ(scanner.ContainsText(dir / "f", "END", true), 0);
+    EXPECT_EQ(contains(scanner, dir / "f", "END", true), 0);
     scanner.ReplaceText(test::Listed(dir / "f"), "END", true, "Q");
     EXPECT_EQ(ReadFile(dir / "f").size(), big.size() + 1) << "a file over the limit is never changed";
     EXPECT_TRUE(backupsOf(dir, "f").empty());
@@ -218,13 +241,65 @@ TEST(MatchesFind, ExtensionThenContentOfRegularFilesOnly)
     c.extensions = {"htm"};
     c.searchText = "ell";
     c.caseSensitive = true;
-    EXPECT_TRUE(c.MatchesFind(dir / "a.htm", regular()));
-    EXPECT_FALSE(c.MatchesFind(dir / "b.txt", regular()));
-    EXPECT_FALSE(c.MatchesFind(dir / "a.htm", {fs::EntryKind::Link, 1, 0, 0})) << "a link is not opened";
-    EXPECT_FALSE(c.MatchesFind(dir / "a.htm", {fs::EntryKind::Other, 1, 0, 0}));
+    EXPECT_TRUE(c.MatchesFind(Walked(dir / "a.htm")));
+    EXPECT_FALSE(c.MatchesFind(Walked(dir / "b.txt")));
+    fs::EntryStatus link = Walked(dir / "a.htm").info;
+    link.kind = fs::EntryKind::Link;
+    EXPECT_FALSE(c.MatchesFind(Walked(dir / "a.htm", link))) << "a link is not opened";
+    fs::EntryStatus other = link;
+    other.kind = fs::EntryKind::Other;
+    EXPECT_FALSE(c.MatchesFind(Walked(dir / "a.htm", other)));
     c.searchText.clear();
-    EXPECT_TRUE(c.MatchesFind(dir / "x.htm", {fs::EntryKind::Link, 1, 0, 0}));
-    EXPECT_FALSE(c.MatchesFind(dir / "x.htm", {fs::EntryKind::Other, 1, 0, 0}));
+    EXPECT_TRUE(c.MatchesFind(Walked(dir / "x.htm", link)));
+    EXPECT_FALSE(c.MatchesFind(Walked(dir / "x.htm", other)));
+}
+
+// The content is read through the folder the walk holds open, by name, and
+// only from the entry the walk found: a folder swapped for a link to another
+// tree meanwhile, a file swapped for a link, a pipe or another file, or a
+// device, is never opened or read (an open of a pipe would wait for a writer,
+// one of a device can act on the device).
+TEST(MatchesFind, ReadsOnlyTheEntryTheWalkFoundThroughItsFolder)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "tree").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "outside").c_str(), 0755), 0);
+    WriteFile(dir / "tree/a.txt", "nothing here");
+    WriteFile(dir / "outside/a.txt", "secret");
+    WriteFile(dir / "outside/b.txt", "secret");
+    CFindConditions c;
+    c.searchText = "secret";
+    c.caseSensitive = true;
+
+    // The walk entered tree/; then tree/ became a link to outside/.
+    const Walked entered(dir / "tree/a.txt");
+    ASSERT_EQ(::rename((dir / "tree").c_str(), (dir / "tree.old").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "tree").c_str()), 0);
+    EXPECT_FALSE(c.MatchesFind(entered)) << "read through the path, not the folder the walk holds";
+
+    const struct {
+        const char* what;
+        std::function<void(const std::string& at)> make;
+    } swaps[] = {
+        {"a link to a file holding the text",
+            [&](const std::string& at) { ASSERT_EQ(::symlink((dir / "outside/a.txt").c_str(), at.c_str()), 0); }},
+        {"a pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+        {"another file holding the text",
+            [&](const std::string& at) { ASSERT_EQ(::link((dir / "outside/b.txt").c_str(), at.c_str()), 0); }},
+    };
+    for (const auto& swap : swaps) {
+        WriteFile(dir / "tree.old/f.txt", "plain");
+        const Walked found(dir / "tree.old/f.txt");
+        ASSERT_EQ(::unlink((dir / "tree.old/f.txt").c_str()), 0);
+        swap.make(dir / "tree.old/f.txt");
+        EXPECT_FALSE(c.MatchesFind(found)) << swap.what;
+        ASSERT_EQ(::unlink((dir / "tree.old/f.txt").c_str()), 0);
+    }
+    // A device listed as a file (its status read wrongly) is still not opened.
+    const fs::Folder dev = fs::Folder::Open("/dev/");
+    fs::EntryStatus asFile = dev.StatusOf("null");
+    asFile.kind = fs::EntryKind::File;
+    EXPECT_EQ(c.scanner->ContainsText(dev, "null", asFile, "x", true), 0);
 }
 
 // A match starts and ends on characters of the file's own encoding: UTF-8
@@ -256,7 +331,7 @@ TEST(ContentScanner, MatchesAreWholeCharactersOfTheFilesEncoding)
     };
     for (const auto& c : cases) {
         WriteFile(dir / "f", c.content);
-        EXPECT_EQ(scanner.ContainsText(dir / "f", c.text, c.caseSensitive), c.found ? 1 : 0) << c.why;
+        EXPECT_EQ(contains(scanner, dir / "f", c.text, c.caseSensitive), c.found ? 1 : 0) << c.why;
         EXPECT_EQ(scanner.ReplaceText(test::Listed(dir / "f"), c.text, c.caseSensitive, c.replacement),
             c.found ? ActResult::Done : ActResult::Changed)
             << c.why;

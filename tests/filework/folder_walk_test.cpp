@@ -75,8 +75,8 @@ TEST(FolderWalk, TheTestDecidesAndSizesAreSummed)
     Sink sink;
     ScanCounts counts;
     std::atomic<bool> stop {false};
-    const ScanRules logs {[](const std::string& path, const EntryInfo& info) {
-        return path.ends_with(".log") && info.kind == vantor::fs::EntryKind::File;
+    const ScanRules logs {[](const WalkedEntry& entry) {
+        return entry.path.ends_with(".log") && entry.info.kind == vantor::fs::EntryKind::File;
     }};
     ScanFolder(dir.Path(), logs, sink, counts, stop);
     EXPECT_EQ(counts.filesSeen, 3);
@@ -116,8 +116,8 @@ TEST(FolderWalk, LinksAreEntriesNeverEntered)
     ScanCounts counts;
     std::atomic<bool> stop {false};
     std::vector<vantor::fs::EntryKind> kinds;
-    const ScanRules all {[&](const std::string&, const EntryInfo& info) {
-        kinds.push_back(info.kind);
+    const ScanRules all {[&](const WalkedEntry& entry) {
+        kinds.push_back(entry.info.kind);
         return true;
     }};
     ScanFolder(dir / "tree", all, sink, counts, stop);

@@ -328,8 +328,7 @@ int junk(const Args& a, std::ostream& out, std::ostream& err)
     if (!((a.size() == 1 && a[0] == "list") || (clean && (a.size() == 1 || trash))))
         return usage(err, "junk takes 'list', or 'clean' [--trash]");
     const JunkRoots roots = JunkRoots::FromEnvironment();
-    for (const std::string& folder : roots.refused)
-        err << "vantor-tool: " << EscapedName(folder) << " is not cleaned: it holds more than the user's own files\n";
+    err << roots.RefusedText("vantor-tool");
     const CJunkRules rules(roots, fs::CurrentUser(), std::time(nullptr));
     RowPrinter rows(out, !clean);
     const ScanCounts counts = walkRoots(rules.WalkRoots(), rules.AsScanRules(), rows);
