@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,8 +122,12 @@ public:
     bool RemoveEmptyFolder(const std::string& name) const;
     // Makes the folder's entries durable (renames into it included).
     bool Sync() const;
-    // Makes everything written to the folder's file system durable (syncfs).
+    // Makes everything written to the folder's file system durable (syncfs,
+    // or the hook a test set).
     bool SyncFileSystem() const;
+    // For tests: called in place of syncfs with the folder's handle, so a
+    // test sees when, in a run, everything is made durable (empty: syncfs).
+    static void SetSyncFileSystemHook(std::function<bool(int handle)> hook);
 
 private:
     explicit Folder(int fd) : m_fd(fd) {}

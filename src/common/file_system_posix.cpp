@@ -342,7 +342,24 @@ bool Folder::RemoveEmptyFolder(const std::string& name) const
 
 bool Folder::Sync() const { return m_fd >= 0 && ::fsync(m_fd) == 0; }
 
-bool Folder::SyncFileSystem() const { return m_fd >= 0 && ::syncfs(m_fd) == 0; }
+namespace {
+std::function<bool(int)>& syncFileSystemHook()
+{
+    static std::function<bool(int)> hook;
+    return hook;
+}
+} // namespace
+
+bool Folder::SyncFileSystem() const
+{
+    if (m_fd < 0)
+        return false;
+    if (const auto& hook = syncFileSystemHook())
+        return hook(m_fd);
+    return ::syncfs(m_fd) == 0;
+}
+
+void Folder::SetSyncFileSystemHook(std::function<bool(int)> hook) { syncFileSystemHook() = std::move(hook); }
 
 namespace {
 

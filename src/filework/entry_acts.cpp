@@ -14,9 +14,9 @@ ActResult ReachListed(const ListedEntry& entry, const StillListed& still, Reache
     return ActResult::Done;
 }
 
-ActResult OpenListedFile(const ListedEntry& entry, ReachedEntry& at, fs::InputFile& in)
+ActResult OpenListedFile(const ListedEntry& entry, ReachedEntry& at, fs::InputFile& in, const StillListed& still)
 {
-    const ActResult reached = ReachListed(entry, {}, at);
+    const ActResult reached = ReachListed(entry, still, at);
     if (reached != ActResult::Done)
         return reached;
     if (!in.OpenIn(at.folder, at.name))

@@ -28,7 +28,8 @@ ActResult ReachListed(const ListedEntry& entry, const StillListed& still, Reache
 // The listed entry reached again and opened for reading through its folder's
 // handle: Done only when it is a regular file and the file opened is the
 // one listed (Failed when it cannot be opened as one, Changed otherwise).
-ActResult OpenListedFile(const ListedEntry& entry, ReachedEntry& at, fs::InputFile& in);
+// `still` is asked, as for the other acts, between the reach and the open.
+ActResult OpenListedFile(const ListedEntry& entry, ReachedEntry& at, fs::InputFile& in, const StillListed& still = {});
 
 // Deletes the listed entry (unlinkat in its folder).
 ActResult DeleteListed(const ListedEntry& entry, const StillListed& still = {});

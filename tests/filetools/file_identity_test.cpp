@@ -176,6 +176,25 @@ TEST(FileIdentity, WhatChangedSinceListingIsSkipped)
     EXPECT_TRUE(test::Exists(tree.dir / "root/f.tmp"));
 }
 
+// The file opened is checked, not only the status read before the open: a
+// file renamed over the listed one between the two is never read (its
+// content would be copied or rewritten as the listed file's).
+TEST(FileIdentity, AFileSwappedInJustBeforeTheOpenIsNotRead)
+{
+    Tree tree({"f.txt"});
+    const ListedEntry entry = tree.List("f.txt");
+    const std::string path = tree.dir / "root/f.txt";
+    const StillListed swapIn = [&](const std::string&, const EntryInfo&) {
+        WriteFile(path + ".new", "another program's file");
+        std::filesystem::rename(path + ".new", path);
+        return true;
+    };
+    ReachedEntry at;
+    fs::InputFile in;
+    EXPECT_EQ(OpenListedFile(entry, at, in, swapIn), ActResult::Changed);
+    EXPECT_EQ(ReadFile(path), "another program's file");
+}
+
 // Which status read at the act names the entry listed: everything that
 // tells one file from another must agree.
 TEST(FileIdentity, SameEntryTellsAnotherFileApart)

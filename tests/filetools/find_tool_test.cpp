@@ -570,3 +570,40 @@ TEST(ContentScanner, AFullDiskLeavesAManyNamedFileWhole)
     EXPECT_EQ(result, ActResult::Failed);
     EXPECT_EQ(after, text);
 }
+
+// A run makes every new content and backup durable with one sync of the
+// file system before any original is replaced, so a crash leaves each file
+// old or new, never lost; a sync that fails replaces nothing.
+TEST(ContentScanner, ARunSyncsBeforeItReplacesAnyOriginal)
+{
+    TempDir dir;
+    const auto contents = [&] {
+        std::string all;
+        for (int i = 0; i < 3; ++i)
+            all += ReadFile(dir / ("f" + std::to_string(i))) + ";";
+        return all;
+    };
+    for (const bool syncs : {true, false}) {
+        SCOPED_TRACE(syncs ? "the sync works" : "the sync fails");
+        for (int i = 0; i < 3; ++i)
+            WriteFile(dir / ("f" + std::to_string(i)), "old " + std::to_string(i));
+        std::vector<std::string> atSync;
+        const test::ScopedSyncHook hook([&](int) {
+            atSync.push_back(contents());
+            return syncs;
+        });
+        CContentScanner scanner;
+        scanner.BeginRun();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / ("f" + std::to_string(i))), "old", true, "new"),
+                ActResult::Done);
+        const std::vector<CContentScanner::LateResult> late = scanner.FinishRun();
+        ASSERT_EQ(atSync.size(), 1U);
+        EXPECT_EQ(atSync[0], "old 0;old 1;old 2;");
+        EXPECT_EQ(contents(), syncs ? "new 0;new 1;new 2;" : "old 0;old 1;old 2;");
+        EXPECT_EQ(late.size(), syncs ? 0U : 3U);
+        for (int i = 0; i < 3; ++i)
+            for (const std::string& backup : backupsOf(dir, "f" + std::to_string(i)))
+                std::filesystem::remove(dir / backup);
+    }
+}

@@ -94,6 +94,26 @@ TEST_F(UpdateRunTest, BringsAFreshInstallationUpToDate)
     EXPECT_EQ(server.Requests().size(), before + 1) << "only the manifest";
 }
 
+// Every new file is made durable with one sync before any installed file
+// is replaced: a crash in between leaves each file old or whole and new.
+TEST_F(UpdateRunTest, NewFilesAreDurableBeforeAnyInstalledOneIsReplaced)
+{
+    test::WriteFile(test::MadeFolder(dir / "data/") + "a.txt", "old a");
+    test::WriteFile(dir / "data/b.txt", "old b");
+    std::vector<std::string> atSync;
+    const test::ScopedSyncHook hook([&](int) {
+        atSync.push_back(test::ReadFile(dir / "data/a.txt") + ";" + test::ReadFile(dir / "data/b.txt"));
+        return true;
+    });
+    const UpdateReport r
+        = update(listed(entry("new a", "data\\a.txt", "a.txt") + entry("new b", "data\\b.txt", "b.txt")));
+    EXPECT_EQ(r.installed, 2);
+    ASSERT_EQ(atSync.size(), 1U);
+    EXPECT_EQ(atSync[0], "old a;old b");
+    EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "new a");
+    EXPECT_EQ(test::ReadFile(dir / "data/b.txt"), "new b");
+}
+
 TEST_F(UpdateRunTest, RepliesThatAreNotAManifestChangeNothing)
 {
     std::filesystem::create_directory(dir / "data");

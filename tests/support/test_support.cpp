@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include "common/file_system.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +78,10 @@ ScopedCurrentFolder::~ScopedCurrentFolder()
     std::error_code ec;
     std::filesystem::current_path(m_previous, ec);
 }
+
+ScopedSyncHook::ScopedSyncHook(std::function<bool(int)> hook) { fs::Folder::SetSyncFileSystemHook(std::move(hook)); }
+
+ScopedSyncHook::~ScopedSyncHook() { fs::Folder::SetSyncFileSystemHook({}); }
 
 ScopedEnv::ScopedEnv(const char* name, const std::string& value) : m_name(name)
 {

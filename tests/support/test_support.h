@@ -34,6 +34,16 @@ private:
     std::string m_previous;
 };
 
+// Calls `hook` (with the folder's handle) in place of every sync of a whole
+// file system for the scope, so a test sees what is on disk at that moment.
+class ScopedSyncHook {
+public:
+    explicit ScopedSyncHook(std::function<bool(int handle)> hook);
+    ~ScopedSyncHook();
+    ScopedSyncHook(const ScopedSyncHook&) = delete;
+    ScopedSyncHook& operator=(const ScopedSyncHook&) = delete;
+};
+
 // Sets an environment variable for the scope, restoring the previous value.
 class ScopedEnv {
 public:
