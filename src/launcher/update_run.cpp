@@ -34,24 +34,35 @@ constexpr const char* kUnpackFolder = "update_tmp/";
 
 void removeFile(const std::string& path) { fs::RemoveFile(ToNativePath(path)); }
 
-// Removes what interrupted writes of `paths` left beside them: the atomic
-// writer's temporary files for exactly those names (".NAME.tmp-XXXXXX").
-// Each folder is listed once.
-void removeWriteLeftovers(const std::vector<std::string>& paths)
+// Removes what interrupted writes of `paths` (below `root`) left beside
+// them: the atomic writer's temporary files for exactly those names
+// (".NAME.tmp-XXXXXX"). Each folder is listed once, reached from the root
+// one name at a time, never through a link.
+void removeWriteLeftovers(const std::string& root, const std::vector<std::string>& paths)
 {
-    std::map<std::string, std::unordered_set<std::string>> byFolder;
+    const std::string nativeRoot = ToNativePath(root);
+    std::map<std::string, std::unordered_set<std::string>> byFolder; // relative folder -> names
     for (const std::string& path : paths) {
         const std::string native = ToNativePath(path);
+        if (!native.starts_with(nativeRoot))
+            continue;
         const std::size_t slash = native.rfind('/');
-        byFolder[native.substr(0, slash + 1)].insert(native.substr(slash + 1));
+        byFolder[native.substr(nativeRoot.size(), slash + 1 - nativeRoot.size())].insert(native.substr(slash + 1));
     }
     const std::string marker(fs::AtomicFileWriter::kTempMarker);
-    for (const auto& [dir, names] : byFolder) {
-        for (const std::string& name : fs::ListFolder(dir)) {
+    for (const auto& [relative, names] : byFolder) {
+        fs::Folder dir;
+        std::string last;
+        if (!fs::ReachEntry(nativeRoot, relative + ".", dir, last))
+            continue;
+        fs::FolderReader reader(dir);
+        std::string name;
+        fs::EntryStatus status;
+        while (reader.Next(name, status)) {
             const std::size_t at = name.size() >= marker.size() + 8 ? name.size() - 6 - marker.size() : 0;
             if (at > 1 && name.front() == '.' && name.compare(at, marker.size(), marker) == 0
-                && names.contains(name.substr(1, at - 1)))
-                fs::RemoveFile(dir + name);
+                && names.contains(name.substr(1, at - 1)) && status.kind == fs::EntryKind::File)
+                dir.Remove(name);
         }
     }
 }
@@ -198,7 +209,8 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // What an earlier run that was killed left behind: only the run's own
     // names (update_tmp/ is an earlier version's unpack folder).
     fs::RemoveTree(ToNativePath(folder.Data() + kUnpackFolder));
-    removeWriteLeftovers({folder.Data() + "main.htm", folder.Data() + kTempFile});
+    removeWriteLeftovers(folder.Root(),
+        {folder.Data() + "main.htm", folder.Data() + kTempFile, folder.File(ReleaseTrust::kLocalRecordFile)});
     removeFile(folder.Data() + kTempFile);
 
     // One client for the whole run: the manifest and every file come over
@@ -310,8 +322,14 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     WriteBehind behind;
     std::unordered_set<std::string> madeFolders;
     // What interrupted writes left beside the listed files goes first, even
-    // when every file turns out current (each folder is listed once).
-    removeWriteLeftovers(targets);
+    // when every file turns out current (each folder is listed once); also
+    // beside the files of the release installed before, which a run killed
+    // while installing it was writing, and which this one may list no more.
+    std::vector<std::string> written = targets;
+    if (installedRead && installed != reply)
+        for (const ManifestEntry& entry : ReadManifestFiles(std::move(installed)).entries)
+            written.push_back(folder.File(entry.path));
+    removeWriteLeftovers(folder.Root(), written);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ManifestEntry& entry = entries[i];
         std::string current = digests.Take(i);

@@ -240,6 +240,27 @@ TEST_F(UpdateRunTest, AKilledRunsLeftoversAreClearedAndNothingElse)
     EXPECT_EQ(current.current, 1);
     EXPECT_EQ(current.installed, 0);
     EXPECT_FALSE(test::Exists(dir / "data/.a.txt.tmp-Zz9Yy8"));
+
+    // A run killed while it installed the release now installed left files
+    // beside names the next release lists no more, and beside the trust
+    // record: they go too. Beside a folder of the installation that is a
+    // link, nothing is touched.
+    TempDir elsewhere;
+    std::filesystem::create_directory_symlink(elsewhere.Path(), dir / "data/linked");
+    test::WriteFile(elsewhere / ".x.txt.tmp-abcDEF", "not the installation's");
+    const std::string withOld = listed(entry("a", "data\\a.txt", "a.txt") + entry("o", "data\\game\\old.bin", "old.bin")
+        + entry("x", "data\\linked\\x.txt", "x.txt"));
+    update(withOld);
+    const std::vector<std::string> killed
+        = {"data/game/.old.bin.tmp-abcDEF", "data/.release_trust.txt.tmp-q1W2e3", "data/.a.txt.tmp-Aa1Bb2"};
+    for (const auto& name : killed)
+        test::WriteFile(dir / name, "left by a killed run");
+    update(listed(entry("a2", "data\\a.txt", "a2.txt")));
+    for (const auto& name : killed)
+        EXPECT_FALSE(test::Exists(dir / name)) << name;
+    EXPECT_EQ(test::ReadFile(elsewhere / ".x.txt.tmp-abcDEF"), "not the installation's");
+    for (const auto& name : theirs)
+        EXPECT_EQ(test::ReadFile(dir / name), "kept") << name;
 }
 
 TEST_F(UpdateRunTest, ListMarkersAndHostilePaths)
