@@ -300,6 +300,9 @@ public:
 
     // The marker in the temporary files' names: ".NAME.tmp-XXXXXX".
     static constexpr std::string_view kTempMarker = ".tmp-";
+    // The NAME of a temporary file name of that shape (a writer of NAME
+    // killed left it), else empty.
+    static std::string_view LeftoverTarget(std::string_view entryName);
 
 private:
     bool commit(bool sync, bool syncFolder = true);

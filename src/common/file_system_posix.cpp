@@ -836,6 +836,17 @@ AtomicFileWriter::AtomicFileWriter(const Folder& folder, std::string name, unsig
     }
 }
 
+std::string_view AtomicFileWriter::LeftoverTarget(std::string_view entryName)
+{
+    constexpr std::size_t kRandom = 6; // mkstemp's XXXXXX
+    if (entryName.size() < 2 + kTempMarker.size() + kRandom || entryName.front() != '.')
+        return {};
+    const std::size_t at = entryName.size() - kRandom - kTempMarker.size();
+    if (entryName.substr(at, kTempMarker.size()) != kTempMarker)
+        return {};
+    return entryName.substr(1, at - 1);
+}
+
 AtomicFileWriter::~AtomicFileWriter()
 {
     Discard();

@@ -144,6 +144,17 @@ bool RegistryStore::save(const std::vector<Key>& keys) const
             text += std::to_string(static_cast<std::uint32_t>(v.value.type)) + '\t' + escape(v.name) + '\t'
                 + escape(v.value.data) + '\n';
     }
+    // Every writer holds the store's lock while its temporary file is there:
+    // one there now was left by a writer that was killed.
+    const std::size_t slash = m_path.rfind('/');
+    const fs::Folder folder = fs::Folder::Open(m_path.substr(0, slash + 1));
+    fs::FolderReader reader(folder);
+    std::string name;
+    fs::EntryStatus status;
+    while (reader.Next(name, status))
+        if (status.kind == fs::EntryKind::File
+            && fs::AtomicFileWriter::LeftoverTarget(name) == m_path.substr(slash + 1))
+            folder.Remove(name);
     return WriteFileAtomic(FromNativePath(m_path), text, 0600);
 }
 

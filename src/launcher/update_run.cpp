@@ -49,7 +49,6 @@ void removeWriteLeftovers(const std::string& root, const std::vector<std::string
         const std::size_t slash = native.rfind('/');
         byFolder[native.substr(nativeRoot.size(), slash + 1 - nativeRoot.size())].insert(native.substr(slash + 1));
     }
-    const std::string marker(fs::AtomicFileWriter::kTempMarker);
     for (const auto& [relative, names] : byFolder) {
         fs::Folder dir;
         std::string last;
@@ -59,9 +58,8 @@ void removeWriteLeftovers(const std::string& root, const std::vector<std::string
         std::string name;
         fs::EntryStatus status;
         while (reader.Next(name, status)) {
-            const std::size_t at = name.size() >= marker.size() + 8 ? name.size() - 6 - marker.size() : 0;
-            if (at > 1 && name.front() == '.' && name.compare(at, marker.size(), marker) == 0
-                && names.contains(name.substr(1, at - 1)) && status.kind == fs::EntryKind::File)
+            const std::string_view target = fs::AtomicFileWriter::LeftoverTarget(name);
+            if (!target.empty() && names.contains(std::string(target)) && status.kind == fs::EntryKind::File)
                 dir.Remove(name);
         }
     }

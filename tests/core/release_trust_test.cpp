@@ -294,6 +294,27 @@ TEST(ReleaseTrust, ALocalRecordThatCannotBeReadRefusesEverything)
     EXPECT_FALSE(ReleaseTrust(key.publicKey, nullptr, dir.Path(), 0, dir / "record.txt").Check(release(30, key), why));
 }
 
+// A write of the store clears what writers killed meanwhile left beside it
+// (each writer holds the store's lock while its temporary file is there),
+// and nothing else.
+TEST(RegistryStoreFile, AWriteClearsWhatKilledWritersLeft)
+{
+    test::TempDir dir;
+    const std::vector<std::string> left = {".registry.txt.tmp-a1B2c3", ".registry.txt.tmp-ZZZZZZ"};
+    const std::vector<std::string> kept
+        = {".registry.txt.tmp-toolong", ".other.txt.tmp-a1B2c3", "registry.txt.tmp-a1B2c3", ".registry.txt.lock"};
+    for (const std::string& name : left)
+        test::WriteFile(dir / name, "left");
+    for (const std::string& name : kept)
+        test::WriteFile(dir / name, "kept");
+    RegistryStore store(dir / "registry.txt");
+    ASSERT_TRUE(store.SetValue(RegistryRoot::CurrentUser, "", "v", {RegistryValueType::String, "x"}));
+    for (const std::string& name : left)
+        EXPECT_FALSE(test::Exists(dir / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(test::Exists(dir / name)) << name;
+}
+
 // A store that is there but cannot be read is never written over (as a
 // user the file's bits hold for: root reads every file).
 TEST(RegistryStoreFile, AStoreThatCannotBeReadIsNotWrittenOver)
