@@ -204,6 +204,13 @@ player.addEventListener('loadeddata', function () {
   [0, 250, 1000, 2500, 5000, 10000].forEach(function (delay) { setTimeout(giveKeys, delay); });
 });
 window.addEventListener('focus', giveKeys);
+// The player writes what a game kept without flushing it only as it ends:
+// the program ends it (and so its saves reach the program) before the page goes.
+function endGame() {
+  if (!player.isConnected) return 0;
+  player.remove();
+  return 1;
+}
 )JS";
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "gui/qt_text.h"
 #include "web/player_server.h"
 
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -111,6 +114,19 @@ void CWebBrowser2::Navigate(const std::string& address)
     const std::string wire = EscapeHighBytes(address);
     m_page->load(web ? QUrl::fromUserInput(QString::fromLatin1(wire.data(), static_cast<qsizetype>(wire.size())))
                      : QUrl::fromUserInput(text));
+}
+
+void EndPlayer(QWebEnginePage& page)
+{
+    QEventLoop wait;
+    const QPointer<QEventLoop> waiting(&wait);
+    QTimer::singleShot(5000, &wait, &QEventLoop::quit);
+    page.runJavaScript(QStringLiteral("typeof endGame === 'function' ? endGame() : 0"), [waiting](const QVariant&) {
+        if (waiting)
+            waiting->quit();
+    });
+    // Input waits: a click meanwhile must not act on a window that is going.
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace vantor

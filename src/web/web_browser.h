@@ -42,6 +42,12 @@ private:
     NewWindowHandler m_newWindow;
 };
 
+// Ends the Flash player of a play page, so everything its game kept is
+// written and handed back to the program, and waits for that (a few seconds
+// at most); a page without a player is left as it is. Call it before a play
+// page goes: a page torn down ends its player too late for its saves.
+void EndPlayer(QWebEnginePage& page);
+
 // The browser control of a page.
 class CWebBrowser2 final : public QWebEngineView {
     Q_OBJECT

@@ -20,6 +20,7 @@
 #include "support/test_server.h"
 #include "support/test_support.h"
 #include "swf/swf_writer.h"
+#include "web/game_saves.h"
 #include "web/web_browser.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void allGamesListShowsTheCatalogueAsATable();
     void myGamesPanelRemovesFromItsList();
     void closingTheMainWindowClosesThePlayWindows();
+    void savesOutliveTheWindowThatClosesTheGame();
     void windowsAGameAsksForOpenAsTabs();
     void placementStaysTheSameOverOpenAndClose();
     void placementOffASmallerScreenIsBroughtBack();
@@ -482,6 +484,45 @@ void GameWindowsTest::closingTheMainWindowClosesThePlayWindows()
     QVERIFY(m_centre->PlayWindows().empty());
     QVERIFY2(GameDataFile::Load(m_centre->Resolver().GameDataPath(m_pageUrl)).placed,
         "a play window closed with the main window saves its placement");
+}
+
+// A game that never flushes its saves keeps them when its window is closed
+// and when the main window takes it along: the player is ended, and so
+// writes them, before the page goes.
+void GameWindowsTest::savesOutliveTheWindowThatClosesTheGame()
+{
+    swf::Movie movie;
+    movie.background = {200, 30, 160};
+    movie.savedStarts = swf::Movie::Marker {{20, 200, 60}, 40, 100, 300};
+    movie.flushSaves = false;
+    const std::string flashUrl = "http://127.0.0.1:9/lazy.swf";
+    prepareGame(m_pageUrl, flashUrl, {}, swf::WriteSwf(movie));
+    const GameSaves saves(GameSaves::DefaultFolder());
+    const std::string file(NativePath(ToNativePath(m_centre->Resolver().GameFilePath(flashUrl))).FileName());
+    std::filesystem::remove(saves.Folder() + file + ".json");
+    const auto seenMarker = [](QWidget& view) {
+        const QImage shot = view.grab().toImage();
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::abs(c.red() - 20) < 16 && std::abs(c.green() - 200) < 16 && std::abs(c.blue() - 60) < 16)
+                    return true;
+            }
+        return false;
+    };
+    for (const bool withTheMainWindow : {false, true}) {
+        QPointer<CGamePlayDlg> play = m_centre->PlayGame("n", m_pageUrl);
+        QVERIFY(play);
+        QTRY_VERIFY_WITH_TIMEOUT(seenMarker(play->GamePage()), 60000); // the movie has counted its start
+        if (withTheMainWindow)
+            m_frame->close();
+        else
+            play->close();
+        QTRY_VERIFY(play.isNull());
+        const std::string kept = saves.Load(file);
+        QVERIFY2(kept.find("vantor") != std::string::npos, kept.c_str());
+        std::filesystem::remove(saves.Folder() + file + ".json");
+    }
 }
 
 void GameWindowsTest::windowsAGameAsksForOpenAsTabs()

@@ -45,11 +45,12 @@ bool near(const QColor& c, swf::Colour want)
 
 // A movie that counts its starts in a shared object and shows the count as
 // the position of a marker: x = count * 100.
-std::string countingMovie()
+std::string countingMovie(bool flushes = true)
 {
     swf::Movie movie;
     movie.background = kBackground;
     movie.savedStarts = swf::Movie::Marker {kMarker, 40, 100, 300};
+    movie.flushSaves = flushes;
     return swf::WriteSwf(movie);
 }
 
@@ -63,8 +64,9 @@ int shownCount(QWidget& view)
     return -1;
 }
 
-// Plays a game file of a server in a view of the movie's size until it shows a count.
-int playAndCount(PlayerServer& server, const std::string& file)
+// Plays a game file of a server in a view of the movie's size until it
+// shows a count, then ends its player as a play window does before it goes.
+int playAndCount(PlayerServer& server, const std::string& file, bool endPlayer = true)
 {
     CWebBrowser2 view;
     view.resize(550, 400);
@@ -79,7 +81,10 @@ int playAndCount(PlayerServer& server, const std::string& file)
             return count > 0;
         },
         60000);
-    // The save was handed back before the count was painted; the window closes now.
+    // A save flushed was handed back before the count was painted; the rest
+    // is written as the player ends.
+    if (endPlayer)
+        EndPlayer(*view.page());
     return count;
 }
 
@@ -197,6 +202,7 @@ private Q_SLOTS:
     void initTestCase();
     void playsAGeneratedGame();
     void savesOutlastTheServerAndItsPortAndStayWithTheirGame();
+    void savesAGameNeverFlushedAreWrittenAsItsPlayerEnds();
     void savesStoreKeepsWhatItCannotRead();
     void servesOnlyThePlayerTheGamesAndTheirSaves();
     void keyGoesOnlyToAGameOriginsOwnRequests_data();
@@ -295,6 +301,24 @@ void PlayerTest::savesOutlastTheServerAndItsPortAndStayWithTheirGame()
     QCOMPARE(playAndCount(server, "other.swf"), 1);
     QCOMPARE(playAndCount(server, "counter.swf"), 3);
     ::close(holder);
+}
+
+// Most games never flush their saves: the player writes them as it ends,
+// which a page torn down is too late for. Ended before its page goes, the
+// player hands them back.
+void PlayerTest::savesAGameNeverFlushedAreWrittenAsItsPlayerEnds()
+{
+    test::TempDir games;
+    test::TempDir home;
+    test::WriteFile(games / "lazy.swf", countingMovie(false));
+    const GameSaves saves(home.Path() + "saves/");
+    PlayerServer server;
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves));
+    QCOMPARE(playAndCount(server, "lazy.swf", false), 1);
+    QVERIFY2(saves.Load("lazy.swf").find("vantor") == std::string::npos, "torn down: nothing written");
+    QCOMPARE(playAndCount(server, "lazy.swf"), 1);
+    QVERIFY2(saves.Load("lazy.swf").find("vantor") != std::string::npos, saves.Load("lazy.swf").c_str());
+    QCOMPARE(playAndCount(server, "lazy.swf"), 2);
 }
 
 void PlayerTest::savesStoreKeepsWhatItCannotRead()

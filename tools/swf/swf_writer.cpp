@@ -317,7 +317,8 @@ std::string scriptedFrames(const Movie& m, int firstFreeId, int firstFreeDepth)
         a.Get("so").Member("data").Push("starts");
         a.Get("so").Member("data").Member("starts").Push("#").Op(Actions::kAdd);
         a.Op(Actions::kSetMember);
-        a.CallWithoutArguments("so", "flush").Op(Actions::kPop);
+        if (m.flushSaves)
+            a.CallWithoutArguments("so", "flush").Op(Actions::kPop);
         // The count is the number of marks after "undefined".
         moveMarker(a, kStartsClip, *m.savedStarts, [](Actions& v) {
             v.Get("so").Member("data").Member("starts").Op(Actions::kStringLength);

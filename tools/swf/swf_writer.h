@@ -39,8 +39,11 @@ struct Movie {
         int top = 0;
     };
     // Saved progress: each start of the movie adds one to a count kept in
-    // the local shared object "vantor" (flushed at once), shown by this marker.
+    // the local shared object "vantor", shown by this marker; flushed at
+    // once, or else left for the player to write as it ends, as most games
+    // leave it.
     std::optional<Marker> savedStarts;
+    bool flushSaves = true;
     // The code of the last key pressed (Key.getCode()), shown by this marker.
     std::optional<Marker> lastKey;
     // With a marker the movie is scripted: the boxes stay where they start,

@@ -184,6 +184,11 @@ void CGamePlayDlg::savePlacement()
 void CGamePlayDlg::closeEvent(QCloseEvent* event)
 {
     savePlacement();
+    // What the game kept is written before its page goes.
+    if (!m_gameEnded) {
+        m_gameEnded = true;
+        EndPlayer(*m_game->page());
+    }
     event->accept();
 }
 

@@ -62,6 +62,7 @@ private:
     CWebBrowser2* m_game;
     bool m_saved = false;
     bool m_isTopmost = false;
+    bool m_gameEnded = false; // its player ended, its saves written
 };
 
 // The game's instructions, normalised, in a small modal dialog.
