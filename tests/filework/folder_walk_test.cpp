@@ -169,6 +169,35 @@ TEST(FolderWalk, AFolderSwappedForALinkIsNeverEntered)
         EXPECT_EQ(p.find("important"), std::string::npos) << p;
 }
 
+// The same window, the folder renamed away and another real folder (named
+// in no charset) renamed into its place: the folder opened is not the one
+// whose status was read, so it is not entered.
+TEST(FolderWalk, AFolderSwappedForAnotherFolderIsNeverEntered)
+{
+    TempDir dir;
+    const std::string other = test::MadeFolder(dir / "other\xb6\xfe");
+    test::WriteFile(other + "/important.odt", "keep");
+    const std::string cache = dir / "tree/cache\xff";
+    stdfs::create_directories(cache);
+    test::WriteFile(cache + "/old.tmp", "junk");
+
+    ScanRules rules;
+    rules.enterFolder = [&](const std::string& folder) {
+        if (folder == cache + "/") {
+            stdfs::rename(cache, dir / "tree/moved");
+            stdfs::rename(other, cache);
+        }
+        return true;
+    };
+    Sink sink;
+    ScanCounts counts;
+    std::atomic<bool> stop {false};
+    ScanFolder(dir / "tree/", rules, sink, counts, stop);
+    ASSERT_TRUE(test::Exists(cache + "/important.odt")) << "the swap was made";
+    for (const std::string& p : test::PathsOf(sink.rows))
+        EXPECT_EQ(p.find("important"), std::string::npos) << p;
+}
+
 // A mount below the root (another file system) is not entered, as find -xdev.
 TEST(FolderWalk, AMountBelowTheRootIsNotEntered)
 {
