@@ -198,6 +198,40 @@ TEST(FolderWalk, AFolderSwappedForAnotherFolderIsNeverEntered)
         EXPECT_EQ(p.find("important"), std::string::npos) << p;
 }
 
+// A walk of "/" is never asked about the kernel's folders. Only those on the
+// root's own file system and mount tell: the others are left out as mounts.
+TEST(FolderWalk, AWalkOfTheRootIsNeverAskedAboutTheKernelsFolders)
+{
+    const vantor::fs::Folder root = vantor::fs::Folder::Open("/");
+    ASSERT_TRUE(root.IsOpen());
+    const EntryInfo rootStatus = root.Status();
+    std::vector<std::string> onTheRoot;
+    for (const char* name : {"proc", "sys", "dev", "run"}) {
+        const EntryInfo status = root.StatusOf(name);
+        if (status.kind == vantor::fs::EntryKind::Folder && status.device == rootStatus.device
+            && (rootStatus.mount == 0 || status.mount == 0 || status.mount == rootStatus.mount))
+            onTheRoot.push_back("/" + std::string(name) + "/");
+    }
+    if (onTheRoot.empty())
+        GTEST_SKIP() << "/proc, /sys, /dev and /run are all mounts of their own here";
+
+    // Nothing is listed and no folder is entered: only "/" itself is read.
+    std::vector<std::string> asked;
+    ScanRules rules;
+    rules.fileTest = [](const WalkedEntry&) { return false; };
+    rules.enterFolder = [&](const std::string& folder) {
+        asked.push_back(folder);
+        return false;
+    };
+    Sink sink;
+    ScanCounts counts;
+    std::atomic<bool> stop {false};
+    ScanFolder("/", rules, sink, counts, stop);
+    EXPECT_FALSE(asked.empty()) << "the root's other folders are asked about";
+    for (const std::string& folder : onTheRoot)
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), folder), 0) << folder;
+}
+
 // A mount below the root (another file system) is not entered, as find -xdev.
 TEST(FolderWalk, AMountBelowTheRootIsNotEntered)
 {
