@@ -48,10 +48,10 @@ EntryInfo heldOpen()
 }
 
 // Unpacked from an archive an hour ago: an old modification time, a fresh change time.
-EntryInfo unpacked()
+EntryInfo unpacked(std::int64_t changedAge = 3600)
 {
     EntryInfo info = file();
-    info.changed = kNow - 3600;
+    info.changed = kNow - changedAge;
     return info;
 }
 
@@ -78,6 +78,11 @@ TEST(JunkRules, TheTable)
         {t + "tmp/old.txt", file(), true, "a shared temporary file a day old"},
         {t + "tmp/fresh.txt", file(3600), false, "changed within 24 hours"},
         {t + "tmp/unpacked.txt", unpacked(), false, "an old time, but its status changed within 24 hours"},
+        {t + "tmp/day.txt", file(24 * 3600), true, "written 24 hours ago"},
+        {t + "tmp/nearly.txt", file(24 * 3600 - 1), false, "written a second less than 24 hours ago"},
+        {t + "tmp/unpacked-day.txt", unpacked(24 * 3600), true, "its status changed 24 hours ago"},
+        {t + "tmp/unpacked-nearly.txt", unpacked(24 * 3600 - 1), false,
+            "its status changed a second less than 24 hours ago"},
         {t + "vartmp/x/old.txt", file(), true, "the other temporary folder"},
         {t + "home/work/a.tmp", file(0), true, "a junk suffix under home, whatever its age"},
         {t + "home/work/A.TMP", file(), true, "suffixes ignore letter case"},

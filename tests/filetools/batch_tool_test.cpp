@@ -222,6 +222,53 @@ TEST_F(BatchCopy, OverwritePolicyLastsOneRun)
     }
 }
 
+// Anything at a copy's name counts as existing, also what no status read
+// through a link would show: a link to a file, a dangling link, a folder.
+// Each is asked about, and skipped it stays as it was.
+TEST_F(BatchCopy, ALinkOrAFolderAtTheNameIsAskedAbout)
+{
+    fs::MakeFolder(dir / "out/", 0755);
+    fs::MakeFolder(target, 0755);
+    WriteFile(dir / "theirs.txt", "theirs");
+    const std::string other = dir / "src/y/\xc4\xe3.txt"; // not UTF-8
+    WriteFile(other, "gbk");
+    const struct {
+        std::string source;
+        std::string linkTo; // empty: a folder at the name
+    } rows[] = {
+        {dir / "src/x/a.txt", dir / "theirs.txt"},
+        {dir / "src/y/a.txt", dir / "missing.txt"},
+        {other, ""},
+    };
+    for (const auto& row : rows) {
+        if (row.linkTo.empty()) {
+            fs::MakeFolder(flat(row.source), 0755);
+            WriteFile(flat(row.source) + "/inside", "inside");
+        } else {
+            std::filesystem::create_symlink(row.linkTo, flat(row.source));
+        }
+    }
+    List asked;
+    CBatchCopier copier(NativePath(target), [&](const NativePath& destination) {
+        asked.push_back(destination.Bytes());
+        return OverwriteChoice::SkipThis;
+    });
+    for (const auto& row : rows)
+        EXPECT_EQ(copier.Copy(test::Listed(row.source)), ActResult::Skipped) << row.source;
+    EXPECT_EQ(asked, (List {flat(rows[0].source), flat(rows[1].source), flat(rows[2].source)}));
+    EXPECT_EQ(copier.Copied(), 0);
+    for (const auto& row : rows) {
+        if (row.linkTo.empty()) {
+            EXPECT_EQ(ReadFile(flat(row.source) + "/inside"), "inside");
+        } else {
+            ASSERT_TRUE(std::filesystem::is_symlink(flat(row.source))) << row.source;
+            EXPECT_EQ(std::filesystem::read_symlink(flat(row.source)), row.linkTo);
+        }
+    }
+    EXPECT_EQ(ReadFile(dir / "theirs.txt"), "theirs");
+    EXPECT_FALSE(test::Exists(dir / "missing.txt"));
+}
+
 TEST_F(BatchCopy, OnlyTheListedRegularFileIsCopied)
 {
     // Links are never followed, a pipe is never read, and an entry that is

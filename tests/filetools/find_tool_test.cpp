@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -441,30 +442,52 @@ TEST(ContentScanner, ARunReplacesTogetherAndCountsWhatChangedMeanwhile)
     const std::string longName(250, 'n');
     WriteFile(dir / longName, "old");
     ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / longName), "old", true, "new"), ActResult::Done);
-    // Saved over by another program after its replacement was written, and
-    // another edited in place: both edits are kept, and both files count as
-    // changed, not failed.
+    // Saved over by another program after its replacement was written,
+    // another edited in place, and one overwritten in place with as many
+    // bytes (its size and modified second may stay, its status-change time
+    // moves): every edit is kept, and the files count as changed, not failed.
     WriteFile(dir / "f149.txt.other", "theirs");
     std::filesystem::rename(dir / "f149.txt.other", dir / "f149.txt");
     std::ofstream(dir / "f148.txt", std::ios::app) << " and an edit";
+    {
+        const std::string sameLength = dir / "f147.txt";
+        const auto changed = [&] {
+            struct stat st {};
+            EXPECT_EQ(stat(sameLength.c_str(), &st), 0);
+            return std::pair(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+        };
+        // The status-change clock is coarse: written again until it moves.
+        const auto before = changed();
+        for (int attempt = 0; attempt < 2000 && changed() == before; ++attempt) {
+            if (attempt > 0)
+                usleep(1000);
+            const int fd = open(sameLength.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(pwrite(fd, "OLD 147", 7, 0), 7);
+            close(fd);
+        }
+        ASSERT_NE(changed(), before) << "the status-change time never moved";
+    }
     const std::vector<CContentScanner::LateResult> late = scanner.FinishRun();
-    ASSERT_EQ(late.size(), 3U);
-    const std::pair<std::string, ActResult> expected[] = {{dir / "f148.txt", ActResult::Changed},
-        {dir / "f149.txt", ActResult::Changed}, {dir / longName, ActResult::Failed}};
+    ASSERT_EQ(late.size(), 4U);
+    const std::pair<std::string, ActResult> expected[]
+        = {{dir / "f147.txt", ActResult::Changed}, {dir / "f148.txt", ActResult::Changed},
+            {dir / "f149.txt", ActResult::Changed}, {dir / longName, ActResult::Failed}};
     for (std::size_t i = 0; i < late.size(); ++i) {
         EXPECT_EQ(late[i].entry.path.Bytes(), expected[i].first);
         EXPECT_EQ(late[i].result, expected[i].second) << expected[i].first;
     }
-    EXPECT_EQ(late[2].reason, Gbk("无法建立备份文件"));
+    EXPECT_EQ(late[3].reason, Gbk("无法建立备份文件"));
     EXPECT_EQ(ReadFile(dir / longName), "old");
     std::filesystem::remove(dir / longName);
     FileOpCounts counts {151, 0, 0, 0};
     CountLate(late, counts);
-    EXPECT_EQ(counts.processed, 148);
-    EXPECT_EQ(counts.changed, 2);
+    EXPECT_EQ(counts.processed, 147);
+    EXPECT_EQ(counts.changed, 3);
     EXPECT_EQ(counts.failed, 1);
+    EXPECT_EQ(ReadFile(dir / "f147.txt"), "OLD 147");
     EXPECT_EQ(ReadFile(dir / "f148.txt"), "old 148 and an edit");
-    for (int i = 0; i < 148; ++i) {
+    for (int i = 0; i < 147; ++i) {
         const std::string name = "f" + std::to_string(i) + ".txt";
         EXPECT_EQ(ReadFile(dir / name), "new " + std::to_string(i));
         const std::vector<std::string> backups = backupsOf(dir, name);
@@ -474,7 +497,7 @@ TEST(ContentScanner, ARunReplacesTogetherAndCountsWhatChangedMeanwhile)
     EXPECT_EQ(ReadFile(dir / "f149.txt"), "theirs");
     // Nothing else in the folder: no temporary file, and no backup for the
     // file left alone.
-    EXPECT_EQ(fs::ListFolder(dir.Path()).size(), 150U + 148U);
+    EXPECT_EQ(fs::ListFolder(dir.Path()).size(), 150U + 147U);
 }
 
 // One file is one file: its other names, or a folder listed twice, do not

@@ -169,6 +169,69 @@ TEST(FolderWalk, AFolderSwappedForALinkIsNeverEntered)
         EXPECT_EQ(p.find("important"), std::string::npos) << p;
 }
 
+// The same window, the folder renamed away and another real folder (named
+// in no charset) renamed into its place: the folder opened is not the one
+// whose status was read, so it is not entered.
+TEST(FolderWalk, AFolderSwappedForAnotherFolderIsNeverEntered)
+{
+    TempDir dir;
+    const std::string other = test::MadeFolder(dir / "other\xb6\xfe");
+    test::WriteFile(other + "/important.odt", "keep");
+    const std::string cache = dir / "tree/cache\xff";
+    stdfs::create_directories(cache);
+    test::WriteFile(cache + "/old.tmp", "junk");
+
+    ScanRules rules;
+    rules.enterFolder = [&](const std::string& folder) {
+        if (folder == cache + "/") {
+            stdfs::rename(cache, dir / "tree/moved");
+            stdfs::rename(other, cache);
+        }
+        return true;
+    };
+    Sink sink;
+    ScanCounts counts;
+    std::atomic<bool> stop {false};
+    ScanFolder(dir / "tree/", rules, sink, counts, stop);
+    ASSERT_TRUE(test::Exists(cache + "/important.odt")) << "the swap was made";
+    for (const std::string& p : test::PathsOf(sink.rows))
+        EXPECT_EQ(p.find("important"), std::string::npos) << p;
+}
+
+// A walk of "/" is never asked about the kernel's folders. Only those on the
+// root's own file system and mount tell: the others are left out as mounts.
+TEST(FolderWalk, AWalkOfTheRootIsNeverAskedAboutTheKernelsFolders)
+{
+    const vantor::fs::Folder root = vantor::fs::Folder::Open("/");
+    ASSERT_TRUE(root.IsOpen());
+    const EntryInfo rootStatus = root.Status();
+    std::vector<std::string> onTheRoot;
+    for (const char* name : {"proc", "sys", "dev", "run"}) {
+        const EntryInfo status = root.StatusOf(name);
+        if (status.kind == vantor::fs::EntryKind::Folder && status.device == rootStatus.device
+            && (rootStatus.mount == 0 || status.mount == 0 || status.mount == rootStatus.mount))
+            onTheRoot.push_back("/" + std::string(name) + "/");
+    }
+    if (onTheRoot.empty())
+        GTEST_SKIP() << "/proc, /sys, /dev and /run are all mounts of their own here";
+
+    // Nothing is listed and no folder is entered: only "/" itself is read.
+    std::vector<std::string> asked;
+    ScanRules rules;
+    rules.fileTest = [](const WalkedEntry&) { return false; };
+    rules.enterFolder = [&](const std::string& folder) {
+        asked.push_back(folder);
+        return false;
+    };
+    Sink sink;
+    ScanCounts counts;
+    std::atomic<bool> stop {false};
+    ScanFolder("/", rules, sink, counts, stop);
+    EXPECT_FALSE(asked.empty()) << "the root's other folders are asked about";
+    for (const std::string& folder : onTheRoot)
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), folder), 0) << folder;
+}
+
 // A mount below the root (another file system) is not entered, as find -xdev.
 TEST(FolderWalk, AMountBelowTheRootIsNotEntered)
 {

@@ -356,6 +356,27 @@ TEST(Tool, JunkNamesEscapedOrRawAndCleanActsOnThem)
         std::filesystem::remove(cache + "stays");
     }
 
+    // A Trash that is a link to a folder of documents is never walked: nothing
+    // there is listed, and a clean that deletes leaves them whole.
+    {
+        TempDir elsewhere;
+        const test::ScopedEnv odd("XDG_DATA_HOME", elsewhere / "share");
+        test::MadeFolder(elsewhere / "share");
+        const std::string documents = test::MadeFolder(elsewhere / "documents");
+        test::WriteFile(documents + "/report\xb1\xa8.odt", "report");
+        test::WriteFile(documents + "/notes.tmp", "notes");
+        std::filesystem::create_directory_symlink(documents, elsewhere / "share/Trash");
+        const Result listed = run({"junk", "list"});
+        EXPECT_EQ(listed.code, 0) << listed.err;
+        EXPECT_EQ(listed.out, "") << "nothing through the link";
+        const Result cleaned = run({"junk", "clean"});
+        EXPECT_EQ(cleaned.code, 0) << cleaned.err;
+        EXPECT_EQ(cleaned.out, "");
+        EXPECT_EQ(test::ReadFile(documents + "/report\xb1\xa8.odt"), "report");
+        EXPECT_EQ(test::ReadFile(documents + "/notes.tmp"), "notes");
+        EXPECT_TRUE(std::filesystem::is_symlink(elsewhere / "share/Trash"));
+    }
+
     // The Trash is junk too: a clean without --trash empties it as well.
     test::WriteFile(cache + "bad\xff", "again");
     const Result deleted = run({"junk", "clean"});
