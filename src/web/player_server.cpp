@@ -263,10 +263,62 @@ std::string PlayerServer::PlayerNotStartedHtml()
                        "<p>请关闭游戏盒后重新启动。</p>");
 }
 
+namespace {
+
+bool isHexName(std::string_view name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+}
+
+// The files the player's loader names: its cores ("core.ruffle." + a
+// name from the table that follows, + ".js") and its modules (a hex name +
+// ".wasm"). Empty when the loader names them in no way known here.
+std::vector<std::string> namedParts(const std::string& loader)
+{
+    std::vector<std::string> parts;
+    constexpr std::string_view kCores = "\"core.ruffle.\"+{";
+    if (const std::size_t table = loader.find(kCores); table != std::string::npos) {
+        const std::size_t end = loader.find('}', table);
+        for (std::size_t at = loader.find('"', table + kCores.size()); at < end; at = loader.find('"', at + 1)) {
+            const std::size_t close = loader.find('"', at + 1);
+            if (close == std::string::npos || close > end)
+                break;
+            const std::string_view name = std::string_view(loader).substr(at + 1, close - at - 1);
+            if (isHexName(name))
+                parts.push_back("core.ruffle." + std::string(name) + ".js");
+            at = close;
+        }
+    }
+    for (std::size_t at = loader.find(".wasm\""); at != std::string::npos; at = loader.find(".wasm\"", at + 1)) {
+        const std::size_t open = loader.rfind('"', at);
+        if (open == std::string::npos)
+            continue;
+        const std::string_view name = std::string_view(loader).substr(open + 1, at - open - 1);
+        if (isHexName(name))
+            parts.push_back(std::string(name) + ".wasm");
+    }
+    return parts;
+}
+
+} // namespace
+
 bool PlayerServer::PlayerIsComplete(const std::string& playerFolder)
 {
-    if (!readable(playerFolder + "ruffle.js"))
-        return false;
+    std::string loader;
+    {
+        fs::InputFile file;
+        if (!file.Open(playerFolder + "ruffle.js") || file.Size() <= 0 || file.Size() > 16 * 1024 * 1024
+            || !file.ReadAll(loader))
+            return false;
+    }
+    // Every part the loader names is there and readable.
+    const std::vector<std::string> parts = namedParts(loader);
+    if (!parts.empty())
+        return std::all_of(
+            parts.begin(), parts.end(), [&](const std::string& part) { return readable(playerFolder + part); });
+    // A loader of another build: at least one core and one module.
     bool core = false;
     bool wasm = false;
     for (const std::string& name : fs::ListFolder(playerFolder)) {

@@ -726,7 +726,37 @@ void PlayerTest::aMissingPlayerIsSaidInChinese()
     test::TempDir partial;
     test::WriteFile(games / "g.swf", "FWS");
     test::WriteFile(partial / "ruffle.js", "// the rest is missing");
-    for (const std::string& folder : {home.Path() + "no-player/", partial.Path()}) {
+    // The whole player less one of the parts its loader names.
+    std::vector<std::string> lacking;
+    for (const std::string& name : fs::ListFolder(DefaultPlayerFolder())) {
+        if (name == "ruffle.js" || (!name.ends_with(".wasm") && !name.starts_with("core.ruffle."))
+            || name.ends_with(".map"))
+            continue;
+        const std::string copy = home / ("without-" + name + "/");
+        std::filesystem::create_directories(copy);
+        for (const std::string& part : fs::ListFolder(DefaultPlayerFolder()))
+            if (part != name)
+                std::filesystem::copy_file(DefaultPlayerFolder() + part, copy + part);
+        lacking.push_back(copy);
+    }
+    QVERIFY2(lacking.size() >= 2, "the player has cores and modules");
+    QVERIFY(PlayerServer::PlayerIsComplete(DefaultPlayerFolder()));
+    for (const std::string& folder : lacking)
+        QVERIFY2(!PlayerServer::PlayerIsComplete(folder), folder.c_str());
+    // One part unreadable (to a user the permission bits hold for).
+    const test::TempDir lockedCopy; // a folder of its own: the unprivileged user reaches it
+    const std::string& locked = lockedCopy.Path();
+    for (const std::string& part : fs::ListFolder(DefaultPlayerFolder()))
+        std::filesystem::copy_file(DefaultPlayerFolder() + part, locked + part);
+    QVERIFY(test::AsUnprivilegedUser(locked, [&] {
+        if (!PlayerServer::PlayerIsComplete(locked))
+            return false;
+        for (const std::string& part : fs::ListFolder(locked))
+            if (part.ends_with(".wasm"))
+                return ::chmod((locked + part).c_str(), 0) == 0 && !PlayerServer::PlayerIsComplete(locked);
+        return false;
+    }));
+    for (const std::string& folder : {home.Path() + "no-player/", partial.Path(), lacking.front()}) {
         PlayerServer server;
         QVERIFY(server.Start(folder, games.Path(), GameSaves(home.Path())));
         httplib::Client client("127.0.0.1", server.Port());
