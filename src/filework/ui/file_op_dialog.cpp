@@ -2,6 +2,7 @@
 
 #include "filework/ui/tick_list.h"
 #include "gui/dialog_keys.h"
+#include "gui/elided_label.h"
 #include "gui/qt_text.h"
 
 #include <QEventLoop>
@@ -34,7 +35,7 @@ CFileOpDlg::CFileOpDlg(FileOpMode mode, CTickListModel& rows, Work work, QWidget
       m_mode(mode),
       m_rows(rows),
       m_work(std::move(work)),
-      m_progress(new QLabel(this)),
+      m_progress(new CElidedLabel({}, this, Qt::ElideMiddle)),
       m_stopButton(new QPushButton(FromGbk(FileOpStopText(mode)), this))
 {
     setFixedSize(420, 90);

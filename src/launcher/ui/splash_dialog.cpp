@@ -1,6 +1,7 @@
 #include "launcher/ui/splash_dialog.h"
 
 #include "core/job_prompter.h"
+#include "gui/elided_label.h"
 #include "gui/progress_bar.h"
 #include "gui/qt_text.h"
 
@@ -29,7 +30,7 @@ CSplashDialog::CSplashDialog(Work work, IPrompter& prompter, QWidget* parent)
       m_work(std::move(work)),
       m_prompter(prompter),
       m_picture(new QLabel(this)),
-      m_status(new QLabel(this)),
+      m_status(new CElidedLabel({}, this)),
       m_bar(new QProgressBar(this))
 {
     setWindowTitle(QStringLiteral("Vantor v1.01"));

@@ -1,5 +1,6 @@
 #include "net/ui/notice_popup.h"
 
+#include "gui/elided_label.h"
 #include "gui/qt_text.h"
 
 #include <QGuiApplication>
@@ -12,7 +13,7 @@ namespace vantor {
 
 CNoticePopup::CNoticePopup(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_text(new QLabel(QString::fromUtf8("处理成功"), this))
+      m_text(new CElidedLabel(QString::fromUtf8("处理成功"), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(kSize);

@@ -1,6 +1,7 @@
 #include "net/ui/transfer_dialog.h"
 
 #include "core/charsets.h"
+#include "gui/elided_label.h"
 #include "gui/progress_bar.h"
 #include "gui/qt_text.h"
 
@@ -27,7 +28,7 @@ CTransferDialog::CTransferDialog(TransferRequest request, QWidget* parent)
       m_request(std::move(request)),
       m_busyLine(new QLabel(busyText(), this)),
       m_bar(new QProgressBar(this)),
-      m_counter(new QLabel(busyText(), this)),
+      m_counter(new CElidedLabel(busyText(), this)),
       m_stopButton(new QPushButton(QString::fromUtf8("停止传送数据"), this)),
       m_busyTimer(new QTimer(this))
 {
