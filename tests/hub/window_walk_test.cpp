@@ -13,11 +13,14 @@
 #include "filetools/ui/batch_dialogs.h"
 #include "filetools/ui/find_dialogs.h"
 #include "filetools/ui/folder_list.h"
+#include "filework/ui/file_op_dialog.h"
 #include "filework/ui/tick_list.h"
 #include "games/ui/game_centre.h"
 #include "games/ui/panels.h"
 #include "games/ui/play_window.h"
+#include "gui/qt_translations.h"
 #include "hub/main_app.h"
+#include "net/ui/transfer_dialog.h"
 #include "plans/ui/plan_panels.h"
 #include "shell/ui/main_frame.h"
 #include "support/fakes.h"
@@ -41,6 +44,7 @@ class WindowWalkTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void everyPageOfTheMainWindow();
@@ -63,8 +67,8 @@ bool isStop(const QWidget* w, const QWidget* window)
         && w->focusProxy() == nullptr;
 }
 
-// The widget a screen reader names for a stop: the one it is the focus of,
-// or the browser whose page it shows.
+// The widget a screen reader names for a stop without a name of its own:
+// the one it is the focus of, or the browser whose page it shows.
 QWidget* namedControl(QWidget* stop)
 {
     for (QWidget* p = stop->parentWidget(); p != nullptr; p = p->parentWidget())
@@ -96,7 +100,7 @@ void walk(QWidget* window, const QByteArray& what)
             stops << w;
     QVERIFY2(!stops.isEmpty(), what.constData());
     for (QWidget* stop : stops)
-        QVERIFY2(!accessibleName(namedControl(stop)).isEmpty(),
+        QVERIFY2(!accessibleName(stop).isEmpty() || !accessibleName(namedControl(stop)).isEmpty(),
             QByteArray(what + ": no name for " + describe(stop)).constData());
     for (const Qt::KeyboardModifiers direction : {Qt::NoModifier, Qt::ShiftModifier}) {
         stops.front()->setFocus(Qt::TabFocusReason);
@@ -139,6 +143,12 @@ void walkModal(const QByteArray& what, const std::function<void()>& open)
 }
 
 } // namespace
+
+void WindowWalkTest::initTestCase()
+{
+    // As the program does before its first window.
+    LoadQtChineseTranslations(*QCoreApplication::instance());
+}
 
 void WindowWalkTest::init()
 {
@@ -247,6 +257,7 @@ void WindowWalkTest::everyToolWindowAndDialog()
     GameCentreData games;
     GameCentre centre(games, *frame, *m_platform, m_prompter);
     IPlatform& platform = *m_platform;
+    CTickListModel noRows;
     // A list window walked with the rows its scan finds.
     const auto scanned = [](CFileListWindow* window) {
         window->show();
@@ -275,6 +286,13 @@ void WindowWalkTest::everyToolWindowAndDialog()
         {"plan item dialog", [&] { return new CPlanItemDlg(PlanItem {}, {Gbk("水电")}, frame); }},
         {"play window", [&] { return new CGamePlayDlg(centre); }},
         {"readme dialog", [&] { return new CGameReadmeDlg("NONE", {}, frame); }},
+        {"file operation window",
+            [&] {
+                return new CFileOpDlg(
+                    FileOpMode::DeleteFiles, noRows, [](const ListedEntry&, JobControl&) { return ActResult::Done; },
+                    frame);
+            }},
+        {"transfer window", [&] { return new CTransferDialog(TransferRequest {}, frame); }},
     };
     for (const auto& window : windows) {
         std::unique_ptr<QWidget> shown(window.make());
@@ -286,6 +304,7 @@ void WindowWalkTest::everyToolWindowAndDialog()
         if (QTest::currentTestFailed())
             return;
     }
+    walkModal("folder chooser", [&] { (void)ChooseFolder(frame, QString::fromUtf8("请选择目录")); });
 }
 
 QTEST_MAIN(WindowWalkTest)
