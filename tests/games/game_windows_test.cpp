@@ -73,6 +73,7 @@ private Q_SLOTS:
     void myGamesPanelRemovesFromItsList();
     void closingTheMainWindowClosesThePlayWindows();
     void savesOutliveTheWindowThatClosesTheGame();
+    void readmeClosesWithEnterAndEscape();
     void windowsAGameAsksForOpenAsTabs();
     void placementStaysTheSameOverOpenAndClose();
     void placementOffASmallerScreenIsBroughtBack();
@@ -522,6 +523,20 @@ void GameWindowsTest::savesOutliveTheWindowThatClosesTheGame()
         const std::string kept = saves.Load(file);
         QVERIFY2(kept.find("vantor") != std::string::npos, kept.c_str());
         std::filesystem::remove(saves.Folder() + file + ".json");
+    }
+}
+
+// The instructions close with Enter as with Escape, whatever has the focus.
+void GameWindowsTest::readmeClosesWithEnterAndEscape()
+{
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        CGameReadmeDlg readme("Move***BR***Jump", {}, m_frame.get());
+        readme.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&readme));
+        readme.setFocus();
+        QTest::keyClick(&readme, static_cast<Qt::Key>(key));
+        QVERIFY(!readme.isVisible());
+        QCOMPARE(readme.result(), key == Qt::Key_Escape ? int(QDialog::Rejected) : int(QDialog::Accepted));
     }
 }
 

@@ -19,6 +19,7 @@ class PlanPanelsTest : public QObject {
 
 private Q_SLOTS:
     void nameDialogRules();
+    void smallDialogsTakeEnterAndEscape();
     void planListCreatesMarksDeletesAndEdits();
     void editorSelectionEditsAndMoves();
     void editorNormalisesEveryRowItSelects();
@@ -85,6 +86,38 @@ void PlanPanelsTest::nameDialogRules()
         } else {
             QCOMPARE(prompter.messages, Messages {Gbk(c.message)});
             QCOMPARE(dialog.result(), 0);
+        }
+    }
+}
+
+// Enter saves (through the name dialog's own check) from any box, Escape
+// cancels, as a desktop dialog does.
+void PlanPanelsTest::smallDialogsTakeEnterAndEscape()
+{
+    test::RecordingPrompter prompter;
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        const bool saves = key != Qt::Key_Escape;
+        CPlanNameDlg name(CPlanNameDlg::Mode::New, "", prompter);
+        name.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&name));
+        name.NewName().setFocus();
+        QTest::keyClicks(&name.NewName(), QStringLiteral("plan"));
+        QTest::keyClick(&name.NewName(), static_cast<Qt::Key>(key));
+        QVERIFY(!name.isVisible());
+        QCOMPARE(name.result(), saves ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(name.Result(), saves ? std::string("plan") : std::string());
+
+        CPlanItemDlg item(PlanItem {}, {Gbk("水电")});
+        item.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&item));
+        for (QWidget* box : item.findChildren<QWidget*>()) {
+            if (qobject_cast<QLineEdit*>(box) == nullptr || !box->isVisible())
+                continue;
+            item.show();
+            box->setFocus();
+            QTest::keyClick(box, static_cast<Qt::Key>(key));
+            QVERIFY2(!item.isVisible(), box->metaObject()->className());
+            QCOMPARE(item.result(), saves ? int(QDialog::Accepted) : int(QDialog::Rejected));
         }
     }
 }

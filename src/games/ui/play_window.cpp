@@ -217,4 +217,13 @@ CGameReadmeDlg::CGameReadmeDlg(const std::string& readme, const std::vector<std:
 
 QString CGameReadmeDlg::Text() const { return m_text->text(); }
 
+void CGameReadmeDlg::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 } // namespace vantor

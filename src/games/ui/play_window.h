@@ -74,6 +74,10 @@ public:
     CGameReadmeDlg(const std::string& readme, const std::vector<std::string>& replacements, QWidget* parent);
     QString Text() const;
 
+protected:
+    // Enter closes it as its one button does (Escape, as any dialog).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QLabel* m_text;
 };
