@@ -24,6 +24,7 @@
 #include "plans/ui/plan_panels.h"
 #include "shell/ui/main_frame.h"
 #include "support/fakes.h"
+#include "support/listed.h"
 #include "support/test_support.h"
 
 #include <QAccessible>
@@ -33,10 +34,12 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace vantor;
 
@@ -202,6 +205,9 @@ void WindowWalkTest::everyPageOfTheMainWindow()
                 home->Search();
             },
             [&] { return &current()->PanelOf<CGameSearchPanel>()->Games().List(); }},
+        {"category page", [&] { frame->PageAt(0)->PanelOf<CGameHomePanel>()->Items()[1]->click(); },
+            [&] { return &current()->PanelOf<CGameSearchPanel>()->Games().List(); }},
+        {"all games page", [&] { frame->PageAt(0)->PanelOf<CGameHomePanel>()->Items()[0]->click(); }, {}},
         {"favourites page", [&] { frame->OnCommand(Command::Favourites); },
             [&] { return &current()->PanelOf<CMyGamesPanel>()->Games().List(); }},
         {"system tools page", [&] { frame->OnCommand(Command::SystemTools); }, {}},
@@ -257,7 +263,9 @@ void WindowWalkTest::everyToolWindowAndDialog()
     GameCentreData games;
     GameCentre centre(games, *frame, *m_platform, m_prompter);
     IPlatform& platform = *m_platform;
-    CTickListModel noRows;
+    CTickListModel busyRows;
+    test::WriteFile(*m_dir / "row.txt", "");
+    busyRows.AppendRows({test::Listed(*m_dir / "row.txt")});
     // A list window walked with the rows its scan finds.
     const auto scanned = [](CFileListWindow* window) {
         window->show();
@@ -288,8 +296,14 @@ void WindowWalkTest::everyToolWindowAndDialog()
         {"readme dialog", [&] { return new CGameReadmeDlg("NONE", {}, frame); }},
         {"file operation window",
             [&] {
+                // Busy with its one row until the window goes (a run that ended would close it).
                 return new CFileOpDlg(
-                    FileOpMode::DeleteFiles, noRows, [](const ListedEntry&, JobControl&) { return ActResult::Done; },
+                    FileOpMode::DeleteFiles, busyRows,
+                    [](const ListedEntry&, JobControl& job) {
+                        while (!job.Cancelled())
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        return ActResult::Changed;
+                    },
                     frame);
             }},
         {"transfer window", [&] { return new CTransferDialog(TransferRequest {}, frame); }},
