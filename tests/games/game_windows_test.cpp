@@ -27,7 +27,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <filesystem>
@@ -255,8 +257,16 @@ void GameWindowsTest::thePlayerRendersTheGameAndHasTheKeys()
     const auto evaluate = [&](const QString& script) { return test::RunScript(*play->GamePage().page(), script); };
     evaluate(QStringLiteral("window.keysSeen = ''; document.addEventListener('keydown', function (e) {"
                             " window.keysSeen += e.code + '@' + e.target.tagName + ' '; }, true); 1"));
-    // As the X server gives it: the key's scan code (evdev 114) and symbol.
+    // Typed on the X server's keyboard (XTEST), so it goes wherever the
+    // desktop has put the keyboard; on another platform, as the X server
+    // would give it: the key's scan code (evdev 114) and symbol.
+    const bool typed = QGuiApplication::platformName() == QLatin1String("xcb")
+        && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
     const auto pressRight = [&] {
+        if (typed) {
+            QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Right")}), 0);
+            return;
+        }
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
             QKeyEvent key(type, Qt::Key_Right, Qt::NoModifier, 114, 0xff53, 0);
             QCoreApplication::sendEvent(focused, &key);
