@@ -93,19 +93,52 @@ bool refusedRoot(const std::string& folder, const std::string& home, bool homeIt
     return !home.empty() && startsWith(home, folder) && (homeItself || folder != home);
 }
 
+// Where a folder is, or would be made: the real path of its nearest
+// existing ancestor (links resolved), then the names still missing; and
+// that ancestor.
+struct Whereabouts {
+    std::string folder;
+    std::string existing;
+};
+Whereabouts whereabouts(const std::string& folder)
+{
+    std::string existing = folder;
+    std::string missing;
+    for (;;) {
+        if (const fs::Folder open = fs::Folder::Open(existing); open.IsOpen() || existing == "/")
+            break;
+        const std::size_t slash = existing.rfind('/', existing.size() - 2);
+        missing = existing.substr(slash + 1) + missing;
+        existing.resize(slash + 1);
+    }
+    const std::string real = fs::CanonicalFolder(existing);
+    return {real + missing, real};
+}
+
 // Why a folder of the user's (the home, the Trash, the cache) is not taken
-// although its name passed refusedRoot, or empty: it belongs to another
-// user, or it lies in the system's folders, where even root's own files are
-// the system's and no one's junk. What is no folder (yet) holds nothing.
-std::string_view notTheUsers(const std::string& folder)
+// although its name passed refusedRoot, or empty, judged where it is (or
+// would be made, for a Trash to come), links resolved: "/" or a folder at
+// the top of the tree (/mnt, /work: everything below it would be junk; the
+// account's own home may be one, as root's /root), for a rule folder the
+// account's own home, or a folder above it, a folder in the
+// system's folders (where even root's own files are the system's and no
+// one's junk), or one whose nearest existing folder belongs to another user.
+std::string_view notTheUsers(const std::string& folder, const std::string& accountHome, bool homeItself)
 {
     static constexpr std::string_view kSystemTrees[] = {"/bin/", "/boot/", "/dev/", "/etc/", "/lib/", "/lib32/",
         "/lib64/", "/libx32/", "/opt/", "/proc/", "/run/", "/sbin/", "/srv/", "/sys/", "/usr/", "/var/"};
-    for (std::string_view tree : kSystemTrees)
-        if (startsWith(folder, tree))
-            return "it lies in the system's folders";
-    const fs::Folder open = fs::Folder::Open(folder);
-    if (open.IsOpen() && open.Status().owner != fs::CurrentUser())
+    const Whereabouts at = whereabouts(folder);
+    for (const std::string& spelling : {folder, at.folder})
+        for (std::string_view tree : kSystemTrees)
+            if (startsWith(spelling, tree))
+                return "it lies in the system's folders";
+    const bool accountsHome = !homeItself && at.folder == accountHome; // /root for root
+    if (!accountsHome && std::count(at.folder.begin(), at.folder.end(), '/') < 3)
+        return kMoreThanTheUsers;
+    if (refusedRoot(at.folder, accountHome, homeItself))
+        return kMoreThanTheUsers;
+    const fs::Folder open = fs::Folder::Open(at.existing);
+    if (!open.IsOpen() || open.Status().owner != fs::CurrentUser())
         return "it belongs to another user";
     return {};
 }
@@ -116,22 +149,25 @@ JunkRoots JunkRoots::FromEnvironment()
 {
     JunkRoots r;
     const XdgFolders xdg = XdgFolders::FromEnvironment();
+    const std::string account = fs::AccountHome();
+    const std::string accountHome = account.starts_with('/') ? fs::CanonicalFolder(account) : std::string();
     // Each root on its own: one refused leaves the others.
-    const auto keep = [&r, &xdg](const std::string& folder, bool homeItself, bool usersOwn) {
+    const auto keep = [&r, &xdg, &accountHome](const std::string& folder, bool homeItself, bool usersOwn) {
         const std::string canonical = fs::CanonicalFolder(folder);
         std::string_view reason;
         if (canonical.empty() || refusedRoot(canonical, xdg.home, homeItself))
             reason = kMoreThanTheUsers;
         else if (usersOwn)
-            reason = notTheUsers(canonical);
+            reason = notTheUsers(canonical, accountHome, homeItself);
         if (!reason.empty()) {
             r.refused.push_back({canonical.empty() ? folder : canonical, std::string(reason)});
             return std::string();
         }
         return canonical;
     };
-    if (!xdg.refusedHome.empty())
-        r.refused.push_back({xdg.refusedHome, "HOME names no existing folder of the user running the program"});
+    if (xdg.refusedHome)
+        r.refused.push_back(
+            {"HOME=" + *xdg.refusedHome, "it names no existing folder of the user running the program"});
     else
         r.home = keep(xdg.home, false, true);
     // The default folders of a home refused go with it; ones named on their

@@ -718,10 +718,10 @@ bool InputFile::OpenIn(const Folder& folder, const std::string& name)
     struct stat st {};
     int fd = -1;
     if (::fstat(named, &st) == 0 && S_ISREG(st.st_mode)) {
+        // Without /proc nothing is opened: a second open by name could open
+        // a pipe or device swapped in meanwhile before it could be checked.
         const std::string self = "/proc/self/fd/" + std::to_string(named);
         fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0 && errno == ENOENT) // no /proc: by name again, checked below
-            fd = ::openat(folder.Handle(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
         struct stat now {};
         if (fd >= 0 && (::fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)) {
             ::close(fd);

@@ -57,12 +57,12 @@ std::string folderFromEnvironment(const char* name, const std::string& home, con
 // The home folder: HOME when it is absolute and a folder of the user's own,
 // else the account's home from the user database; a HOME set to anything
 // else goes into `refused`.
-std::string homeFolder(std::string& refused)
+std::string homeFolder(std::optional<std::string>& refused)
 {
     const char* value = std::getenv("HOME");
     if (value != nullptr && value[0] == '/' && fs::IsOwnFolder(value))
         return fs::CanonicalFolder(value);
-    if (value != nullptr && value[0] != '\0')
+    if (value != nullptr) // set, also when empty
         refused = value;
     const std::string account = fs::AccountHome();
     return account.starts_with('/') ? fs::CanonicalFolder(account) : std::string("/");

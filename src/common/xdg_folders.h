@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vantor {
@@ -14,7 +15,7 @@ namespace vantor {
 // folder above it is ignored for its default.
 struct XdgFolders {
     std::string home; // $HOME, else the account's home
-    std::string refusedHome; // $HOME when it was set and did not count
+    std::optional<std::string> refusedHome; // $HOME when it was set (maybe empty) and did not count
     std::string dataHome; // $XDG_DATA_HOME, else ~/.local/share/
     std::string configHome; // $XDG_CONFIG_HOME, else ~/.config/
     std::string cacheHome; // $XDG_CACHE_HOME, else ~/.cache/

@@ -277,6 +277,9 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
         {"XDG a system folder", "+home", "/srv", h, ""},
         {"XDG below a system folder", "+home", "/usr/local/games", h, ""},
         {"XDG another user's", "+home", "+theirs", h, root ? "" : dir / "theirs/"},
+        {"HOME empty", "", nullptr, "", ""},
+        {"XDG the account's own home", "+home", accountHome.c_str(), h, ""},
+        {"XDG a folder at the top of the tree", "+home", "/mnt", h, ""},
         {"XDG relative", "+home", "cache", h, h + ".cache/"},
         {"XDG the home itself", "+home", "+home", h, h + ".cache/"},
         {"XDG above the home", "+home", "+", h, h + ".cache/"},
@@ -301,6 +304,22 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
         EXPECT_EQ(roots.cacheHome, c.expectedCache);
         if (c.expectedHome.empty() || c.expectedCache.empty())
             EXPECT_NE(roots.RefusedText("t"), "") << "a folder refused is named";
+    }
+
+    // A Trash not made yet is judged where it would be made: in another
+    // user's folder, or through a link into the system's folders, it is not.
+    {
+        const test::ScopedEnv home("HOME", dir / "home");
+        const test::ScopedEnv cache("XDG_CACHE_HOME", "");
+        stdfs::create_directory_symlink("/srv", dir / "to-srv");
+        for (const std::string& data : {dir / "theirs", dir / "to-srv"}) {
+            const test::ScopedEnv dataHome("XDG_DATA_HOME", data);
+            const JunkRoots roots = JunkRoots::FromEnvironment();
+            if (data == dir / "to-srv" || root)
+                EXPECT_EQ(roots.dataHome, "") << data;
+        }
+        const test::ScopedEnv dataHome("XDG_DATA_HOME", dir / "home/not-yet/share");
+        EXPECT_EQ(JunkRoots::FromEnvironment().dataHome, dir / "home/not-yet/share/") << "below the user's own";
     }
 
     // Refused roots: the home "/" and temporary folders above the home.
