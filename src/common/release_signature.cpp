@@ -3,10 +3,12 @@
 #include "common/file_io.h"
 #include "common/file_system.h"
 
+#include <openssl/evp.h>
 #include <sodium.h>
 
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace vantor {
@@ -154,10 +156,9 @@ bool IsPublicKey(std::string_view publicKey)
 
 std::string Sha256Hex(std::string_view bytes)
 {
-    startSodium();
-    std::array<unsigned char, crypto_hash_sha256_BYTES> digest {};
-    crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    return hex(digest.data(), digest.size());
+    Sha256Stream sha;
+    sha.Update(bytes.data(), bytes.size());
+    return sha.FinalHex();
 }
 
 namespace {
@@ -196,28 +197,38 @@ SignedFile ReadSignedFileFields(std::string_view rest)
     return file;
 }
 
+// OpenSSL's SHA-256 uses the processor's SHA instructions where it has them
+// (several times the speed of a portable one, on the thread that receives a
+// download's bytes).
 struct Sha256Stream::State {
-    crypto_hash_sha256_state sha;
+    State() : context(EVP_MD_CTX_new())
+    {
+        if (context == nullptr || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1)
+            std::abort(); // out of memory: no digest can be made
+    }
+    ~State() { EVP_MD_CTX_free(context); }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    EVP_MD_CTX* context;
 };
 
-Sha256Stream::Sha256Stream() : m_state(std::make_unique<State>())
-{
-    startSodium();
-    crypto_hash_sha256_init(&m_state->sha);
-}
+Sha256Stream::Sha256Stream() : m_state(std::make_unique<State>()) {}
 
 Sha256Stream::~Sha256Stream() = default;
 
 void Sha256Stream::Update(const char* data, std::size_t size)
 {
-    crypto_hash_sha256_update(
-        &m_state->sha, reinterpret_cast<const unsigned char*>(data), static_cast<unsigned long long>(size));
+    if (size > 0)
+        (void)EVP_DigestUpdate(m_state->context, data, size);
 }
 
 std::string Sha256Stream::FinalHex()
 {
-    std::array<unsigned char, crypto_hash_sha256_BYTES> digest {};
-    crypto_hash_sha256_final(&m_state->sha, digest.data());
+    std::array<unsigned char, 32> digest {};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(m_state->context, digest.data(), &length) != 1 || length != digest.size())
+        std::abort();
     return hex(digest.data(), digest.size());
 }
 
