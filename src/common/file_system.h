@@ -162,15 +162,9 @@ private:
     void* m_dir = nullptr;
 };
 
-// Moves an entry of `folder` into the user's Trash by the freedesktop rules:
-// `trashFolder` (e.g. $XDG_DATA_HOME/Trash/, made 0700 with its files/ and
-// info/ when missing) when it is on the entry's file system, else the
-// .Trash-UID folder at the top of the entry's own file system. The entry's
-// .trashinfo (its absolute path `fullPath`, and the time) is written first
-// and exclusively; the entry is then renamed into files/ under the same name
-// without replacing anything. False, with nothing left behind, on any fault.
-bool MoveToTrash(
-    const Folder& folder, const std::string& name, const std::string& fullPath, const std::string& trashFolder);
+// Six letters and digits for a new name of the program's own, made
+// exclusively (never a name that must not be guessed).
+std::string RandomNameSuffix();
 
 // The user running the program.
 unsigned CurrentUser();

@@ -1,5 +1,7 @@
 #include "filework/entry_acts.h"
 
+#include "common/freedesktop_trash.h"
+
 namespace vantor {
 
 ActResult ReachListed(const ListedEntry& entry, const StillListed& still, ReachedEntry& out)
