@@ -93,64 +93,13 @@ bool refusedRoot(const std::string& folder, const std::string& home, bool homeIt
     return !home.empty() && startsWith(home, folder) && (homeItself || folder != home);
 }
 
-// Where a folder is, or would be made: the real path of its nearest
-// existing ancestor (links resolved), then the names still missing; and
-// that ancestor.
-struct Whereabouts {
-    std::string folder;
-    std::string existing;
-};
-Whereabouts whereabouts(const std::string& folder)
-{
-    std::string existing = folder;
-    std::string missing;
-    for (;;) {
-        if (const fs::Folder open = fs::Folder::Open(existing); open.IsOpen() || existing == "/")
-            break;
-        const std::size_t slash = existing.rfind('/', existing.size() - 2);
-        missing = existing.substr(slash + 1) + missing;
-        existing.resize(slash + 1);
-    }
-    const std::string real = fs::CanonicalFolder(existing);
-    return {real + missing, real};
-}
-
-// Why a folder of the user's (the home, the Trash, the cache) is not taken
-// although its name passed refusedRoot, or empty, judged where it is (or
-// would be made, for a Trash to come), links resolved: "/" or a folder at
-// the top of the tree (/mnt, /work: everything below it would be junk; the
-// account's own home may be one, as root's /root), for a rule folder the
-// account's own home, or a folder above it, a folder in the
-// system's folders (where even root's own files are the system's and no
-// one's junk), or one whose nearest existing folder belongs to another user.
-std::string_view notTheUsers(const std::string& folder, const std::string& accountHome, bool homeItself)
-{
-    static constexpr std::string_view kSystemTrees[] = {"/bin/", "/boot/", "/dev/", "/etc/", "/lib/", "/lib32/",
-        "/lib64/", "/libx32/", "/opt/", "/proc/", "/run/", "/sbin/", "/srv/", "/sys/", "/usr/", "/var/"};
-    const Whereabouts at = whereabouts(folder);
-    for (const std::string& spelling : {folder, at.folder})
-        for (std::string_view tree : kSystemTrees)
-            if (startsWith(spelling, tree))
-                return "it lies in the system's folders";
-    const bool accountsHome = !homeItself && at.folder == accountHome; // /root for root
-    if (!accountsHome && std::count(at.folder.begin(), at.folder.end(), '/') < 3)
-        return kMoreThanTheUsers;
-    if (refusedRoot(at.folder, accountHome, homeItself))
-        return kMoreThanTheUsers;
-    const fs::Folder open = fs::Folder::Open(at.existing);
-    if (!open.IsOpen() || open.Status().owner != fs::CurrentUser())
-        return "it belongs to another user";
-    return {};
-}
-
 } // namespace
 
 JunkRoots JunkRoots::FromEnvironment()
 {
     JunkRoots r;
     const XdgFolders xdg = XdgFolders::FromEnvironment();
-    const std::string account = fs::AccountHome();
-    const std::string accountHome = account.starts_with('/') ? fs::CanonicalFolder(account) : std::string();
+    const std::string accountHome = XdgFolders::AccountHomeFolder();
     // Each root on its own: one refused leaves the others.
     const auto keep = [&r, &xdg, &accountHome](const std::string& folder, bool homeItself, bool usersOwn) {
         const std::string canonical = fs::CanonicalFolder(folder);
@@ -158,7 +107,7 @@ JunkRoots JunkRoots::FromEnvironment()
         if (canonical.empty() || refusedRoot(canonical, xdg.home, homeItself))
             reason = kMoreThanTheUsers;
         else if (usersOwn)
-            reason = notTheUsers(canonical, accountHome, homeItself);
+            reason = XdgFolders::WhyNotTheUsers(canonical, accountHome, homeItself);
         if (!reason.empty()) {
             r.refused.push_back({canonical.empty() ? folder : canonical, std::string(reason)});
             return std::string();
@@ -174,7 +123,9 @@ JunkRoots JunkRoots::FromEnvironment()
     // own stay.
     const bool homeRefused = r.home.empty();
     if (!(homeRefused && xdg.dataHome == xdg.home + ".local/share/")) {
-        const std::string trash = keep(xdg.dataHome + "Trash/", true, true);
+        // The data folder is judged itself too: its Trash lies one deeper.
+        const bool data = !keep(xdg.dataHome, true, true).empty();
+        const std::string trash = data ? keep(xdg.dataHome + "Trash/", true, true) : std::string();
         r.dataHome = trash.empty() ? std::string() : xdg.dataHome;
     }
     // Refused or kept by where it leads, but named by its own last name (as
@@ -191,8 +142,10 @@ JunkRoots JunkRoots::FromEnvironment()
             end = list.size();
         const std::string folder = list.substr(start, end - start);
         if (!folder.empty() && folder.front() == '/') {
-            // A temporary folder's old files all go: never the home itself.
-            const std::string kept = keep(folder, true, false);
+            // A temporary folder's old files all go: never the home itself,
+            // and one other than the shared ones only where it is the user's own.
+            const std::string canonical = fs::CanonicalFolder(folder);
+            const std::string kept = keep(folder, true, canonical != "/tmp/" && canonical != "/var/tmp/");
             if (!kept.empty())
                 r.tempFolders.push_back(kept);
         }

@@ -3,6 +3,7 @@
 #include "common/file_io.h"
 #include "common/file_system.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vantor {
@@ -68,6 +69,32 @@ std::string homeFolder(std::optional<std::string>& refused)
     return account.starts_with('/') ? fs::CanonicalFolder(account) : std::string("/");
 }
 
+constexpr std::string_view kMoreThanTheUsers = "it holds more than the user's own files";
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// Where a folder is, or would be made: the real path of its nearest
+// existing ancestor (links resolved), then the names still missing; and
+// that ancestor.
+struct Whereabouts {
+    std::string folder;
+    std::string existing;
+};
+Whereabouts whereabouts(const std::string& folder)
+{
+    std::string existing = folder;
+    std::string missing;
+    for (;;) {
+        if (const fs::Folder open = fs::Folder::Open(existing); open.IsOpen() || existing == "/")
+            break;
+        const std::size_t slash = existing.rfind('/', existing.size() - 2);
+        missing = existing.substr(slash + 1) + missing;
+        existing.resize(slash + 1);
+    }
+    const std::string real = fs::CanonicalFolder(existing);
+    return {real + missing, real};
+}
+
 } // namespace
 
 XdgFolders XdgFolders::FromEnvironment()
@@ -102,6 +129,58 @@ std::string XdgFolders::Desktop() const
         }
     }
     return home + "Desktop/";
+}
+
+std::string_view XdgFolders::WhyNotTheUsers(const std::string& folder, const std::string& accountHome, bool homeItself)
+{
+    static constexpr std::string_view kSystemTrees[] = {"/bin/", "/boot/", "/dev/", "/etc/", "/lib/", "/lib32/",
+        "/lib64/", "/libx32/", "/opt/", "/proc/", "/run/", "/sbin/", "/srv/", "/sys/", "/usr/", "/var/"};
+    const Whereabouts at = whereabouts(folder);
+    for (const std::string& spelling : {folder, at.folder})
+        for (std::string_view tree : kSystemTrees)
+            if (startsWith(spelling, tree))
+                return "it lies in the system's folders";
+    const bool accountsHome = !homeItself && at.folder == accountHome; // /root for root
+    if (!accountsHome && std::count(at.folder.begin(), at.folder.end(), '/') < 3)
+        return kMoreThanTheUsers;
+    if (homeItself && !accountHome.empty() && accountHome.starts_with(at.folder))
+        return kMoreThanTheUsers;
+    const fs::Folder open = fs::Folder::Open(at.existing);
+    if (!open.IsOpen() || open.Status().owner != fs::CurrentUser())
+        return "it belongs to another user";
+    // Every folder above it: root's or the user's, and not open to everyone's
+    // writes unless sticky (as /tmp).
+    for (std::size_t slash = 0; slash + 1 < at.existing.size(); slash = at.existing.find('/', slash + 1)) {
+        const fs::Folder step = fs::Folder::Open(at.existing.substr(0, slash + 1));
+        const fs::EntryStatus status = step.Status();
+        if (!step.IsOpen() || (status.owner != 0 && status.owner != fs::CurrentUser())
+            || ((status.mode & 002) != 0 && (status.mode & 01000) == 0))
+            return "a folder on its way is another user's to change";
+    }
+    return {};
+}
+
+std::string XdgFolders::AccountHomeFolder()
+{
+    const std::string account = fs::AccountHome();
+    return account.starts_with('/') ? fs::CanonicalFolder(account) : std::string();
+}
+
+std::string XdgFolders::UsableTrash(std::string& why) const
+{
+    if (refusedHome && std::getenv("XDG_DATA_HOME") == nullptr) {
+        why = "HOME names no existing folder of the user running the program";
+        return {};
+    }
+    const std::string account = AccountHomeFolder();
+    for (const std::string& folder : {dataHome, Trash()}) {
+        const std::string_view reason = WhyNotTheUsers(fs::CanonicalFolder(folder), account, true);
+        if (!reason.empty()) {
+            why = std::string(reason) + ": " + folder;
+            return {};
+        }
+    }
+    return Trash();
 }
 
 } // namespace vantor

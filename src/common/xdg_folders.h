@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vantor {
 
@@ -24,6 +25,27 @@ struct XdgFolders {
 
     // The user's Trash (freedesktop rules): $XDG_DATA_HOME/Trash/.
     std::string Trash() const { return dataHome + "Trash/"; }
+    // The same when a tool acting for the user may move files there (and
+    // make it): not with a HOME refused (unless XDG_DATA_HOME names the data
+    // folder), and only where WhyNotTheUsers finds nothing against the data
+    // folder and the Trash; else empty, with the reason (English) in `why`.
+    std::string UsableTrash(std::string& why) const;
+
+    // Why `folder` is no folder of the running user's, where a tool may clean
+    // or make a Trash (English), or empty. It is judged where it is, or would
+    // be made (its nearest existing folder's real path and the names still
+    // missing): "/" or a folder at the top of the tree (/mnt, /work:
+    // everything below it; `accountHome` itself may be one, as root's
+    // /root, unless `homeItself`), with `homeItself` `accountHome` or a
+    // folder above it, a folder in the system's folders (/usr/, /opt/, /srv/,
+    // /var/...: even root's own files there are the system's), a nearest
+    // existing folder of another user's, or a folder on the way that
+    // another user owns or others may write without the sticky bit (whoever
+    // may write there could swap the folder for a link).
+    static std::string_view WhyNotTheUsers(const std::string& folder, const std::string& accountHome, bool homeItself);
+    // The account's home from the user database, in its one spelling (empty
+    // when it has none).
+    static std::string AccountHomeFolder();
 
     // The desktop folder: XDG_DESKTOP_DIR of user-dirs.dirs in the config
     // folder ("$HOME/..." or absolute), else ~/Desktop/.

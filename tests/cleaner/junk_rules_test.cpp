@@ -318,8 +318,41 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
             if (data == dir / "to-srv" || root)
                 EXPECT_EQ(roots.dataHome, "") << data;
         }
+        for (const std::string& data : {std::string("/mnt"), accountHome}) {
+            const test::ScopedEnv dataHome("XDG_DATA_HOME", data);
+            EXPECT_EQ(JunkRoots::FromEnvironment().dataHome, "") << data << ": its Trash would lie one deeper";
+        }
         const test::ScopedEnv dataHome("XDG_DATA_HOME", dir / "home/not-yet/share");
         EXPECT_EQ(JunkRoots::FromEnvironment().dataHome, dir / "home/not-yet/share/") << "below the user's own";
+    }
+
+    // A folder on the way that another user owns, or that everyone may write
+    // without the sticky bit, could be swapped for a link: not taken. Sticky
+    // (as /tmp) it may be.
+    {
+        const test::ScopedEnv home("HOME", dir / "home");
+        stdfs::create_directories(dir / "open/cache");
+        stdfs::create_directories(dir / "sticky/cache");
+        stdfs::create_directories(dir / "theirs/mine");
+        ASSERT_EQ(::chmod((dir / "open").c_str(), 0777), 0);
+        ASSERT_EQ(::chmod((dir / "sticky").c_str(), 01777), 0);
+        const struct {
+            std::string cache;
+            bool taken;
+        } cases[] = {{dir / "open/cache", false}, {dir / "sticky/cache", true}, {dir / "theirs/mine", !root}};
+        for (const auto& c : cases) {
+            const test::ScopedEnv cache("XDG_CACHE_HOME", c.cache);
+            EXPECT_EQ(JunkRoots::FromEnvironment().cacheHome, c.taken ? c.cache + "/" : std::string()) << c.cache;
+        }
+        ASSERT_EQ(::chmod((dir / "open").c_str(), 0755), 0);
+    }
+
+    // Temporary folders other than the shared ones are judged as the user's own.
+    {
+        const test::ScopedEnv home("HOME", dir / "home");
+        stdfs::create_directories(dir / "tmp");
+        const test::ScopedEnv temp("VANTOR_JUNK_TEMP", accountHome + ":/usr/share/doc:/work:" + dir / "tmp");
+        EXPECT_EQ(JunkRoots::FromEnvironment().tempFolders, std::vector<std::string> {dir / "tmp/"});
     }
 
     // Refused roots: the home "/" and temporary folders above the home.

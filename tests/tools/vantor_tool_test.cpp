@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -416,6 +417,24 @@ TEST(Tool, BatchDeleteRecycleAndCopy)
     EXPECT_EQ(nowhere.code, 1);
     EXPECT_NE(nowhere.err.find("could not act on " + dir / "site/a.log" + ": 目标文件夹不存在\n"), std::string::npos)
         << nowhere.err;
+
+    // A Trash the user may not make or use (at the top of the tree, or with
+    // a HOME that names no folder and no data folder named) is never used.
+    for (const bool emptyHome : {false, true}) {
+        std::optional<test::ScopedEnv> home;
+        std::optional<test::ScopedEnv> elsewhere;
+        if (emptyHome) {
+            home.emplace("HOME", "");
+            elsewhere.emplace("XDG_DATA_HOME", "");
+            ::unsetenv("XDG_DATA_HOME");
+        } else {
+            elsewhere.emplace("XDG_DATA_HOME", "/mnt");
+        }
+        const Result refused = run({"batch", "recycle", dir / "install"});
+        EXPECT_EQ(refused.code, 1) << emptyHome;
+        EXPECT_NE(refused.err.find("nothing is moved to the Trash"), std::string::npos) << refused.err;
+        EXPECT_EQ(test::ReadFile(dir / "site/a.log"), "a");
+    }
 
     const Result recycled = run({"batch", "recycle", dir / "install"});
     EXPECT_EQ(recycled.code, 0);

@@ -404,7 +404,12 @@ int batch(const Args& a, std::ostream& out, std::ostream& err)
         return copier.Failed() > 0 ? kFailure : kOk;
     }
     const bool recycle = a[0] == "recycle";
-    const std::string trashFolder = XdgFolders::FromEnvironment().Trash();
+    std::string why;
+    const std::string trashFolder = recycle ? XdgFolders::FromEnvironment().UsableTrash(why) : std::string();
+    if (recycle && trashFolder.empty()) {
+        err << "vantor-tool: nothing is moved to the Trash: " << why << "\n";
+        return kFailure;
+    }
     const FileOpCounts done = actOnAll(
         recycle ? FileOpMode::RecycleFiles : FileOpMode::DeleteFiles, std::move(rows.entries),
         [&](const ListedEntry& e, JobControl&) { return recycle ? TrashListed(e, trashFolder) : DeleteListed(e); }, out,

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <iostream>
+
 namespace vantor {
 
 namespace {
@@ -176,10 +178,17 @@ void CBatchListDlg::removeTicked(FileOpMode mode)
 {
     if (Busy() || !anyTicked(Gbk("请先选择需要删除的文件")))
         return;
+    std::string why;
+    const std::string trash
+        = mode == FileOpMode::DeleteFiles ? std::string() : XdgFolders::FromEnvironment().UsableTrash(why);
+    if (mode != FileOpMode::DeleteFiles && trash.empty()) {
+        std::cerr << "vantorhub: nothing is moved to the Trash: " << why << "\n";
+        m_prompter.ShowMessage(Gbk("回收站无法使用,文件没有放入回收站"));
+        return;
+    }
     const FileOpWork remove = mode == FileOpMode::DeleteFiles
         ? FileOpWork([](const ListedEntry& e, JobControl&) { return DeleteListed(e); })
-        : FileOpWork([trash = XdgFolders::FromEnvironment().Trash()](
-                         const ListedEntry& e, JobControl&) { return TrashListed(e, trash); });
+        : FileOpWork([trash](const ListedEntry& e, JobControl&) { return TrashListed(e, trash); });
     const FileOpCounts counts = runFileOperation(mode, remove);
     setStatus(FromGbk(FilesLeftText(m_list->Model().rowCount(), counts.processed, mode) + NotDoneText(counts)));
 }
