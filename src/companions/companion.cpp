@@ -215,12 +215,12 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     const std::string root = fs::CanonicalFolder(ToNativePath(m_programFolder.Root()));
     ReleaseTrust trust(m_settings.Get(settings::UpdatePublicKey), &m_services.platform.Registry(), root,
         static_cast<unsigned long long>(std::max<std::int64_t>(m_settings.MinReleaseSerial(minimumWarning), 0)),
-        root + ReleaseTrust::kLocalRecordFile);
+        root + InstallFolder::kTrustRecord);
     std::optional<ReleaseTrust::CompanionRelease> release;
     if (manifest && trust.Enabled()) {
         std::string why;
         std::string installed; // the manifest the installation runs; none: the record alone
-        (void)ReadFileBytes(m_programFolder.File("data/main.htm"), installed);
+        (void)ReadFileBytes(m_programFolder.MainHtm(), installed);
         release = trust.CheckCompanion(reply.text, companion.id, why, installed);
         if (release && !SignedFile {manifest->sha256, manifest->length}.Complete())
             why = "the setup reply does not name the package's SHA-256 and length";

@@ -43,9 +43,6 @@ public:
     ReleaseTrust(std::string configuredKey, IRegistry* registry, std::string installation = {},
         unsigned long long minimumSerial = 0, std::string localRecord = {});
 
-    // The local record's name in an installation.
-    static constexpr const char* kLocalRecordFile = "data/release_trust.txt";
-
     bool Enabled() const { return !m_configuredKey.empty(); }
 
     // A manifest that Check found trustworthy, not yet remembered.

@@ -486,8 +486,8 @@ void GameCatalogue::Load(const InstallFolder& folder, std::string_view catalogue
 {
     categories.Clear();
     tags.Clear();
-    extraLists.LoadExtraLists(folder.File("data/main.htm"), folder, extraKey, categories, tags);
-    LoadMainCatalogue(folder.File("data/gamelist.dat"), catalogueKey);
+    extraLists.LoadExtraLists(folder.MainHtm(), folder, extraKey, categories, tags);
+    LoadMainCatalogue(folder.GameList(), catalogueKey);
 }
 
 const GameRecord* GameCatalogue::FindGame(std::string_view pageUrl) const

@@ -9,8 +9,8 @@ void GameCentreData::LoadCatalogue(const Settings& settings, const InstallFolder
 
 void GameCentreData::LoadPersonalLists(const InstallFolder& folder)
 {
-    recentlyPlayed.LoadGames(folder.File("data/lstplay.ini"));
-    favourites.LoadGames(folder.File("data/myfavo.ini"));
+    recentlyPlayed.LoadGames(folder.RecentlyPlayed());
+    favourites.LoadGames(folder.Favourites());
 }
 
 } // namespace vantor

@@ -19,7 +19,7 @@ CMainApp::CMainApp(IPlatform& platform, IPrompter& prompter, InstallFolder folde
 {
     m_startup.AddLoader([this] { m_games.LoadCatalogue(Settings::ForInstallation(m_folder), m_folder); });
     m_startup.AddLoader([this] { m_games.LoadPersonalLists(m_folder); });
-    m_startup.AddLoader([this] { m_categories.Load(m_folder.File("data/category.ini")); });
+    m_startup.AddLoader([this] { m_categories.Load(m_folder.Categories()); });
 }
 
 CMainApp::~CMainApp() = default;

@@ -31,11 +31,11 @@ void OpenSystemToolsPage(CMainFrame& frame, const InstallFolder& folder, IPlatfo
             dialog.exec();
         };
         actions.openBatchSetup = [owner, folder, &platform, &prompter] {
-            CBatchSetupDlg dialog(folder.File("data/batpath.ini"), platform, prompter, owner);
+            CBatchSetupDlg dialog(folder.BatchSettings(), platform, prompter, owner);
             dialog.exec();
         };
         actions.openFindSetup = [owner, folder, &platform, &prompter] {
-            CFindSetupDlg dialog(folder.File("data/filefind.ini"), platform, prompter, owner);
+            CFindSetupDlg dialog(folder.FindSettings(), platform, prompter, owner);
             dialog.exec();
         };
         actions.openFastShutdown = [owner, &platform, &prompter] {
@@ -46,7 +46,7 @@ void OpenSystemToolsPage(CMainFrame& frame, const InstallFolder& folder, IPlatfo
         actions.runCompanion = [&companions](const Companion& c) { companions.RunCompanion(c); };
         page.SetFixedTitle(Gbk("系统工具"));
         return std::make_unique<CCleanerPanel>(folder.Root(), Settings::ForInstallation(folder).Get(settings::Website),
-            LoadRecommendList(folder.File("data/main.htm")), platform, prompter, std::move(actions), &page);
+            LoadRecommendList(folder.MainHtm()), platform, prompter, std::move(actions), &page);
     });
 }
 

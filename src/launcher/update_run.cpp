@@ -207,8 +207,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // What an earlier run that was killed left behind: only the run's own
     // names (update_tmp/ is an earlier version's unpack folder).
     fs::RemoveTree(ToNativePath(folder.Data() + kUnpackFolder));
-    removeWriteLeftovers(folder.Root(),
-        {folder.Data() + "main.htm", folder.Data() + kTempFile, folder.File(ReleaseTrust::kLocalRecordFile)});
+    removeWriteLeftovers(folder.Root(), {folder.MainHtm(), folder.Data() + kTempFile, folder.TrustRecord()});
     removeFile(folder.Data() + kTempFile);
 
     // One client for the whole run: the manifest and every file come over
@@ -250,7 +249,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // A release the installation does not trust is treated as no reply at all.
     const bool checked = trust != nullptr && trust->Enabled();
     std::optional<ReleaseTrust::Release> release;
-    const std::string manifestPath = folder.File("data/main.htm");
+    const std::string manifestPath = folder.MainHtm();
     // None yet on a fresh installation: the release is then new. One that is
     // there but cannot be read is no floor to lose: nothing is accepted
     // until it can be.
@@ -391,7 +390,7 @@ UpdateReport UpdateWorker(const InstallFolder& folder, IUpdateView& view, IPlatf
         std::fprintf(stderr, "vantorgo: %s\n", warning.c_str());
     const std::string root = fs::CanonicalFolder(ToNativePath(folder.Root()));
     ReleaseTrust trust(settings.Get(settings::UpdatePublicKey), &platform.Registry(), root,
-        static_cast<unsigned long long>(minimumSerial), root + ReleaseTrust::kLocalRecordFile);
+        static_cast<unsigned long long>(minimumSerial), root + InstallFolder::kTrustRecord);
     const UpdateReport report
         = RunUpdate(folder, settings.Get(settings::UpdateServer), view, settings.Limits(), &trust);
     if (!report.refusal.empty())

@@ -94,7 +94,7 @@ std::string PlanEntry::Path() const
     return f.SplitKeepEmpty(text, '\n') > 1 ? f[1] : std::string();
 }
 
-std::string PlanFolder(const InstallFolder& folder) { return folder.Data() + "task/"; }
+std::string PlanFolder(const InstallFolder& folder) { return folder.PlanFolder(); }
 
 std::string PlanFileName(const std::tm& t, int sequence)
 {
@@ -277,7 +277,7 @@ std::string ReportHtml(const std::string& name, const std::vector<PlanItem>& ite
 
 std::string WriteReport(const InstallFolder& folder, const std::string& name, const std::vector<PlanItem>& items)
 {
-    const std::string path = folder.Data() + "report.html";
+    const std::string path = folder.PlanReport();
     CreateFolderPath(path);
     return WriteFileAtomic(path, ReportHtml(name, items)) ? path : std::string();
 }

@@ -13,7 +13,7 @@ namespace vantor {
 class MainConfig {
 public:
     MainConfig(Settings settings, InstallFolder folder)
-        : m_settings(std::move(settings)), m_folder(std::move(folder)), m_path(m_folder.File("data/main.htm"))
+        : m_settings(std::move(settings)), m_folder(std::move(folder)), m_path(m_folder.MainHtm())
     {
     }
 

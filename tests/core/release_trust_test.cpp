@@ -1,3 +1,4 @@
+#include "common/install_folder.h"
 #include "common/release_signature.h"
 #include "core/registry_store.h"
 #include "core/release_trust.h"
@@ -184,7 +185,7 @@ TEST(ReleaseTrust, TheFloorAndARotationSurviveALostRecordAndAMovedFolder)
             {
                 RegistryStore store(dir / "registry.txt");
                 ReleaseTrust trust(
-                    k1.publicKey, &store, dir / "a/", 0, dir / ("a/" + std::string(ReleaseTrust::kLocalRecordFile)));
+                    k1.publicKey, &store, dir / "a/", 0, dir / ("a/" + std::string(InstallFolder::kTrustRecord)));
                 std::string why;
                 installed = release(20, k1, rotated ? "[NEXT_PUBLIC_KEY]\r\n" + k2.publicKey + "\r\n" : "");
                 ASSERT_TRUE(trust.Accept(installed, why)) << why;
@@ -202,7 +203,7 @@ TEST(ReleaseTrust, TheFloorAndARotationSurviveALostRecordAndAMovedFolder)
                 std::filesystem::rename(dir / "a", dir / "b");
                 folder = dir / "b/";
             }
-            ReleaseTrust trust(k1.publicKey, store.get(), folder, 0, folder + ReleaseTrust::kLocalRecordFile);
+            ReleaseTrust trust(k1.publicKey, store.get(), folder, 0, folder + InstallFolder::kTrustRecord);
             std::string why;
             // With the manifest it runs, and with the record alone.
             for (const std::string& runs : {installed, std::string()}) {
@@ -211,9 +212,9 @@ TEST(ReleaseTrust, TheFloorAndARotationSurviveALostRecordAndAMovedFolder)
                 EXPECT_EQ(trust.Check(release(22, k2), why, runs).has_value(), rotated) << "the second key's next";
             }
             // Without either record, the manifest it runs still holds the floor.
-            std::filesystem::remove(folder + ReleaseTrust::kLocalRecordFile);
+            std::filesystem::remove(folder + InstallFolder::kTrustRecord);
             RegistryStore empty(dir / "empty.txt");
-            ReleaseTrust bare(k1.publicKey, &empty, folder, 0, folder + ReleaseTrust::kLocalRecordFile);
+            ReleaseTrust bare(k1.publicKey, &empty, folder, 0, folder + InstallFolder::kTrustRecord);
             EXPECT_FALSE(bare.Check(release(10, k1), why, installed)) << "an old release";
             EXPECT_FALSE(bare.Check(release(rotated ? 21 : 20, k1, "[OTHER]\r\nx\r\n"), why, installed))
                 << "other bytes under the installed serial";

@@ -725,7 +725,7 @@ TEST_F(SignedUpdateTest, ARunWithNothingNewWritesNothing)
     const std::string a2 = signedEntry("version 2", "data\\a.txt", "a.txt");
     const std::string manifest = release(a2, 5, publisher);
     server.SetManifest(manifest);
-    const std::string local = dir / ReleaseTrust::kLocalRecordFile;
+    const std::string local = dir / InstallFolder::kTrustRecord;
     const auto run = [&] {
         ReleaseTrust trust(publisher.publicKey, &registry, dir.Path(), 0, local);
         return RunUpdate(

@@ -523,7 +523,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         m_placement.top = frame.top;
         m_placement.right = frame.right;
         m_placement.bottom = frame.bottom;
-        WritePlacementRecord(m_placement, m_config.Folder().File("data/gconfig.dat"));
+        WritePlacementRecord(m_placement, m_config.Folder().Placement());
     }
     event->accept();
 }
