@@ -174,7 +174,7 @@ void PlanPanelsTest::editorSelectionEditsAndMoves()
     const std::string entry
         = f.plan("P", {{Gbk("地板"), "", "m", "12.5", "3", "37.50"}, {Gbk("墙面"), "", "", "", "", "0.00"}});
     CPlanEditPanel editor(entry, 300, InstallFolder(f.dir.Path()), f.categories, f.prompter, f.hooks());
-    QObject::connect(&editor, &CPlanEditPanel::TitleChanged, [&f] { ++f.titles; });
+    editor.TellTitleChanges([&f] { ++f.titles; });
     editor.resize(800, 600);
     QCOMPARE(editor.PageCaption(), std::string("P"));
     QCOMPARE(editor.List().rowCount(), 2);

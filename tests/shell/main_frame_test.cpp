@@ -62,15 +62,15 @@ public:
     void Rename(const std::string& title)
     {
         m_title = title;
-        Q_EMIT TitleChanged();
+        if (m_titleChanged)
+            m_titleChanged();
     }
-
-Q_SIGNALS:
-    void TitleChanged();
+    void TellTitleChanges(std::function<void()> changed) override { m_titleChanged = std::move(changed); }
 
 private:
     std::string m_name;
     std::string m_title;
+    std::function<void()> m_titleChanged;
 };
 
 } // namespace
@@ -452,7 +452,7 @@ void MainFrameTest::configuredAddressesGoOutWithGbkEscapes()
 }
 
 // A page of a panel kind: opened once, then shown; a title the panel changes
-// reaches its tab and the caption by the panel's signal; closing its tab
+// reaches its tab and the caption as the panel tells it; closing its tab
 // deletes the page and its panel at once.
 void MainFrameTest::aPanelPageOpenedTwiceIsShownNotDoubled()
 {

@@ -254,7 +254,8 @@ void CGameSearchPanel::RunSearch(const std::string& keyword, const std::string& 
     m_search->setText(FromGbk(result.keyword));
     m_games.Model().ShowFound(std::move(result.rows));
     m_title = result.title;
-    Q_EMIT TitleChanged();
+    if (m_titleChanged)
+        m_titleChanged();
     if (result.notFound)
         m_centre.Prompter().ShowMessage(NotFoundMessage());
 }

@@ -110,15 +110,15 @@ public:
     QLineEdit& SearchBox() const { return *m_search; }
     QComboBox& Categories() const { return *m_categories; }
 
-Q_SIGNALS:
-    // A search gave the page a new title.
-    void TitleChanged();
+    // The caption changes (a search, a plan marked changed, saved or renamed).
+    void TellTitleChanges(std::function<void()> changed) override { m_titleChanged = std::move(changed); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    std::function<void()> m_titleChanged;
     void onCell(int row, int column);
 
     IGameHost& m_centre;

@@ -345,7 +345,8 @@ void CPlanEditPanel::MarkDirty(bool dirty)
     if (!m_tracking)
         return;
     m_dirty = dirty;
-    Q_EMIT TitleChanged();
+    if (m_titleChanged)
+        m_titleChanged();
 }
 
 int CPlanEditPanel::selectedRow() const { return m_list->SelectedRow(); }

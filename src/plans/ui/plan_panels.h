@@ -154,9 +154,8 @@ public:
     QPushButton& Detail() const { return *m_detail; }
     PlanDialogs dialogs;
 
-Q_SIGNALS:
-    // The caption changed (marked changed or saved, renamed): the page shows it.
-    void TitleChanged();
+    // The caption changes (a search, a plan marked changed, saved or renamed).
+    void TellTitleChanges(std::function<void()> changed) override { m_titleChanged = std::move(changed); }
 
 public:
     // A click on a row: its texts into the fields (normalised, not dirty).
@@ -174,6 +173,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    std::function<void()> m_titleChanged;
     void MarkDirty(bool dirty);
     int selectedRow() const;
     void recomputeRow(int row);

@@ -6,6 +6,7 @@
 #include "web/web_browser.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 
 #include <utility>
 
@@ -76,8 +77,10 @@ void CWebPage::hostPanel(IPagePanel* panel)
     QWidget* widget = panel->Widget();
     widget->setParent(this);
     // A panel that names the page tells it when its title changes.
-    if (widget->metaObject()->indexOfSignal("TitleChanged()") >= 0)
-        connect(widget, SIGNAL(TitleChanged()), this, SLOT(RefreshTitle()));
+    panel->TellTitleChanges([page = QPointer<CWebPage>(this)] {
+        if (page)
+            page->RefreshTitle();
+    });
     widget->show();
     LayoutPage();
 }

@@ -15,8 +15,8 @@ namespace vantor {
 class CWebBrowser2;
 
 // A panel a page hosts at its left; it leaves `BrowserWidth` pixels at the
-// right of the page to the browser. A panel whose title changes declares a
-// Qt signal `TitleChanged()`: the page connects it and shows the new title.
+// right of the page to the browser. A panel whose title changes calls what
+// the page gives it by `TellTitleChanges`, and the page shows the new title.
 class IPagePanel {
 public:
     virtual ~IPagePanel() = default;
@@ -32,6 +32,9 @@ public:
     // What takes the keyboard when the page comes to the front (its search
     // box, its list); null: the panel's first control.
     virtual QWidget* FocusTarget() { return nullptr; }
+    // What to call when the title changes (a panel whose title never does
+    // ignores it).
+    virtual void TellTitleChanges(std::function<void()> changed) { (void)changed; }
 };
 
 // One tab's page: a browser, optionally with panels at its left. The browser
