@@ -311,6 +311,8 @@ ScanRules BatchScanRules(const CFileConditions& conditions)
 
 std::string FileScanStartText() { return Gbk("开始扫描文件..."); }
 
+std::string SettingsNotSavedText() { return Gbk("设置无法保存到安装文件夹的 data 目录,请检查它是否可写"); }
+
 std::string FileScanEndText(int filesSeen, int filesListed)
 {
     return Gbk("扫描结束 总共") + std::to_string(filesSeen) + Gbk("个, 满足条件") + std::to_string(filesListed)

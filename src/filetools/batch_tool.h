@@ -30,7 +30,9 @@ struct BatchSettings {
 std::string BatchSettingsBytes(const BatchSettings& settings);
 // Writes them atomically (a temporary file renamed into place); false when
 // the file could not be written (the old one is then untouched).
-bool SaveBatchSettings(const std::string& path, const BatchSettings& settings);
+// Why a tool's list window does not open: its settings could not be saved (GBK).
+std::string SettingsNotSavedText();
+[[nodiscard]] bool SaveBatchSettings(const std::string& path, const BatchSettings& settings);
 // Reads them back as the setup window shows them: "NONE" becomes empty, the
 // texts are trimmed. A missing file gives empty settings.
 BatchSettings ReadBatchSettings(const std::string& path);

@@ -24,7 +24,7 @@ struct FindSettings {
 // The bytes of data/filefind.ini (GBK, CR LF): an empty extension text is
 // "NONE", an empty search text "NONE19010", every space of it "blank19010".
 std::string FindSettingsBytes(const FindSettings& settings);
-bool SaveFindSettings(const std::string& path, const FindSettings& settings);
+[[nodiscard]] bool SaveFindSettings(const std::string& path, const FindSettings& settings);
 // As the setup window reads them: case-sensitive unless the file says "no".
 FindSettings ReadFindSettings(const std::string& path);
 

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void batchCopyAsksAboutExistingNames();
     void overwritePromptAnswers();
     void dialogsTakeEnterAndEscape();
+    void unsavableSettingsOpenNoList();
     void findSetupKeepsSpacesAndCase();
     void findListReplacesAndShowsFiles();
 };
@@ -131,7 +132,7 @@ void ToolWindowsTest::batchSetupLoadsAndSavesOnlyWithFolders()
     Fixture f;
     const std::string ini = f.dir / "data/batpath.ini";
     // A folder stored as bytes that are no GB18030 text comes back the same.
-    SaveBatchSettings(ini, {{"/a/", "/b\xff/"}, "jpg", "", "tmp"});
+    QVERIFY(SaveBatchSettings(ini, {{"/a/", "/b\xff/"}, "jpg", "", "tmp"}));
     CBatchSetupDlg setup(ini, f.platform, f.prompter);
     QCOMPARE(setup.Folders().count(), 2);
     QCOMPARE(setup.Folders().item(1)->text(), QStringLiteral("/b\\xFF/"));
@@ -160,7 +161,7 @@ void ToolWindowsTest::batchListScansDeletesAndRecycles()
 {
     Fixture f;
     const std::string ini = f.dir / "data/batpath.ini";
-    SaveBatchSettings(ini, {{f.site()}, "htm,txt,jpg", "", "page"});
+    QVERIFY(SaveBatchSettings(ini, {{f.site()}, "htm,txt,jpg", "", "page"}));
     CBatchListDlg window(ini, f.platform, f.prompter);
     window.show();
     for (int id : {1012, 1067, 1051, 1053, 1029, 1030, 1032})
@@ -193,7 +194,7 @@ void ToolWindowsTest::batchCopyAsksAboutExistingNames()
 {
     Fixture f;
     const std::string ini = f.dir / "data/batpath.ini";
-    SaveBatchSettings(ini, {{f.site()}, "", "", ""});
+    QVERIFY(SaveBatchSettings(ini, {{f.site()}, "", "", ""}));
     CBatchListDlg window(ini, f.platform, f.prompter);
     window.show();
     scan(window);
@@ -284,6 +285,32 @@ void ToolWindowsTest::dialogsTakeEnterAndEscape()
     }
 }
 
+// Settings that cannot be saved (the installation's data folder is not
+// writable; here a folder stands at the file's name) open no list window,
+// which would walk the old ones, and the user is told.
+void ToolWindowsTest::unsavableSettingsOpenNoList()
+{
+    Fixture f;
+    const std::string batch = f.dir / "data/batpath.ini";
+    const std::string find = f.dir / "data/filefind.ini";
+    std::filesystem::create_directories(batch);
+    std::filesystem::create_directories(find);
+    CBatchSetupDlg batchSetup(batch, f.platform, f.prompter);
+    CFindSetupDlg findSetup(find, f.platform, f.prompter);
+    for (CToolSetupDlg* setup : std::initializer_list<CToolSetupDlg*> {&batchSetup, &findSetup}) {
+        f.prompter.messages.clear();
+        int listed = 0;
+        setup->showList = [&listed] { ++listed; };
+        setup->Folders().addItem(QString::fromStdString(f.site()));
+        if (setup == &batchSetup)
+            batchSetup.ListFiles();
+        else
+            findSetup.StartFind();
+        QCOMPARE(listed, 0);
+        QCOMPARE(f.prompter.messages, std::vector<std::string> {SettingsNotSavedText()});
+    }
+}
+
 void ToolWindowsTest::findSetupKeepsSpacesAndCase()
 {
     Fixture f;
@@ -313,7 +340,7 @@ void ToolWindowsTest::findListReplacesAndShowsFiles()
 {
     Fixture f;
     const std::string ini = f.dir / "data/filefind.ini";
-    SaveFindSettings(ini, {{f.site()}, "htm", "old", false});
+    QVERIFY(SaveFindSettings(ini, {{f.site()}, "htm", "old", false}));
     CFindListDlg window(ini, f.platform, f.prompter);
     window.resize(720, 540);
     window.show();
@@ -367,7 +394,7 @@ void ToolWindowsTest::findListReplacesAndShowsFiles()
 
     // With no search text every file is listed, and nothing is replaced:
     // the user is told so, no row is counted or removed.
-    SaveFindSettings(ini, {{f.site()}, "htm", "", false});
+    QVERIFY(SaveFindSettings(ini, {{f.site()}, "htm", "", false}));
     CFindListDlg empty(ini, f.platform, f.prompter);
     scan(empty);
     const int listed = empty.List().Model().rowCount();

@@ -114,10 +114,9 @@ void CBatchSetupDlg::ListFiles()
 {
     if (!haveFolders())
         return;
-    SaveBatchSettings(m_settingsFile,
+    listWhenSaved(SaveBatchSettings(m_settingsFile,
         {FolderLines(*m_folders), ToGbk(trimmedText(*m_extensions)), ToGbk(trimmedText(*m_must)),
-            ToGbk(trimmedText(*m_not))});
-    showList();
+            ToGbk(trimmedText(*m_not))}));
 }
 
 CBatchListDlg::CBatchListDlg(const std::string& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)

@@ -64,9 +64,8 @@ void CFindSetupDlg::StartFind()
         return;
     // The texts as typed: the extensions are trimmed when read, the search
     // text keeps its spaces.
-    SaveFindSettings(m_settingsFile,
-        {FolderLines(*m_folders), ToGbk(m_extensions->text()), ToGbk(m_content->text()), m_case->isChecked()});
-    showList();
+    listWhenSaved(SaveFindSettings(m_settingsFile,
+        {FolderLines(*m_folders), ToGbk(m_extensions->text()), ToGbk(m_content->text()), m_case->isChecked()}));
 }
 
 CFindListDlg::CFindListDlg(const std::string& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)

@@ -1,6 +1,7 @@
 #include "filetools/ui/folder_list.h"
 
 #include "common/native_path.h"
+#include "filetools/batch_tool.h"
 
 #include "core/charsets.h"
 #include "core/theme.h"
@@ -213,6 +214,15 @@ bool CToolSetupDlg::haveFolders()
         return true;
     m_prompter.ShowMessage(Gbk("请先选择搜索目录"));
     return false;
+}
+
+void CToolSetupDlg::listWhenSaved(bool saved)
+{
+    if (!saved) {
+        m_prompter.ShowMessage(SettingsNotSavedText());
+        return;
+    }
+    showList();
 }
 
 } // namespace vantor

@@ -80,6 +80,9 @@ protected:
     void addFolders(const std::vector<std::string>& folders);
     // False, after saying so, when no folder is listed.
     bool haveFolders();
+    // Shows the list window once the settings were saved; says so instead
+    // when they could not be (the list would walk the old ones).
+    void listWhenSaved(bool saved);
 
     std::string m_settingsFile;
     IPlatform& m_platform;
