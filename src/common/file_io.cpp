@@ -1,5 +1,7 @@
 #include "common/file_io.h"
 
+#include "common/native_path.h"
+
 #include "common/charset.h"
 
 #include "common/file_system.h"
@@ -39,9 +41,14 @@ bool FileExists(const std::string& path) { return fs::KindOf(ToNativePath(path))
 
 bool ReadFileBytes(const std::string& path, std::string& out)
 {
+    return ReadFileBytes(NativePath(ToNativePath(path)), out);
+}
+
+bool ReadFileBytes(const NativePath& path, std::string& out)
+{
     out.clear();
     fs::InputFile file;
-    if (!file.Open(ToNativePath(path)))
+    if (!file.Open(path.Bytes()))
         return false;
     // Straight into the result, sized from the file; a file that grows or
     // shrinks meanwhile is read to its real end.
@@ -61,15 +68,25 @@ bool ReadFileBytes(const std::string& path, std::string& out)
 
 unsigned ReplacementMode(const std::string& path, unsigned newMode)
 {
+    return ReplacementMode(NativePath(ToNativePath(path)), newMode);
+}
+
+unsigned ReplacementMode(const NativePath& path, unsigned newMode)
+{
     // Only a file's own bits, never those of what a link at its name points
     // at; the set-user-ID and set-group-ID bits are not given to new content.
-    const int existing = fs::FilePermissionsOf(ToNativePath(path));
+    const int existing = fs::FilePermissionsOf(path.Bytes());
     return existing >= 0 ? static_cast<unsigned>(existing) & 0777 : (newMode & ~CurrentUmask());
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned newMode)
 {
-    fs::AtomicFileWriter writer(ToNativePath(path), ReplacementMode(path, newMode));
+    return WriteFileAtomic(NativePath(ToNativePath(path)), bytes, newMode);
+}
+
+bool WriteFileAtomic(const NativePath& path, std::string_view bytes, unsigned newMode)
+{
+    fs::AtomicFileWriter writer(path.Bytes(), ReplacementMode(path, newMode));
     return writer.Write(bytes.data(), bytes.size()) && writer.Commit();
 }
 
@@ -101,11 +118,13 @@ FileMagic FileMagicOf(std::string_view head)
     return FileMagic::Other;
 }
 
-FileMagic ReadFileMagic(const std::string& path)
+FileMagic ReadFileMagic(const std::string& path) { return ReadFileMagic(NativePath(ToNativePath(path))); }
+
+FileMagic ReadFileMagic(const NativePath& path)
 {
     char head[4] = {};
     fs::InputFile file;
-    if (!file.Open(ToNativePath(path)))
+    if (!file.Open(path.Bytes()))
         return FileMagic::Other;
     const std::int64_t got = file.Read(head, sizeof head);
     return FileMagicOf(std::string_view(head, static_cast<std::size_t>(std::max<std::int64_t>(got, 0))));

@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/file_system.h"
+#include "common/native_path.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -110,7 +111,7 @@ XdgFolders XdgFolders::FromEnvironment()
 std::string XdgFolders::Desktop() const
 {
     std::string dirs;
-    if (ReadFileBytes(FromNativePath(configHome + "user-dirs.dirs"), dirs)) {
+    if (ReadFileBytes(NativePath(configHome + "user-dirs.dirs"), dirs)) {
         std::size_t at = 0;
         while (at < dirs.size()) {
             std::size_t end = dirs.find('\n', at);

@@ -131,6 +131,24 @@ TEST(XdgFolders, DesktopFromUserDirs)
     EXPECT_EQ(h.xdg.Desktop(), "/srv/desk/");
 }
 
+// A home whose name is no UTF-8 (Latin-1 "café") keeps its bytes: its
+// user-dirs.dirs is read, and the shortcut lands in its desktop folder.
+TEST(XdgFolders, AHomeNamedInLatin1KeepsItsDesktop)
+{
+    TempDir dir;
+    const std::string home = test::MadeFolder(dir / "caf\xE9/");
+    const test::ScopedEnv homeVariable("HOME", home);
+    const test::ScopedEnv data("XDG_DATA_HOME", home + ".local/share");
+    const test::ScopedEnv config("XDG_CONFIG_HOME", home + ".config");
+    std::filesystem::create_directories(home + ".config");
+    WriteFile(home + ".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
+    const XdgFolders xdg = XdgFolders::FromEnvironment();
+    EXPECT_EQ(xdg.Desktop(), home + "Bureau/");
+    ASSERT_TRUE(desktop::WriteShortcuts(xdg, {"game", Gbk("游戏"), "/p/", "/p/game.exe", "/p/uninstall.exe"}));
+    EXPECT_TRUE(test::Exists(home + "Bureau/vantor-game.desktop"));
+    EXPECT_TRUE(test::Exists(home + ".local/share/applications/vantor-game.desktop"));
+}
+
 TEST(SystemSettings, FastShutdownDropInsComeAndGo)
 {
     TempDir dir;

@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/file_system.h"
+#include "common/native_path.h"
 #include "common/program_folder.h"
 #include "core/charsets.h"
 
@@ -32,7 +33,7 @@ std::string entryFile(const std::string& key, std::string_view suffix = {})
 
 bool writeEntry(const std::string& nativeFolder, const std::string& file, const Entry& entry, unsigned mode)
 {
-    return WriteFileAtomic(FromNativePath(nativeFolder + file), EntryText(entry), mode);
+    return WriteFileAtomic(NativePath(nativeFolder + file), EntryText(entry), mode);
 }
 
 } // namespace
@@ -53,7 +54,7 @@ std::string QuoteExec(std::string_view argument)
 std::string ProgramCommand(const std::string& nativeProgram)
 {
     const std::string quoted = QuoteExec(nativeProgram);
-    return ReadFileMagic(FromNativePath(nativeProgram)) == FileMagic::WindowsProgram ? "wine " + quoted : quoted;
+    return ReadFileMagic(NativePath(nativeProgram)) == FileMagic::WindowsProgram ? "wine " + quoted : quoted;
 }
 
 std::string EntryText(const Entry& e)
@@ -136,8 +137,8 @@ bool WriteShortcuts(const XdgFolders& xdg, const ShortcutSet& set)
         GbkToUtf8(set.name) + " - " + "卸载", "卸载", ProgramCommand(ToNativePath(set.uninstaller)), folder};
     const std::string applications = xdg.dataHome + "applications/";
     const std::string desktopFolder = xdg.Desktop();
-    CreateFolderPath(FromNativePath(applications));
-    CreateFolderPath(FromNativePath(desktopFolder));
+    CreateNativeFolderPath(applications);
+    CreateNativeFolderPath(desktopFolder);
     // A launcher on the desktop is trusted only when it may be run.
     const bool onDesktop = writeEntry(desktopFolder, entryFile(set.key), program, 0755);
     const bool inMenu = writeEntry(applications, entryFile(set.key), program, 0644);
@@ -154,19 +155,18 @@ bool WriteWebBrowser(const XdgFolders& xdg, const std::string& key, const std::s
     Entry handler {GbkToUtf8(name), GbkToUtf8(name), ProgramCommand(native) + " %u",
         native.substr(0, native.rfind('/') + 1), types, true};
     const std::string applications = xdg.dataHome + "applications/";
-    CreateFolderPath(FromNativePath(applications));
+    CreateNativeFolderPath(applications);
     const std::string file = entryFile(key, "-browser");
     if (!writeEntry(applications, file, handler, 0644))
         return false;
-    CreateFolderPath(FromNativePath(xdg.configHome));
+    CreateNativeFolderPath(xdg.configHome);
     // The user's other defaults stay: a list that exists but cannot be read is
     // not written over.
     std::string mimeapps;
-    if (!ReadFileBytes(FromNativePath(xdg.configHome + "mimeapps.list"), mimeapps)
-        && FileExists(FromNativePath(xdg.configHome + "mimeapps.list")))
+    const NativePath list(xdg.configHome + "mimeapps.list");
+    if (!ReadFileBytes(list, mimeapps) && fs::KindOf(list.Bytes()) == fs::EntryKind::File)
         return false;
-    return WriteFileAtomic(
-        FromNativePath(xdg.configHome + "mimeapps.list"), WithDefaultApplications(mimeapps, file, WebTypes()));
+    return WriteFileAtomic(list, WithDefaultApplications(mimeapps, file, WebTypes()));
 }
 
 bool WriteAutostart(const XdgFolders& xdg, const std::string& key, const std::string& name, const std::string& program)
@@ -174,7 +174,7 @@ bool WriteAutostart(const XdgFolders& xdg, const std::string& key, const std::st
     const std::string native = ToNativePath(program);
     const Entry entry {
         GbkToUtf8(name), GbkToUtf8(name), ProgramCommand(native), native.substr(0, native.rfind('/') + 1)};
-    CreateFolderPath(FromNativePath(xdg.configHome + "autostart/"));
+    CreateNativeFolderPath(xdg.configHome + "autostart/");
     return writeEntry(xdg.configHome + "autostart/", entryFile(key), entry, 0644);
 }
 
