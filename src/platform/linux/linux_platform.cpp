@@ -4,6 +4,7 @@
 #include "platform/linux/system_settings.h"
 
 #include "common/file_io.h"
+#include "common/native_path.h"
 #include "core/charsets.h"
 #include "core/registry_store.h"
 
@@ -169,7 +170,7 @@ std::string SystemRegistryPath()
 
 ProgramKind ClassifyProgramFile(const std::string& nativePath)
 {
-    switch (ReadFileMagic(FromNativePath(nativePath))) {
+    switch (ReadFileMagic(NativePath(nativePath))) {
     case FileMagic::WindowsProgram: return ProgramKind::Windows;
     case FileMagic::Elf:
     case FileMagic::Script:

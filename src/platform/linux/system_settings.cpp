@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/file_system.h"
+#include "common/native_path.h"
 #include "common/program_folder.h"
 
 namespace vantor::linux_settings {
@@ -10,11 +11,11 @@ namespace {
 
 bool writeDropIn(const std::string& nativeFile, int seconds)
 {
-    CreateFolderPath(FromNativePath(nativeFile));
+    CreateNativeFolderPath(nativeFile);
     const std::string text = "# Written by Vantor's fast shutdown setting; removed when it is restored.\n"
                              "[Manager]\nDefaultTimeoutStopSec="
         + std::to_string(seconds) + "s\n";
-    return WriteFileAtomic(FromNativePath(nativeFile), text, 0644);
+    return WriteFileAtomic(NativePath(nativeFile), text, 0644);
 }
 
 } // namespace
