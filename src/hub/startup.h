@@ -15,9 +15,10 @@ std::string FirstPlainArgument(const std::vector<std::string>& args);
 // The message shown when the main program is started without "run" (GBK).
 std::string MissingRunMessage(const std::string& website, const std::string& launcherName);
 
-// The main program's start before its window exists: the installation folder
-// made current, data/ and data/game/ created, the "run" test, and the loaders
-// of the process-wide lists in their fixed order.
+// The main program's start before its window exists: data/ and data/game/
+// created in the installation folder it is given (the current folder is
+// never read nor changed), the "run" test, and the loaders of the
+// process-wide lists in their fixed order.
 class StartupSequence {
 public:
     enum class Outcome { Proceed, Refused };
