@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
     vantor::QuitOnTerminationSignals();
 
     auto platform = vantor::CreateSystemPlatform();
-    vantor::MessageBoxPrompter prompter(QStringLiteral("Vantor"));
+    vantor::MessageBoxPrompter prompter(QString::fromUtf8("Vantor 提示"));
     if (vantor::RefuseUnnameableProgramFolder("vantorhub", prompter))
         return 1;
     vantor::CMainApp mainApp(*platform, prompter, vantor::InstallFolder::OfRunningProgram());

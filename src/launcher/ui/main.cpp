@@ -11,7 +11,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("vantorgo"));
     vantor::LoadQtChineseTranslations(app);
     auto platform = vantor::CreateSystemPlatform();
-    vantor::MessageBoxPrompter prompter(QStringLiteral("Vantor"));
+    vantor::MessageBoxPrompter prompter(QString::fromUtf8("Vantor 提示"));
     if (vantor::RefuseUnnameableProgramFolder("vantorgo", prompter))
         return 1;
     // Every path of the installation is named from the program's own folder,
