@@ -8,6 +8,7 @@
 #include "common/request_path.h"
 #include "common/zip_extract.h"
 #include "companions/package.h"
+#include "core/release_serial.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
 
@@ -172,16 +173,6 @@ bool publishCompanions(const SiteOptions& o, std::string& error)
     return true;
 }
 
-// Serials stay where every reader counts them exactly (a double's whole numbers).
-constexpr long long kMaxSerial = 1LL << 53;
-
-bool wholeNumber(const std::string& text, long long max, long long& value)
-{
-    char* end = nullptr;
-    value = std::strtoll(text.c_str(), &end, 10);
-    return !text.empty() && *end == '\0' && value >= 0 && value <= max;
-}
-
 } // namespace
 
 bool IsTemplateText(const std::string& path)
@@ -306,42 +297,14 @@ int buildInto(const SiteOptions& o, std::string& error)
     return count;
 }
 
-// What a build needs of the site it replaces, read once: its serial
-// (kNoSerial for an unsigned site or none, kUnreadableSerial for one this
-// tool cannot read back), the key it named next and its manifest's bytes.
-constexpr long long kNoSerial = -1;
-constexpr long long kUnreadableSerial = -2;
-struct PreviousSite {
-    long long serial = kNoSerial;
-    std::string nextKey;
-    std::string manifest;
-
-    // Whether `publicKey` signed it or was named by it as the next key: the
-    // installations that took it trust that key.
-    bool Trusts(const std::string& publicKey) const
-    {
-        std::string_view signedBytes;
-        int signer = -1;
-        return !publicKey.empty()
-            && (nextKey == publicKey
-                || CheckSignature(manifest, {publicKey}, signedBytes, signer) == SignatureCheck::Good);
-    }
-};
-
-PreviousSite readPreviousSite(const fs::path& site)
+// What a build needs of the site it replaces, read once: kNoSerial for none.
+PublishedRelease readPreviousSite(const fs::path& site)
 {
-    PreviousSite previous;
     std::error_code ec;
     CSectionFile file;
     if (!fs::exists(site, ec) || file.Load(ProgramPath((site / "vantor/main.asp").string())) != 0)
-        return previous;
-    const std::string serial = file.GetValue("[RELEASE_SERIAL]");
-    previous.nextKey = file.GetValue("[NEXT_PUBLIC_KEY]");
-    previous.manifest = file.Reader().TakeText();
-    long long last = 0;
-    if (!serial.empty())
-        previous.serial = wholeNumber(serial, kMaxSerial, last) ? last : kUnreadableSerial;
-    return previous;
+        return {};
+    return PublishedRelease::FromManifest(file.Reader().TakeText());
 }
 
 } // namespace
@@ -400,46 +363,37 @@ int BuildSite(const SiteOptions& options, std::string& error)
             return -1;
         }
     }
-    const PreviousSite previous = readPreviousSite(site);
+    const PublishedRelease previous = readPreviousSite(site);
     const long long last = previous.serial;
-    if (o.signingKey.empty()) {
-        // An unsigned build would drop the serial the next signed one grows
-        // from (and installations would refuse every release up to it).
-        if (last != kNoSerial) {
-            error = "the site in " + site.string() + " is signed (release serial "
-                + (last >= 0 ? std::to_string(last) : std::string("unreadable"))
-                + "): sign this build too (--sign), or build into another folder";
-            return -1;
-        }
-    } else {
-        // Serials only grow: each installation refuses a release below (or,
-        // with other bytes, equal to) the last it took.
-        if (last == kUnreadableSerial) {
-            error = "the release serial of the site in " + site.string() + " cannot be read: nothing is replaced";
-            return -1;
-        }
-        if (o.serial < 0 && last < 0) {
-            error = "no earlier signed site in " + site.string()
-                + ": give the release serial with --serial N (above the last one published)";
-            return -1;
-        }
-        if (o.serial < 0 && last >= kMaxSerial) {
-            error = "the site in " + site.string() + " has the highest release serial there is ("
-                + std::to_string(kMaxSerial) + ")";
-            return -1;
-        }
-        if (o.serial < 0)
-            o.serial = last + 1;
-        if (o.serial <= last) {
-            error = "release serial " + std::to_string(o.serial) + " is not above " + std::to_string(last)
-                + ", the serial of the site in " + site.string();
-            return -1;
-        }
-        if (last >= 0 && !previous.Trusts(PublicKeyOf(o.signingKey)))
-            warning = "the site in " + site.string()
-                + " was not signed with this key, nor did it name this key next (--next-key): installations "
-                  "that trust only its key refuse this release";
+    const SerialChoice choice = ChooseReleaseSerial(previous, o.signingKey, o.serial);
+    switch (choice.refusal) {
+    case SerialRefusal::None: break;
+    case SerialRefusal::SignedBefore:
+        error = "the site in " + site.string() + " is signed (release serial "
+            + (last >= 0 ? std::to_string(last) : std::string("unreadable"))
+            + "): sign this build too (--sign), or build into another folder";
+        return -1;
+    case SerialRefusal::UnreadableBefore:
+        error = "the release serial of the site in " + site.string() + " cannot be read: nothing is replaced";
+        return -1;
+    case SerialRefusal::NoneToFollow:
+        error = "no earlier signed site in " + site.string()
+            + ": give the release serial with --serial N (above the last one published)";
+        return -1;
+    case SerialRefusal::Exhausted:
+        error = "the site in " + site.string() + " has the highest release serial there is ("
+            + std::to_string(kMaxReleaseSerial) + ")";
+        return -1;
+    case SerialRefusal::NotAbove:
+        error = "release serial " + std::to_string(choice.serial) + " is not above " + std::to_string(last)
+            + ", the serial of the site in " + site.string();
+        return -1;
     }
+    o.serial = choice.serial;
+    if (choice.untrustedKey)
+        warning = "the site in " + site.string()
+            + " was not signed with this key, nor did it name this key next (--next-key): installations "
+              "that trust only its key refuse this release";
     // Built beside the site in a folder of its own, marked as a build's,
     // which replaces the site only when it is whole: a failed build leaves
     // the site as it was.
@@ -578,13 +532,13 @@ int build(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
         return 1;
     if ((options.count("--serial") || options.count("--next-key")) && o.signingKey.empty())
         return usage(err, "--serial and --next-key go with --sign");
-    if (options.count("--serial") && !wholeNumber(options["--serial"], kMaxSerial, o.serial))
-        return usage(err, "--serial takes a whole number up to " + std::to_string(kMaxSerial));
+    if (options.count("--serial") && !ReadWholeNumber(options["--serial"], kMaxReleaseSerial, o.serial))
+        return usage(err, "--serial takes a whole number up to " + std::to_string(kMaxReleaseSerial));
     if (!o.nextPublicKey.empty() && !IsPublicKey(o.nextPublicKey))
         return usage(err, "--next-key takes a file holding a public key");
     while (!o.base.empty() && o.base.back() == '/')
         o.base.pop_back();
-    if (options.count("--zip-over") && !wholeNumber(options["--zip-over"], 1LL << 40, o.zipOver))
+    if (options.count("--zip-over") && !ReadWholeNumber(options["--zip-over"], 1LL << 40, o.zipOver))
         return usage(err, "--zip-over takes a number of bytes");
     std::string error;
     const int count = BuildSite(o, error);
@@ -607,7 +561,7 @@ int serve(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
     const fs::path site(a[1]);
     const std::string host = options.count("--host") ? options["--host"] : "127.0.0.1";
     long long port = 0;
-    if (options.count("--port") && !wholeNumber(options["--port"], 65535, port))
+    if (options.count("--port") && !ReadWholeNumber(options["--port"], 65535, port))
         return usage(err, "--port takes a number from 0 to 65535");
     std::error_code ec;
     if (!fs::is_regular_file(site / "vantor/main.asp", ec)) {
