@@ -1,5 +1,6 @@
 #include "vantor_tool/site.h"
 
+#include "common/build_beside.h"
 #include "common/file_io.h"
 #include "common/file_system.h"
 #include "common/md5.h"
@@ -297,6 +298,14 @@ int buildInto(const SiteOptions& o, std::string& error)
     return count;
 }
 
+// An earlier site (or an empty folder), which a build may replace.
+bool isEarlierSite(const fs::path& folder)
+{
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(folder, ec))
+        && (fs::is_empty(folder, ec) || fs::is_regular_file(fs::symlink_status(folder / "vantor/main.asp", ec)));
+}
+
 // What a build needs of the site it replaces, read once: kNoSerial for none.
 PublishedRelease readPreviousSite(const fs::path& site)
 {
@@ -348,10 +357,6 @@ int BuildSite(const SiteOptions& options, std::string& error)
             return -1;
         }
     }
-    const auto isEarlierSite = [&](const fs::path& folder) {
-        return fs::is_directory(fs::symlink_status(folder, ec))
-            && (fs::is_empty(folder, ec) || fs::is_regular_file(fs::symlink_status(folder / "vantor/main.asp", ec)));
-    };
     // Only an earlier site (or nothing, or an empty folder) is replaced.
     if (fs::exists(fs::symlink_status(site, ec))) {
         if (!fs::is_directory(fs::symlink_status(site, ec))) {
@@ -397,64 +402,41 @@ int BuildSite(const SiteOptions& options, std::string& error)
     // Built beside the site in a folder of its own, marked as a build's,
     // which replaces the site only when it is whole: a failed build leaves
     // the site as it was.
-    const fs::path parent = site.parent_path();
-    fs::create_directories(parent, ec);
-    const std::string prefix = "." + site.filename().string() + ".new-";
-    constexpr const char* kMark = ".vantor-site-build";
-    // What a build that was killed left beside the site: only folders it marked.
-    for (const auto& entry : fs::directory_iterator(parent, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.starts_with(prefix)
-            && fs::is_directory(fs::symlink_status(entry.path(), ec))
-            && fs::is_regular_file(fs::symlink_status(entry.path() / kMark, ec)))
-            vantor::fs::RemoveTree(entry.path().string());
-    }
-    const std::string staging = vantor::fs::MakeUniqueFolder(parent.string() + "/", prefix);
-    if (staging.empty() || !WriteFileAtomic(ProgramPath(staging + kMark), "")) {
-        if (!staging.empty())
-            vantor::fs::RemoveTree(staging);
+    vantor::fs::BuildBeside beside(site.string(), ".vantor-site-build");
+    if (!beside.IsOpen()) {
         error = "cannot make a folder beside " + site.string();
         return -1;
     }
-    o.site = staging;
+    o.site = beside.Path();
     int count = -1;
     try {
         count = buildInto(o, error);
     } catch (const std::exception& e) {
         error = e.what();
-    } catch (...) {
-        // A name the program's paths cannot hold ends the command; the
-        // half-built folder goes first.
-        vantor::fs::RemoveTree(staging);
-        throw;
     }
-    if (count < 0) {
-        vantor::fs::RemoveTree(staging);
+    if (count < 0)
         return -1;
-    }
     // A site is for everyone to read, whatever the umask of its builder.
+    const fs::path staging(beside.Path());
     for (auto it = fs::recursive_directory_iterator(staging, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
         fs::permissions(it->path(), it->is_directory() ? fs::perms(0755) : fs::perms(0644), ec);
     fs::permissions(staging, fs::perms(0755), ec);
-    fs::remove(fs::path(staging) / kMark, ec);
-    if (!vantor::fs::ExchangeOrMove(staging, site.string())) {
-        vantor::fs::RemoveTree(staging);
+    // An earlier site is removed; anything else (it changed while the site
+    // was built) is put back and the new site dropped.
+    switch (beside.SwapIn([](const std::string& old) { return isEarlierSite(old); })) {
+    case vantor::fs::BuildBeside::Swap::Replaced: break;
+    case vantor::fs::BuildBeside::Swap::NotMoved:
         error = "cannot put the new site in place of " + site.string() + ": nothing is replaced";
         return -1;
-    }
-    // What is now under the staging name is what was at the site: an earlier
-    // site is removed; anything else (it changed while the site was built)
-    // is put back and the new site dropped.
-    if (fs::exists(fs::symlink_status(staging, ec)) && !isEarlierSite(staging)) {
-        vantor::fs::ExchangeOrMove(staging, site.string());
-        vantor::fs::RemoveTree(staging);
+    case vantor::fs::BuildBeside::Swap::TargetChanged:
         error = site.string() + " changed while the site was built: nothing is replaced";
         return -1;
+    case vantor::fs::BuildBeside::Swap::OldLeft:
+        error = "the previous site, now " + beside.Path() + ", could not be removed";
+        return count;
     }
-    if (fs::exists(fs::symlink_status(staging, ec)) && !vantor::fs::RemoveTree(staging))
-        error = "the previous site, now " + staging + ", could not be removed";
-    else if (!warning.empty())
+    if (!warning.empty())
         error = error.empty() ? warning : error + "; " + warning;
     return count;
 }
