@@ -5,6 +5,7 @@
 #include "core/section_file.h"
 
 #include <climits>
+#include <cstdlib>
 
 namespace vantor {
 
@@ -126,6 +127,13 @@ int AtoiLike(std::string_view text)
             return negative ? INT_MIN : INT_MAX; // saturate instead of overflowing
     }
     return static_cast<int>(negative ? -value : value);
+}
+
+bool ReadWholeNumber(const std::string& text, long long max, long long& value)
+{
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && value >= 0 && value <= max;
 }
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to)

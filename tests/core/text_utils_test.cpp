@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace vantor;
 
 namespace {
@@ -113,6 +115,34 @@ TEST(Numbers, ReadLikeAtoi)
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(AtoiLike(text), value) << text;
+}
+
+// A whole number fills the whole text and stays within its bound.
+TEST(Numbers, AWholeNumberIsTheWholeTextWithinItsBound)
+{
+    const struct {
+        const char* text;
+        long long max;
+        bool whole;
+        long long value;
+    } cases[] = {
+        {"0", 10, true, 0},
+        {"10", 10, true, 10},
+        {"11", 10, false, 11},
+        {"-1", 10, false, -1},
+        {"", 10, false, 0},
+        {"7 ", 10, false, 7},
+        {"7x", 10, false, 7},
+        {"x", 10, false, 0},
+        {"9007199254740992", 1LL << 53, true, 1LL << 53},
+        {"9007199254740993", 1LL << 53, false, (1LL << 53) + 1},
+        {"99999999999999999999", 1LL << 53, false, LLONG_MAX},
+    };
+    for (const auto& c : cases) {
+        long long value = -7;
+        EXPECT_EQ(ReadWholeNumber(c.text, c.max, value), c.whole) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
 }
 
 TEST(ReplaceAll, ReplacesEveryOccurrenceOnce)

@@ -1,6 +1,7 @@
 #include "vantor_tool/commands.h"
 
 #include "vantor_tool/site.h"
+#include "vantor_tool/tool_paths.h"
 
 #include "cleaner/junk_rules.h"
 #include "common/charset.h"

@@ -1,0 +1,22 @@
+#include "vantor_tool/tool_paths.h"
+
+#include "common/file_io.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace vantor::tool {
+
+std::string ProgramPath(std::string_view native)
+{
+    if (std::optional<std::string> path = ProgramPathOf(native))
+        return *path;
+    throw UnnameablePath {std::string(native)};
+}
+
+InstallFolder ToolInstallFolder(std::string_view native)
+{
+    return InstallFolder(ProgramPath(std::filesystem::absolute(std::string(native)).string() + "/"));
+}
+
+} // namespace vantor::tool
