@@ -1,4 +1,4 @@
-#include "plans/ui/plan_panels.h"
+#include "plans/ui/plan_edit_panel.h"
 
 #include "core/charsets.h"
 #include "core/section_file.h"
@@ -8,6 +8,7 @@
 #include "gui/styled_list.h"
 #include "gui/theme_fonts.h"
 #include "plans/ui/plan_item_model.h"
+#include "plans/ui/plan_widgets.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -23,211 +24,8 @@
 namespace vantor {
 
 namespace {
-
 using Column = CPlanItemModel::Column;
-
-QPushButton* makeButton(std::map<int, QPushButton*>& buttons, int id, const char* text, QWidget* parent)
-{
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::number(id));
-    buttons[id] = b;
-    return b;
-}
-
-std::string text(const QLineEdit& edit) { return ToGbk(edit.text()); }
-
-// A choice one may also type into. Its editor is made with it, so it keeps
-// the choice's place in the order of the Tab key (one made later is found by
-// Shift+Tab after the window's last control).
-QComboBox* editableChoice(QWidget* parent)
-{
-    auto* choice = new QComboBox(parent);
-    choice->setEditable(true);
-    return choice;
-}
-
-// The "保存" and "取消" buttons of a small dialog; "保存" is named "save" and
-// accepts unless the dialog connects it to its own check.
-void addSaveAndCancel(QDialog& dialog, QFormLayout& form, bool saveAccepts = true)
-{
-    auto* row = new QHBoxLayout;
-    auto* save = new QPushButton(QString::fromUtf8("保存"), &dialog);
-    auto* cancel = new QPushButton(QString::fromUtf8("取消"), &dialog);
-    save->setObjectName(QStringLiteral("save"));
-    row->addStretch(1);
-    row->addWidget(save);
-    row->addWidget(cancel);
-    form.addRow(row);
-    if (saveAccepts)
-        QObject::connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-}
-
 } // namespace
-
-CPlanNameDlg::CPlanNameDlg(Mode mode, const std::string& name, IPrompter& prompter, QWidget* parent)
-    : QDialog(parent),
-      m_mode(mode),
-      m_given(name),
-      m_prompter(prompter),
-      m_oldName(new QLineEdit(this)),
-      m_newName(new QLineEdit(this))
-{
-    setWindowTitle(QString::fromUtf8("新建/修改任务"));
-    m_oldName->setObjectName(QStringLiteral("1062"));
-    m_newName->setObjectName(QStringLiteral("1063"));
-    m_oldName->setReadOnly(true);
-    auto* form = new QFormLayout(this);
-    auto* oldLabel = new QLabel(QString::fromUtf8("原任务名称"), this);
-    auto* newLabel = new QLabel(QString::fromUtf8("新任务名称"), this);
-    oldLabel->setBuddy(m_oldName); // the labels name the boxes for a screen reader
-    newLabel->setBuddy(m_newName);
-    form->addRow(oldLabel, m_oldName);
-    form->addRow(newLabel, m_newName);
-    addSaveAndCancel(*this, *form, false);
-    m_newName->setText(FromGbk(name));
-    if (mode == Mode::New) {
-        oldLabel->hide();
-        m_oldName->hide();
-    } else {
-        m_oldName->setText(FromGbk(name));
-    }
-    connect(findChild<QPushButton*>(QStringLiteral("save")), &QPushButton::clicked, this, &CPlanNameDlg::Save);
-}
-
-void CPlanNameDlg::Save()
-{
-    const std::string name = CutBytes(TrimBlanks(ToGbk(m_newName->text())), 30);
-    if (name.empty()) {
-        m_prompter.ShowMessage(Gbk("任务名不能为空"));
-        return;
-    }
-    if (m_mode == Mode::Rename && name == m_given) {
-        m_prompter.ShowMessage(Gbk("新名称不能与原名称相同"));
-        return;
-    }
-    m_result = name;
-    accept();
-}
-
-CPlanItemDlg::CPlanItemDlg(const PlanItem& item, const std::vector<std::string>& kinds, QWidget* parent)
-    : QDialog(parent),
-      m_kind(editableChoice(this)),
-      m_material(new QLineEdit(this)),
-      m_price(new QLineEdit(this)),
-      m_quantity(new QLineEdit(this))
-{
-    setWindowTitle(QString::fromUtf8("新建/复制项目"));
-    for (const std::string& k : kinds)
-        m_kind->addItem(FromGbk(k));
-    m_kind->setEditText(FromGbk(item.kind));
-    m_material->setText(FromGbk(item.material));
-    m_price->setText(FromGbk(item.price));
-    m_quantity->setText(FromGbk(item.quantity));
-    auto* form = new QFormLayout(this);
-    form->addRow(QString::fromUtf8("装修内容"), m_kind);
-    form->addRow(QString::fromUtf8("材料/型号/说明"), m_material);
-    form->addRow(QString::fromUtf8("单价"), m_price);
-    form->addRow(QString::fromUtf8("数量"), m_quantity);
-    addSaveAndCancel(*this, *form);
-}
-
-PlanItem CPlanItemDlg::Item() const
-{
-    return {ToGbk(m_kind->currentText()), {}, text(*m_material), text(*m_price), text(*m_quantity), {}};
-}
-
-CPlanListPanel::CPlanListPanel(InstallFolder folder, const CCategoryTable& categories, IPrompter& prompter,
-    std::function<void(const std::string&)> openEditor, QWidget* parent)
-    : QWidget(parent),
-      m_folder(std::move(folder)),
-      m_categories(categories),
-      m_prompter(prompter),
-      m_openEditor(std::move(openEditor)),
-      m_list(new CStyledList(CStyledList::Style::Plain,
-          {{QString::fromUtf8("选择"), 40}, {QString::fromUtf8("序号"), 60}, {QString::fromUtf8("方案名称"), 300}},
-          this))
-{
-    UseThemeBackground(this);
-    m_list->setObjectName(QStringLiteral("1051"));
-    connect(makeButton(m_buttons, 1048, "新建方案", this), &QPushButton::clicked, this, &CPlanListPanel::NewPlan);
-    connect(makeButton(m_buttons, 1049, "编辑方案", this), &QPushButton::clicked, this, &CPlanListPanel::EditPlan);
-    connect(makeButton(m_buttons, 1050, "删除方案", this), &QPushButton::clicked, this, &CPlanListPanel::DeletePlans);
-    connect(m_list, &CStyledList::CellChosen, this, &CPlanListPanel::onCell);
-    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { EditPlan(); });
-    FillPlanList();
-}
-
-std::string CPlanListPanel::Title() const { return Gbk("装修预算"); }
-QPushButton* CPlanListPanel::Button(int id) const { return m_buttons.at(id); }
-
-void CPlanListPanel::FillPlanList()
-{
-    m_list->setRowCount(0);
-    for (const PlanEntry& e : ListPlans(m_folder)) {
-        const int row = m_list->AddRow({QString(), QStringLiteral("000000"), FromGbk(e.name)});
-        m_list->SetCellBytes(row, 0, e.text);
-        m_list->SetTicked(row, false);
-    }
-}
-
-void CPlanListPanel::NewPlan()
-{
-    CPlanNameDlg dialog(CPlanNameDlg::Mode::New, Gbk("新任务"), m_prompter, this);
-    if (!dialogs.name(dialog))
-        return;
-    CreatePlanFile(m_folder, dialog.Result(), m_categories, m_sequence);
-    FillPlanList();
-}
-
-void CPlanListPanel::EditPlan()
-{
-    const int row = m_list->currentRow();
-    if (row < 0 || m_list->selectedItems().isEmpty()) {
-        m_prompter.ShowMessage(Gbk("请选择要编辑的方案"));
-        return;
-    }
-    if (m_openEditor)
-        m_openEditor(m_list->CellBytes(row, 0));
-}
-
-void CPlanListPanel::DeletePlans()
-{
-    bool any = false;
-    for (int row = m_list->rowCount() - 1; row >= 0; --row) {
-        if (!m_list->IsTicked(row))
-            continue;
-        DeletePlanFile(m_list->CellBytes(row, 0));
-        m_list->removeRow(row);
-        any = true;
-    }
-    if (!any)
-        m_prompter.ShowMessage(Gbk("请选中要删除的方案"));
-}
-
-void CPlanListPanel::ShowRenamed(const std::string& name)
-{
-    const int row = m_list->currentRow();
-    if (row >= 0)
-        m_list->SetCellText(row, 2, FromGbk(name));
-}
-
-void CPlanListPanel::onCell(int row, int column)
-{
-    if (row >= 0 && column == 0 && m_list->currentRow() >= 0)
-        m_list->SetTicked(m_list->currentRow(), !m_list->IsTicked(m_list->currentRow()));
-}
-
-void CPlanListPanel::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    int x = 3;
-    for (int id : {1048, 1049, 1050}) {
-        m_buttons[id]->setGeometry(x, 8, 68, 22);
-        x += 73;
-    }
-    m_list->setGeometry(3, 35, std::max(width() - 6, 0), std::max(height() - 38, 0));
-}
 
 CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, InstallFolder folder,
     const CCategoryTable& categories, IPrompter& prompter, Hooks hooks, QWidget* parent)
@@ -241,7 +39,7 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
       m_items(new CPlanItemModel(this)),
       m_list(new CPlainView({40, 60, 120, 50, 120, 80, 80, 80}, {}, this)),
       m_group(new QGroupBox(QString::fromUtf8("编辑"), this)),
-      m_kind(editableChoice(m_group)),
+      m_kind(EditableChoice(m_group)),
       m_material(new QLineEdit(m_group)),
       m_price(new QLineEdit(m_group)),
       m_quantity(new QLineEdit(m_group)),
@@ -264,12 +62,12 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
     for (const std::string& k : m_categories.Names())
         m_kind->addItem(FromGbk(k));
     m_kind->setEditText(QString());
-    makeButton(m_buttons, 1065, "修改方案名称", this);
-    makeButton(m_buttons, 1066, "生成结果报表", this);
+    MakeIdButton(m_buttons, 1065, "修改方案名称", this);
+    MakeIdButton(m_buttons, 1066, "生成结果报表", this);
     const std::pair<int, const char*> rowButtons[] = {{1056, "保存修改"}, {1057, "复制本项"}, {1048, "新增项目"},
         {1050, "删除选中项"}, {1059, "上移"}, {1060, "下移"}};
     for (const auto& [id, t] : rowButtons)
-        makeButton(m_buttons, id, t, m_group);
+        MakeIdButton(m_buttons, id, t, m_group);
     const std::pair<const char*, QWidget*> labelled[] = {{"装修内容", m_kind}, {"材料/型号/说明", m_material},
         {"单价", m_price}, {"数量", m_quantity}, {"总计", m_total}};
     for (const auto& [t, field] : labelled) {
@@ -286,14 +84,14 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
         if (row < 0)
             return;
         MarkDirty(true);
-        m_items->SetField(row, Column::kMaterial, text(*m_material));
+        m_items->SetField(row, Column::kMaterial, GbkText(*m_material));
     });
     connect(m_price, &QLineEdit::textChanged, this, [this] {
         const int row = selectedRow();
         if (row < 0)
             return;
         MarkDirty(true);
-        m_items->SetField(row, Column::kPrice, NormalisePrice(text(*m_price)));
+        m_items->SetField(row, Column::kPrice, NormalisePrice(GbkText(*m_price)));
         recomputeRow(row);
     });
     connect(m_quantity, &QLineEdit::textChanged, this, [this] {
@@ -301,7 +99,7 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
         if (row < 0)
             return;
         MarkDirty(true);
-        m_items->SetField(row, Column::kQuantity, NormaliseQuantity(text(*m_quantity)));
+        m_items->SetField(row, Column::kQuantity, NormaliseQuantity(GbkText(*m_quantity)));
         recomputeRow(row);
     });
     connect(m_kind, &QComboBox::editTextChanged, this, [this] { kindChanged(); });
@@ -380,8 +178,8 @@ void CPlanEditPanel::SelectRow(int row, int column)
     m_quantity->setText(quantity.isEmpty() ? QStringLiteral("1") : quantity);
     // The row's numbers normalised, whether or not a field's text changed
     // (a field given the text it holds says nothing).
-    m_items->SetField(row, Column::kPrice, NormalisePrice(text(*m_price)));
-    m_items->SetField(row, Column::kQuantity, NormaliseQuantity(text(*m_quantity)));
+    m_items->SetField(row, Column::kPrice, NormalisePrice(GbkText(*m_price)));
+    m_items->SetField(row, Column::kQuantity, NormaliseQuantity(GbkText(*m_quantity)));
     recomputeRow(row);
     showDetail(m_items->Item(row).note);
     m_tracking = true;
