@@ -298,9 +298,11 @@ void PlanPanelsTest::editorAddsDeletesReportsAndSavesOnClose()
     QVERIFY(report.find(Gbk("<td>总计</td><td>37.50</td>")) != std::string::npos);
     QVERIFY(report.find("<title>LIST ") != std::string::npos);
 
-    // A dirty page saves as it closes.
+    // A dirty page saves as it closes (and is told so before the panel goes).
     editor->Material().setText(QStringLiteral("oak"));
     QVERIFY(editor->Dirty());
+    editor->PageClosing();
+    QVERIFY(!editor->Dirty());
     editor.reset();
     QCOMPARE(LoadPlanItems(path, f.categories)[0].material, std::string("oak"));
 }

@@ -66,6 +66,12 @@ public:
             m_titleChanged();
     }
     void TellTitleChanges(std::function<void()> changed) override { m_titleChanged = std::move(changed); }
+    void PageClosing() override
+    {
+        if (closings != nullptr)
+            closings->push_back(m_name);
+    }
+    std::vector<std::string>* closings = nullptr; // the panels told their page closes
 
 private:
     std::string m_name;
@@ -489,8 +495,11 @@ void MainFrameTest::aPanelPageOpenedTwiceIsShownNotDoubled()
     QCOMPARE(frame->windowTitle(), QStringLiteral("A renamed - Vantor"));
 
     QPointer<NamedPanel> closed = b;
+    std::vector<std::string> closings;
+    b->closings = &closings;
     QCOMPARE(frame->Strip().Tabs().CloseTab(2, false), TabResult::Done);
     QVERIFY(closed.isNull());
+    QCOMPARE(closings, std::vector<std::string> {"B"}); // told before it went
     QCOMPARE(frame->FindPage<NamedPanel>([](const NamedPanel& p) { return p.Name() == "B"; }), nullptr);
 }
 

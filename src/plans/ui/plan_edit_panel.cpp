@@ -30,6 +30,7 @@ using Column = CPlanItemModel::Column;
 CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, InstallFolder folder,
     const CCategoryTable& categories, IPrompter& prompter, Hooks hooks, QWidget* parent)
     : QWidget(parent),
+      m_plan(entryText),
       m_browserWidth(browserWidth),
       m_folder(std::move(folder)),
       m_categories(categories),
@@ -48,10 +49,6 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
       m_kindTimer(new QTimer(this))
 {
     UseThemeBackground(this);
-    CFieldArray fields;
-    fields.SplitKeepEmpty(entryText, '\n');
-    m_name = fields.Count() > 0 ? fields[0] : std::string();
-    m_path = fields.Count() > 1 ? fields[1] : std::string();
     m_nameLabel->setReadOnly(true);
     m_nameLabel->setObjectName(QStringLiteral("1061"));
     m_list->setObjectName(QStringLiteral("1009"));
@@ -115,26 +112,23 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
     connect(m_buttons[1065], &QPushButton::clicked, this, &CPlanEditPanel::Rename);
     connect(m_buttons[1066], &QPushButton::clicked, this, &CPlanEditPanel::Report);
 
-    for (PlanItem item : LoadPlanItems(m_path, m_categories)) {
+    for (PlanItem item : LoadPlanItems(m_plan.Path(), m_categories)) {
         item.note = m_categories.LookupCategory(item.kind, "readme");
         m_items->Append(item);
     }
-    m_nameLabel->setText(QString::fromUtf8("方案名称:") + FromGbk(m_name));
-    m_dirty = false;
+    m_nameLabel->setText(QString::fromUtf8("方案名称:") + FromGbk(m_plan.Name()));
     m_tracking = true;
 }
 
-CPlanEditPanel::~CPlanEditPanel()
+void CPlanEditPanel::PageClosing()
 {
     // Nothing can be asked any more: what could not be saved is said where it
     // can still be read.
-    if (m_dirty && !SavePlan(m_path, m_name, Items()))
+    if (!m_plan.SaveIfChanged(Items()))
         std::fprintf(stderr, "vantorhub: a plan's changes could not be saved as its page closed\n");
 }
 
 QPushButton* CPlanEditPanel::Button(int id) const { return m_buttons.at(id); }
-
-std::string CPlanEditPanel::PageCaption() const { return m_dirty ? m_name + "(*)" : m_name; }
 
 std::vector<PlanItem> CPlanEditPanel::Items() const { return m_items->Items(); }
 
@@ -142,7 +136,7 @@ void CPlanEditPanel::MarkDirty(bool dirty)
 {
     if (!m_tracking)
         return;
-    m_dirty = dirty;
+    m_plan.MarkChanged(dirty);
     if (m_titleChanged)
         m_titleChanged();
 }
@@ -206,7 +200,7 @@ bool CPlanEditPanel::SaveNow()
 {
     // Clean only once the plan is on the disk: a plan that could not be
     // saved keeps its mark, says so, and is tried again as the page closes.
-    if (!SavePlan(m_path, m_name, Items())) {
+    if (!m_plan.Save(Items())) {
         MarkDirty(true);
         m_prompter.ShowMessage(Gbk("方案保存失败,请检查方案文件夹是否可写"));
         return false;
@@ -265,19 +259,19 @@ void CPlanEditPanel::MoveSelected(int by)
 
 void CPlanEditPanel::Rename()
 {
-    CPlanNameDlg dialog(CPlanNameDlg::Mode::Rename, m_name, m_prompter, this);
+    CPlanNameDlg dialog(CPlanNameDlg::Mode::Rename, m_plan.Name(), m_prompter, this);
     if (!dialogs.name(dialog))
         return;
-    m_name = dialog.Result();
-    m_nameLabel->setText(QString::fromUtf8("方案名称:") + FromGbk(m_name));
+    m_plan.Rename(dialog.Result());
+    m_nameLabel->setText(QString::fromUtf8("方案名称:") + FromGbk(m_plan.Name()));
     SaveNow();
     if (m_hooks.renamed)
-        m_hooks.renamed(m_name);
+        m_hooks.renamed(m_plan.Name());
 }
 
 void CPlanEditPanel::Report()
 {
-    const std::string path = WriteReport(m_folder, m_name, Items());
+    const std::string path = WriteReport(m_folder, m_plan.Name(), Items());
     if (!path.empty() && m_hooks.openPage)
         m_hooks.openPage(path);
 }

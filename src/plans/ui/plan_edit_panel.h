@@ -2,6 +2,7 @@
 
 #include "common/install_folder.h"
 #include "core/platform.h"
+#include "plans/plan_document.h"
 #include "plans/plan_file.h"
 #include "plans/ui/plan_dialogs.h"
 #include "shell/ui/web_page.h"
@@ -39,17 +40,18 @@ public:
 
     CPlanEditPanel(const std::string& entryText, int browserWidth, InstallFolder folder,
         const CCategoryTable& categories, IPrompter& prompter, Hooks hooks, QWidget* parent = nullptr);
-    // A dirty plan is saved as the page closes.
-    ~CPlanEditPanel() override;
 
     QWidget* Widget() override { return this; }
     int BrowserWidth() const override { return m_browserWidth; }
     std::string Title() const override { return PageCaption(); }
     bool TitleBeforeFixed() const override { return true; }
 
-    std::string PageCaption() const;
-    bool Dirty() const { return m_dirty; }
-    const std::string& PlanPath() const { return m_path; }
+    // A plan with changes is saved as its page closes.
+    void PageClosing() override;
+
+    std::string PageCaption() const { return m_plan.Caption(); }
+    bool Dirty() const { return m_plan.Dirty(); }
+    const std::string& PlanPath() const { return m_plan.Path(); }
     std::vector<PlanItem> Items() const;
     CPlainView& List() const { return *m_list; }
     CPlanItemModel& ItemModel() const { return *m_items; }
@@ -88,14 +90,12 @@ private:
     void showDetail(const std::string& note);
     void kindChanged();
 
-    std::string m_name;
-    std::string m_path;
+    PlanDocument m_plan;
     int m_browserWidth;
     InstallFolder m_folder;
     const CCategoryTable& m_categories;
     IPrompter& m_prompter;
     Hooks m_hooks;
-    bool m_dirty = false;
     bool m_tracking = false;
     std::map<int, QPushButton*> m_buttons;
     QLineEdit* m_nameLabel;

@@ -134,6 +134,13 @@ void CWebPage::TakeFocus()
     (target != nullptr ? target : panel)->setFocus(Qt::OtherFocusReason);
 }
 
+CWebPage::~CWebPage()
+{
+    if (!m_destroyed)
+        for (IPagePanel* panel : m_panels)
+            panel->PageClosing();
+}
+
 bool CWebPage::CanClose(bool tell)
 {
     if (m_isMain) {
@@ -149,6 +156,8 @@ void CWebPage::DestroyWindow()
     m_destroyed = true;
     hide();
     // The panels are the page's child widgets: they go now, the page later.
+    for (IPagePanel* panel : m_panels)
+        panel->PageClosing();
     for (IPagePanel* panel : m_panels)
         delete panel->Widget();
     m_panels.clear();

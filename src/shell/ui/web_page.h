@@ -35,6 +35,9 @@ public:
     // What to call when the title changes (a panel whose title never does
     // ignores it).
     virtual void TellTitleChanges(std::function<void()> changed) { (void)changed; }
+    // The page is closing (its tab, or the window): what the panel holds is
+    // put away now, before the panel goes.
+    virtual void PageClosing() {}
 };
 
 // One tab's page: a browser, optionally with panels at its left. The browser
@@ -48,6 +51,8 @@ class CWebPage final : public QWidget, public ITabPage {
 
 public:
     CWebPage(IPrompter& prompter, std::function<CWebPage*()> openNewPage, QWidget* parent);
+    // A page deleted without being closed first tells its panels too.
+    ~CWebPage() override;
 
     // The page's browser, made now if it was not yet.
     CWebBrowser2& Browser();
