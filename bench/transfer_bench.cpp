@@ -67,6 +67,14 @@ void benchDownload(const std::filesystem::path& dir, std::size_t mib, const std:
     });
     std::printf("  %-18s %8.1f MiB/s (synced to the disk before it replaces the target)\n", "vantor, durable",
         double(size) / durable / (1 << 20));
+    // The same against curl followed by a sync of everything.
+    std::filesystem::remove(out);
+    const double curlDurable = timeOnce([&] {
+        const std::string command = "curl -s -o '" + out + "' '" + url + "' && sync";
+        return std::system(command.c_str()) == 0;
+    });
+    std::printf("  %-18s %8.1f MiB/s\n", "curl -o && sync", double(size) / curlDurable / (1 << 20));
+    std::printf("  throughput ratio (vantor durable / curl -o && sync): %.3f (goal >= 0.90)\n", curlDurable / durable);
     std::filesystem::remove(out);
 }
 

@@ -37,7 +37,10 @@ bool VerifiedFileWriter::Write(const char* data, std::size_t size)
     for (std::size_t i = 0; i < size && m_headSize < sizeof m_head; ++i)
         m_head[m_headSize++] = data[i];
     m_written += n;
-    m_md5.Update(data, size);
+    // A digest costs as much as the write (MD5 is the slower of the two):
+    // only one that is compared is taken.
+    if (!m_check.md5.empty())
+        m_md5.Update(data, size);
     if (m_sha256)
         m_sha256->Update(data, size);
     return true;
@@ -48,12 +51,13 @@ VerifiedFileWriter::Result VerifiedFileWriter::check()
     if (m_done)
         return Result::WriteFailed;
     m_done = true;
-    std::string md5;
-    m_md5.FinalHex(md5);
     const bool opened = IsOpen();
     bool matches = !m_tooLong && !m_writeFailed && opened;
-    if (matches && !m_check.md5.empty())
+    if (matches && !m_check.md5.empty()) {
+        std::string md5;
+        m_md5.FinalHex(md5);
         matches = m_check.md5ExactCase ? md5 == m_check.md5 : DigestsEqual(md5, m_check.md5);
+    }
     if (matches && m_check.length >= 0)
         matches = m_written == m_check.length;
     if (matches && m_sha256)

@@ -33,7 +33,7 @@ struct FileCheck {
 
 // The one way a downloaded or unpacked file is installed: its bytes go into
 // a new file beside the target (never through a link at the target's name,
-// never into what is there), digested (MD5, and SHA-256 when one is
+// never into what is there), digested (MD5 and SHA-256, each when one is
 // expected) and counted as they are written; Finish() renames it over the
 // target, durably, only when every check holds, and drops it otherwise. Each
 // byte is written once and read never.
