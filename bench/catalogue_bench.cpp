@@ -84,8 +84,8 @@ int main(int argc, char* argv[])
     }
     std::printf("catalogue of %d games, %.1f MB; the search found %zu rows\n", catalogue.mainCatalogue.Count(),
         double(plain.size()) / 1e6, rows);
-    report("loading the scrambled catalogue", load, wcTime, "wc -l", 3.0);
-    report("SearchGames, two words", search, grepTime, "grep -c", 0.5);
+    report("loading the scrambled catalogue", load, wcTime, "wc -l", 1.0);
+    report("SearchGames, two words", search, grepTime, "grep -c", 0.2);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -85,7 +85,7 @@ int replaceSideBySide(int files)
         }));
     }
     std::filesystem::remove_all(dir);
-    std::printf("find replace, %d files: ours %.3f s, sed -i.bak + sync %.3f s; time ratio %.2f (goal <= 1.5)\n", files,
+    std::printf("find replace, %d files: ours %.3f s, sed -i.bak + sync %.3f s; time ratio %.2f (goal <= 1.2)\n", files,
         ours, theirs, ours / theirs);
     return replaced == files ? 0 : 1;
 }
@@ -130,7 +130,7 @@ int main(int argc, char* argv[])
             + "' '" + root + "' > '" + dir.string() + ".grep-output'";
         const bench::Times t = bench::BestOfThree(command, root, rules);
         const double ratio = t.theirs / t.ours;
-        std::printf("content find (%s): ours %.3f s, grep %.3f s, %ld files listed; speed ratio %.2f (goal >= 0.8)\n",
+        std::printf("content find (%s): ours %.3f s, grep %.3f s, %ld files listed; speed ratio %.2f (goal >= 1.5)\n",
             caseSensitive ? "case-sensitive" : "case-insensitive", t.ours, t.theirs, t.listed, ratio);
         failures += t.listed != (files + 9) / 10;
     }

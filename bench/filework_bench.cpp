@@ -56,7 +56,7 @@ int main(int argc, char* argv[])
     const bench::Times t = bench::BestOfThree(command, home.string() + "/", rules.AsScanRules());
     std::printf(
         "ScanFolder with the junk rules, %d files (%ld junk)\n  find -printf %10.1f ms\n  ScanFolder   %10.1f ms\n"
-        "  time ratio (ScanFolder / find): %.3f (goal <= 1.00)\n",
+        "  time ratio (ScanFolder / find): %.3f (goal <= 0.70)\n",
         files, t.listed, t.theirs * 1000, t.ours * 1000, t.ours / t.theirs);
     std::filesystem::remove_all(dir);
 

@@ -30,4 +30,4 @@ ours=$(best "$tool" digest "$file")
 awk -v r="$ref" -v o="$ours" -v mib="$size_mib" 'BEGIN {
   printf "md5sum:             %8.1f MiB/s\n", mib / (r / 1e9);
   printf "vantor-tool digest: %8.1f MiB/s\n", mib / (o / 1e9);
-  printf "throughput ratio (vantor-tool / md5sum): %.3f (goal >= 0.95)\n", r / o }'
+  printf "throughput ratio (vantor-tool / md5sum): %.3f (goal >= 1.00)\n", r / o }'

@@ -60,7 +60,7 @@ void benchDownload(const std::filesystem::path& dir, std::size_t mib, const std:
     std::filesystem::remove(out);
     report(("DownloadToFile, " + std::to_string(mib) + " MiB over loopback").c_str(), double(size), ours, theirs,
         "curl -o", 0.9);
-    // A download that replaces a file for good waits for the disk: shown, not a goal.
+    // A download that replaces a file for good waits for the disk: against curl and a sync.
     const double durable = timeOnce([&] {
         vantor::CWebDownloader client;
         return client.DownloadToPath(url, out, nullptr) == 0;

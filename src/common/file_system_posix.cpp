@@ -599,15 +599,12 @@ bool InputFile::OpenIn(const Folder& folder, const std::string& name)
     struct stat st {};
     int fd = -1;
     if (::fstat(named, &st) == 0 && S_ISREG(st.st_mode)) {
-        // Without /proc nothing is opened: a second open by name could open
-        // a pipe or device swapped in meanwhile before it could be checked.
-        const std::string self = "/proc/self/fd/" + std::to_string(named);
-        fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat now {};
-        if (fd >= 0 && (::fstat(fd, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)) {
-            ::close(fd);
-            fd = -1;
-        }
+        // The descriptor's own file, whatever its name leads to now. Without
+        // /proc nothing is opened: a second open by name could open a pipe
+        // or device swapped in meanwhile before it could be checked.
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", named);
+        fd = ::open(self, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     }
     ::close(named);
     return adopt(fd);
