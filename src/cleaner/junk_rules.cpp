@@ -79,8 +79,6 @@ bool lockFileName(std::string_view name)
     return (name.starts_with(".X") && name.ends_with("-lock")) || name.ends_with(".lock");
 }
 
-constexpr std::string_view kMoreThanTheUsers = "it holds more than the user's own files";
-
 // Folders that hold the system or every user's files, and any folder above
 // the home (or, for a rule folder, the home itself), are never a cleaner's
 // root. Folders are compared in their one spelling.
@@ -105,7 +103,7 @@ JunkRoots JunkRoots::FromEnvironment()
         const std::string canonical = fs::CanonicalFolder(folder);
         std::string_view reason;
         if (canonical.empty() || refusedRoot(canonical, xdg.home, homeItself))
-            reason = kMoreThanTheUsers;
+            reason = kHoldsMoreThanTheUsers;
         else if (usersOwn)
             reason = XdgFolders::WhyNotTheUsers(canonical, accountHome, homeItself);
         if (!reason.empty()) {

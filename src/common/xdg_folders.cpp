@@ -66,13 +66,9 @@ std::string homeFolder(std::optional<std::string>& refused)
         return fs::CanonicalFolder(value);
     if (value != nullptr) // set, also when empty
         refused = value;
-    const std::string account = fs::AccountHome();
-    return account.starts_with('/') ? fs::CanonicalFolder(account) : std::string("/");
+    const std::string account = XdgFolders::AccountHomeFolder();
+    return account.empty() ? std::string("/") : account;
 }
-
-constexpr std::string_view kMoreThanTheUsers = "it holds more than the user's own files";
-
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // Where a folder is, or would be made: the real path of its nearest
 // existing ancestor (links resolved), then the names still missing; and
@@ -139,13 +135,13 @@ std::string_view XdgFolders::WhyNotTheUsers(const std::string& folder, const std
     const Whereabouts at = whereabouts(folder);
     for (const std::string& spelling : {folder, at.folder})
         for (std::string_view tree : kSystemTrees)
-            if (startsWith(spelling, tree))
+            if (spelling.starts_with(tree))
                 return "it lies in the system's folders";
     const bool accountsHome = !homeItself && at.folder == accountHome; // /root for root
     if (!accountsHome && std::count(at.folder.begin(), at.folder.end(), '/') < 3)
-        return kMoreThanTheUsers;
+        return kHoldsMoreThanTheUsers;
     if (homeItself && !accountHome.empty() && accountHome.starts_with(at.folder))
-        return kMoreThanTheUsers;
+        return kHoldsMoreThanTheUsers;
     const fs::Folder open = fs::Folder::Open(at.existing);
     if (!open.IsOpen() || open.Status().owner != fs::CurrentUser())
         return "it belongs to another user";
@@ -169,7 +165,9 @@ std::string XdgFolders::AccountHomeFolder()
 
 std::string XdgFolders::UsableTrash(std::string& why) const
 {
-    if (refusedHome && std::getenv("XDG_DATA_HOME") == nullptr) {
+    // A data folder of a refused home's (not named by XDG_DATA_HOME) is the
+    // account's real one, which a refused home never stands for.
+    if (refusedHome && dataHome == home + ".local/share/") {
         why = "HOME names no existing folder of the user running the program";
         return {};
     }

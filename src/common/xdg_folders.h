@@ -6,6 +6,10 @@
 
 namespace vantor {
 
+// Why a folder that holds others' files, or the system's, is no root of a
+// tool that cleans (English, for standard error).
+inline constexpr std::string_view kHoldsMoreThanTheUsers = "it holds more than the user's own files";
+
 // The user's folders by the XDG base directory and user-dirs rules, read
 // from the environment (native paths ending with '/'). Tests point them at
 // temporary folders by setting HOME and the XDG variables. HOME counts only

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -296,11 +297,20 @@ TEST(MatchesFind, ReadsOnlyTheEntryTheWalkFoundThroughItsFolder)
         EXPECT_FALSE(c.MatchesFind(found)) << swap.what;
         ASSERT_EQ(::unlink((dir / "tree.old/f.txt").c_str()), 0);
     }
-    // A device listed as a file (its status read wrongly) is still not opened.
-    const fs::Folder dev = fs::Folder::Open("/dev/");
-    fs::EntryStatus asFile = dev.StatusOf("null");
+    // A pipe listed as a file (its status read wrongly) is only named, never
+    // opened (an open of it, like one of a device, acts): the system tells
+    // of every open of it.
+    const std::string pipe = dir / "tree.old/pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, pipe.c_str(), IN_OPEN), 0);
+    fs::EntryStatus asFile = Walked(pipe).info;
     asFile.kind = fs::EntryKind::File;
-    EXPECT_EQ(c.scanner->ContainsText(dev, "null", asFile, "x", true), 0);
+    EXPECT_FALSE(c.MatchesFind(Walked(pipe, asFile)));
+    char events[256];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the pipe was opened";
+    ::close(watch);
 }
 
 // A match starts and ends on characters of the file's own encoding: UTF-8

@@ -76,29 +76,22 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
     m_kindTimer->setInterval(100);
 
     connect(m_list, &CPlainView::CellChosen, this, [this](int row, int column) { SelectRow(row, column); });
-    connect(m_material, &QLineEdit::textChanged, this, [this] {
-        const int row = selectedRow();
-        if (row < 0)
-            return;
-        MarkDirty(true);
-        m_items->SetField(row, Column::kMaterial, GbkText(*m_material));
-    });
-    connect(m_price, &QLineEdit::textChanged, this, [this] {
-        const int row = selectedRow();
-        if (row < 0)
-            return;
-        MarkDirty(true);
-        m_items->SetField(row, Column::kPrice, NormalisePrice(GbkText(*m_price)));
-        recomputeRow(row);
-    });
-    connect(m_quantity, &QLineEdit::textChanged, this, [this] {
-        const int row = selectedRow();
-        if (row < 0)
-            return;
-        MarkDirty(true);
-        m_items->SetField(row, Column::kQuantity, NormaliseQuantity(GbkText(*m_quantity)));
-        recomputeRow(row);
-    });
+    // An edit of a field changes the selected row (normalised), and a price
+    // or quantity its total.
+    const auto editsField = [this](QLineEdit* edit, Column column, std::string (*normalise)(std::string_view)) {
+        connect(edit, &QLineEdit::textChanged, this, [this, edit, column, normalise] {
+            const int row = selectedRow();
+            if (row < 0)
+                return;
+            MarkDirty(true);
+            m_items->SetField(row, column, normalise != nullptr ? normalise(GbkText(*edit)) : GbkText(*edit));
+            if (normalise != nullptr)
+                recomputeRow(row);
+        });
+    };
+    editsField(m_material, Column::kMaterial, nullptr);
+    editsField(m_price, Column::kPrice, &NormalisePrice);
+    editsField(m_quantity, Column::kQuantity, &NormaliseQuantity);
     connect(m_kind, &QComboBox::editTextChanged, this, [this] { kindChanged(); });
     connect(m_kind, &QComboBox::activated, this, [this] { m_kindTimer->start(); });
     connect(m_kindTimer, &QTimer::timeout, this, [this] { kindChanged(); });
