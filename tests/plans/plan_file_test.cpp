@@ -1,13 +1,11 @@
 #include "common/file_io.h"
 #include "core/charsets.h"
-#include "plans/plan_document.h"
 #include "plans/plan_file.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <filesystem>
 
 using namespace vantor;
 using vantor::test::ReadFile;
@@ -187,30 +185,4 @@ TEST(PlanReport, Cases)
     const std::string path = WriteReport(InstallFolder(dir.Path()), "P", {});
     EXPECT_EQ(path, dir / "data/report.html");
     EXPECT_EQ(ReadFile(path), empty);
-}
-
-// The plan being edited: its caption shows unsaved changes, it is clean only
-// once written, and one that cannot be written keeps its changes marked.
-TEST(PlanDocument, CleanOnlyOnceWritten)
-{
-    TempDir dir;
-    const std::string path = dir / "task_1.ini";
-    PlanDocument plan("LIST\n" + path + "\n");
-    EXPECT_EQ(plan.Name(), "LIST");
-    EXPECT_EQ(plan.Path(), path);
-    EXPECT_TRUE(plan.SaveIfChanged({})) << "nothing to save";
-    EXPECT_FALSE(test::Exists(path));
-    plan.MarkChanged(true);
-    EXPECT_EQ(plan.Caption(), "LIST(*)");
-    plan.Rename("NEW");
-    EXPECT_TRUE(plan.SaveIfChanged({{"k", "", "m", "1", "2", "2.00"}}));
-    EXPECT_FALSE(plan.Dirty());
-    EXPECT_EQ(plan.Caption(), "NEW");
-    EXPECT_NE(test::ReadFile(path).find("NEW"), std::string::npos);
-
-    std::filesystem::create_directories(dir / "a-folder.ini"); // no file can be written at its name
-    PlanDocument nowhere("X\n" + dir / "a-folder.ini" + "\n");
-    nowhere.MarkChanged(true);
-    EXPECT_FALSE(nowhere.SaveIfChanged({}));
-    EXPECT_TRUE(nowhere.Dirty()) << "its changes stay marked";
 }

@@ -226,6 +226,7 @@ void PlanPanelsTest::editorSelectionEditsAndMoves()
     QVERIFY(!editor.List().IsTicked(1));
     QCOMPARE(editor.List().CellText(1, 7), QStringLiteral("30.00"));
     QVERIFY(editor.Dirty());
+    QCOMPARE(editor.Plan().Item(1).kind, Gbk("地板")); // the list shows the plan's own items
     editor.Button(1060)->click();
     QCOMPARE(editor.List().CellText(1, 2), QString::fromUtf8("地板"));
 

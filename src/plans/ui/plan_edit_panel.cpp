@@ -30,14 +30,14 @@ using Column = CPlanItemModel::Column;
 CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, InstallFolder folder,
     const CCategoryTable& categories, IPrompter& prompter, Hooks hooks, QWidget* parent)
     : QWidget(parent),
-      m_plan(entryText),
+      m_plan(entryText, categories),
       m_browserWidth(browserWidth),
       m_folder(std::move(folder)),
       m_categories(categories),
       m_prompter(prompter),
       m_hooks(std::move(hooks)),
       m_nameLabel(new QLineEdit(this)),
-      m_items(new CPlanItemModel(this)),
+      m_items(new CPlanItemModel(m_plan, this)),
       m_list(new CPlainView({40, 60, 120, 50, 120, 80, 80, 80}, {}, this)),
       m_group(new QGroupBox(QString::fromUtf8("编辑"), this)),
       m_kind(EditableChoice(m_group)),
@@ -76,22 +76,22 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
     m_kindTimer->setInterval(100);
 
     connect(m_list, &CPlainView::CellChosen, this, [this](int row, int column) { SelectRow(row, column); });
-    // An edit of a field changes the selected row (normalised), and a price
-    // or quantity its total.
-    const auto editsField = [this](QLineEdit* edit, Column column, std::string (*normalise)(std::string_view)) {
-        connect(edit, &QLineEdit::textChanged, this, [this, edit, column, normalise] {
+    // The user's edit of a field changes the selected item (a price or
+    // quantity normalised, with its total).
+    const auto editsField = [this](QLineEdit* edit, PlanField field) {
+        connect(edit, &QLineEdit::textChanged, this, [this, edit, field] {
             const int row = selectedRow();
-            if (row < 0)
+            if (!m_tracking || row < 0)
                 return;
-            MarkDirty(true);
-            m_items->SetField(row, column, normalise != nullptr ? normalise(GbkText(*edit)) : GbkText(*edit));
-            if (normalise != nullptr)
-                recomputeRow(row);
+            m_items->Edit(row, field, GbkText(*edit));
+            if (field != PlanField::Material)
+                m_total->setText(FromGbk(m_items->Item(row).total));
+            titleMayChange();
         });
     };
-    editsField(m_material, Column::kMaterial, nullptr);
-    editsField(m_price, Column::kPrice, &NormalisePrice);
-    editsField(m_quantity, Column::kQuantity, &NormaliseQuantity);
+    editsField(m_material, PlanField::Material);
+    editsField(m_price, PlanField::Price);
+    editsField(m_quantity, PlanField::Quantity);
     connect(m_kind, &QComboBox::editTextChanged, this, [this] { kindChanged(); });
     connect(m_kind, &QComboBox::activated, this, [this] { m_kindTimer->start(); });
     connect(m_kindTimer, &QTimer::timeout, this, [this] { kindChanged(); });
@@ -105,10 +105,6 @@ CPlanEditPanel::CPlanEditPanel(const std::string& entryText, int browserWidth, I
     connect(m_buttons[1065], &QPushButton::clicked, this, &CPlanEditPanel::Rename);
     connect(m_buttons[1066], &QPushButton::clicked, this, &CPlanEditPanel::Report);
 
-    for (PlanItem item : LoadPlanItems(m_plan.Path(), m_categories)) {
-        item.note = m_categories.LookupCategory(item.kind, "readme");
-        m_items->Append(item);
-    }
     m_nameLabel->setText(QString::fromUtf8("方案名称:") + FromGbk(m_plan.Name()));
     m_tracking = true;
 }
@@ -117,32 +113,19 @@ void CPlanEditPanel::PageClosing()
 {
     // Nothing can be asked any more: what could not be saved is said where it
     // can still be read.
-    if (!m_plan.SaveIfChanged(Items()))
+    if (!m_plan.SaveIfChanged())
         std::fprintf(stderr, "vantorhub: a plan's changes could not be saved as its page closed\n");
 }
 
 QPushButton* CPlanEditPanel::Button(int id) const { return m_buttons.at(id); }
 
-std::vector<PlanItem> CPlanEditPanel::Items() const { return m_items->Items(); }
-
-void CPlanEditPanel::MarkDirty(bool dirty)
+void CPlanEditPanel::titleMayChange()
 {
-    if (!m_tracking)
-        return;
-    m_plan.MarkChanged(dirty);
     if (m_titleChanged)
         m_titleChanged();
 }
 
 int CPlanEditPanel::selectedRow() const { return m_list->SelectedRow(); }
-
-void CPlanEditPanel::recomputeRow(int row)
-{
-    const PlanItem& item = m_items->Item(row);
-    m_items->SetField(row, Column::kTotal, ItemTotal(item.price, item.quantity));
-    if (row == selectedRow())
-        m_total->setText(FromGbk(item.total));
-}
 
 void CPlanEditPanel::showDetail(const std::string& note)
 {
@@ -163,11 +146,10 @@ void CPlanEditPanel::SelectRow(int row, int column)
     m_material->setText(FromGbk(item.material));
     m_price->setText(price.isEmpty() ? QStringLiteral("0.00") : price);
     m_quantity->setText(quantity.isEmpty() ? QStringLiteral("1") : quantity);
-    // The row's numbers normalised, whether or not a field's text changed
-    // (a field given the text it holds says nothing).
-    m_items->SetField(row, Column::kPrice, NormalisePrice(GbkText(*m_price)));
-    m_items->SetField(row, Column::kQuantity, NormaliseQuantity(GbkText(*m_quantity)));
-    recomputeRow(row);
+    // The fields show the numbers as stored; the row takes their normal form
+    // (not a change of the plan).
+    m_items->NormaliseNumbers(row);
+    m_total->setText(FromGbk(m_items->Item(row).total));
     showDetail(m_items->Item(row).note);
     m_tracking = true;
     if (column == Column::kMark)
@@ -179,27 +161,22 @@ void CPlanEditPanel::SelectRow(int row, int column)
 void CPlanEditPanel::kindChanged()
 {
     const int row = selectedRow();
-    if (row < 0)
+    if (!m_tracking || row < 0)
         return;
-    MarkDirty(true);
-    const std::string kind = ToGbk(m_kind->currentText());
-    m_items->SetField(row, Column::kKind, kind);
-    const std::string note = m_categories.LookupCategory(kind, "readme");
-    m_items->SetField(row, Column::kNote, note);
-    showDetail(note);
+    m_items->Edit(row, PlanField::Kind, ToGbk(m_kind->currentText()));
+    showDetail(m_items->Item(row).note);
+    titleMayChange();
 }
 
 bool CPlanEditPanel::SaveNow()
 {
     // Clean only once the plan is on the disk: a plan that could not be
     // saved keeps its mark, says so, and is tried again as the page closes.
-    if (!m_plan.Save(Items())) {
-        MarkDirty(true);
+    const bool saved = m_plan.Save();
+    titleMayChange();
+    if (!saved)
         m_prompter.ShowMessage(Gbk("方案保存失败,请检查方案文件夹是否可写"));
-        return false;
-    }
-    MarkDirty(false);
-    return true;
+    return saved;
 }
 
 void CPlanEditPanel::AddItem(bool copy)
@@ -209,7 +186,7 @@ void CPlanEditPanel::AddItem(bool copy)
         const int row = selectedRow();
         if (row < 0)
             return;
-        start = Items()[static_cast<std::size_t>(row)];
+        start = m_items->Item(row);
         if (start.price.empty())
             start.price = "0.00";
         if (start.quantity.empty())
@@ -218,13 +195,10 @@ void CPlanEditPanel::AddItem(bool copy)
     CPlanItemDlg dialog(start, m_categories.Names(), this);
     if (!dialogs.item(dialog))
         return;
-    PlanItem item = dialog.Item();
-    item.total = ItemTotal(item.price, item.quantity);
-    item.note = m_categories.LookupCategory(item.kind, "readme");
-    m_items->Append(item);
+    m_items->Append(dialog.Item());
     const int row = m_items->rowCount() - 1;
     m_list->scrollTo(m_items->index(row, 0));
-    showDetail(item.note);
+    showDetail(m_items->Item(row).note);
     SaveNow();
 }
 
@@ -247,7 +221,7 @@ void CPlanEditPanel::MoveSelected(int by)
     m_list->selectRow(to);
     m_list->setFocus();
     m_list->scrollTo(m_items->index(to, 0));
-    MarkDirty(true);
+    titleMayChange();
 }
 
 void CPlanEditPanel::Rename()
@@ -264,7 +238,7 @@ void CPlanEditPanel::Rename()
 
 void CPlanEditPanel::Report()
 {
-    const std::string path = WriteReport(m_folder, m_plan.Name(), Items());
+    const std::string path = WriteReport(m_folder, m_plan.Name(), m_plan.Items());
     if (!path.empty() && m_hooks.openPage)
         m_hooks.openPage(path);
 }

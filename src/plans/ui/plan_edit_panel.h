@@ -52,7 +52,8 @@ public:
     std::string PageCaption() const { return m_plan.Caption(); }
     bool Dirty() const { return m_plan.Dirty(); }
     const std::string& PlanPath() const { return m_plan.Path(); }
-    std::vector<PlanItem> Items() const;
+    // The plan shown, whole; it changes through the editor's item model.
+    const PlanDocument& Plan() const { return m_plan; }
     CPlainView& List() const { return *m_list; }
     CPlanItemModel& ItemModel() const { return *m_items; }
     QPushButton* Button(int id) const;
@@ -84,9 +85,9 @@ protected:
 
 private:
     std::function<void()> m_titleChanged;
-    void MarkDirty(bool dirty);
+    // After a change that may have marked the plan or cleared its mark.
+    void titleMayChange();
     int selectedRow() const;
-    void recomputeRow(int row);
     void showDetail(const std::string& note);
     void kindChanged();
 

@@ -5,34 +5,37 @@
 
 namespace vantor {
 
-std::string* CPlanItemModel::field(PlanItem& item, int column)
-{
-    return const_cast<std::string*>(field(static_cast<const PlanItem&>(item), column));
-}
+namespace {
 
-const std::string* CPlanItemModel::field(const PlanItem& item, int column)
+const std::string* fieldText(const PlanItem& item, int column)
 {
     switch (column) {
-    case kKind: return &item.kind;
-    case kNote: return &item.note;
-    case kMaterial: return &item.material;
-    case kPrice: return &item.price;
-    case kQuantity: return &item.quantity;
-    case kTotal: return &item.total;
+    case CPlanItemModel::kKind: return &item.kind;
+    case CPlanItemModel::kNote: return &item.note;
+    case CPlanItemModel::kMaterial: return &item.material;
+    case CPlanItemModel::kPrice: return &item.price;
+    case CPlanItemModel::kQuantity: return &item.quantity;
+    case CPlanItemModel::kTotal: return &item.total;
     default: return nullptr;
     }
+}
+
+} // namespace
+
+CPlanItemModel::CPlanItemModel(PlanDocument& plan, QObject* parent)
+    : QAbstractTableModel(parent), m_plan(plan), m_ticks(plan.Count(), false)
+{
 }
 
 QVariant CPlanItemModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Row& row = m_rows[static_cast<std::size_t>(index.row())];
     if (role == kTickRole)
-        return index.column() == kMark ? QVariant(row.ticked) : QVariant();
+        return index.column() == kMark ? QVariant(IsTicked(index.row())) : QVariant();
     if (role != Qt::DisplayRole)
         return {};
-    const std::string* text = field(row.item, index.column());
+    const std::string* text = fieldText(Item(index.row()), index.column());
     return text != nullptr ? QVariant(FromGbk(*text)) : QVariant(QString());
 }
 
@@ -45,42 +48,41 @@ QVariant CPlanItemModel::headerData(int section, Qt::Orientation orientation, in
     return QString::fromUtf8(titles[section]);
 }
 
-std::vector<PlanItem> CPlanItemModel::Items() const
+bool CPlanItemModel::IsTicked(int row) const
 {
-    std::vector<PlanItem> items;
-    items.reserve(m_rows.size());
-    for (const Row& r : m_rows)
-        items.push_back(r.item);
-    return items;
+    return row >= 0 && static_cast<std::size_t>(row) < m_ticks.size() && m_ticks[static_cast<std::size_t>(row)];
 }
 
 void CPlanItemModel::Append(const PlanItem& item)
 {
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    m_rows.push_back({false, item});
+    m_plan.Add(item);
+    m_ticks.push_back(false);
     endInsertRows();
 }
 
-void CPlanItemModel::SetItem(int row, const PlanItem& item)
+void CPlanItemModel::Edit(int row, PlanField field, const std::string& text)
 {
-    m_rows[static_cast<std::size_t>(row)].item = item;
+    if (row < 0 || row >= rowCount())
+        return;
+    m_plan.Edit(static_cast<std::size_t>(row), field, text);
     Q_EMIT dataChanged(index(row, kKind), index(row, kTotal));
 }
 
-void CPlanItemModel::SetField(int row, Column column, const std::string& text)
+void CPlanItemModel::NormaliseNumbers(int row)
 {
-    std::string* target = field(m_rows[static_cast<std::size_t>(row)].item, column);
-    if (target == nullptr || *target == text)
+    if (row < 0 || row >= rowCount())
         return;
-    *target = text;
-    Q_EMIT dataChanged(index(row, column), index(row, column));
+    m_plan.NormaliseNumbers(static_cast<std::size_t>(row));
+    Q_EMIT dataChanged(index(row, kPrice), index(row, kTotal));
 }
 
 void CPlanItemModel::ToggleTick(int row)
 {
-    bool& ticked = m_rows[static_cast<std::size_t>(row)].ticked;
-    ticked = !ticked;
+    if (row < 0 || row >= rowCount())
+        return;
+    m_ticks[static_cast<std::size_t>(row)] = !m_ticks[static_cast<std::size_t>(row)];
     Q_EMIT dataChanged(index(row, kMark), index(row, kMark), {kTickRole});
 }
 
@@ -88,10 +90,11 @@ bool CPlanItemModel::RemoveTicked()
 {
     bool any = false;
     for (int row = rowCount() - 1; row >= 0; --row) {
-        if (!m_rows[static_cast<std::size_t>(row)].ticked)
+        if (!m_ticks[static_cast<std::size_t>(row)])
             continue;
         beginRemoveRows({}, row, row);
-        m_rows.erase(m_rows.begin() + row);
+        m_plan.Remove(static_cast<std::size_t>(row));
+        m_ticks.erase(m_ticks.begin() + row);
         endRemoveRows();
         any = true;
     }
@@ -104,10 +107,9 @@ void CPlanItemModel::Move(int row, int to)
         return;
     // Qt counts the destination before the move: one further when moving down.
     beginMoveRows({}, row, row, {}, to > row ? to + 1 : to);
-    Row moving = std::move(m_rows[static_cast<std::size_t>(row)]);
-    moving.ticked = false; // a moved row comes unticked, as it always has
-    m_rows.erase(m_rows.begin() + row);
-    m_rows.insert(m_rows.begin() + to, std::move(moving));
+    m_plan.Move(static_cast<std::size_t>(row), static_cast<std::size_t>(to));
+    m_ticks.erase(m_ticks.begin() + row);
+    m_ticks.insert(m_ticks.begin() + to, false); // a moved row comes unticked, as it always has
     endMoveRows();
 }
 

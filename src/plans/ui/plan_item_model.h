@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plans/plan_file.h"
+#include "plans/plan_document.h"
 
 #include <QAbstractTableModel>
 
@@ -9,10 +9,12 @@
 
 namespace vantor {
 
-// A plan's items as the editor's list shows them: one row an item, each with
-// its tick. Columns: the tick, the row number (drawn by the view), the kind of
-// work, its note, material, price, quantity and total. Texts are GBK inside,
-// shown as Unicode.
+// A plan's items as the editor's list shows them: a view over the items of
+// its document, which it changes only through the document, telling the
+// view of each change. One row an item, each with its tick (the view's
+// own, not the plan's). Columns: the tick, the row number (drawn by the
+// view), the kind of work, its note, material, price, quantity and total.
+// Texts are GBK inside, shown as Unicode.
 class CPlanItemModel final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CPlanItemModel)
@@ -30,24 +32,24 @@ public:
     };
     static constexpr int kColumns = 8;
 
-    explicit CPlanItemModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    // `plan` outlives the model, and changes only through it while it shows it.
+    explicit CPlanItemModel(PlanDocument& plan, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+        return parent.isValid() ? 0 : static_cast<int>(m_plan.Count());
     }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kColumns; }
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    const PlanItem& Item(int row) const { return m_rows[static_cast<std::size_t>(row)].item; }
-    std::vector<PlanItem> Items() const;
-    bool IsTicked(int row) const { return m_rows[static_cast<std::size_t>(row)].ticked; }
+    const PlanItem& Item(int row) const { return m_plan.Item(static_cast<std::size_t>(row)); }
+    bool IsTicked(int row) const;
 
+    // The document's changes, each shown as it is made.
     void Append(const PlanItem& item);
-    void SetItem(int row, const PlanItem& item);
-    // One field of a row (GBK): kKind, kNote, kMaterial, kPrice, kQuantity or kTotal.
-    void SetField(int row, Column column, const std::string& text);
+    void Edit(int row, PlanField field, const std::string& text);
+    void NormaliseNumbers(int row);
     void ToggleTick(int row);
     // Drops the ticked rows; false when none was ticked.
     bool RemoveTicked();
@@ -55,14 +57,8 @@ public:
     void Move(int row, int to);
 
 private:
-    struct Row {
-        bool ticked = false;
-        PlanItem item;
-    };
-    static std::string* field(PlanItem& item, int column);
-    static const std::string* field(const PlanItem& item, int column);
-
-    std::vector<Row> m_rows;
+    PlanDocument& m_plan;
+    std::vector<bool> m_ticks; // one a row of the document
 };
 
 } // namespace vantor
