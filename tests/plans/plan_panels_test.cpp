@@ -24,6 +24,7 @@ private Q_SLOTS:
     void editorSelectionEditsAndMoves();
     void editorNormalisesEveryRowItSelects();
     void editorAddsDeletesReportsAndSavesOnClose();
+    void editorDeletesTickedRowsAndTheRestKeepTheirTicks();
 };
 
 namespace {
@@ -306,6 +307,27 @@ void PlanPanelsTest::editorAddsDeletesReportsAndSavesOnClose()
     QVERIFY(!editor->Dirty());
     editor.reset();
     QCOMPARE(LoadPlanItems(path, f.categories)[0].material, std::string("oak"));
+}
+
+// Ticked rows above and below one that is not: the row left is the unticked
+// one, still unticked, and nothing ticked is left to delete.
+void PlanPanelsTest::editorDeletesTickedRowsAndTheRestKeepTheirTicks()
+{
+    Fixture f;
+    const std::string entry = f.plan("T",
+        {{"a", "", "", "1", "1", "1.00"}, {"b", "", "", "2", "1", "2.00"}, {"c", "", "", "3", "1", "3.00"},
+            {"d", "", "", "4", "1", "4.00"}});
+    CPlanEditPanel editor(entry, 300, InstallFolder(f.dir.Path()), f.categories, f.prompter, f.hooks());
+    editor.SelectRow(0, 0);
+    editor.SelectRow(2, 0);
+    editor.Button(1050)->click();
+    QCOMPARE(editor.List().rowCount(), 2);
+    QCOMPARE(editor.List().CellText(0, 2), QStringLiteral("b"));
+    QCOMPARE(editor.List().CellText(1, 2), QStringLiteral("d"));
+    QVERIFY(!editor.List().IsTicked(0) && !editor.List().IsTicked(1));
+    QCOMPARE(LoadPlanItems(editor.PlanPath(), f.categories).size(), std::size_t {2});
+    editor.Button(1050)->click();
+    QCOMPARE(f.prompter.messages, Messages {Gbk("请选中要删除的项目")});
 }
 
 QTEST_MAIN(PlanPanelsTest)
