@@ -198,10 +198,10 @@ bool CStyledList::IsTicked(int row) const
 }
 
 CPlainView::CPlainView(const std::vector<int>& columnWidths, const CStyledList::PlainOptions& options, QWidget* parent)
-    : QTableView(parent), m_widths(columnWidths)
+    : QTableView(parent), m_widths(columnWidths), m_options(options)
 {
     setUpLook(*this, CStyledList::Style::Plain);
-    setItemDelegate(new PlainDelegate(options, this));
+    setItemDelegate(new PlainDelegate(m_options, this));
     connect(this, &QAbstractItemView::clicked, this,
         [this](const QModelIndex& index) { Q_EMIT CellChosen(index.row(), index.column()); });
 }

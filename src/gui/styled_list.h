@@ -88,6 +88,7 @@ public:
         const std::vector<int>& columnWidths, const CStyledList::PlainOptions& options, QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
+    const CStyledList::PlainOptions& Options() const { return m_options; }
     int rowCount() const { return model() != nullptr ? model()->rowCount() : 0; }
     // The text a cell shows (the model's), and a row's tick.
     QString CellText(int row, int column) const;
@@ -100,6 +101,7 @@ Q_SIGNALS:
 
 private:
     std::vector<int> m_widths;
+    CStyledList::PlainOptions m_options;
 };
 
 // The game-list style over a model of any size: nothing is kept or made per
