@@ -1,7 +1,7 @@
 #include "common/file_io.h"
 #include "core/charsets.h"
+#include "gui/plain_view.h"
 #include "gui/qt_text.h"
-#include "gui/styled_list.h"
 #include "plans/ui/plan_panels.h"
 #include "support/fakes.h"
 #include "support/test_support.h"

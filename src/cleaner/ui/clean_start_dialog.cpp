@@ -39,7 +39,7 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
       m_page(new CWebBrowser2(this)),
       // Column 1 holds the mount point itself, not a row number; the box is
       // ticked on the drive marked for cleaning.
-      m_drives(new CPlainView({80, 80, 200}, CStyledList::PlainOptions {false, -1}, this)),
+      m_drives(new CPlainView({80, 80, 200}, PlainOptions {false, -1}, this)),
       m_status(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("Vantor"));

@@ -5,8 +5,8 @@
 #include "cleaner/ui/drive_table_model.h"
 #include "core/platform.h"
 #include "filework/scan_job.h"
+#include "gui/plain_view.h"
 #include "gui/queued_job.h"
-#include "gui/styled_list.h"
 
 #include <QDialog>
 

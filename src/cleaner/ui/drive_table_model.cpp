@@ -1,7 +1,7 @@
 #include "cleaner/ui/drive_table_model.h"
 
+#include "gui/plain_view.h"
 #include "gui/qt_text.h"
-#include "gui/styled_list.h"
 
 namespace vantor {
 

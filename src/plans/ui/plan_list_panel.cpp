@@ -3,7 +3,7 @@
 #include "core/charsets.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
-#include "gui/styled_list.h"
+#include "gui/plain_view.h"
 #include "gui/theme_fonts.h"
 #include "plans/ui/plan_list_model.h"
 #include "plans/ui/plan_widgets.h"
