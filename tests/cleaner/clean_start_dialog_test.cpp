@@ -3,12 +3,15 @@
 #include "cleaner_fixture.h"
 #include "common/file_io.h"
 #include "core/charsets.h"
+#include "gui/qt_text.h"
+#include "support/pixels.h"
 
+#include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QtTest>
 
 #include <filesystem>
+#include <type_traits>
 
 using namespace vantor;
 
@@ -19,6 +22,7 @@ private Q_SLOTS:
     void listsTheDrivesAndCleansDirectly();
     void closingWhileCleaningAsksToStop();
     void scanAndPromptOpensTheScanWindowOnTheSystemDrive();
+    void theTickedDriveIsTheOneCleaned();
 };
 
 namespace {
@@ -46,10 +50,10 @@ void CleanStartDialogTest::listsTheDrivesAndCleansDirectly()
     QCOMPARE(dialog.Drives().rowCount(), 2);
     QVERIFY(dialog.Drives().IsTicked(0)); // the system drive is marked for cleaning
     QVERIFY(!dialog.Drives().IsTicked(1));
-    QCOMPARE(dialog.Drives().DrawingStyle(), CStyledList::Style::Plain);
+    static_assert(std::is_same_v<decltype(dialog.Drives()), CPlainView&>); // the plain style
     QVERIFY(!dialog.Drives().Options().rowNumbers); // column 1 shows the mount point
-    QCOMPARE(dialog.Drives().item(0, 2)->text(), QString::fromUtf8("系统盘"));
-    QCOMPARE(dialog.Drives().item(1, 2)->text(), QString::fromUtf8("光驱"));
+    QCOMPARE(dialog.Drives().CellText(0, 2), QString::fromUtf8("系统盘"));
+    QCOMPARE(dialog.Drives().CellText(1, 2), QString::fromUtf8("光驱"));
     dialog.show();
     // With SCREENSHOT_DIR set, a picture of the window is saved there.
     if (const QByteArray shots = qgetenv("SCREENSHOT_DIR"); !shots.isEmpty()) {
@@ -104,6 +108,64 @@ void CleanStartDialogTest::scanAndPromptOpensTheScanWindowOnTheSystemDrive()
     });
     dialog.Button(3)->click();
     QVERIFY2(!dialog.isVisible(), "the start window closes after the scan window");
+}
+
+// The box ticked in the table is the drive the cleaning takes, wherever the
+// system drive is listed: the scan window opens on that row's mount point, and
+// with no drive ticked neither way of cleaning starts.
+void CleanStartDialogTest::theTickedDriveIsTheOneCleaned()
+{
+    const struct {
+        const char* what;
+        bool systemFirst;
+        bool systemMounted; // false: no volume is mounted at the system root
+        int ticked; // the row, or -1
+    } cases[] = {
+        {"system drive first", true, true, 0},
+        {"system drive after the CD", false, true, 1},
+        {"no system drive", true, false, -1},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        const Volume system {f.dir.Path(), "/dev/sda2", "ext4", false};
+        const Volume cd {"/media/cd/", "/dev/sr0", "iso9660", true};
+        f.platform.volumes = c.systemFirst ? std::vector<Volume> {system, cd} : std::vector<Volume> {cd, system};
+        const std::string systemRoot = c.systemMounted ? f.dir.Path() : std::string("/nowhere/");
+        CCleanStartDlg dialog(f.rules, "about:blank", f.platform, f.prompter, systemRoot);
+        dialog.show();
+        QVERIFY2(QTest::qWaitForWindowExposed(&dialog), c.what);
+        CPlainView& drives = dialog.Drives();
+        QCOMPARE(drives.rowCount(), 2);
+        const QImage shot = drives.viewport()->grab().toImage();
+        for (int row = 0; row < 2; ++row) {
+            QVERIFY2(drives.IsTicked(row) == (row == c.ticked), c.what);
+            // The tick is drawn where the row says, and only there.
+            const QRect box(2, drives.rowViewportPosition(row) + 2, 13, 13);
+            QVERIFY2((test::CountColour(shot, box, QColor(0, 128, 0)) > 3) == (row == c.ticked), c.what);
+        }
+        if (c.ticked < 0) {
+            QCOMPARE(dialog.ChosenRoot(), std::string());
+            dialog.Button(1004)->click();
+            QVERIFY2(!dialog.Running() && dialog.StatusText().isEmpty(), c.what);
+            dialog.Button(3)->click();
+            QVERIFY2(dialog.findChild<CJunkScanDlg*>() == nullptr && dialog.isVisible(), c.what);
+            QVERIFY(test::Exists(f.dir / "home/.cache/app/a"));
+            continue;
+        }
+        const QString root = drives.CellText(c.ticked, 1);
+        QCOMPARE(root, FromGbk(dialog.ChosenRoot()));
+        QString scanned;
+        QTimer::singleShot(0, &dialog, [&] {
+            auto* scan = dialog.findChild<CJunkScanDlg*>();
+            QVERIFY(scan != nullptr);
+            for (auto* edit : scan->findChildren<QLineEdit*>())
+                if (edit->accessibleName() == QString::fromUtf8("需清理的硬盘"))
+                    scanned = edit->text();
+            scan->close();
+        });
+        dialog.Button(3)->click();
+        QCOMPARE(scanned, QString::fromUtf8("需清理的硬盘:") + root);
+    }
 }
 
 QTEST_MAIN(CleanStartDialogTest)

@@ -1,6 +1,6 @@
 #include "cleaner/ui/cleaner_panel.h"
 #include "core/charsets.h"
-#include "gui/styled_list.h"
+#include "gui/plain_view.h"
 #include "hub/main_app.h"
 #include "plans/ui/plan_panels.h"
 #include "shell/ui/main_frame.h"

@@ -3,7 +3,7 @@
 // a page of its own. With SCREENSHOT_DIR set, pictures of both pages are saved
 // there.
 #include "core/charsets.h"
-#include "gui/styled_list.h"
+#include "gui/plain_view.h"
 #include "hub/plans_page.h"
 #include "plans/plan_file.h"
 #include "plans/ui/plan_panels.h"

@@ -1,7 +1,7 @@
 #include "common/file_io.h"
 #include "core/charsets.h"
+#include "gui/plain_view.h"
 #include "gui/qt_text.h"
-#include "gui/styled_list.h"
 #include "plans/ui/plan_panels.h"
 #include "support/fakes.h"
 #include "support/test_support.h"
@@ -21,6 +21,7 @@ private Q_SLOTS:
     void nameDialogRules();
     void smallDialogsTakeEnterAndEscape();
     void planListCreatesMarksDeletesAndEdits();
+    void planListOpensTheRowOfTheMouseOrTheKeys();
     void editorSelectionEditsAndMoves();
     void editorNormalisesEveryRowItSelects();
     void editorAddsDeletesReportsAndSavesOnClose();
@@ -167,6 +168,45 @@ void PlanPanelsTest::planListCreatesMarksDeletesAndEdits()
         QTest::qWait(200);
         list.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/plan_list.png"));
     }
+}
+
+// What reaches a plan through the list's own input: a double click opens the
+// row under it, the arrows move the row that "编辑方案" opens, and a click on
+// the tick column ticks the row clicked. Enter opens nothing: only a double
+// click and the button open a plan.
+void PlanPanelsTest::planListOpensTheRowOfTheMouseOrTheKeys()
+{
+    Fixture f;
+    for (const char* name : {"A", "B", "C"})
+        f.plan(name, {});
+    const std::vector<PlanEntry> plans = ListPlans(InstallFolder(f.dir.Path()));
+    std::vector<std::string> opened;
+    CPlanListPanel list(InstallFolder(f.dir.Path()), f.categories, f.prompter,
+        [&](const std::string& entry) { opened.push_back(entry); });
+    list.resize(500, 300);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    CPlainView& view = list.List();
+    QCOMPARE(view.rowCount(), 3);
+    const auto cell = [&](int row, int column) { return view.visualRect(view.model()->index(row, column)).center(); };
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell(2, 2));
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, cell(2, 2));
+    QCOMPARE(opened, std::vector<std::string> {plans[2].text});
+    QVERIFY(!view.IsTicked(2));
+
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Up);
+    QTest::keyClick(&view, Qt::Key_Up);
+    QCOMPARE(view.SelectedRow(), 0);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClick(&view, Qt::Key_Enter);
+    QCOMPARE(opened.size(), std::size_t {1});
+    list.Button(1049)->click();
+    QCOMPARE(opened, (std::vector<std::string> {plans[2].text, plans[0].text}));
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell(1, 0));
+    QVERIFY(view.IsTicked(1) && !view.IsTicked(0) && !view.IsTicked(2));
+    QVERIFY(f.prompter.messages.empty());
 }
 
 void PlanPanelsTest::editorSelectionEditsAndMoves()

@@ -37,11 +37,9 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
       m_platform(platform),
       m_prompter(prompter),
       m_page(new CWebBrowser2(this)),
-      m_drives(new CStyledList(
-          {{QString::fromUtf8("是否清理"), 80}, {QString::fromUtf8("盘符"), 80}, {QString::fromUtf8("状态"), 200}},
-          // Column 1 holds the mount point itself, not a row number; the box
-          // is ticked on the drive marked for cleaning.
-          CStyledList::PlainOptions {false, -1}, this)),
+      // Column 1 holds the mount point itself, not a row number; the box is
+      // ticked on the drive marked for cleaning.
+      m_drives(new CPlainView({80, 80, 200}, PlainOptions {false, -1}, this)),
       m_status(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("Vantor"));
@@ -87,10 +85,8 @@ CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageA
 
     m_page->Navigate(m_pageAddress + "_o");
     // A handful of volumes: listed at once on this thread.
-    m_rows = DriveTable(m_platform.MountedVolumes(), systemRoot);
-    for (const DriveRow& r : m_rows)
-        m_drives->SetTicked(
-            m_drives->AddRow({QString(), FromGbk(r.root), FromGbk(r.state)}), r.clean == MarkedForCleaning());
+    m_driveRows = new CDriveTableModel(DriveTable(m_platform.MountedVolumes(), systemRoot), this);
+    m_drives->setModel(m_driveRows);
 }
 
 // A clean still running is cancelled and waited for as its job goes.

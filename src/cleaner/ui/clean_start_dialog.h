@@ -2,10 +2,11 @@
 
 #include "cleaner/drive_table.h"
 #include "cleaner/junk_rules.h"
+#include "cleaner/ui/drive_table_model.h"
 #include "core/platform.h"
 #include "filework/scan_job.h"
+#include "gui/plain_view.h"
 #include "gui/queued_job.h"
-#include "gui/styled_list.h"
 
 #include <QDialog>
 
@@ -36,11 +37,11 @@ public:
     void ScanAndPrompt(); // 3
 
     bool Running() const { return m_running; }
-    CStyledList& Drives() const { return *m_drives; }
+    CPlainView& Drives() const { return *m_drives; }
     QString StatusText() const;
     QPushButton* Button(int id) const;
     // The drive to clean: the first row marked for cleaning (native), or empty.
-    std::string ChosenRoot() const { return ChosenDrive(m_rows); }
+    std::string ChosenRoot() const { return ChosenDrive(m_driveRows->Rows()); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -55,13 +56,13 @@ private:
     std::string m_pageAddress;
     IPlatform& m_platform;
     IPrompter& m_prompter;
-    std::vector<DriveRow> m_rows;
     bool m_running = false;
     // The direct clean: its texts as news, its end text as the result.
     std::unique_ptr<QueuedJob<ScanNews, std::string>> m_clean;
 
     CWebBrowser2* m_page;
-    CStyledList* m_drives;
+    CDriveTableModel* m_driveRows = nullptr;
+    CPlainView* m_drives;
     QLineEdit* m_status;
     std::map<int, QPushButton*> m_buttons;
 };

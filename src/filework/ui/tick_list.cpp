@@ -1,8 +1,8 @@
 #include "filework/ui/tick_list.h"
 
 #include "gui/focus_frame.h"
+#include "gui/list_look.h"
 #include "gui/qt_text.h"
-#include "gui/styled_list.h"
 #include "gui/theme_fonts.h"
 
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "games/search.h"
-#include "gui/styled_list.h"
+#include "gui/styled_view.h"
 
 #include <QAbstractTableModel>
 

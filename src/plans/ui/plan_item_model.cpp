@@ -1,7 +1,7 @@
 #include "plans/ui/plan_item_model.h"
 
+#include "gui/plain_view.h"
 #include "gui/qt_text.h"
-#include "gui/styled_list.h"
 
 namespace vantor {
 

@@ -3,9 +3,9 @@
 #include "core/charsets.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
-#include "gui/qt_text.h"
-#include "gui/styled_list.h"
+#include "gui/plain_view.h"
 #include "gui/theme_fonts.h"
+#include "plans/ui/plan_list_model.h"
 #include "plans/ui/plan_widgets.h"
 
 #include <QPushButton>
@@ -19,32 +19,24 @@ CPlanListPanel::CPlanListPanel(InstallFolder folder, const CCategoryTable& categ
       m_categories(categories),
       m_prompter(prompter),
       m_openEditor(std::move(openEditor)),
-      m_list(new CStyledList(CStyledList::Style::Plain,
-          {{QString::fromUtf8("选择"), 40}, {QString::fromUtf8("序号"), 60}, {QString::fromUtf8("方案名称"), 300}},
-          this))
+      m_plans(new CPlanListModel(this)),
+      m_list(new CPlainView({40, 60, 300}, {}, this))
 {
     UseThemeBackground(this);
+    m_list->setModel(m_plans);
     m_list->setObjectName(QStringLiteral("1051"));
     connect(MakeIdButton(m_buttons, 1048, "新建方案", this), &QPushButton::clicked, this, &CPlanListPanel::NewPlan);
     connect(MakeIdButton(m_buttons, 1049, "编辑方案", this), &QPushButton::clicked, this, &CPlanListPanel::EditPlan);
     connect(MakeIdButton(m_buttons, 1050, "删除方案", this), &QPushButton::clicked, this, &CPlanListPanel::DeletePlans);
-    connect(m_list, &CStyledList::CellChosen, this, &CPlanListPanel::onCell);
-    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { EditPlan(); });
+    connect(m_list, &CPlainView::CellChosen, this, &CPlanListPanel::onCell);
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { EditPlan(); });
     FillPlanList();
 }
 
 std::string CPlanListPanel::Title() const { return Gbk("装修预算"); }
 QPushButton* CPlanListPanel::Button(int id) const { return m_buttons.at(id); }
 
-void CPlanListPanel::FillPlanList()
-{
-    m_list->setRowCount(0);
-    for (const PlanEntry& e : ListPlans(m_folder)) {
-        const int row = m_list->AddRow({QString(), QStringLiteral("000000"), FromGbk(e.name)});
-        m_list->SetCellBytes(row, 0, e.text);
-        m_list->SetTicked(row, false);
-    }
-}
+void CPlanListPanel::FillPlanList() { m_plans->Fill(ListPlans(m_folder)); }
 
 void CPlanListPanel::NewPlan()
 {
@@ -57,23 +49,23 @@ void CPlanListPanel::NewPlan()
 
 void CPlanListPanel::EditPlan()
 {
-    const int row = m_list->currentRow();
-    if (row < 0 || m_list->selectedItems().isEmpty()) {
+    const int row = m_list->currentIndex().row();
+    if (row < 0 || !m_list->selectionModel()->hasSelection()) {
         m_prompter.ShowMessage(Gbk("请选择要编辑的方案"));
         return;
     }
     if (m_openEditor)
-        m_openEditor(m_list->CellBytes(row, 0));
+        m_openEditor(m_plans->EntryText(row));
 }
 
 void CPlanListPanel::DeletePlans()
 {
     bool any = false;
-    for (int row = m_list->rowCount() - 1; row >= 0; --row) {
-        if (!m_list->IsTicked(row))
+    for (int row = m_plans->rowCount() - 1; row >= 0; --row) {
+        if (!m_plans->IsTicked(row))
             continue;
-        DeletePlanFile(m_list->CellBytes(row, 0));
-        m_list->removeRow(row);
+        DeletePlanFile(m_plans->EntryText(row));
+        m_plans->Drop(row);
         any = true;
     }
     if (!any)
@@ -82,15 +74,17 @@ void CPlanListPanel::DeletePlans()
 
 void CPlanListPanel::ShowRenamed(const std::string& name)
 {
-    const int row = m_list->currentRow();
+    const int row = m_list->currentIndex().row();
     if (row >= 0)
-        m_list->SetCellText(row, 2, FromGbk(name));
+        m_plans->SetName(row, name);
 }
 
+// A click on any row's tick column ticks or unticks the current row.
 void CPlanListPanel::onCell(int row, int column)
 {
-    if (row >= 0 && column == 0 && m_list->currentRow() >= 0)
-        m_list->SetTicked(m_list->currentRow(), !m_list->IsTicked(m_list->currentRow()));
+    const int current = m_list->currentIndex().row();
+    if (row >= 0 && column == CPlanListModel::kMark && current >= 0)
+        m_plans->ToggleTick(current);
 }
 
 void CPlanListPanel::resizeEvent(QResizeEvent* event)

@@ -16,7 +16,8 @@ class QPushButton;
 
 namespace vantor {
 
-class CStyledList;
+class CPlainView;
+class CPlanListModel;
 
 // The plan list: the user's plans, new, edit and delete.
 class CPlanListPanel final : public QWidget, public IPagePanel {
@@ -32,7 +33,7 @@ public:
     std::string Title() const override;
     bool TitleBeforeFixed() const override { return true; }
 
-    CStyledList& List() const { return *m_list; }
+    CPlainView& List() const { return *m_list; }
     QPushButton* Button(int id) const;
     PlanDialogs dialogs;
 
@@ -55,7 +56,8 @@ private:
     std::function<void(const std::string&)> m_openEditor;
     int m_sequence = 0;
     std::map<int, QPushButton*> m_buttons;
-    CStyledList* m_list;
+    CPlanListModel* m_plans;
+    CPlainView* m_list;
 };
 
 } // namespace vantor
