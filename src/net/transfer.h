@@ -59,8 +59,8 @@ std::string NextArchiveName(const std::string& folder);
 // One step of the busy line's animation: one to six dots, one more per step.
 void BusyLineStep(int& counter, std::string& dots);
 
-// Runs transfers for the game centre and the companion installs: in a window
-// with a stop button, or (tools and tests) straight on the calling thread.
+// Runs the companion installs' transfers one by one: in a window with a stop
+// button, or (tools and tests) straight on the calling thread.
 class ITransferRunner {
 public:
     virtual ~ITransferRunner() = default;
