@@ -14,6 +14,9 @@ struct DownloadNews {
     std::optional<std::int64_t> total;
     std::optional<std::int64_t> done;
     std::optional<std::string> label; // GBK
+    // The caption of the transfer under way, for a window that shows several
+    // one after another (GBK).
+    std::optional<std::string> caption;
 };
 
 // Reports a download's progress into its job; the bar and label stay alive

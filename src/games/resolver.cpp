@@ -7,8 +7,11 @@
 #include "core/section_file.h"
 #include "core/text_utils.h"
 #include "net/page_text.h"
+#include "net/transfer.h"
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace vantor {
 
@@ -57,7 +60,133 @@ std::string readmeText(std::string block)
 
 std::string loadError() { return Gbk("加载出错,请稍候再试"); }
 
+std::string gameDataPath(const InstallFolder& folder, const std::string& pageUrl)
+{
+    return folder.GameData() + HexName(pageUrl) + ".ini";
+}
+
+std::string gameFilePath(const InstallFolder& folder, const std::string& flashUrl)
+{
+    return folder.GameData() + HexName(flashUrl) + ".swf";
+}
+
+std::string rewritePageUrl(const PortalSettings& portals, const std::string& pageUrl)
+{
+    std::string p = pageUrl;
+    if (OccursPastStart(p, portals.markerB))
+        p = ReplaceAll(p, ".htm", "_2.htm");
+    if (OccursPastStart(p, portals.markerC))
+        p = ReplaceAll(p, ".htm", "_play.htm");
+    if (OccursPastStart(p, portals.markerD))
+        p = ReplaceAll(p, ".htm", "_play.htm");
+    if (OccursPastStart(p, portals.markerA))
+        p = ReplaceAll(p, "/flash/", "/swf/");
+    return p;
+}
+
+std::string extractFlashUrl(
+    const PortalSettings& portals, const std::string& text, const std::string& pageUrl, std::string& readme)
+{
+    readme = "NONE";
+    std::string value;
+    if (OccursPastStart(pageUrl, portals.markerA)) {
+        std::string block;
+        if (between(text, kReadmeStart, kReadmeEnd, block))
+            readme = readmeText(block);
+        if (between(text, kGamePathStart, "\"", value))
+            return value;
+    }
+    if (OccursPastStart(pageUrl, portals.markerC) && between(text, kFileNameStart, "'", value))
+        return value;
+    if (OccursPastStart(pageUrl, portals.markerD) && between(text, kFileNameStart, "'", value))
+        return portals.fileServerD + value;
+    return {};
+}
+
+GameResolution failed(GameResolved what, std::string dataPath)
+{
+    GameResolution r;
+    r.what = what;
+    r.dataPath = std::move(dataPath);
+    r.message = loadError();
+    return r;
+}
+
+// The page and the game file, on the job's thread: what it reads of the
+// resolver is a copy of its own.
+GameResolution fetchGame(const PortalSettings& portals, const InstallFolder& folder, const std::string& pageUrl,
+    JobContext<DownloadNews>& job)
+{
+    std::string dataFile = gameDataPath(folder, pageUrl);
+    std::string readme = "NONE";
+    std::string flashUrl;
+    // The page and the game file come over one connection where they share a server.
+    const auto connection = std::make_shared<CWebDownloader>();
+    if (!portals.fileServerA.empty() && pageUrl.find(portals.fileServerA) != std::string::npos) {
+        flashUrl = pageUrl;
+    } else {
+        const std::string fetched = rewritePageUrl(portals, pageUrl);
+        const TransferOutcome page = RunTransfer({.caption = Gbk("获取游戏信息..."),
+                                                     .mode = TransferMode::Text,
+                                                     .url = fetched,
+                                                     .limits = portals.limits,
+                                                     .connection = connection},
+            job);
+        if (page.stopped)
+            return GameResolution::StoppedByUser();
+        CPageText text;
+        text.SetText(page.text);
+        text.NormalizeToGbk();
+        flashUrl = extractFlashUrl(portals, text.Text(), fetched, readme);
+    }
+    if (flashUrl.empty())
+        return failed(GameResolved::NoGameFile, std::move(dataFile));
+    std::string gameFile = gameFilePath(folder, flashUrl);
+    std::remove(ToNativePath(gameFile).c_str());
+    const TransferOutcome download = RunTransfer({.caption = Gbk("首次使用,加载游戏数据..."),
+                                                     .mode = TransferMode::File,
+                                                     .url = flashUrl,
+                                                     .destination = gameFile,
+                                                     .limits = portals.limits,
+                                                     .connection = connection},
+        job);
+    // A stopped, failed, cut-short or error-status download resolves nothing
+    // and leaves no file (a stop may come just after the file arrived).
+    if (download.stopped || download.downloadResult != kDownloadOk || !FileExists(gameFile)) {
+        std::remove(ToNativePath(gameFile).c_str());
+        if (download.stopped)
+            return GameResolution::StoppedByUser();
+        return failed(GameResolved::DownloadFailed, std::move(dataFile));
+    }
+    GameResolution r;
+    r.what = GameResolved::Downloaded;
+    r.game.flashUrl = std::move(flashUrl);
+    r.game.readme = std::move(readme);
+    r.dataPath = std::move(dataFile);
+    r.gameFile = std::move(gameFile);
+    return r;
+}
+
+const char* const kProgramGameArgument = "orgZdwgNhedIhqeokRL";
+
+// What a program game comes to once its download is over, or stopped.
+ProgramGameOutcome programGameAfter(ProgramGameState state, std::string program)
+{
+    ProgramGameOutcome outcome {state, std::move(program), {}};
+    if (!FileExists(outcome.program))
+        outcome.message = Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试");
+    return outcome;
+}
+
 } // namespace
+
+GameResolution GameResolution::StoppedByUser()
+{
+    GameResolution r;
+    r.what = GameResolved::Stopped;
+    r.message = loadError();
+    return r;
+}
 
 bool OccursPastStart(const std::string& text, const std::string& marker)
 {
@@ -72,25 +201,14 @@ PortalSettings PortalSettings::From(const Settings& s)
         s.Limits()};
 }
 
-GameResolver::GameResolver(
-    PortalSettings portals, InstallFolder folder, ITransferRunner& transfers, IPrompter& prompter, IPlatform& platform)
-    : m_portals(std::move(portals)),
-      m_folder(std::move(folder)),
-      m_transfers(transfers),
-      m_prompter(prompter),
-      m_platform(platform)
+GameResolver::GameResolver(PortalSettings portals, InstallFolder folder, IPlatform& platform)
+    : m_portals(std::move(portals)), m_folder(std::move(folder)), m_platform(platform)
 {
 }
 
-std::string GameResolver::GameDataPath(const std::string& pageUrl) const
-{
-    return m_folder.GameData() + HexName(pageUrl) + ".ini";
-}
+std::string GameResolver::GameDataPath(const std::string& pageUrl) const { return gameDataPath(m_folder, pageUrl); }
 
-std::string GameResolver::GameFilePath(const std::string& flashUrl) const
-{
-    return m_folder.GameData() + HexName(flashUrl) + ".swf";
-}
+std::string GameResolver::GameFilePath(const std::string& flashUrl) const { return gameFilePath(m_folder, flashUrl); }
 
 std::string GameResolver::ProgramGamePath(const std::string& id) const
 {
@@ -99,93 +217,35 @@ std::string GameResolver::ProgramGamePath(const std::string& id) const
 
 std::string GameResolver::RewritePageUrl(const std::string& pageUrl) const
 {
-    std::string p = pageUrl;
-    if (OccursPastStart(p, m_portals.markerB))
-        p = ReplaceAll(p, ".htm", "_2.htm");
-    if (OccursPastStart(p, m_portals.markerC))
-        p = ReplaceAll(p, ".htm", "_play.htm");
-    if (OccursPastStart(p, m_portals.markerD))
-        p = ReplaceAll(p, ".htm", "_play.htm");
-    if (OccursPastStart(p, m_portals.markerA))
-        p = ReplaceAll(p, "/flash/", "/swf/");
-    return p;
+    return rewritePageUrl(m_portals, pageUrl);
 }
 
 std::string GameResolver::ExtractFlashUrl(
     const std::string& text, const std::string& pageUrl, std::string& readme) const
 {
-    readme = "NONE";
-    std::string value;
-    if (OccursPastStart(pageUrl, m_portals.markerA)) {
-        std::string block;
-        if (between(text, kReadmeStart, kReadmeEnd, block))
-            readme = readmeText(block);
-        if (between(text, kGamePathStart, "\"", value))
-            return value;
-    }
-    if (OccursPastStart(pageUrl, m_portals.markerC) && between(text, kFileNameStart, "'", value))
-        return value;
-    if (OccursPastStart(pageUrl, m_portals.markerD) && between(text, kFileNameStart, "'", value))
-        return m_portals.fileServerD + value;
-    return {};
+    return extractFlashUrl(m_portals, text, pageUrl, readme);
 }
 
-std::optional<GameDataFile> GameResolver::ResolveGame(const std::string&, const std::string& pageUrl)
+ResolverTask<GameResolution> GameResolver::ResolveGame(const std::string&, const std::string& pageUrl) const
 {
+    ResolverTask<GameResolution> task;
     const std::string dataFile = GameDataPath(pageUrl);
     if (GameDataFile known = GameDataFile::Load(dataFile); !known.flashUrl.empty()) {
         // Resolved once, for good; a game file deleted since is an error to report.
-        if (FileExists(GameFilePath(known.flashUrl)))
-            return known;
-        m_prompter.ShowMessage(loadError());
-        return std::nullopt;
-    }
-    std::string readme = "NONE";
-    std::string flashUrl;
-    // The page and the game file come over one connection where they share a server.
-    const auto connection = std::make_shared<CWebDownloader>();
-    if (!m_portals.fileServerA.empty() && pageUrl.find(m_portals.fileServerA) != std::string::npos) {
-        flashUrl = pageUrl;
-    } else {
-        const std::string fetched = RewritePageUrl(pageUrl);
-        const TransferOutcome page = m_transfers.Run({.caption = Gbk("获取游戏信息..."),
-            .mode = TransferMode::Text,
-            .url = fetched,
-            .limits = m_portals.limits,
-            .connection = connection});
-        CPageText text;
-        text.SetText(page.text);
-        text.NormalizeToGbk();
-        if (!page.stopped)
-            flashUrl = ExtractFlashUrl(text.Text(), fetched, readme);
-    }
-    if (!flashUrl.empty()) {
-        const std::string gameFile = GameFilePath(flashUrl);
-        std::remove(ToNativePath(gameFile).c_str());
-        const TransferOutcome download = m_transfers.Run({.caption = Gbk("首次使用,加载游戏数据..."),
-            .mode = TransferMode::File,
-            .url = flashUrl,
-            .destination = gameFile,
-            .limits = m_portals.limits,
-            .connection = connection});
-        // A stopped, failed, cut-short or error-status download resolves nothing
-        // and leaves no file (a stop may come just after the file arrived).
-        if (download.stopped || download.downloadResult != kDownloadOk) {
-            std::remove(ToNativePath(gameFile).c_str());
-            flashUrl.clear();
+        std::string gameFile = GameFilePath(known.flashUrl);
+        if (!FileExists(gameFile)) {
+            task.now = failed(GameResolved::FileGone, dataFile);
+            return task;
         }
+        task.now = GameResolution {GameResolved::Known, std::move(known), dataFile, std::move(gameFile), {}};
+        return task;
     }
-    if (flashUrl.empty() || !FileExists(GameFilePath(flashUrl))) {
-        m_prompter.ShowMessage(loadError());
-        return std::nullopt;
-    }
-    GameDataFile resolved;
-    resolved.flashUrl = flashUrl;
-    resolved.readme = readme;
-    // The data file only spares the next start the page's transfer.
-    if (!WriteFileAtomic(dataFile, resolved.Serialize()))
-        std::fprintf(stderr, "vantorhub: a game's data file could not be written; its page is read again next time\n");
-    return resolved;
+    const bool direct = !m_portals.fileServerA.empty() && pageUrl.find(m_portals.fileServerA) != std::string::npos;
+    task.caption = direct ? Gbk("首次使用,加载游戏数据...") : Gbk("获取游戏信息...");
+    task.work = [portals = m_portals, folder = m_folder, pageUrl](
+                    JobContext<DownloadNews>& job) { return fetchGame(portals, folder, pageUrl, job); };
+    task.stopped = &GameResolution::StoppedByUser;
+    return task;
 }
 
 std::string GameResolver::ClearGameData(const std::string& pageUrl) const
@@ -203,28 +263,44 @@ std::string GameResolver::ClearGameData(const std::string& pageUrl) const
     return notice;
 }
 
-int GameResolver::RunProgramGame(
-    const std::string& title, const std::string& id, const std::string& archiveUrl, const std::string& md5)
+ResolverTask<ProgramGameOutcome> GameResolver::PrepareProgramGame(
+    const std::string& title, const std::string& id, const std::string& archiveUrl, const std::string& md5) const
 {
-    const std::string exe = ProgramGamePath(id);
+    ResolverTask<ProgramGameOutcome> task;
+    std::string exe = ProgramGamePath(id);
     std::string digest;
     FileDigest(exe, digest);
-    if (md5 != digest) {
-        CreateFolderPath(exe);
-        m_transfers.Run({.caption = Gbk("下载 ") + title + Gbk(" 游戏文件"),
-            .mode = TransferMode::Archive,
-            .url = archiveUrl,
-            .expectedDigest = md5,
-            .destination = exe,
-            .workFolder = m_folder.Data(),
-            .limits = m_portals.limits});
-        if (!FileExists(exe)) {
-            m_prompter.ShowMessage(Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试"));
-            return 1;
-        }
+    if (md5 == digest) {
+        task.now = ProgramGameOutcome {ProgramGameState::Current, std::move(exe), {}};
+        return task;
     }
-    m_platform.StartProgram(exe, {"orgZdwgNhedIhqeokRL"}, m_folder.Root());
-    return 0;
+    TransferRequest request {.caption = Gbk("下载 ") + title + Gbk(" 游戏文件"),
+        .mode = TransferMode::Archive,
+        .url = archiveUrl,
+        .expectedDigest = md5,
+        .destination = exe,
+        .workFolder = m_folder.Data(),
+        .limits = m_portals.limits};
+    task.caption = request.caption;
+    task.work = [request = std::move(request)](JobContext<DownloadNews>& job) {
+        CreateFolderPath(request.destination);
+        const TransferOutcome transfer = RunTransfer(request, job);
+        if (transfer.stopped)
+            return programGameAfter(ProgramGameState::Stopped, request.destination);
+        return programGameAfter(
+            transfer.installed ? ProgramGameState::Installed : ProgramGameState::NotInstalled, request.destination);
+    };
+    // After a stop, an older program that is there still starts.
+    task.stopped = [exe] { return programGameAfter(ProgramGameState::Stopped, exe); };
+    return task;
+}
+
+bool GameResolver::StartProgramGame(const ProgramGameOutcome& prepared)
+{
+    if (!prepared.Startable())
+        return false;
+    m_platform.StartProgram(prepared.program, {kProgramGameArgument}, m_folder.Root());
+    return true;
 }
 
 } // namespace vantor

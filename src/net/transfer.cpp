@@ -93,6 +93,8 @@ struct Transfer {
 
 TransferOutcome RunTransfer(const TransferRequest& request, JobContext<DownloadNews>& job)
 {
+    if (!request.caption.empty())
+        job.Report([&request](DownloadNews& n) { n.caption = request.caption; });
     const std::shared_ptr<CWebDownloader> client
         = request.connection ? request.connection : std::make_shared<CWebDownloader>();
     client->SetLimits(request.limits);

@@ -59,8 +59,8 @@ std::string NextArchiveName(const std::string& folder);
 // One step of the busy line's animation: one to six dots, one more per step.
 void BusyLineStep(int& counter, std::string& dots);
 
-// Runs transfers for the game centre and the companion installs: in a window
-// with a stop button, or (tools and tests) straight on the calling thread.
+// Runs the companion installs' transfers one by one: in a window with a stop
+// button, or (tools and tests) straight on the calling thread.
 class ITransferRunner {
 public:
     virtual ~ITransferRunner() = default;
@@ -77,7 +77,8 @@ public:
 // let it go at once on a stop while it is still inside a read.
 using TransferJob = BackgroundJob<DownloadNews, TransferOutcome>;
 TransferJob::Work TransferWork(TransferRequest request);
-// The whole transfer, on the job's thread.
+// The whole transfer, on the job's thread (one of a job's steps, or the
+// whole job); its caption is reported first.
 TransferOutcome RunTransfer(const TransferRequest& request, JobContext<DownloadNews>& job);
 // The name the transfer threads carry (seen in /proc and by debuggers).
 inline constexpr const char* kTransferThreadName = "vantor-transfer";

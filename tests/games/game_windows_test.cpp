@@ -1,5 +1,6 @@
 // The game centre's windows with the real browser engine and Flash player.
 #include "common/file_io.h"
+#include "common/md5.h"
 #include "core/charsets.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
@@ -11,6 +12,7 @@
 #include "games/ui/play_window.h"
 #include "gui/theme_fonts.h"
 #include "net/ui/notice_popup.h"
+#include "net/ui/transfer_dialog.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/skin_button.h"
 #include "shell/ui/tab_strip.h"
@@ -19,6 +21,7 @@
 #include "support/page_script.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
+#include "support/zip_maker.h"
 #include "swf/swf_writer.h"
 #include "web/game_saves.h"
 #include "web/web_browser.h"
@@ -28,11 +31,15 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QtTest>
 
 #include <filesystem>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace vantor;
 
@@ -54,6 +61,54 @@ QStringList noticeTexts()
             texts << n->Text();
     return texts;
 }
+
+// The writes of one file in a folder, as the folder sees them: each write of
+// the program puts a new file in its place (renamed over the old one). The
+// renames away from the temporary names are watched too, so that no two
+// renames into place follow each other in the queue (the system merges
+// equal events that do).
+class WritesOf {
+public:
+    WritesOf(const std::string& folder, std::string name)
+        : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(std::move(name))
+    {
+        m_watching = m_watch >= 0 && ::inotify_add_watch(m_watch, folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO) >= 0;
+    }
+    ~WritesOf()
+    {
+        if (m_watch >= 0)
+            ::close(m_watch);
+    }
+    WritesOf(const WritesOf&) = delete;
+    WritesOf& operator=(const WritesOf&) = delete;
+
+    bool Watching() const { return m_watching; }
+    // The writes so far (the events of those done are queued already).
+    int Count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(m_watch, buffer, sizeof buffer);
+            if (got <= 0)
+                return m_count;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && m_name == event->name)
+                    ++m_count;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_watch;
+    std::string m_name;
+    bool m_watching = false;
+    int m_count = 0;
+};
+
+const char* const kLoadError
+    = "\xbc\xd3\xd4\xd8\xb3\xf6\xb4\xed,\xc7\xeb\xc9\xd4\xba\xf2\xd4\xd9\xca\xd4"; // 加载出错,请稍候再试
 
 } // namespace
 
@@ -79,6 +134,9 @@ private Q_SLOTS:
     void windowsAGameAsksForOpenAsTabs();
     void placementStaysTheSameOverOpenAndClose();
     void placementOffASmallerScreenIsBroughtBack();
+    void firstPlayWritesTheDataFileOnce();
+    void aStoppedResolutionIsToldAndOpensNothing();
+    void aProgramGameIsDownloadedThenStarted();
 
 private:
     void prepareGame(const std::string& pageUrl, const std::string& flashUrl, const std::string& extraKeys = {},
@@ -612,6 +670,88 @@ void GameWindowsTest::placementOffASmallerScreenIsBroughtBack()
     play->close();
     const GameDataFile saved = GameDataFile::Load(m_centre->Resolver().GameDataPath(m_pageUrl));
     QCOMPARE(QRect(saved.left, saved.top, saved.width, saved.height), placed);
+}
+
+// A first play: the transfer window fetches the game, then its play window
+// opens and writes the game's data file once, with the placement; closing
+// it writes where the window was.
+void GameWindowsTest::firstPlayWritesTheDataFileOnce()
+{
+    const std::string flashUrl = m_server->Url("/game/c1.swf");
+    m_server->PutPage("/portc.example/c1_play.htm", "<p></p>var game_filename='" + flashUrl + "';");
+    m_server->PutPage("/game/c1.swf", "FWS-not-played");
+    const std::string dataPath = m_centre->Resolver().GameDataPath(m_pageUrl);
+    WritesOf writes(*m_dir / "data/game", dataPath.substr(dataPath.find_last_of('/') + 1));
+    QVERIFY(writes.Watching());
+
+    QVERIFY(m_centre->PlayGame(Gbk("极品赛车"), m_pageUrl) == nullptr);
+    CTransferDialog* fetching = m_centre->Resolving();
+    QVERIFY(fetching != nullptr && fetching->isVisible());
+    QCOMPARE(fetching->windowTitle(), QString::fromUtf8("获取游戏信息..."));
+    QTRY_VERIFY(playWindow() != nullptr);
+    CGamePlayDlg* play = playWindow();
+    QVERIFY(m_centre->Resolving() == nullptr);
+    QVERIFY(m_prompter.messages.empty());
+    QCOMPARE(writes.Count(), 1);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QCOMPARE(test::ReadFile(dataPath),
+        "[FLASH_URL]\r\n" + flashUrl + "\r\n[WIDTH]\r\n780\r\n[HEIGHT]\r\n500\r\n[LEFT]\r\n"
+            + std::to_string((screen.width() - 780) / 2) + "\r\n[TOP]\r\n" + std::to_string((screen.height() - 500) / 2)
+            + "\r\n[FLASH_README]\r\nNONE\r\n");
+    QCOMPARE(test::ReadFile(ToNativePath(m_centre->Resolver().GameFilePath(flashUrl))), std::string("FWS-not-played"));
+
+    play->close();
+    QCOMPARE(writes.Count(), 2);
+    QVERIFY(GameDataFile::Load(dataPath).placed);
+}
+
+// A stop in the transfer window stops the resolution at once: the message,
+// no play window, nothing written. While a resolution runs no other starts.
+void GameWindowsTest::aStoppedResolutionIsToldAndOpensNothing()
+{
+    prepareGame(m_pageUrl, "http://127.0.0.1:9/g1.swf");
+    const std::string slow = m_server->Url("/slow"); // no portal's: fetched as it is
+    QVERIFY(m_centre->PlayGame("n", slow) == nullptr);
+    CTransferDialog* fetching = m_centre->Resolving();
+    QVERIFY(fetching != nullptr && fetching->isVisible());
+    QVERIFY(m_centre->PlayGame("n", m_pageUrl) == nullptr);
+    QVERIFY(playWindow() == nullptr);
+
+    auto* stop = fetching->findChild<QPushButton*>();
+    QVERIFY(stop != nullptr);
+    stop->click();
+    QVERIFY(!fetching->isVisible());
+    QCOMPARE(m_prompter.messages, std::vector<std::string> {kLoadError});
+    QVERIFY(m_centre->Resolving() == nullptr);
+    QVERIFY(!test::Exists(m_centre->Resolver().GameDataPath(slow)));
+
+    QVERIFY(m_centre->PlayGame("n", m_pageUrl) != nullptr);
+}
+
+// A program game's download runs in its transfer window; the program starts
+// when it is there, and a download that brings none is told.
+void GameWindowsTest::aProgramGameIsDownloadedThenStarted()
+{
+    const std::string program = "#!/bin/sh\necho game\n";
+    QVERIFY(test::MakeZip(*m_dir / "g.zip", {{.name = "g.exe", .data = program}}));
+    m_server->PutPage("/programs/g.zip", test::ReadFile(*m_dir / "g.zip"));
+    GameItem item {.title = "G", .kind = "exe"};
+    item.param1 = "7";
+    item.param2 = m_server->Url("/programs/g.zip");
+    item.param3 = CMd5::HexOf(program.data(), program.size());
+    m_centre->RunItem(item);
+    QVERIFY(m_centre->Resolving() != nullptr);
+    QCOMPARE(m_centre->Resolving()->windowTitle(), QString::fromUtf8("下载 G 游戏文件"));
+    QTRY_COMPARE(m_platform->started.size(), std::size_t(1));
+    QCOMPARE(m_platform->started[0].program, m_centre->Resolver().ProgramGamePath("7"));
+    QVERIFY(m_prompter.messages.empty());
+
+    item.param1 = "8";
+    item.param2 = m_server->Url("/programs/none.zip");
+    m_centre->RunItem(item);
+    QTRY_VERIFY(m_centre->Resolving() == nullptr);
+    QCOMPARE(m_prompter.messages.back(), Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试"));
+    QCOMPARE(m_platform->started.size(), std::size_t(1));
 }
 
 QTEST_MAIN(GameWindowsTest)

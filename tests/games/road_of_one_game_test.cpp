@@ -11,6 +11,7 @@
 #include "games/ui/game_list_view.h"
 #include "games/ui/panels.h"
 #include "games/ui/play_window.h"
+#include "net/ui/transfer_dialog.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/web_page.h"
 #include "support/child_process.h"
@@ -104,8 +105,12 @@ void RoadOfOneGameTest::fromTheHomePanelToAPlayingGame()
     QVERIFY(row >= 0);
     const std::string pageUrl = search->Games().PageUrl(row);
     Q_EMIT search->Games().List().CellChosen(row, static_cast<int>(GameListColumn::Play));
+    // The transfer window shows the page's fetch; the play window opens when it is done.
+    QVERIFY(centre.Resolving() != nullptr && centre.Resolving()->isVisible());
+    QCOMPARE(centre.Resolving()->windowTitle(), QString::fromUtf8("获取游戏信息..."));
+    QTRY_COMPARE_WITH_TIMEOUT(centre.PlayWindows().size(), std::size_t(1), 30000);
     QVERIFY2(prompter.messages.empty(), prompter.messages.empty() ? "" : prompter.messages[0].c_str());
-    QCOMPARE(centre.PlayWindows().size(), std::size_t(1));
+    QVERIFY(centre.Resolving() == nullptr);
     CGamePlayDlg* play = centre.PlayWindows().front();
     const GameDataFile recorded = GameDataFile::Load(centre.Resolver().GameDataPath(pageUrl));
     QVERIFY(recorded.flashUrl.find("/game/g") != std::string::npos);

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void escapeStopsLikeTheButton();
     void archiveModeInstallsOnlyWithTheRightDigest();
     void fileModeShowsTheByteCounter();
+    void aWatchedJobShowsEachStepAndGivesItsResult();
+    void aWatchedJobStoppedOrLeftTellsItsOwnerOnce();
     void noticeClosesItselfAfterHalfASecond();
 
 private:
@@ -119,6 +121,66 @@ void TransferDialogTest::fileModeShowsTheByteCounter()
     for (const QLabel* label : labels)
         texts << label->text();
     QVERIFY2(texts.contains(QString::fromUtf8("100000 / 100000 字节(100%)")), qPrintable(texts.join(u'|')));
+}
+
+// A job of two transfers in one window: it opens with the first caption,
+// shows the second's when it begins, and hands the result over as it closes.
+void TransferDialogTest::aWatchedJobShowsEachStepAndGivesItsResult()
+{
+    const std::string first = m_server->Url("/hello");
+    const std::string second = m_server->Url("/bytes/5000");
+    const std::string file = *m_dir / "data/b.bin";
+    QStringList titles;
+    std::vector<std::optional<std::size_t>> told;
+    QPointer<CTransferDialog> dialog = CTransferDialog::Watch<std::size_t>(
+        Gbk("第一步"),
+        [=](JobContext<DownloadNews>& job) {
+            const TransferOutcome text
+                = RunTransfer({.caption = Gbk("第一步"), .mode = TransferMode::Text, .url = first}, job);
+            RunTransfer(
+                {.caption = Gbk("第二步"), .mode = TransferMode::File, .url = second, .destination = file}, job);
+            return text.text.size() + test::ReadFile(file).size();
+        },
+        [&](std::optional<std::size_t> result) {
+            QVERIFY(dialog.isNull() || !dialog->isVisible());
+            told.push_back(result);
+        },
+        nullptr);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QString::fromUtf8("第一步"));
+    connect(dialog.data(), &QWidget::windowTitleChanged, dialog.data(), [&](const QString& t) { titles << t; });
+    QTRY_COMPARE(told.size(), std::size_t(1));
+    QCOMPARE(told[0], std::optional<std::size_t>(std::string("hello world").size() + 5000));
+    QCOMPARE(titles.last(), QString::fromUtf8("第二步"));
+    QTRY_VERIFY(dialog.isNull()); // it deletes itself
+}
+
+// A stop tells the owner at once, with nothing; a window deleted while its
+// job runs tells nobody. Either way the job is left to end on its own.
+void TransferDialogTest::aWatchedJobStoppedOrLeftTellsItsOwnerOnce()
+{
+    const std::string slow = m_server->Url("/slow");
+    const auto work = [slow](JobContext<DownloadNews>& job) {
+        return RunTransfer({.mode = TransferMode::Text, .url = slow}, job).stopped;
+    };
+    std::vector<std::optional<bool>> told;
+    const auto tell = [&](std::optional<bool> result) { told.push_back(result); };
+
+    QPointer<CTransferDialog> dialog = CTransferDialog::Watch<bool>(Gbk("读取"), work, tell, nullptr);
+    auto* stop = dialog->findChild<QPushButton*>();
+    QVERIFY(stop != nullptr);
+    stop->click();
+    QCOMPARE(told, std::vector<std::optional<bool>> {std::nullopt});
+    QVERIFY(!dialog->isVisible());
+    QTest::keyClick(dialog.data(), Qt::Key_Escape);
+    QCOMPARE(told.size(), std::size_t(1));
+    QTRY_VERIFY(dialog.isNull());
+
+    told.clear();
+    dialog = CTransferDialog::Watch<bool>(Gbk("读取"), work, tell, nullptr);
+    delete dialog.data();
+    QTest::qWait(100);
+    QVERIFY(told.empty());
 }
 
 void TransferDialogTest::noticeClosesItselfAfterHalfASecond()

@@ -18,19 +18,46 @@ GameCentre::GameCentre(GameCentreData& data, CMainFrame& frame, IPlatform& platf
       m_frame(frame),
       m_platform(platform),
       m_prompter(prompter),
-      m_transfers(&frame),
-      m_resolver(PortalSettings::From(frame.Config().InstallationSettings()), frame.Config().Folder(), m_transfers,
-          prompter, platform),
+      m_resolver(PortalSettings::From(frame.Config().InstallationSettings()), frame.Config().Folder(), platform),
       m_saves(GameSaves::DefaultFolder())
 {
     // A play window shows the player's own message when its server could not start.
     if (m_player.Start(DefaultPlayerFolder(), ToNativePath(Folder().GameData()), m_saves, m_saves.LastPort()))
         m_saves.RememberPort(m_player.Port());
     // The play windows go with the main window, so the process ends with it.
-    QObject::connect(&frame, &CMainFrame::Closing, &frame, [this] { ClosePlayWindows(); });
+    // A resolution under way stops with it too.
+    QObject::connect(&frame, &CMainFrame::Closing, &frame, [this] {
+        stopResolving();
+        ClosePlayWindows();
+    });
 }
 
-GameCentre::~GameCentre() { ClosePlayWindows(); }
+GameCentre::~GameCentre()
+{
+    stopResolving();
+    ClosePlayWindows();
+}
+
+void GameCentre::stopResolving()
+{
+    // Its job is stopped and left to end on its own; nobody is told.
+    delete m_resolving.data();
+}
+
+template <typename Outcome> void GameCentre::runTask(ResolverTask<Outcome> task, std::function<void(Outcome)> done)
+{
+    if (task.now) {
+        done(std::move(*task.now));
+        return;
+    }
+    m_resolving = CTransferDialog::Watch<Outcome>(
+        std::move(task.caption), std::move(task.work),
+        [this, stopped = std::move(task.stopped), done = std::move(done)](std::optional<Outcome> outcome) {
+            m_resolving = nullptr;
+            done(outcome ? std::move(*outcome) : stopped());
+        },
+        &m_frame);
+}
 
 const MainConfig& GameCentre::Config() const { return m_frame.Config(); }
 
@@ -65,14 +92,33 @@ void GameCentre::Install()
 
 CGamePlayDlg* GameCentre::PlayGame(const std::string& name, const std::string& pageUrl)
 {
-    std::optional<GameDataFile> game = m_resolver.ResolveGame(name, pageUrl);
-    if (!game)
+    if (m_resolving)
         return nullptr;
+    ResolverTask<GameResolution> task = m_resolver.ResolveGame(name, pageUrl);
+    if (task.now)
+        return openGame(name, pageUrl, std::move(*task.now));
+    runTask<GameResolution>(std::move(task),
+        [this, name, pageUrl](GameResolution resolved) { openGame(name, pageUrl, std::move(resolved)); });
+    return nullptr;
+}
+
+CGamePlayDlg* GameCentre::openGame(const std::string& name, const std::string& pageUrl, GameResolution resolved)
+{
+    if (!resolved.Playable()) {
+        m_prompter.ShowMessage(resolved.message);
+        return nullptr;
+    }
     std::erase_if(m_playWindows, [](const QPointer<CGamePlayDlg>& w) { return w.isNull(); });
     auto* window = new CGamePlayDlg(*this);
     m_playWindows.emplace_back(window);
-    window->OpenGame(name, pageUrl, std::move(*game));
+    window->OpenGame(name, pageUrl, std::move(resolved));
     return window;
+}
+
+void GameCentre::startProgramGame(const ProgramGameOutcome& prepared)
+{
+    if (!m_resolver.StartProgramGame(prepared))
+        m_prompter.ShowMessage(prepared.message);
 }
 
 void GameCentre::OpenGamePage(const std::string& urlTemplate, const std::string& keyword, const std::string& category,
@@ -125,7 +171,10 @@ void GameCentre::RunItem(const GameItem& item)
     if (item.kind == "url") {
         m_frame.OpenPage(item.param2, true);
     } else if (item.kind == "exe") {
-        m_resolver.RunProgramGame(item.title, item.param1, item.param2, item.param3);
+        if (!m_resolving)
+            runTask<ProgramGameOutcome>(
+                m_resolver.PrepareProgramGame(item.title, item.param1, item.param2, item.param3),
+                [this](ProgramGameOutcome prepared) { startProgramGame(prepared); });
     } else if (item.kind == "flash" || item.kind == "flash_search") {
         std::string category = item.param1;
         std::string keyword = "search_key_none";

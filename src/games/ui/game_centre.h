@@ -11,6 +11,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     // The play windows that are open, oldest first.
     std::vector<CGamePlayDlg*> PlayWindows() const;
     void ClosePlayWindows();
+    // The transfer window of a resolution under way (one at a time), or none.
+    CTransferDialog* Resolving() const { return m_resolving.data(); }
     // A game page: the list of a personal list (shown again, refilled, when
     // it is open) or a search or category (a page of its own each time).
     void OpenGamePage(const std::string& urlTemplate, const std::string& keyword, const std::string& category,
@@ -47,8 +50,10 @@ public:
     GameCentreData& Data() override { return m_data; }
     const MainConfig& Config() const override;
     IPrompter& Prompter() override { return m_prompter; }
-    GameResolver& Resolver() override { return m_resolver; }
+    const GameResolver& Resolver() const { return m_resolver; }
     PlayerServer& Player() override { return m_player; }
+    // The window at once for a game resolved before; for one to fetch, none
+    // until its transfer window has fetched it.
     CGamePlayDlg* PlayGame(const std::string& name, const std::string& pageUrl) override;
     void OpenSearchPage(const std::string& keyword, const std::string& category) override;
     void RunItem(const GameItem& item) override;
@@ -61,12 +66,19 @@ public:
     const InstallFolder& Folder() const;
 
 private:
+    // Runs a resolver's task and hands its outcome to `done`: at once, or
+    // from its transfer window when its job ends or the user stops it.
+    template <typename Outcome> void runTask(ResolverTask<Outcome> task, std::function<void(Outcome)> done);
+    CGamePlayDlg* openGame(const std::string& name, const std::string& pageUrl, GameResolution resolved);
+    void startProgramGame(const ProgramGameOutcome& prepared);
+    void stopResolving();
+
     GameCentreData& m_data;
     CMainFrame& m_frame;
     IPlatform& m_platform;
     IPrompter& m_prompter;
-    DialogTransferRunner m_transfers;
     GameResolver m_resolver;
+    QPointer<CTransferDialog> m_resolving;
     GameSaves m_saves;
     PlayerServer m_player;
     std::vector<QPointer<CGamePlayDlg>> m_playWindows;

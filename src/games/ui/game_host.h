@@ -8,7 +8,6 @@ class QWidget;
 namespace vantor {
 
 class CGamePlayDlg;
-class GameResolver;
 class IPrompter;
 class MainConfig;
 class PlayerServer;
@@ -25,10 +24,11 @@ public:
     virtual GameCentreData& Data() = 0;
     virtual const MainConfig& Config() const = 0;
     virtual IPrompter& Prompter() = 0;
-    virtual GameResolver& Resolver() = 0;
     virtual PlayerServer& Player() = 0;
 
-    // Resolves a game and opens its play window; the window, or none.
+    // Resolves a game and opens its play window (a game to fetch, once its
+    // transfer window has fetched it); the window when it opened at once, or
+    // none.
     virtual CGamePlayDlg* PlayGame(const std::string& name, const std::string& pageUrl) = 0;
     // A search from the home panel: a new page that lists what was found.
     virtual void OpenSearchPage(const std::string& keyword, const std::string& category) = 0;

@@ -5,7 +5,6 @@
 #include "core/section_file.h"
 #include "core/text_utils.h"
 #include "games/game_centre.h"
-#include "games/resolver.h"
 #include "games/ui/game_host.h"
 #include "gui/dialog_keys.h"
 #include "gui/qt_text.h"
@@ -60,15 +59,15 @@ CGamePlayDlg::CGamePlayDlg(IGameHost& centre)
 
 CGamePlayDlg::~CGamePlayDlg() { savePlacement(); }
 
-void CGamePlayDlg::OpenGame(const std::string& name, const std::string& pageUrl, GameDataFile game)
+void CGamePlayDlg::OpenGame(const std::string& name, const std::string& pageUrl, GameResolution resolved)
 {
     setWindowTitle(FromGbk(name));
     m_name = name;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = screen != nullptr ? screen->size() : QSize(1024, 768);
-    const std::string dataPath = m_centre.Resolver().GameDataPath(pageUrl);
-    m_data = std::move(game);
-    const std::string gameFile = m_centre.Resolver().GameFilePath(m_data.flashUrl);
+    m_data = std::move(resolved.game);
+    m_dataPath = std::move(resolved.dataPath);
+    const std::string gameFile = std::move(resolved.gameFile);
     CheckPlacement(m_data, size.width(), size.height());
     m_pageUrl = pageUrl;
     // The window opens on top (see below), so it is never framed twice.
@@ -79,8 +78,9 @@ void CGamePlayDlg::OpenGame(const std::string& name, const std::string& pageUrl,
     PlaceWindowFrame(*this, {m_data.left, m_data.top, m_data.left + m_data.width, m_data.top + m_data.height});
     show();
     // The game's data file remembers the window; one that cannot be written
-    // only forgets it.
-    (void)WriteFileAtomic(dataPath, m_data.Serialize());
+    // only forgets it (a game just downloaded: its page is read again next time).
+    if (!WriteFileAtomic(m_dataPath, m_data.Serialize()) && resolved.what == GameResolved::Downloaded)
+        std::fprintf(stderr, "vantorhub: a game's data file could not be written; its page is read again next time\n");
 
     if (ShowsAsWebPage(m_data.flashUrl)) {
         m_game->Navigate(m_data.flashUrl);
@@ -178,7 +178,7 @@ void CGamePlayDlg::savePlacement()
     m_data.top = frame.top;
     m_data.width = frame.Width();
     m_data.height = frame.Height();
-    (void)WriteFileAtomic(m_centre.Resolver().GameDataPath(m_pageUrl), m_data.Serialize()); // as above
+    (void)WriteFileAtomic(m_dataPath, m_data.Serialize()); // as above
 }
 
 void CGamePlayDlg::closeEvent(QCloseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "games/centre_logic.h"
+#include "games/resolver.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -27,9 +28,11 @@ public:
     explicit CGamePlayDlg(IGameHost& centre);
     ~CGamePlayDlg() override;
 
-    // Shows a resolved game from its data record (the resolver checked that
-    // its file is there), placed where it was last.
-    void OpenGame(const std::string& name, const std::string& pageUrl, GameDataFile game);
+    // Shows a game the resolver found playable (its file is there), placed
+    // where it was last, at the paths the resolution gives. The data file is
+    // written with the placement: once as the window opens (for a game just
+    // downloaded, the first time), once as it closes.
+    void OpenGame(const std::string& name, const std::string& pageUrl, GameResolution resolved);
     void ToggleTopmost();
     void AddToFavourites();
     void ShowReadme();
@@ -52,6 +55,7 @@ private:
 
     IGameHost& m_centre;
     GameDataFile m_data;
+    std::string m_dataPath;
     std::string m_name;
     std::string m_pageUrl;
     std::string m_category;

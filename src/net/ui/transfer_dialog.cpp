@@ -23,9 +23,23 @@ const QString& busyText()
 
 } // namespace
 
-CTransferDialog::CTransferDialog(TransferRequest request, QWidget* parent)
+CTransferDialog::CTransferDialog(TransferRequest request, QWidget* parent) : CTransferDialog(request.caption, parent)
+{
+    m_outcome.mode = request.mode;
+    watch(std::make_unique<WatchedJob<TransferOutcome>>(
+        TransferWork(std::move(request)),
+        [this](std::optional<TransferOutcome> outcome) {
+            if (outcome)
+                m_outcome = std::move(*outcome);
+            else
+                m_outcome.stopped = true;
+        },
+        this));
+}
+
+CTransferDialog::CTransferDialog(std::string caption, QWidget* parent)
     : QDialog(parent),
-      m_request(std::move(request)),
+      m_caption(std::move(caption)),
       m_busyLine(new QLabel(busyText(), this)),
       m_bar(new QProgressBar(this)),
       m_counter(new CElidedLabel(busyText(), this)),
@@ -50,24 +64,28 @@ CTransferDialog::CTransferDialog(TransferRequest request, QWidget* parent)
 
 CTransferDialog::~CTransferDialog()
 {
-    // A transfer still running is stopped and left to end on its own.
-    if (m_job)
-        m_job->Release(true);
+    // A job still running is stopped and left to end on its own.
+    if (!m_over)
+        m_job->Release();
+}
+
+void CTransferDialog::watch(std::unique_ptr<Watched> job)
+{
+    m_job = std::move(job);
+    // The job never touches the window: its progress comes as news.
+    connect(&m_job->Relay(), &CJobRelay::Progressed, this, &CTransferDialog::takeNews);
+    connect(&m_job->Relay(), &CJobRelay::Ended, this, &CTransferDialog::ended);
 }
 
 void CTransferDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_job)
+    if (m_started)
         return;
-    if (!m_request.caption.empty())
-        setWindowTitle(FromGbk(m_request.caption));
-    m_outcome.mode = m_request.mode;
-    // The worker never touches the window: its progress comes as news.
-    m_job = std::make_unique<QueuedJob<DownloadNews, TransferOutcome>>(TransferWork(m_request), this);
-    connect(&m_job->Relay(), &CJobRelay::Progressed, this, &CTransferDialog::takeNews);
-    connect(&m_job->Relay(), &CJobRelay::Ended, this, &CTransferDialog::ended);
-    m_job->Start(kTransferThreadName);
+    m_started = true;
+    if (!m_caption.empty())
+        setWindowTitle(FromGbk(m_caption));
+    m_job->Start();
     m_busyTimer->start(kBusyIntervalMs);
 }
 
@@ -79,7 +97,11 @@ void CTransferDialog::animate()
 
 void CTransferDialog::takeNews()
 {
+    if (m_over)
+        return;
     const DownloadNews news = m_job->TakeNews();
+    if (news.caption && !news.caption->empty())
+        setWindowTitle(FromGbk(*news.caption));
     ShowDownloadNews(*m_bar, m_total, news);
     if (news.label && !news.label->empty())
         m_counter->setText(FromGbk(*news.label));
@@ -87,20 +109,25 @@ void CTransferDialog::takeNews()
 
 void CTransferDialog::ended()
 {
+    if (m_over)
+        return;
+    m_over = true;
     m_busyTimer->stop();
-    m_outcome = m_job->TakeOutcome().result;
     accept();
+    // The window is closed before its owner hears of the result.
+    m_job->Finish();
 }
 
 void CTransferDialog::Stop()
 {
-    if (m_job)
-        m_job->Release(true);
+    if (m_over)
+        return;
+    m_over = true;
     m_busyTimer->stop();
     m_stopButton->setEnabled(false);
     m_stopButton->setText(QString::fromUtf8("正在停止"));
-    m_outcome.stopped = true;
     QDialog::reject();
+    m_job->Stopped();
 }
 
 void CTransferDialog::reject()
