@@ -210,11 +210,13 @@ int FileDigest(const std::string& path, std::string& buffer)
     fs::InputFile file;
     if (!file.Open(ToNativePath(path)))
         return -1;
-    // The file is streamed in large chunks: memory use does not depend on its size,
-    // and few system calls keep the digest close to the speed of the memory.
-    // One buffer per thread, kept: an update digests thousands of small files,
-    // and a fresh buffer each time costs a mapping and its page faults.
-    constexpr std::size_t kChunk = 256 * 1024;
+    // The file is streamed in chunks that stay in the processor's cache
+    // between the copy out of the page cache and the digest reading them (a
+    // 256 KiB chunk does not, and the copy then costs three times as much):
+    // memory use does not depend on the file's size. One buffer per thread,
+    // kept: an update digests thousands of small files, and a fresh buffer
+    // each time costs a mapping and its page faults.
+    constexpr std::size_t kChunk = 64 * 1024;
     thread_local const std::unique_ptr<char[]> chunk(new char[kChunk]);
     CMd5 md5;
     for (;;) {
