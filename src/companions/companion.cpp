@@ -183,7 +183,7 @@ int CompanionInstaller::FindInstalledCompanion(const std::string& id, const std:
 
 int CompanionInstaller::sendToWebsite(const Companion& companion)
 {
-    const std::string page = CompanionHomePage(m_settings.Get(settings::Website), companion.id);
+    const std::string page = CompanionHomePage(m_settings.website, companion.id);
     m_services.prompter.ShowMessage(Gbk("请到Dovetal网官网去下载安装《") + companion.name + Gbk("》") + "\r\n" + page);
     if (m_services.openPage)
         m_services.openPage(page);
@@ -196,8 +196,8 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     TransferRequest ask;
     ask.caption = Gbk("安装 - ") + companion.name;
     ask.mode = TransferMode::TextAlt;
-    ask.url = CompanionManifestUrl(m_settings.Get(settings::SetupService), companion.id, companion.name);
-    ask.limits = m_settings.Limits();
+    ask.url = CompanionManifestUrl(m_settings.setupService, companion.id, companion.name);
+    ask.limits = m_settings.limits;
     // The reply and the package come over one connection where they share a server.
     ask.connection = std::make_shared<CWebDownloader>();
     const TransferOutcome reply = m_services.transfers.Run(ask);
@@ -211,11 +211,10 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     // end marker unless the key signed it for this very companion, with a
     // serial not below the last one installed, and names the package's
     // SHA-256 and length.
-    std::string minimumWarning; // said by the launcher, which reads the same setting
+    // A lowest serial that is no whole number is the launcher's to tell.
     const std::string root = fs::CanonicalFolder(ToNativePath(m_programFolder.Root()));
-    ReleaseTrust trust(m_settings.Get(settings::UpdatePublicKey), &m_services.platform.Registry(), root,
-        static_cast<unsigned long long>(std::max<std::int64_t>(m_settings.MinReleaseSerial(minimumWarning), 0)),
-        root + InstallFolder::kTrustRecord);
+    ReleaseTrust trust(m_settings.updatePublicKey, &m_services.platform.Registry(), root,
+        static_cast<unsigned long long>(m_settings.minReleaseSerial), root + InstallFolder::kTrustRecord);
     std::optional<ReleaseTrust::CompanionRelease> release;
     if (manifest && trust.Enabled()) {
         std::string why;
@@ -256,7 +255,7 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
         download.expectedDigest = manifest->digest;
         download.destination = manifest->localPath;
         download.workFolder = m_programFolder.Data();
-        download.limits = m_settings.Limits();
+        download.limits = m_settings.limits;
         download.connection = ask.connection;
         if (trust.Enabled()) {
             // The package is checked as it is unpacked from its archive: its

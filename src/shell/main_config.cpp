@@ -51,20 +51,16 @@ std::vector<std::string> MainConfig::ListedPageLines() const { return list("[NEW
 
 std::string MainConfig::DefaultPageAddress() const
 {
-    const std::string address
-        = valueOr("[DEFAULT_NULL_URL]", m_settings.Get(settings::Website) + "/duza/main.asp?flagnew");
+    const std::string address = valueOr("[DEFAULT_NULL_URL]", m_settings.website + "/duza/main.asp?flagnew");
     return ReplaceAll(address, "LOCAL_EXE_PATH", m_folder.Root());
 }
 
 int MainConfig::PlanEditorBrowserWidth() const { return widthOr("[MODIFY_WND_WIDTH]", 300); }
 std::string MainConfig::PlanEditorAddress() const { return valueOr("[MODIFY_URL]", "about:blank"); }
-std::string MainConfig::OnlineGamesAddress() const
-{
-    return valueOr("[BUTTON_ZX_URL_V2]", m_settings.Get(settings::GameSite) + "/");
-}
+std::string MainConfig::OnlineGamesAddress() const { return valueOr("[BUTTON_ZX_URL_V2]", m_settings.gameSite + "/"); }
 std::string MainConfig::DirectoryAddress() const
 {
-    return valueOr("[BUTTON_WZ_URL_V2]", m_settings.Get(settings::DirectorySite) + "/?gc");
+    return valueOr("[BUTTON_WZ_URL_V2]", m_settings.directorySite + "/?gc");
 }
 std::string MainConfig::FavouritesAddress() const { return valueOr("[BUTTON_SC_URL_V2]", Gbk("about:我的游戏收藏")); }
 
@@ -73,15 +69,15 @@ int MainConfig::FavouritesBrowserWidth() const { return widthOrZero("[BUTTON_SC_
 std::string MainConfig::FavouritesTitle() const { return valueOr("[BUTTON_SC_TITLE_V2]", Gbk("我的游戏收藏")); }
 std::string MainConfig::ShoppingAddress() const
 {
-    return valueOr("[BUTTON_BUY_URL_V2]", m_settings.Get(settings::ShoppingSite) + "/?gc");
+    return valueOr("[BUTTON_BUY_URL_V2]", m_settings.shoppingSite + "/?gc");
 }
 std::string MainConfig::PicturesAddress() const
 {
-    return valueOr("[BUTTON_TK_URL_V2]", m_settings.Get(settings::PictureSite) + "/?gc");
+    return valueOr("[BUTTON_TK_URL_V2]", m_settings.pictureSite + "/?gc");
 }
 std::string MainConfig::SuggestionAddress() const
 {
-    return valueOr("[BUTTON_JY_URL_V2]", m_settings.Get(settings::Website) + "/club/addjy.asp?soft=Vantor");
+    return valueOr("[BUTTON_JY_URL_V2]", m_settings.website + "/club/addjy.asp?soft=Vantor");
 }
 
 std::string MainConfig::CategoryPageTemplate() const
@@ -95,14 +91,13 @@ std::vector<std::string> MainConfig::HomeItemLines() const { return list("[GAME_
 
 std::string MainConfig::CleanerPageAddress() const
 {
-    return valueOr("[CLEAR_CONFIG_URL]", m_settings.Get(settings::CleanerPageHost) + "/brisko_main.asp?brisko");
+    return valueOr("[CLEAR_CONFIG_URL]", m_settings.cleanerPageHost + "/brisko_main.asp?brisko");
 }
 
 std::string MainConfig::PlayPageTemplate() const
 {
     return valueOr("[PLAY_GAME_URL]",
-        m_settings.Get(settings::PlayPageHost)
-            + "/gamecenter/playgame.asp?n=***NAME***&c=***CLASS***&u=***FLASH***&u=***GAME***");
+        m_settings.playPageHost + "/gamecenter/playgame.asp?n=***NAME***&c=***CLASS***&u=***FLASH***&u=***GAME***");
 }
 
 std::vector<std::string> MainConfig::ReadmeReplacements() const

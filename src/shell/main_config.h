@@ -9,7 +9,7 @@ namespace vantor {
 
 // The keys of data/main.htm that the main window reads, each read afresh at
 // every use, with its default. Addresses on the maker's sites take their
-// hosts from the installation's settings.
+// hosts from the installation's settings, read once as the program started.
 class MainConfig {
 public:
     MainConfig(Settings settings, InstallFolder folder)
