@@ -12,6 +12,7 @@
 #include "core/registry_key.h"
 #include "core/release_trust.h"
 #include "core/section_file.h"
+#include "core/setup_reply_keys.h"
 #include "core/text_utils.h"
 
 #include <algorithm>
@@ -23,7 +24,8 @@ namespace vantor {
 
 namespace {
 
-constexpr std::string_view kEndMarker = "END_DIDIZO_INFO";
+// The value of a companion's record that names the folder it is installed in.
+constexpr const char* kInstalledPathValue = "path";
 
 std::string installFailedText()
 {
@@ -55,11 +57,11 @@ std::string CompanionManifestUrl(std::string_view setupService, std::string_view
 std::optional<CompanionManifest> ReadCompanionManifest(
     const std::string& reply, const std::string& programFolder, const std::string& programsFolder)
 {
-    if (reply.find(kEndMarker) == std::string::npos)
+    if (reply.find(setup_reply::End) == std::string::npos)
         return std::nullopt;
     CSectionFile file;
     file.Reader().SetText(reply);
-    std::istringstream fields(file.GetValue("[FILE]"));
+    std::istringstream fields(file.GetValue(setup_reply::File.marker));
     CompanionManifest m;
     if (!(fields >> m.digest >> m.localPath >> m.url))
         return std::nullopt;
@@ -101,7 +103,7 @@ void RegisterShortcuts(IPlatform& platform, const std::string& installFolder, co
     key.SetRoot(RegistryRoot::LocalMachine);
     key.CreateKey(CompanionKeyPath(companion.id));
     key.WriteString("ver", "1.00");
-    key.WriteString("path", installFolder);
+    key.WriteString(kInstalledPathValue, installFolder);
 }
 
 std::string DefaultBrowserQuestion(const Companion& companion)
@@ -174,7 +176,7 @@ int CompanionInstaller::FindInstalledCompanion(const std::string& id, const std:
     CRegistryKey key(m_services.platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
     key.OpenKey(CompanionKeyPath(id), 1);
-    const std::string path = key.ReadString("path", "");
+    const std::string path = key.ReadString(kInstalledPathValue, "");
     if (path.empty() || !FileExists(path + program))
         return 1;
     m_services.platform.StartProgram(path + program, {}, path);

@@ -10,6 +10,7 @@
 #include "common/write_behind.h"
 #include "common/zip_extract.h"
 #include "core/charsets.h"
+#include "core/main_htm_keys.h"
 #include "core/settings.h"
 #include "launcher/digests_ahead.h"
 #include "launcher/manifest_reader.h"
@@ -239,7 +240,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     const int fetched = client.DownloadToString(ManifestUrl(updateServer), reply);
     // The end marker must occur somewhere past the very start (a reply that
     // starts with it and holds it again later is whole).
-    bool whole = reply.find("[HTML_END]", 1) != std::string::npos;
+    bool whole = reply.find(main_htm::HtmlEnd, 1) != std::string::npos;
     // A reply that is not text is never read as one.
     if (const std::string unreadable = client.UnreadableReason(reply); !unreadable.empty()) {
         report.refusal = "the manifest " + unreadable;
@@ -280,8 +281,9 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     }
     if (!whole) {
         if (report.refusal.empty())
-            report.refusal = reply.empty() ? "the update server's reply is empty"
-                                           : "the update server's reply is no manifest (it holds no [HTML_END])";
+            report.refusal = reply.empty()
+                ? "the update server's reply is empty"
+                : "the update server's reply is no manifest (it holds no " + std::string(main_htm::HtmlEnd) + ")";
         return report;
     }
     // The manifest is written beside data/main.htm and on the disk before the
