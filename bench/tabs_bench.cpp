@@ -60,8 +60,8 @@ int main(int argc, char* argv[])
     vantor::test::RecordingPrompter prompter;
     vantor::WindowPlacement placement = vantor::WindowPlacement::Default(1280, 800);
     auto frame = std::make_unique<vantor::CMainFrame>(placement,
-        vantor::MainConfig(vantor::Settings(dir / "vantor.ini"), vantor::InstallFolder(dir.string() + "/")), platform,
-        prompter);
+        vantor::MainConfig(vantor::Settings::Read(dir / "vantor.ini"), vantor::InstallFolder(dir.string() + "/")),
+        platform, prompter);
     frame->OpenInitialPages();
     frame->show();
     QCoreApplication::processEvents();

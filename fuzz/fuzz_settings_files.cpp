@@ -29,9 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const InstallFolder folder(scratch);
     const Settings settings = Settings::ForInstallation(folder);
-    settings.Get(settings::UpdateServer);
-    settings.Get(settings::Website);
-    settings.Limits();
     const MainConfig config(settings, folder);
     config.MainPageAddress();
     config.DefaultPageAddress();

@@ -1,6 +1,7 @@
 #include "cleaner/small_tools.h"
 
 #include "core/charsets.h"
+#include "core/main_htm_keys.h"
 #include "core/registry_key.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
@@ -80,8 +81,10 @@ std::vector<RecommendEntry> ParseRecommendList(const std::vector<std::string>& l
 std::vector<RecommendEntry> LoadRecommendList(const std::string& mainHtmPath)
 {
     CSectionFile file;
-    std::vector<std::string> lines;
-    if (file.Load(mainHtmPath) != 0 || file.GetList("[RECOMMEND_LIST_BEGIN]", "[RECOMMEND_LIST_END]", lines, 100) == 0)
+    if (file.Load(mainHtmPath) != 0)
+        return DefaultRecommendList();
+    std::vector<std::string> lines = file.GetLines(main_htm::RecommendList);
+    if (lines.empty())
         return DefaultRecommendList();
     std::erase_if(lines, [](const std::string& l) { return l.empty(); });
     return ParseRecommendList(lines);

@@ -12,6 +12,7 @@
 #include "core/registry_key.h"
 #include "core/release_trust.h"
 #include "core/section_file.h"
+#include "core/setup_reply_keys.h"
 #include "core/text_utils.h"
 
 #include <algorithm>
@@ -23,7 +24,8 @@ namespace vantor {
 
 namespace {
 
-constexpr std::string_view kEndMarker = "END_DIDIZO_INFO";
+// The value of a companion's record that names the folder it is installed in.
+constexpr const char* kInstalledPathValue = "path";
 
 std::string installFailedText()
 {
@@ -55,11 +57,11 @@ std::string CompanionManifestUrl(std::string_view setupService, std::string_view
 std::optional<CompanionManifest> ReadCompanionManifest(
     const std::string& reply, const std::string& programFolder, const std::string& programsFolder)
 {
-    if (reply.find(kEndMarker) == std::string::npos)
+    if (reply.find(setup_reply::End) == std::string::npos)
         return std::nullopt;
     CSectionFile file;
     file.Reader().SetText(reply);
-    std::istringstream fields(file.GetValue("[FILE]"));
+    std::istringstream fields(file.GetValue(setup_reply::File.marker));
     CompanionManifest m;
     if (!(fields >> m.digest >> m.localPath >> m.url))
         return std::nullopt;
@@ -101,7 +103,7 @@ void RegisterShortcuts(IPlatform& platform, const std::string& installFolder, co
     key.SetRoot(RegistryRoot::LocalMachine);
     key.CreateKey(CompanionKeyPath(companion.id));
     key.WriteString("ver", "1.00");
-    key.WriteString("path", installFolder);
+    key.WriteString(kInstalledPathValue, installFolder);
 }
 
 std::string DefaultBrowserQuestion(const Companion& companion)
@@ -174,7 +176,7 @@ int CompanionInstaller::FindInstalledCompanion(const std::string& id, const std:
     CRegistryKey key(m_services.platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
     key.OpenKey(CompanionKeyPath(id), 1);
-    const std::string path = key.ReadString("path", "");
+    const std::string path = key.ReadString(kInstalledPathValue, "");
     if (path.empty() || !FileExists(path + program))
         return 1;
     m_services.platform.StartProgram(path + program, {}, path);
@@ -183,7 +185,7 @@ int CompanionInstaller::FindInstalledCompanion(const std::string& id, const std:
 
 int CompanionInstaller::sendToWebsite(const Companion& companion)
 {
-    const std::string page = CompanionHomePage(m_settings.Get(settings::Website), companion.id);
+    const std::string page = CompanionHomePage(m_settings.website, companion.id);
     m_services.prompter.ShowMessage(Gbk("请到Dovetal网官网去下载安装《") + companion.name + Gbk("》") + "\r\n" + page);
     if (m_services.openPage)
         m_services.openPage(page);
@@ -196,8 +198,8 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     TransferRequest ask;
     ask.caption = Gbk("安装 - ") + companion.name;
     ask.mode = TransferMode::TextAlt;
-    ask.url = CompanionManifestUrl(m_settings.Get(settings::SetupService), companion.id, companion.name);
-    ask.limits = m_settings.Limits();
+    ask.url = CompanionManifestUrl(m_settings.setupService, companion.id, companion.name);
+    ask.limits = m_settings.limits;
     // The reply and the package come over one connection where they share a server.
     ask.connection = std::make_shared<CWebDownloader>();
     const TransferOutcome reply = m_services.transfers.Run(ask);
@@ -211,11 +213,10 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     // end marker unless the key signed it for this very companion, with a
     // serial not below the last one installed, and names the package's
     // SHA-256 and length.
-    std::string minimumWarning; // said by the launcher, which reads the same setting
+    // A lowest serial that is no whole number is the launcher's to tell.
     const std::string root = fs::CanonicalFolder(ToNativePath(m_programFolder.Root()));
-    ReleaseTrust trust(m_settings.Get(settings::UpdatePublicKey), &m_services.platform.Registry(), root,
-        static_cast<unsigned long long>(std::max<std::int64_t>(m_settings.MinReleaseSerial(minimumWarning), 0)),
-        root + InstallFolder::kTrustRecord);
+    ReleaseTrust trust(m_settings.updatePublicKey, &m_services.platform.Registry(), root,
+        static_cast<unsigned long long>(m_settings.minReleaseSerial), root + InstallFolder::kTrustRecord);
     std::optional<ReleaseTrust::CompanionRelease> release;
     if (manifest && trust.Enabled()) {
         std::string why;
@@ -256,7 +257,7 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
         download.expectedDigest = manifest->digest;
         download.destination = manifest->localPath;
         download.workFolder = m_programFolder.Data();
-        download.limits = m_settings.Limits();
+        download.limits = m_settings.limits;
         download.connection = ask.connection;
         if (trust.Enabled()) {
             // The package is checked as it is unpacked from its archive: its

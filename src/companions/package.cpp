@@ -16,6 +16,9 @@ namespace vantor {
 
 namespace {
 
+// How install.log begins the line of each entry, before its name.
+constexpr std::string_view kLogEntry = "[FILE] ";
+
 std::int32_t readInt32(const unsigned char* p)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
@@ -148,7 +151,7 @@ int UnpackPackage(const std::string& packagePath, const std::string& installFold
         // A name with a control byte is neither written nor named (its line
         // breaks would add lines of the package's choosing).
         if (!HasControlByte(e.name)) {
-            const std::string line = "[FILE] " + e.name + "\r\n";
+            const std::string line = std::string(kLogEntry) + e.name + "\r\n";
             log.Write(line.data(), line.size());
         }
         const std::string target = IsSafeEntryName(e.name) ? entryTarget(folder, e.name) : std::string();

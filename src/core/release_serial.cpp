@@ -1,6 +1,7 @@
 #include "core/release_serial.h"
 
 #include "common/release_signature.h"
+#include "core/main_htm_keys.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
 
@@ -13,8 +14,8 @@ PublishedRelease PublishedRelease::FromManifest(std::string manifest)
     PublishedRelease release;
     CSectionFile file;
     file.Reader().SetText(std::move(manifest));
-    const std::string serial = file.GetValue("[RELEASE_SERIAL]");
-    release.nextKey = file.GetValue("[NEXT_PUBLIC_KEY]");
+    const std::string serial = file.GetValue(main_htm::ReleaseSerial.marker);
+    release.nextKey = file.GetValue(main_htm::NextPublicKey.marker);
     release.manifest = file.Reader().TakeText();
     long long value = 0;
     if (!serial.empty())

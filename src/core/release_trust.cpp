@@ -4,8 +4,10 @@
 
 #include "common/file_system.h"
 #include "common/release_signature.h"
+#include "core/main_htm_keys.h"
 #include "core/registry_key.h"
 #include "core/section_file.h"
+#include "core/setup_reply_keys.h"
 
 #include <cstdlib>
 #include <vector>
@@ -37,9 +39,19 @@ ReleaseTrust::ReleaseTrust(std::string configuredKey, IRegistry* registry, std::
 
 namespace {
 
-constexpr std::pair<const char*, std::string_view> kLocalFields[]
-    = {{"[CONFIGURED_KEY]", "ConfiguredKey"}, {"[PUBLIC_KEY]", "PublicKey"}, {"[NEXT_PUBLIC_KEY]", "NextPublicKey"},
-        {"[RELEASE_SERIAL]", "ReleaseSerial"}, {"[RELEASE_DIGEST]", "ReleaseDigest"}};
+// A field of the trust record: its marker in the installation's own copy
+// and the name of its value in the registry store.
+struct RecordField {
+    std::string_view marker;
+    const char* valueName;
+};
+constexpr RecordField kConfiguredKey {"[CONFIGURED_KEY]", "ConfiguredKey"};
+constexpr RecordField kPublicKey {"[PUBLIC_KEY]", "PublicKey"};
+constexpr RecordField kNextPublicKey {"[NEXT_PUBLIC_KEY]", "NextPublicKey"};
+constexpr RecordField kReleaseSerial {"[RELEASE_SERIAL]", "ReleaseSerial"};
+constexpr RecordField kReleaseDigest {"[RELEASE_DIGEST]", "ReleaseDigest"};
+// The copy's last line: a copy without it was cut short.
+constexpr std::string_view kRecordEnd = "[RECORD_END]";
 
 } // namespace
 
@@ -52,16 +64,16 @@ bool ReleaseTrust::loadLocal(Stored& stored) const
     fs::InputFile file;
     if (!file.Open(m_localRecord) || file.Size() > 64 * 1024 || !file.ReadAll(text))
         return false;
-    if (text.find("[RECORD_END]") == std::string::npos)
+    if (text.find(kRecordEnd) == std::string::npos)
         return false; // cut short
     CSectionFile record;
     record.Reader().SetText(text);
     stored.kept = true;
-    stored.configuredKey = record.GetValue("[CONFIGURED_KEY]");
-    stored.current = record.GetValue("[PUBLIC_KEY]");
-    stored.next = record.GetValue("[NEXT_PUBLIC_KEY]");
-    stored.serial = record.GetValue("[RELEASE_SERIAL]");
-    stored.digest = record.GetValue("[RELEASE_DIGEST]");
+    stored.configuredKey = record.GetValue(kConfiguredKey.marker);
+    stored.current = record.GetValue(kPublicKey.marker);
+    stored.next = record.GetValue(kNextPublicKey.marker);
+    stored.serial = record.GetValue(kReleaseSerial.marker);
+    stored.digest = record.GetValue(kReleaseDigest.marker);
     unsigned long long serial = 0;
     return !stored.configuredKey.empty() && wholeNumber(stored.serial, serial);
 }
@@ -99,9 +111,9 @@ ReleaseTrust::Stored ReleaseTrust::loadRegistry() const
             key.SetRoot(RegistryRoot::CurrentUser);
             if (key.OpenKey(path, 0) == 0)
                 continue;
-            stored = {true, key.ReadString("ConfiguredKey", ""), key.ReadString("PublicKey", ""),
-                key.ReadString("NextPublicKey", ""), key.ReadString("ReleaseSerial", ""),
-                key.ReadString("ReleaseDigest", "")};
+            stored = {true, key.ReadString(kConfiguredKey.valueName, ""), key.ReadString(kPublicKey.valueName, ""),
+                key.ReadString(kNextPublicKey.valueName, ""), key.ReadString(kReleaseSerial.valueName, ""),
+                key.ReadString(kReleaseDigest.valueName, "")};
             own = path == m_keyPath;
             break;
         }
@@ -120,11 +132,13 @@ bool ReleaseTrust::save(const Stored& before, const Stored& after) const
     if (!m_localRecord.empty()) {
         // The copy beside the installation first: a release is remembered
         // in both places or taken as refused.
+        const std::pair<const RecordField*, const std::string*> copy[]
+            = {{&kConfiguredKey, &after.configuredKey}, {&kPublicKey, &after.current}, {&kNextPublicKey, &after.next},
+                {&kReleaseSerial, &after.serial}, {&kReleaseDigest, &after.digest}};
         std::string text;
-        const std::string* values[] = {&after.configuredKey, &after.current, &after.next, &after.serial, &after.digest};
-        for (std::size_t i = 0; i < std::size(kLocalFields); ++i)
-            text += std::string(kLocalFields[i].first) + "\r\n" + *values[i] + "\r\n";
-        text += "[RECORD_END]\r\n";
+        for (const auto& [field, value] : copy)
+            text += KeyLines(field->marker, *value);
+        text += MarkerLine(kRecordEnd);
         // Written only when it changes: a run that accepts the release it
         // runs already writes nothing.
         std::string present;
@@ -142,9 +156,9 @@ bool ReleaseTrust::save(const Stored& before, const Stored& after) const
     // What changed, in one write of the store (a store that writes value by
     // value gets the serial last: cut short, it never holds a serial beside
     // the digest of another release).
-    const std::pair<const char*, std::string Stored::*> fields[]
-        = {{"ConfiguredKey", &Stored::configuredKey}, {"ReleaseDigest", &Stored::digest},
-            {"PublicKey", &Stored::current}, {"NextPublicKey", &Stored::next}, {"ReleaseSerial", &Stored::serial}};
+    const std::pair<const char*, std::string Stored::*> fields[] = {{kConfiguredKey.valueName, &Stored::configuredKey},
+        {kReleaseDigest.valueName, &Stored::digest}, {kPublicKey.valueName, &Stored::current},
+        {kNextPublicKey.valueName, &Stored::next}, {kReleaseSerial.valueName, &Stored::serial}};
     std::vector<std::pair<std::string, RegistryValue>> values;
     for (const auto& [name, field] : fields) {
         if (before.kept && before.*field == after.*field)
@@ -182,7 +196,7 @@ std::optional<ReleaseTrust::InstalledRelease> ReleaseTrust::installedRelease(std
     CSectionFile current;
     current.Reader().SetText(std::string(installedBytes));
     InstalledRelease release;
-    if (!wholeNumber(current.GetValue("[RELEASE_SERIAL]"), release.serial))
+    if (!wholeNumber(current.GetValue(main_htm::ReleaseSerial.marker), release.serial))
         return std::nullopt;
     release.digest = Sha256Hex(installedBytes);
     return release;
@@ -208,14 +222,14 @@ std::optional<ReleaseTrust::Release> ReleaseTrust::Check(
     case SignatureCheck::Bad: reason = "the manifest's signature is not the publisher's"; return std::nullopt;
     case SignatureCheck::Good: break;
     }
-    if (signedBytes.find("[HTML_END]") == std::string_view::npos) {
+    if (signedBytes.find(main_htm::HtmlEnd) == std::string_view::npos) {
         reason = "the signed manifest has no end marker";
         return std::nullopt;
     }
     CSectionFile manifest;
     manifest.Reader().SetText(std::string(signedBytes));
     unsigned long long serial = 0;
-    if (!wholeNumber(manifest.GetValue("[RELEASE_SERIAL]"), serial)) {
+    if (!wholeNumber(manifest.GetValue(main_htm::ReleaseSerial.marker), serial)) {
         reason = "the signed manifest has no release serial";
         return std::nullopt;
     }
@@ -259,7 +273,7 @@ std::optional<ReleaseTrust::Release> ReleaseTrust::Check(
         after.current = before.next;
         after.next.clear();
     }
-    const std::string named = manifest.GetValue("[NEXT_PUBLIC_KEY]");
+    const std::string named = manifest.GetValue(main_htm::NextPublicKey.marker);
     if (!named.empty() && named != after.current && IsPublicKey(named))
         after.next = named;
     return release;
@@ -297,12 +311,12 @@ std::optional<ReleaseTrust::CompanionRelease> ReleaseTrust::CheckCompanion(
     }
     CSectionFile file;
     file.Reader().SetText(std::string(signedBytes));
-    if (file.GetValue("[ID]") != id) {
+    if (file.GetValue(setup_reply::Id.marker) != id) {
         reason = "the setup reply was signed for another program than " + id;
         return std::nullopt;
     }
     CompanionRelease release {id, 0};
-    if (!wholeNumber(file.GetValue("[RELEASE_SERIAL]"), release.serial)) {
+    if (!wholeNumber(file.GetValue(setup_reply::ReleaseSerial.marker), release.serial)) {
         reason = "the setup reply has no release serial";
         return std::nullopt;
     }
@@ -329,7 +343,7 @@ std::optional<ReleaseTrust::CompanionRelease> ReleaseTrust::CheckCompanion(
         CRegistryKey key(*m_registry);
         key.SetRoot(RegistryRoot::CurrentUser);
         unsigned long long last = 0;
-        if (key.OpenKey(companionKeyPath(id), 0) != 0 && wholeNumber(key.ReadString("ReleaseSerial", ""), last)
+        if (key.OpenKey(companionKeyPath(id), 0) != 0 && wholeNumber(key.ReadString(kReleaseSerial.valueName, ""), last)
             && release.serial < last) {
             reason = "the setup reply's release " + std::to_string(release.serial) + " of " + id
                 + " is older than release " + std::to_string(last) + " installed before";
@@ -346,7 +360,7 @@ bool ReleaseTrust::RememberCompanion(const CompanionRelease& release) const
     CRegistryKey key(*m_registry);
     key.SetRoot(RegistryRoot::CurrentUser);
     return key.OpenKey(companionKeyPath(release.id), 1) != 0
-        && key.WriteString("ReleaseSerial", std::to_string(release.serial)) != 0;
+        && key.WriteString(kReleaseSerial.valueName, std::to_string(release.serial)) != 0;
 }
 
 } // namespace vantor

@@ -205,4 +205,17 @@ int CSectionFile::GetList(std::string_view marker, std::string_view endMarker, s
     return static_cast<int>(items.size());
 }
 
+std::string CSectionFile::Get(const SettingKey<std::string>& key)
+{
+    std::string value = GetValue(key.marker);
+    return value.empty() ? std::string(key.defaultValue) : value;
+}
+
+std::vector<std::string> CSectionFile::GetLines(const SettingList& list)
+{
+    std::vector<std::string> lines;
+    GetList(list.begin, list.end, lines, list.max);
+    return lines;
+}
+
 } // namespace vantor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/setting_key.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +78,10 @@ public:
     // Past the end of the text every further item is empty. Returns the count,
     // which is also `items.size()`.
     int GetList(std::string_view marker, std::string_view endMarker, std::vector<std::string>& items, int max);
+    // A declared text key's value; its default when the marker or a value is missing.
+    std::string Get(const SettingKey<std::string>& key);
+    // A declared list's lines (GetList with its markers and its most).
+    std::vector<std::string> GetLines(const SettingList& list);
 
     CTextReader& Reader() { return m_reader; }
 

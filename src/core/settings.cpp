@@ -9,21 +9,6 @@
 
 namespace vantor {
 
-Settings Settings::ForInstallation(const InstallFolder& folder)
-{
-    if (const char* path = std::getenv(kPathVariable); path != nullptr && *path != '\0')
-        return Settings(FromNativePath(path));
-    return Settings(folder.File(kFileName));
-}
-
-std::string Settings::Get(const SettingKey& key) const
-{
-    CSectionFile file;
-    file.Load(m_path);
-    std::string value = file.GetValue(key.marker);
-    return value.empty() ? std::string(key.defaultValue) : value;
-}
-
 namespace {
 
 // A whole number written plainly (digits only), or 0.
@@ -34,30 +19,60 @@ std::int64_t plainNumber(std::string_view text)
     return ec == std::errc() && end == text.data() + text.size() ? n : 0;
 }
 
+// A whole number above 0, or the key's default.
+std::int64_t number(CSectionFile& file, const SettingKey<std::int64_t>& key)
+{
+    const std::int64_t n = plainNumber(file.GetValue(key.marker));
+    return n > 0 ? n : key.defaultValue;
+}
+
 } // namespace
 
-std::int64_t Settings::GetNumber(const SettingKey& key) const
+Settings Settings::ForInstallation(const InstallFolder& folder)
 {
-    const std::int64_t n = plainNumber(Get(key));
-    return n > 0 ? n : plainNumber(key.defaultValue);
+    if (const char* path = std::getenv(kPathVariable); path != nullptr && *path != '\0')
+        return Read(FromNativePath(path));
+    return Read(folder.File(kFileName));
 }
 
-std::int64_t Settings::MinReleaseSerial(std::string& warning) const
+Settings Settings::Read(const std::string& path)
 {
-    const std::string text = Get(settings::MinReleaseSerial);
-    const std::int64_t n = std::max<std::int64_t>(plainNumber(text), 0);
-    if (n == 0 && text != "0")
-        warning = std::string(settings::MinReleaseSerial.marker) + " \"" + text
+    CSectionFile file;
+    file.Load(path); // none: every default
+    Settings s;
+    s.updateServer = file.Get(settings::UpdateServer);
+    s.website = file.Get(settings::Website);
+    s.gameSite = file.Get(settings::GameSite);
+    s.directorySite = file.Get(settings::DirectorySite);
+    s.shoppingSite = file.Get(settings::ShoppingSite);
+    s.pictureSite = file.Get(settings::PictureSite);
+    s.setupService = file.Get(settings::SetupService);
+    s.playPageHost = file.Get(settings::PlayPageHost);
+    s.cleanerPageHost = file.Get(settings::CleanerPageHost);
+    s.portalAMarker = file.Get(settings::PortalAMarker);
+    s.portalBMarker = file.Get(settings::PortalBMarker);
+    s.portalCMarker = file.Get(settings::PortalCMarker);
+    s.portalDMarker = file.Get(settings::PortalDMarker);
+    s.portalAFileServer = file.Get(settings::PortalAFileServer);
+    s.portalDFileServer = file.Get(settings::PortalDFileServer);
+    s.catalogueKey = file.Get(settings::CatalogueKey);
+    s.extraListKey = file.Get(settings::ExtraListKey);
+    s.limits.connectTimeoutSeconds = static_cast<long>(number(file, settings::ConnectTimeout));
+    s.limits.stallTimeoutSeconds = static_cast<long>(number(file, settings::StallTimeout));
+    s.limits.maxTextBytes = number(file, settings::TextSizeLimit);
+    s.limits.maxFileBytes = number(file, settings::FileSizeLimit);
+    s.limits.minBytesPerSecond = number(file, settings::MinTransferRate);
+    s.limits.runSeconds = static_cast<long>(number(file, settings::UpdateTimeLimit));
+    s.updatePublicKey = file.Get(settings::UpdatePublicKey);
+
+    std::string serial = file.GetValue(settings::MinReleaseSerial.marker);
+    if (serial.empty())
+        serial = std::to_string(settings::MinReleaseSerial.defaultValue);
+    s.minReleaseSerial = std::max<std::int64_t>(plainNumber(serial), 0);
+    if (s.minReleaseSerial == 0 && serial != "0")
+        s.minReleaseSerialWarning = std::string(settings::MinReleaseSerial.marker) + " \"" + serial
             + "\" is not a whole number: no lowest release serial is set";
-    return n;
-}
-
-TransferLimits Settings::Limits() const
-{
-    return {static_cast<long>(GetNumber(settings::ConnectTimeout)),
-        static_cast<long>(GetNumber(settings::StallTimeout)), GetNumber(settings::TextSizeLimit),
-        GetNumber(settings::FileSizeLimit), GetNumber(settings::MinTransferRate),
-        static_cast<long>(GetNumber(settings::UpdateTimeLimit))};
+    return s;
 }
 
 } // namespace vantor

@@ -15,7 +15,7 @@ namespace vantor {
 
 namespace {
 
-constexpr std::string_view kNone = "NONE";
+using batpath_ini::kNone;
 
 std::string orNone(const std::string& text) { return text.empty() ? std::string(kNone) : text; }
 
@@ -44,13 +44,14 @@ std::string noneToEmptyTrimmed(std::string value)
 
 std::string BatchSettingsBytes(const BatchSettings& settings)
 {
-    std::string out = "\r\n[bat_path_begin]\r\n";
+    using namespace batpath_ini;
+    std::string out = "\r\n" + MarkerLine(Folders.begin);
     for (const std::string& folder : settings.folders)
         out += folder + "\r\n";
-    out += "[bat_path_end]\r\n\r\n";
-    out += "\r\n[condition_ext]\r\n" + orNone(settings.extensions) + "\r\n";
-    out += "\r\n[condition_must]\r\n" + orNone(settings.mustHave) + "\r\n";
-    out += "\r\n[condition_not]\r\n" + orNone(settings.mustNotHave) + "\r\n";
+    out += MarkerLine(Folders.end) + "\r\n";
+    out += "\r\n" + KeyLines(Extensions.marker, orNone(settings.extensions));
+    out += "\r\n" + KeyLines(MustHave.marker, orNone(settings.mustHave));
+    out += "\r\n" + KeyLines(MustNotHave.marker, orNone(settings.mustNotHave));
     return out;
 }
 
@@ -65,10 +66,10 @@ BatchSettings ReadBatchSettings(const std::string& path)
     CSectionFile file;
     if (file.Load(path) != 0)
         return settings;
-    settings.folders = ReadFolderList(file, "[bat_path_begin]", "[bat_path_end]");
-    settings.extensions = noneToEmptyTrimmed(file.GetValue("[condition_ext]"));
-    settings.mustHave = noneToEmptyTrimmed(file.GetValue("[condition_must]"));
-    settings.mustNotHave = noneToEmptyTrimmed(file.GetValue("[condition_not]"));
+    settings.folders = ReadFolderList(file, batpath_ini::Folders);
+    settings.extensions = noneToEmptyTrimmed(file.Get(batpath_ini::Extensions));
+    settings.mustHave = noneToEmptyTrimmed(file.Get(batpath_ini::MustHave));
+    settings.mustNotHave = noneToEmptyTrimmed(file.Get(batpath_ini::MustNotHave));
     return settings;
 }
 
@@ -92,10 +93,9 @@ std::vector<std::string> ParseExtensionList(std::string_view text)
     return extensions;
 }
 
-std::vector<std::string> ReadFolderList(CSectionFile& file, std::string_view begin, std::string_view end)
+std::vector<std::string> ReadFolderList(CSectionFile& file, const SettingList& list)
 {
-    std::vector<std::string> items;
-    file.GetList(begin, end, items, kMaxListItems);
+    std::vector<std::string> items = file.GetLines(list);
     std::erase_if(items, [](const std::string& s) { return s.empty(); });
     return items;
 }
@@ -106,10 +106,10 @@ CFileConditions LoadConditions(const std::string& path)
     CSectionFile file;
     if (file.Load(path) != 0)
         return c;
-    c.folders = ReadFolderList(file, "[bat_path_begin]", "[bat_path_end]");
-    c.extensions = ParseExtensionList(file.GetValue("[condition_ext]"));
-    c.mustHave = ParseConditionList(file.GetValue("[condition_must]"));
-    c.mustNotHave = ParseConditionList(file.GetValue("[condition_not]"));
+    c.folders = ReadFolderList(file, batpath_ini::Folders);
+    c.extensions = ParseExtensionList(file.Get(batpath_ini::Extensions));
+    c.mustHave = ParseConditionList(file.Get(batpath_ini::MustHave));
+    c.mustNotHave = ParseConditionList(file.Get(batpath_ini::MustNotHave));
     return c;
 }
 

@@ -16,9 +16,21 @@ namespace vantor {
 // keeps its first 100 and ignores the rest.
 inline constexpr int kMaxListItems = 100;
 
+// The keys of the batch tool's settings file, data/batpath.ini: the folders
+// (empty lines left out), then the three condition texts. An empty text is
+// written "NONE", and "NONE" is read as empty.
+namespace batpath_ini {
+inline constexpr SettingList Folders {"[bat_path_begin]", "[bat_path_end]", kMaxListItems};
+inline constexpr SettingKey<std::string> Extensions {"[condition_ext]", "", "extensions, comma-separated"};
+inline constexpr SettingKey<std::string> MustHave {"[condition_must]", "", "texts a path must hold, comma-separated"};
+inline constexpr SettingKey<std::string> MustNotHave {
+    "[condition_not]", "", "texts a path must not hold, comma-separated"};
+inline constexpr std::string_view kNone = "NONE";
+} // namespace batpath_ini
+
 // The batch tool's settings as the setup window keeps them in
 // data/batpath.ini: the folders in list order and the three condition texts
-// (GBK, trimmed; an empty text is written "NONE").
+// (GBK, trimmed).
 struct BatchSettings {
     std::vector<std::string> folders;
     std::string extensions;
@@ -42,8 +54,8 @@ BatchSettings ReadBatchSettings(const std::string& path);
 std::vector<std::string> ParseConditionList(std::string_view text);
 // The same for a list of extensions, each without its dots (.jpg is jpg, tar.gz targz).
 std::vector<std::string> ParseExtensionList(std::string_view text);
-// The folders of a settings file between two markers (at most 100, empty lines left out).
-std::vector<std::string> ReadFolderList(CSectionFile& file, std::string_view begin, std::string_view end);
+// The folders of a settings file's list (empty lines left out).
+std::vector<std::string> ReadFolderList(CSectionFile& file, const SettingList& list);
 
 // Whether the text after the last dot of a trimmed path (GBK) is exactly one
 // of the extensions; with none listed every path passes, and with some a

@@ -8,11 +8,9 @@
 
 namespace vantor {
 
-namespace {
+using namespace filefind_ini;
 
-constexpr std::string_view kNone = "NONE";
-constexpr std::string_view kNoContent = "NONE19010";
-constexpr std::string_view kBlank = "blank19010";
+namespace {
 
 std::string decodedContent(std::string value)
 {
@@ -25,16 +23,15 @@ std::string decodedContent(std::string value)
 
 std::string FindSettingsBytes(const FindSettings& settings)
 {
-    std::string out = "\r\n[path_begin]\r\n";
+    std::string out = "\r\n" + MarkerLine(Folders.begin);
     for (const std::string& folder : settings.folders)
         out += folder + "\r\n";
-    out += "[path_end]\r\n\r\n";
-    out += "\r\n[condition_ext]\r\n" + (settings.extensions.empty() ? std::string(kNone) : settings.extensions)
-        + "\r\n";
+    out += MarkerLine(Folders.end) + "\r\n";
+    out += "\r\n" + KeyLines(Extensions.marker, settings.extensions.empty() ? kNone : settings.extensions);
     const std::string content
         = settings.content.empty() ? std::string(kNoContent) : ReplaceAll(settings.content, " ", kBlank);
-    out += "\r\n[content]\r\n" + content + "\r\n";
-    out += std::string("\r\n[check]\r\n") + (settings.caseSensitive ? "yes" : "no") + "\r\n";
+    out += "\r\n" + KeyLines(Content.marker, content);
+    out += "\r\n" + KeyLines(CaseSensitive.marker, settings.caseSensitive ? kYes : kNo);
     return out;
 }
 
@@ -49,16 +46,15 @@ FindSettings ReadFindSettings(const std::string& path)
     CSectionFile file;
     if (file.Load(path) != 0)
         return settings;
-    settings.folders = ReadFolderList(file, "[path_begin]", "[path_end]");
-    std::string ext = file.GetValue("[condition_ext]");
+    settings.folders = ReadFolderList(file, Folders);
+    std::string ext = file.Get(Extensions);
     if (ext == kNone)
         ext.clear();
     settings.extensions = std::string(TrimBlanks(ext));
-    settings.content = decodedContent(file.GetValue("[content]"));
-    std::string check = file.GetValue("[check]");
-    if (check == kNone)
-        check = "yes";
-    settings.caseSensitive = check != "no";
+    settings.content = decodedContent(file.Get(Content));
+    const std::string check = file.GetValue(CaseSensitive.marker);
+    // Only "no" turns it off: a missing value or "NONE" is the default.
+    settings.caseSensitive = check == kNo ? false : CaseSensitive.defaultValue;
     return settings;
 }
 
@@ -68,11 +64,12 @@ CFindConditions LoadFindConditions(const std::string& path)
     CSectionFile file;
     if (file.Load(path) != 0)
         return c;
-    c.folders = ReadFolderList(file, "[path_begin]", "[path_end]");
-    c.extensions = ParseExtensionList(file.GetValue("[condition_ext]"));
-    c.searchText = decodedContent(file.GetValue("[content]"));
-    const std::string check = file.GetValue("[check]");
-    c.caseSensitive = check == "yes" || check == kNone;
+    c.folders = ReadFolderList(file, Folders);
+    c.extensions = ParseExtensionList(file.Get(Extensions));
+    c.searchText = decodedContent(file.Get(Content));
+    // The list window respects case only when the file says so ("NONE" counts as yes).
+    const std::string check = file.GetValue(CaseSensitive.marker);
+    c.caseSensitive = check == kYes || check == kNone;
     return c;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/file_system.h"
+#include "core/setting_key.h"
+#include "filetools/batch_tool.h"
 #include "filetools/content_scanner.h"
 #include "filework/folder_walk.h"
 
@@ -10,6 +12,21 @@
 #include <vector>
 
 namespace vantor {
+
+// The keys of the find tool's settings file, data/filefind.ini: the folders
+// (empty lines left out), the extension text ("NONE" when empty), the search
+// text (every space written kBlank, an empty one kNoContent) and "yes" or "no".
+namespace filefind_ini {
+inline constexpr SettingList Folders {"[path_begin]", "[path_end]", kMaxListItems};
+inline constexpr SettingKey<std::string> Extensions {"[condition_ext]", "", "extensions, comma-separated"};
+inline constexpr SettingKey<std::string> Content {"[content]", "", "the search text"};
+inline constexpr SettingKey<bool> CaseSensitive {"[check]", true, "whether the search respects letter case"};
+inline constexpr std::string_view kNone = "NONE";
+inline constexpr std::string_view kNoContent = "NONE19010";
+inline constexpr std::string_view kBlank = "blank19010";
+inline constexpr std::string_view kYes = "yes";
+inline constexpr std::string_view kNo = "no";
+} // namespace filefind_ini
 
 // The find tool's settings as the setup window keeps them in
 // data/filefind.ini (GBK): the folders, the extension text as typed, the

@@ -469,8 +469,8 @@ int CGameListSet::LoadExtraLists(const std::string& mainHtm, const InstallFolder
         list.Clear();
     CSectionFile file;
     file.Load(mainHtm);
-    std::vector<std::string> lines;
-    m_count = file.GetList("[GAME_D_LIST_BEGIN]", "[GAME_D_LIST_END]", lines, kMaxLists);
+    const std::vector<std::string> lines = file.GetLines(main_htm::ExtraGameLists);
+    m_count = static_cast<int>(lines.size());
     for (int i = 0; i < m_count; ++i)
         m_lists[static_cast<std::size_t>(i)].LoadExtraList(
             lines[static_cast<std::size_t>(i)], folder, extraKey, categories, tags);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/install_folder.h"
+#include "core/main_htm_keys.h"
 #include "games/large_buffer.h"
 
 #include <array>
@@ -155,7 +156,7 @@ private:
 // The extra game lists: up to 20, in the order of their descriptor lines.
 class CGameListSet {
 public:
-    static constexpr int kMaxLists = 20;
+    static constexpr int kMaxLists = main_htm::ExtraGameLists.max;
 
     // Reads the descriptor lines of [GAME_D_LIST_BEGIN] in `mainHtm` and loads
     // each list; relative list paths are taken from `folder`.

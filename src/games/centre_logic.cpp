@@ -6,30 +6,41 @@
 
 namespace vantor {
 
+namespace {
+
+int number(CSectionFile& file, const SettingKey<int>& key)
+{
+    const std::string value = file.GetValue(key.marker);
+    return value.empty() ? key.defaultValue : AtoiLike(value);
+}
+
+std::string numberLines(const SettingKey<int>& key, int value) { return KeyLines(key.marker, std::to_string(value)); }
+
+} // namespace
+
 GameDataFile GameDataFile::Load(const std::string& path)
 {
+    using namespace game_data_file;
     CSectionFile f;
     f.Load(path);
     GameDataFile d;
-    d.flashUrl = f.GetValue("[FLASH_URL]");
-    d.readme = f.GetValue("[FLASH_README]");
-    if (d.readme.empty())
-        d.readme = "NONE";
-    d.width = AtoiLike(f.GetValue("[WIDTH]"));
-    d.height = AtoiLike(f.GetValue("[HEIGHT]"));
-    d.left = AtoiLike(f.GetValue("[LEFT]"));
-    d.top = AtoiLike(f.GetValue("[TOP]"));
-    d.placed = !f.GetValue("[WIDTH]").empty();
+    d.flashUrl = f.Get(FlashUrl);
+    d.readme = f.Get(Readme);
+    d.width = number(f, Width);
+    d.height = number(f, Height);
+    d.left = number(f, Left);
+    d.top = number(f, Top);
+    d.placed = !f.GetValue(Width.marker).empty();
     return d;
 }
 
 std::string GameDataFile::Serialize() const
 {
+    using namespace game_data_file;
     if (!placed)
-        return "[FLASH_URL]\r\n" + flashUrl + "\r\n[FLASH_README]\r\n" + readme + "\r\n";
-    return "[FLASH_URL]\r\n" + flashUrl + "\r\n[WIDTH]\r\n" + std::to_string(width) + "\r\n[HEIGHT]\r\n"
-        + std::to_string(height) + "\r\n[LEFT]\r\n" + std::to_string(left) + "\r\n[TOP]\r\n" + std::to_string(top)
-        + "\r\n[FLASH_README]\r\n" + readme + "\r\n";
+        return KeyLines(FlashUrl.marker, flashUrl) + KeyLines(Readme.marker, readme);
+    return KeyLines(FlashUrl.marker, flashUrl) + numberLines(Width, width) + numberLines(Height, height)
+        + numberLines(Left, left) + numberLines(Top, top) + KeyLines(Readme.marker, readme);
 }
 
 void CheckPlacement(GameDataFile& d, int x, int y)

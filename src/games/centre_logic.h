@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/setting_key.h"
 #include "games/catalogue.h"
 
 #include <string>
@@ -9,11 +10,21 @@ namespace vantor {
 
 // ---- The play window -------------------------------------------------------
 
+// The keys of a game's data file; numbers are read as atoi reads them.
+namespace game_data_file {
+inline constexpr SettingKey<std::string> FlashUrl {"[FLASH_URL]"};
+inline constexpr SettingKey<std::string> Readme {"[FLASH_README]", "NONE"};
+inline constexpr SettingKey<int> Width {"[WIDTH]", 0};
+inline constexpr SettingKey<int> Height {"[HEIGHT]", 0};
+inline constexpr SettingKey<int> Left {"[LEFT]", 0};
+inline constexpr SettingKey<int> Top {"[TOP]", 0};
+} // namespace game_data_file
+
 // A game's data file: the game file's address, the instructions and the play
 // window's last outer rectangle.
 struct GameDataFile {
     std::string flashUrl;
-    std::string readme = "NONE";
+    std::string readme {game_data_file::Readme.defaultValue};
     int width = 0, height = 0, left = 0, top = 0;
     // Whether the rectangle is known (a play window has been placed).
     bool placed = false;

@@ -4,7 +4,7 @@ namespace vantor {
 
 void GameCentreData::LoadCatalogue(const Settings& settings, const InstallFolder& folder)
 {
-    catalogue.Load(folder, settings.Get(settings::CatalogueKey), settings.Get(settings::ExtraListKey));
+    catalogue.Load(folder, settings.catalogueKey, settings.extraListKey);
 }
 
 void GameCentreData::LoadPersonalLists(const InstallFolder& folder)

@@ -196,9 +196,8 @@ bool OccursPastStart(const std::string& text, const std::string& marker)
 
 PortalSettings PortalSettings::From(const Settings& s)
 {
-    return {s.Get(settings::PortalAMarker), s.Get(settings::PortalBMarker), s.Get(settings::PortalCMarker),
-        s.Get(settings::PortalDMarker), s.Get(settings::PortalAFileServer), s.Get(settings::PortalDFileServer),
-        s.Limits()};
+    return {s.portalAMarker, s.portalBMarker, s.portalCMarker, s.portalDMarker, s.portalAFileServer,
+        s.portalDFileServer, s.limits};
 }
 
 GameResolver::GameResolver(PortalSettings portals, InstallFolder folder, IPlatform& platform)

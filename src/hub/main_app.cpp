@@ -15,9 +15,13 @@
 namespace vantor {
 
 CMainApp::CMainApp(IPlatform& platform, IPrompter& prompter, InstallFolder folder)
-    : m_platform(platform), m_prompter(prompter), m_folder(std::move(folder)), m_startup(platform, prompter)
+    : m_platform(platform),
+      m_prompter(prompter),
+      m_folder(std::move(folder)),
+      m_settings(Settings::ForInstallation(m_folder)),
+      m_startup(platform, prompter)
 {
-    m_startup.AddLoader([this] { m_games.LoadCatalogue(Settings::ForInstallation(m_folder), m_folder); });
+    m_startup.AddLoader([this] { m_games.LoadCatalogue(m_settings, m_folder); });
     m_startup.AddLoader([this] { m_games.LoadPersonalLists(m_folder); });
     m_startup.AddLoader([this] { m_categories.Load(m_folder.Categories()); });
 }
@@ -28,20 +32,18 @@ bool CMainApp::Start(const std::vector<std::string>& args, QSize screen)
 {
     m_fonts = std::make_unique<SharedFonts>();
     m_placement = WindowPlacement::Default(screen.width(), screen.height());
-    if (m_startup.Run(args, m_folder) != StartupSequence::Outcome::Proceed)
+    if (m_startup.Run(args, m_folder, m_settings.website) != StartupSequence::Outcome::Proceed)
         return false;
-    auto frame = std::make_unique<CMainFrame>(
-        m_placement, MainConfig(Settings::ForInstallation(m_folder), m_folder), m_platform, m_prompter);
+    auto frame = std::make_unique<CMainFrame>(m_placement, MainConfig(m_settings, m_folder), m_platform, m_prompter);
     frame->setFont(m_fonts->defaultFont);
     m_gameCentre = std::make_unique<GameCentre>(m_games, *frame, m_platform, m_prompter);
     m_gameCentre->Install();
     // The novel reader is a companion program, installed on first use.
     m_transfers = std::make_unique<DialogTransferRunner>(frame.get());
     CMainFrame* shown = frame.get();
-    m_companions
-        = std::make_unique<CompanionInstaller>(Settings::ForInstallation(m_folder), m_folder, ProgramFilesFolder(),
-            CompanionInstaller::Services {m_platform, m_prompter, *m_transfers,
-                [shown](const std::string& address) { shown->OpenPage(address, true); }});
+    m_companions = std::make_unique<CompanionInstaller>(m_settings, m_folder, ProgramFilesFolder(),
+        CompanionInstaller::Services {m_platform, m_prompter, *m_transfers,
+            [shown](const std::string& address) { shown->OpenPage(address, true); }});
     frame->SetCommand(Command::NovelReader, [this] { m_companions->RunCompanion(NovelReaderCompanion()); });
     frame->SetCommand(Command::SystemTools,
         [this, shown] { OpenSystemToolsPage(*shown, m_folder, m_platform, m_prompter, *m_companions); });

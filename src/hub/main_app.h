@@ -3,6 +3,7 @@
 #include "common/install_folder.h"
 #include "core/placement.h"
 #include "core/platform.h"
+#include "core/settings.h"
 #include "games/game_centre.h"
 #include "gui/theme_fonts.h"
 #include "hub/startup.h"
@@ -25,7 +26,8 @@ class GameCentre;
 namespace vantor {
 
 // The main program as a process: what happens before the main window is shown
-// and after it is gone.
+// and after it is gone. The installation's settings are read once, here, and
+// passed to every part that uses them.
 class CMainApp {
 public:
     CMainApp(IPlatform& platform, IPrompter& prompter, InstallFolder folder);
@@ -48,6 +50,7 @@ private:
     IPlatform& m_platform;
     IPrompter& m_prompter;
     InstallFolder m_folder;
+    Settings m_settings;
     StartupSequence m_startup;
     GameCentreData m_games;
     std::unique_ptr<SharedFonts> m_fonts;

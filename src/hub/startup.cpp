@@ -22,13 +22,13 @@ std::string MissingRunMessage(const std::string& website, const std::string& lau
         + launcherName;
 }
 
-StartupSequence::Outcome StartupSequence::Run(const std::vector<std::string>& args, const InstallFolder& folder)
+StartupSequence::Outcome StartupSequence::Run(
+    const std::vector<std::string>& args, const InstallFolder& folder, const std::string& website)
 {
     CreateFolderPath(folder.GameData());
 
     m_argument = FirstPlainArgument(args);
     if (m_argument.find("run") == std::string::npos) {
-        const std::string website = Settings::ForInstallation(folder).Get(settings::Website);
         m_platform.OpenUrl(website);
         m_prompter.ShowMessage(MissingRunMessage(website, ExecutableName("vantorgo")));
         return Outcome::Refused;

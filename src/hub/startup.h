@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/install_folder.h"
 #include "core/platform.h"
-#include "core/settings.h"
 
 #include <functional>
 #include <string>
@@ -29,8 +29,9 @@ public:
     // extra game lists, catalogue, recently played, favourites.
     void AddLoader(std::function<void()> loader) { m_loaders.push_back(std::move(loader)); }
 
-    // `args` are the command-line arguments after the program name (GBK).
-    Outcome Run(const std::vector<std::string>& args, const InstallFolder& folder);
+    // `args` are the command-line arguments after the program name (GBK);
+    // `website` is opened and named when the start is refused.
+    Outcome Run(const std::vector<std::string>& args, const InstallFolder& folder, const std::string& website);
 
     const std::string& CommandArgument() const { return m_argument; }
 

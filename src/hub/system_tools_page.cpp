@@ -7,7 +7,6 @@
 #include "common/native_path.h"
 #include "companions/companion.h"
 #include "core/charsets.h"
-#include "core/settings.h"
 #include "filetools/ui/batch_dialogs.h"
 #include "filetools/ui/find_dialogs.h"
 #include "shell/ui/main_frame.h"
@@ -45,7 +44,7 @@ void OpenSystemToolsPage(CMainFrame& frame, const InstallFolder& folder, IPlatfo
         actions.showAbout = [owner] { owner->ShowAboutDialog(); };
         actions.runCompanion = [&companions](const Companion& c) { companions.RunCompanion(c); };
         page.SetFixedTitle(Gbk("系统工具"));
-        return std::make_unique<CCleanerPanel>(folder.Root(), Settings::ForInstallation(folder).Get(settings::Website),
+        return std::make_unique<CCleanerPanel>(folder.Root(), owner->Config().InstallationSettings().website,
             LoadRecommendList(folder.MainHtm()), platform, prompter, std::move(actions), &page);
     });
 }

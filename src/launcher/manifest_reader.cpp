@@ -3,6 +3,7 @@
 #include "common/file_io.h"
 #include "common/release_signature.h"
 #include "common/zip_extract.h"
+#include "core/main_htm_keys.h"
 
 namespace vantor {
 
@@ -108,10 +109,10 @@ ManifestFiles ReadManifestFiles(std::string text)
     CManifestReader reader;
     reader.SetText(std::move(text));
     std::string line;
-    if (reader.SkipToPrefix("[FILE_LIST_BEGIN]", line) != 0)
+    if (reader.SkipToPrefix(main_htm::FileListBegin, line) != 0)
         return files;
     files.hasList = true;
-    while (reader.NextEntryLine(line) == 0 && line != "[FILE_LIST_END]") {
+    while (reader.NextEntryLine(line) == 0 && line != main_htm::FileListEnd) {
         if (auto entry = ParseEntryLine(line))
             files.entries.push_back(std::move(*entry));
         else

@@ -10,6 +10,7 @@
 #include "common/write_behind.h"
 #include "common/zip_extract.h"
 #include "core/charsets.h"
+#include "core/main_htm_keys.h"
 #include "core/settings.h"
 #include "launcher/digests_ahead.h"
 #include "launcher/manifest_reader.h"
@@ -33,6 +34,23 @@ constexpr const char* kTempFile = "data_tmp.dat";
 constexpr const char* kUnpackFolder = "update_tmp/";
 
 void removeFile(const std::string& path) { fs::RemoveFile(ToNativePath(path)); }
+
+// A limit as the reports name it: its key in the settings file and its value.
+std::string limitText(const SettingKey<std::int64_t>& key, std::int64_t value, const char* unit)
+{
+    return std::string(key.marker) + " (" + std::to_string(value) + " " + unit + ")";
+}
+
+std::string runTimeText(const TransferLimits& limits)
+{
+    return limitText(settings::UpdateTimeLimit, limits.runSeconds, "seconds");
+}
+
+std::string stallText(const TransferLimits& limits)
+{
+    return "slower than " + limitText(settings::MinTransferRate, limits.minBytesPerSecond, "bytes a second") + " for "
+        + limitText(settings::StallTimeout, limits.stallTimeoutSeconds, "seconds") + ", or past its deadline";
+}
 
 // Removes what interrupted writes of `paths` (below `root`) left beside
 // them: the atomic writer's temporary files for exactly those names
@@ -222,24 +240,22 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     const int fetched = client.DownloadToString(ManifestUrl(updateServer), reply);
     // The end marker must occur somewhere past the very start (a reply that
     // starts with it and holds it again later is whole).
-    bool whole = reply.find("[HTML_END]", 1) != std::string::npos;
+    bool whole = reply.find(main_htm::HtmlEnd, 1) != std::string::npos;
     // A reply that is not text is never read as one.
     if (const std::string unreadable = client.UnreadableReason(reply); !unreadable.empty()) {
         report.refusal = "the manifest " + unreadable;
         return report;
     }
     if (client.TimedOut() && !whole) {
-        report.refusal = client.RunIsOver() ? "the manifest did not arrive within [UPDATE_TIME_LIMIT] ("
-                + std::to_string(limits.runSeconds) + " seconds)"
-                                            : "the manifest stalled: slower than [MIN_TRANSFER_RATE] ("
-                + std::to_string(limits.minBytesPerSecond) + " bytes a second) for [STALL_TIMEOUT] ("
-                + std::to_string(limits.stallTimeoutSeconds) + " seconds), or past its deadline";
+        report.refusal = client.RunIsOver() ? "the manifest did not arrive within " + runTimeText(limits)
+                                            : "the manifest stalled: " + stallText(limits);
         return report;
     }
     if (fetched != kDownloadOk) {
         const long status = client.HttpStatus();
         if (fetched == kReadException)
-            report.refusal = "the manifest is over [TEXT_SIZE_LIMIT] or could not be read";
+            report.refusal
+                = "the manifest is over " + std::string(settings::TextSizeLimit.marker) + " or could not be read";
         else if (status != 0 && (status < 200 || status > 299))
             report.refusal = "the update server answered with HTTP status " + std::to_string(status);
         else
@@ -265,8 +281,9 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     }
     if (!whole) {
         if (report.refusal.empty())
-            report.refusal = reply.empty() ? "the update server's reply is empty"
-                                           : "the update server's reply is no manifest (it holds no [HTML_END])";
+            report.refusal = reply.empty()
+                ? "the update server's reply is empty"
+                : "the update server's reply is no manifest (it holds no " + std::string(main_htm::HtmlEnd) + ")";
         return report;
     }
     // The manifest is written beside data/main.htm and on the disk before the
@@ -346,7 +363,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
         // a server that stalls one file would stall the next, each for the
         // whole stall time. What was fetched is still put in place.
         if (report.stopReason.empty() && client.RunIsOver())
-            report.stopReason = "the run took [UPDATE_TIME_LIMIT] (" + std::to_string(limits.runSeconds) + " seconds)";
+            report.stopReason = "the run took " + runTimeText(limits);
         if (report.stopReason.empty() && client.IsCancelled())
             report.stopReason = "the window was closed";
         if (!report.stopReason.empty()) {
@@ -361,11 +378,8 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
             report.stopReason = "the window was closed while " + EscapedName(entry.path) + " was fetched";
         else if (client.TimedOut())
             report.stopReason = client.RunIsOver()
-                ? "the run took [UPDATE_TIME_LIMIT] (" + std::to_string(limits.runSeconds) + " seconds) while "
-                    + EscapedName(entry.path) + " was fetched"
-                : EscapedName(entry.path) + " stalled: slower than [MIN_TRANSFER_RATE] ("
-                    + std::to_string(limits.minBytesPerSecond) + " bytes a second) for [STALL_TIMEOUT] ("
-                    + std::to_string(limits.stallTimeoutSeconds) + " seconds), or past its deadline";
+                ? "the run took " + runTimeText(limits) + " while " + EscapedName(entry.path) + " was fetched"
+                : EscapedName(entry.path) + " stalled: " + stallText(limits);
     }
     ready.Install(behind, report, replaced);
     return report;
@@ -382,17 +396,16 @@ bool StartMainProgram(const InstallFolder& folder, const std::string& website, I
 
 UpdateReport UpdateWorker(const InstallFolder& folder, IUpdateView& view, IPlatform& platform, IPrompter& prompter)
 {
+    // Read once: the run, the trust and the start of the main program take
+    // their values from here.
     const Settings settings = Settings::ForInstallation(folder);
     view.SetStatus(Gbk("启动Vantor....正在检查文件,请等待...."));
-    std::string warning;
-    const std::int64_t minimumSerial = settings.MinReleaseSerial(warning);
-    if (!warning.empty())
-        std::fprintf(stderr, "vantorgo: %s\n", warning.c_str());
+    if (!settings.minReleaseSerialWarning.empty())
+        std::fprintf(stderr, "vantorgo: %s\n", settings.minReleaseSerialWarning.c_str());
     const std::string root = fs::CanonicalFolder(ToNativePath(folder.Root()));
-    ReleaseTrust trust(settings.Get(settings::UpdatePublicKey), &platform.Registry(), root,
-        static_cast<unsigned long long>(minimumSerial), root + InstallFolder::kTrustRecord);
-    const UpdateReport report
-        = RunUpdate(folder, settings.Get(settings::UpdateServer), view, settings.Limits(), &trust);
+    ReleaseTrust trust(settings.updatePublicKey, &platform.Registry(), root,
+        static_cast<unsigned long long>(settings.minReleaseSerial), root + InstallFolder::kTrustRecord);
+    const UpdateReport report = RunUpdate(folder, settings.updateServer, view, settings.limits, &trust);
     if (!report.refusal.empty())
         std::fprintf(stderr, "vantorgo: nothing was updated: %s\n", report.refusal.c_str());
     if (report.failed > 0)
@@ -407,7 +420,7 @@ UpdateReport UpdateWorker(const InstallFolder& folder, IUpdateView& view, IPlatf
             "vantorgo: %d line(s) of the file list were ignored: not an entry, or a path outside the installation\n",
             report.skipped);
     view.SetStatus(Gbk("检查结束,启动程序."));
-    StartMainProgram(folder, settings.Get(settings::Website), platform, prompter);
+    StartMainProgram(folder, settings.website, platform, prompter);
     return report;
 }
 

@@ -46,6 +46,12 @@ std::string htmlEscaped(std::string_view text)
 
 std::string cell(std::string_view text) { return text.empty() ? "&nbsp;" : htmlEscaped(text); }
 
+// A plan file up to its first item: the name, an empty line, the items' begin marker.
+std::string planHead(const std::string& name)
+{
+    return KeyLines(plan_file::Name.marker, name) + "\r\n" + MarkerLine(plan_file::ItemsBegin);
+}
+
 } // namespace
 
 void CCategoryTable::Load(const std::string& path)
@@ -54,9 +60,7 @@ void CCategoryTable::Load(const std::string& path)
     CSectionFile file;
     if (file.Load(path) != 0)
         return;
-    std::vector<std::string> lines;
-    file.GetList("[CATEGORY_BEGIN]", "[CATEGORY_END]", lines, 1000);
-    for (const std::string& line : lines) {
+    for (const std::string& line : file.GetLines(category_ini::Rows)) {
         CFieldArray f;
         if (line.empty() || f.SplitKeepEmpty(line, '\t') < 1 || f[0].empty())
             continue;
@@ -114,10 +118,10 @@ std::string CreatePlanFile(const InstallFolder& folder, const std::string& name,
     for (const std::string& kind : categories.Names())
         items.push_back({kind, {}, {}, {}, {}, {}});
     // A new plan's items are bare kinds of work (lines without tabs).
-    std::string bytes = "[TASK_NAME]\r\n" + name + "\r\n\r\n[CLASS_BEGIN]\r\n";
+    std::string bytes = planHead(name);
     for (const PlanItem& item : items)
         bytes += item.kind + "\r\n";
-    bytes += "[CLASS_END]\r\n";
+    bytes += MarkerLine(plan_file::ItemsEnd);
     for (int tries = 0; tries < 1000000; ++tries) {
         const std::string path = PlanFolder(folder) + PlanFileName(local, sequence++);
         if (fs::KindOfLink(ToNativePath(path)) != fs::EntryKind::Missing)
@@ -138,7 +142,7 @@ std::vector<PlanEntry> ListPlans(const InstallFolder& folder)
         const std::string path = plans + FromNativePath(n);
         CSectionFile file;
         file.Load(path);
-        std::string name = file.GetValue("[TASK_NAME]");
+        std::string name = file.Get(plan_file::Name);
         entries.push_back({name, name + "\n" + path + "\n"});
     }
     return entries;
@@ -159,10 +163,10 @@ std::vector<PlanItem> LoadPlanItems(const std::string& path, const CCategoryTabl
         return items;
     CTextReader& reader = file.Reader();
     std::string skipped;
-    if (reader.FindSection("[CLASS_BEGIN]", skipped) != 0)
+    if (reader.FindSection(plan_file::ItemsBegin, skipped) != 0)
         return items;
     std::string line;
-    while (reader.ReadRawLine(line) == 0 && line != "[CLASS_END]") {
+    while (reader.ReadRawLine(line) == 0 && line != plan_file::ItemsEnd) {
         CFieldArray f;
         const int n = f.SplitKeepEmpty(line, '\t');
         PlanItem item;
@@ -183,11 +187,11 @@ std::vector<PlanItem> LoadPlanItems(const std::string& path, const CCategoryTabl
 
 std::string PlanFileBytes(const std::string& name, const std::vector<PlanItem>& items)
 {
-    std::string bytes = "[TASK_NAME]\r\n" + name + "\r\n\r\n[CLASS_BEGIN]\r\n";
+    std::string bytes = planHead(name);
     for (const PlanItem& i : items)
         bytes += i.kind + "\t" + i.material + "\t" + (i.price.empty() ? "0" : i.price) + "\t"
             + (i.quantity.empty() ? "1" : i.quantity) + "\t" + i.total + "\t\r\n";
-    return bytes + "[CLASS_END]\r\n";
+    return bytes + MarkerLine(plan_file::ItemsEnd);
 }
 
 bool SavePlan(const std::string& path, const std::string& name, const std::vector<PlanItem>& items)

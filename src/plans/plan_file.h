@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/install_folder.h"
+#include "core/setting_key.h"
 
 #include <ctime>
 #include <string>
@@ -9,9 +10,22 @@
 
 namespace vantor {
 
+// The keys of data/category.ini: its rows, "name<TAB>flag<TAB>url<TAB>readme" (GBK).
+namespace category_ini {
+inline constexpr SettingList Rows {"[CATEGORY_BEGIN]", "[CATEGORY_END]", 1000};
+} // namespace category_ini
+
+// The keys of a plan file: the plan's name, then its items between two
+// marker lines, one a line ("kind<TAB>material<TAB>price<TAB>quantity<TAB>total<TAB>",
+// or the bare kind of a new plan; GBK).
+namespace plan_file {
+inline constexpr SettingKey<std::string> Name {"[TASK_NAME]"};
+inline constexpr std::string_view ItemsBegin = "[CLASS_BEGIN]";
+inline constexpr std::string_view ItemsEnd = "[CLASS_END]";
+} // namespace plan_file
+
 // The table of kinds of renovation work: name, flag, URL and readme of each
-// row, from data/category.ini (rows "name<TAB>flag<TAB>url<TAB>readme"
-// between "[CATEGORY_BEGIN]" and "[CATEGORY_END]"; GBK).
+// row, from data/category.ini.
 class CCategoryTable {
 public:
     struct Row {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/main_htm_keys.h"
 #include "core/settings.h"
 
 #include <string>
@@ -7,9 +8,10 @@
 
 namespace vantor {
 
-// The keys of data/main.htm that the main window reads, each read afresh at
-// every use, with its default. Addresses on the maker's sites take their
-// hosts from the installation's settings.
+// The keys of data/main.htm that the main window reads (declared with their
+// defaults in core/main_htm_keys.h), each read afresh at every use. Addresses
+// on the maker's sites take their hosts from the installation's settings,
+// read once as the program started.
 class MainConfig {
 public:
     MainConfig(Settings settings, InstallFolder folder)
@@ -53,12 +55,11 @@ public:
     const InstallFolder& Folder() const { return m_folder; }
 
 private:
-    std::string value(const char* marker) const;
-    std::string valueOr(const char* marker, const std::string& fallback) const;
-    int widthOr(const char* marker, int fallback) const;
-    // A width where an empty value gives 0 and a negative one `negative`.
-    int widthOrZero(const char* marker, int negative) const;
-    std::vector<std::string> list(const char* begin, const char* end, int max) const;
+    std::string text(const SettingKey<std::string>& key) const;
+    std::string text(const SiteAddressKey& key) const;
+    int width(const SettingKey<int>& key) const;
+    int width(const ColumnWidthKey& key) const;
+    std::vector<std::string> lines(const SettingList& list) const;
 
     Settings m_settings;
     InstallFolder m_folder;

@@ -64,7 +64,7 @@ protected:
 
     CompanionInstaller installer()
     {
-        return CompanionInstaller(Settings(dir / "hub/vantor.ini"), InstallFolder(dir / "hub/"), programs(),
+        return CompanionInstaller(Settings::Read(dir / "hub/vantor.ini"), InstallFolder(dir / "hub/"), programs(),
             {platform, prompter, transfers, [this](const std::string& page) { opened.push_back(page); }});
     }
     std::string programs() const { return dir / "programs/"; }
@@ -309,8 +309,8 @@ TEST(CompanionSite, PublishedCompanionInstallsFromTheServedSite)
     test::RecordingPrompter prompter;
     test::RecordingTransfers transfers;
     std::vector<std::string> opened;
-    CompanionInstaller installer(Settings(work / "hub/vantor.ini"), InstallFolder(work / "hub/"), work / "programs/",
-        {platform, prompter, transfers, [&](const std::string& page) { opened.push_back(page); }});
+    CompanionInstaller installer(Settings::Read(work / "hub/vantor.ini"), InstallFolder(work / "hub/"),
+        work / "programs/", {platform, prompter, transfers, [&](const std::string& page) { opened.push_back(page); }});
     installer.RunCompanion(NovelReaderCompanion());
     const std::string folder = work / "programs/" + NovelReaderCompanion().name + "/";
     ASSERT_EQ(platform.started.size(), 1U) << (prompter.messages.empty() ? "" : prompter.messages.back());

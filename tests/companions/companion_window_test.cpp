@@ -77,7 +77,7 @@ void CompanionWindowTest::installConfirmationAndTheStartedCompanion()
     test::RecordingPlatform platform(dir / "registry.ini");
     ShowingPrompter prompter(shots.isEmpty() ? QString() : shots + QStringLiteral("/install_confirm.png"));
     test::RecordingTransfers transfers;
-    CompanionInstaller installer(Settings(dir / "hub/vantor.ini"), InstallFolder(dir / "hub/"), dir / "programs/",
+    CompanionInstaller installer(Settings::Read(dir / "hub/vantor.ini"), InstallFolder(dir / "hub/"), dir / "programs/",
         {platform, prompter, transfers, {}});
     installer.RunCompanion(NovelReaderCompanion());
     QCOMPARE(prompter.messages.size(), std::size_t {2});

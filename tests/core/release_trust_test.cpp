@@ -276,6 +276,53 @@ TEST(ReleaseTrust, AcceptingAReleaseWritesTheStoreOnce)
     EXPECT_TRUE(trust.Check(release(3, next), why)) << why;
 }
 
+// The two records as they are written: the installation's own copy, marker
+// and value line by line and its end marker last; the store's values, for a
+// store that writes them one by one, with the serial last.
+TEST(ReleaseTrust, TheRecordsAreWrittenInTheirFormat)
+{
+    class OneByOne final : public IRegistry {
+    public:
+        explicit OneByOne(IRegistry& inner) : m_inner(inner) {}
+        bool CreateKey(RegistryRoot root, const std::string& path) override { return m_inner.CreateKey(root, path); }
+        bool KeyExists(RegistryRoot root, const std::string& path) override { return m_inner.KeyExists(root, path); }
+        std::optional<RegistryValue> QueryValue(
+            RegistryRoot root, const std::string& path, const std::string& name) override
+        {
+            return m_inner.QueryValue(root, path, name);
+        }
+        bool SetValue(
+            RegistryRoot root, const std::string& path, const std::string& name, const RegistryValue& value) override
+        {
+            written.emplace_back(name, value.data);
+            return m_inner.SetValue(root, path, name, value);
+        }
+        std::vector<std::pair<std::string, std::string>> written;
+
+    private:
+        IRegistry& m_inner;
+    };
+    test::TempDir dir;
+    RegistryStore store(dir / "registry.txt");
+    OneByOne registry(store);
+    const SigningKeyPair key = GenerateSigningKeys();
+    const SigningKeyPair next = GenerateSigningKeys();
+    ReleaseTrust trust(key.publicKey, &registry, dir.Path(), 0, dir / "record.txt");
+    const std::string manifest = release(20, key, "[NEXT_PUBLIC_KEY]\r\n" + next.publicKey + "\r\n");
+    std::string why;
+    ASSERT_TRUE(trust.Accept(manifest, why)) << why;
+    std::string_view signedBytes;
+    int signer = -1;
+    ASSERT_EQ(CheckSignature(manifest, {key.publicKey}, signedBytes, signer), SignatureCheck::Good);
+    const std::string digest = Sha256Hex(signedBytes);
+    EXPECT_EQ(test::ReadFile(dir / "record.txt"),
+        "[CONFIGURED_KEY]\r\n" + key.publicKey + "\r\n[PUBLIC_KEY]\r\n" + key.publicKey + "\r\n[NEXT_PUBLIC_KEY]\r\n"
+            + next.publicKey + "\r\n[RELEASE_SERIAL]\r\n20\r\n[RELEASE_DIGEST]\r\n" + digest + "\r\n[RECORD_END]\r\n");
+    EXPECT_EQ(registry.written,
+        (std::vector<std::pair<std::string, std::string>> {{"ConfiguredKey", key.publicKey}, {"ReleaseDigest", digest},
+            {"PublicKey", key.publicKey}, {"NextPublicKey", next.publicKey}, {"ReleaseSerial", "20"}}));
+}
+
 // A local record that is there but cannot be read accepts nothing.
 TEST(ReleaseTrust, ALocalRecordThatCannotBeReadRefusesEverything)
 {

@@ -174,10 +174,10 @@ void GameWindowsTest::init()
     m_server->PutFile("news.html", "<html><head><title>News</title></head><body>n</body></html>");
     m_data = GameCentreData();
     const InstallFolder folder(m_dir->Path());
-    m_data.LoadCatalogue(Settings(*m_dir / "vantor.ini"), folder);
+    m_data.LoadCatalogue(Settings::Read(*m_dir / "vantor.ini"), folder);
     m_data.LoadPersonalLists(folder);
     m_frame = std::make_unique<CMainFrame>(
-        m_placement, MainConfig(Settings(*m_dir / "vantor.ini"), folder), *m_platform, m_prompter);
+        m_placement, MainConfig(Settings::Read(*m_dir / "vantor.ini"), folder), *m_platform, m_prompter);
     m_centre = std::make_unique<GameCentre>(m_data, *m_frame, *m_platform, m_prompter);
     m_centre->Install();
     m_frame->OpenInitialPages();

@@ -76,7 +76,7 @@ void RoadOfOneGameTest::fromTheHomePanelToAPlayingGame()
     test::RecordingPrompter prompter;
     WindowPlacement placement = WindowPlacement::Default(1280, 800);
     GameCentreData data;
-    const Settings settings(install + "vantor.ini");
+    const Settings settings = Settings::Read(install + "vantor.ini");
     const InstallFolder folder(install);
     data.LoadCatalogue(settings, folder);
     data.LoadPersonalLists(folder);

@@ -41,6 +41,9 @@ void MainAppTest::refusedStartShowsTheMessageAndNoWindow()
 void MainAppTest::startShowsTheWindowAndExitWritesThePlacement()
 {
     test::TempDir dir;
+    // The settings file holds a default: what the run shows is as without it.
+    test::WriteFile(dir / "vantor.ini", "[CATALOGUE_KEY]\r\nk3v9q2m7x1p8w4z6\r\n");
+    test::OpenWatch settingsOpens(dir / "vantor.ini");
     test::RecordingPlatform platform(dir / "registry.ini");
     test::RecordingPrompter prompter;
     CMainApp app(platform, prompter, InstallFolder(dir.Path()));
@@ -105,6 +108,9 @@ void MainAppTest::startShowsTheWindowAndExitWritesThePlacement()
     QCOMPARE(le32(4), 50);
     QVERIFY(le32(8) - le32(0) >= 1200);
     QCOMPARE(std::string(record.data() + 16, 3), std::string("C:\\"));
+    // The start, the main window, the game centre, the companions and the
+    // system tools' page all took the settings from one reading of the file.
+    QCOMPARE(settingsOpens.Opens(), 1);
 }
 
 void MainAppTest::processStartsWithRunAndEndsCleanlyOnTerminate()

@@ -63,7 +63,7 @@ void PlansPageTest::editorPageShowsItsAddressBesideTheEditorAndTheReportOpensAsA
 
     WindowPlacement placement = WindowPlacement::Default(1280, 800);
     const InstallFolder folder(dir.Path());
-    CMainFrame frame(placement, MainConfig(Settings(dir / "vantor.ini"), folder), platform, prompter);
+    CMainFrame frame(placement, MainConfig(Settings::Read(dir / "vantor.ini"), folder), platform, prompter);
     frame.OpenInitialPages();
     frame.show();
     OpenPlansPage(frame, folder, categories, prompter);

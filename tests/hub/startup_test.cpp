@@ -55,8 +55,8 @@ protected:
 
 TEST_F(StartupTest, WithoutRunTheWebsiteOpensAndTheMessageShows)
 {
-    test::WriteFile(dir / "vantor.ini", "[WEBSITE]\r\nhttp://127.0.0.1:9/site\r\n");
-    EXPECT_EQ(startup.Run({"RUN"}, InstallFolder(dir.Path())), StartupSequence::Outcome::Refused);
+    EXPECT_EQ(
+        startup.Run({"RUN"}, InstallFolder(dir.Path()), "http://127.0.0.1:9/site"), StartupSequence::Outcome::Refused);
     EXPECT_EQ(platform.openedUrls, (std::vector<std::string> {"http://127.0.0.1:9/site"}));
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0],
@@ -68,7 +68,8 @@ TEST_F(StartupTest, WithoutRunTheWebsiteOpensAndTheMessageShows)
 
 TEST_F(StartupTest, WithRunTheListsLoadInOrder)
 {
-    EXPECT_EQ(startup.Run({"run"}, InstallFolder(dir.Path())), StartupSequence::Outcome::Proceed);
+    EXPECT_EQ(
+        startup.Run({"run"}, InstallFolder(dir.Path()), "http://127.0.0.1:9/site"), StartupSequence::Outcome::Proceed);
     EXPECT_EQ(order, (std::vector<std::string> {"extra lists", "catalogue", "recently played", "favourites"}));
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_TRUE(platform.openedUrls.empty());

@@ -2,6 +2,7 @@
 #include "common/release_signature.h"
 #include "core/charsets.h"
 #include "core/registry_store.h"
+#include "core/settings.h"
 #include "launcher/update_run.h"
 #include "support/fakes.h"
 #include "support/test_server.h"
@@ -327,6 +328,28 @@ TEST(StartMainProgram, StartsWithRunOrTellsTheUser)
     EXPECT_EQ(platform.started[0].program, dir / "vantorhub");
     EXPECT_EQ(platform.started[0].args, std::vector<std::string> {"run"});
     EXPECT_EQ(prompter.messages.size(), 1u);
+}
+
+// The worker's run reads the installation's settings once: the update
+// server, the limits, the trust and the website come from that one reading.
+TEST(UpdateWorker, ReadsTheSettingsFileOnce)
+{
+    TempDir dir;
+    TestServer server;
+    server.SetManifest("<html>\r\n[FILE_LIST_BEGIN]\r\n[FILE_LIST_END]\r\n[HTML_END]\r\n");
+    test::WriteFile(dir / "vantor.ini",
+        "[UPDATE_SERVER]\r\nhttp://127.0.0.1:" + std::to_string(server.Port())
+            + "\r\n[WEBSITE]\r\nhttp://127.0.0.1/site\r\n[MIN_RELEASE_SERIAL]\r\n7\r\n[CONNECT_TIMEOUT]\r\n5\r\n");
+    const test::ScopedEnv onlyThisFile(Settings::kPathVariable, dir / "vantor.ini");
+    test::OpenWatch opens(dir / "vantor.ini");
+    test::RecordingPlatform platform(dir / "registry.ini");
+    test::RecordingPrompter prompter;
+    RecordingView view;
+    const UpdateReport report = UpdateWorker(InstallFolder(dir.Path()), view, platform, prompter);
+    EXPECT_TRUE(report.manifestWritten) << report.refusal;
+    ASSERT_EQ(prompter.messages.size(), 1u) << "no main program to start";
+    EXPECT_TRUE(prompter.messages[0].ends_with("http://127.0.0.1/site")) << prompter.messages[0];
+    EXPECT_EQ(opens.Opens(), 1);
 }
 
 // The installed files are digested ahead, in parallel; what a run does must

@@ -136,7 +136,7 @@ std::unique_ptr<CMainFrame> MainFrameTest::makeFrame(const std::string& mainHtm)
     test::WriteFile(*m_dir / "data/main.htm", mainHtm);
     test::WriteFile(*m_dir / "vantor.ini", "[WEBSITE]\r\n" + m_server->Url("/site") + "\r\n");
     auto frame = std::make_unique<CMainFrame>(m_placement,
-        MainConfig(Settings(*m_dir / "vantor.ini"), InstallFolder(m_dir->Path())), *m_platform, m_prompter);
+        MainConfig(Settings::Read(*m_dir / "vantor.ini"), InstallFolder(m_dir->Path())), *m_platform, m_prompter);
     frame->OpenInitialPages();
     frame->show();
     return frame;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include <grp.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +83,28 @@ ScopedCurrentFolder::~ScopedCurrentFolder()
 ScopedSyncHook::ScopedSyncHook(std::function<bool(int)> hook) { fs::Folder::SetSyncFileSystemHook(std::move(hook)); }
 
 ScopedSyncHook::~ScopedSyncHook() { fs::Folder::SetSyncFileSystemHook({}); }
+
+OpenWatch::OpenWatch(const std::string& nativePath) : m_handle(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+{
+    if (m_handle < 0 || ::inotify_add_watch(m_handle, nativePath.c_str(), IN_OPEN | IN_CLOSE) < 0)
+        throw std::runtime_error("cannot watch " + nativePath);
+}
+
+OpenWatch::~OpenWatch() { ::close(m_handle); }
+
+int OpenWatch::Opens()
+{
+    alignas(inotify_event) char events[4096];
+    ssize_t n = 0;
+    while ((n = ::read(m_handle, events, sizeof events)) > 0)
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->mask & IN_OPEN)
+                ++m_opens;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    return m_opens;
+}
 
 ScopedEnv::ScopedEnv(const char* name, const std::string& value) : m_name(name)
 {

@@ -44,6 +44,24 @@ public:
     ScopedSyncHook& operator=(const ScopedSyncHook&) = delete;
 };
 
+// Counts the opens of one file by any process, from the watch's making on:
+// the system tells of each (inotify). Each open is told apart from the next
+// by its close, so none is merged with another.
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::string& nativePath);
+    ~OpenWatch();
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    // The opens told so far.
+    int Opens();
+
+private:
+    int m_handle = -1;
+    int m_opens = 0;
+};
+
 // Sets an environment variable for the scope, restoring the previous value.
 class ScopedEnv {
 public:

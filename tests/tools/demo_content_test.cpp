@@ -26,7 +26,7 @@ TEST(DemoContent, CatalogueOfTheDemoSiteLoadsAndSearches)
     std::filesystem::copy_file(dir / "site/vantor/main.asp", dir / "install/data/main.htm");
 
     GameCentreData games;
-    games.LoadCatalogue(Settings(dir / "install/none.ini"), InstallFolder(dir / "install/"));
+    games.LoadCatalogue(Settings::Read(dir / "install/none.ini"), InstallFolder(dir / "install/"));
     EXPECT_GE(games.catalogue.mainCatalogue.Count(), 30);
     EXPECT_EQ(games.catalogue.extraLists.Count(), 2);
     EXPECT_GT(games.catalogue.tags.Size(), 1) << "the _p list carries tags";

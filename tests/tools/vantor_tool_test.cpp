@@ -588,6 +588,11 @@ TEST(Tool, KeysSignASiteWhoseSerialGrows)
     EXPECT_NE(manifest.find("[RELEASE_SERIAL]\r\n2\r\n"), std::string::npos) << "the previous site's plus one";
     EXPECT_NE(manifest.find(" a.txt http://127.0.0.1:1/files/a.txt sha256:" + Sha256Hex("alpha") + " length:5\r\n"),
         std::string::npos);
+    EXPECT_EQ(signedBytes,
+        "<html>\r\n[RELEASE_SERIAL]\r\n2\r\n[FILE_LIST_BEGIN]\r\n" + CMd5::HexOf("alpha", 5)
+            + " a.txt http://127.0.0.1:1/files/a.txt sha256:" + Sha256Hex("alpha")
+            + " length:5\r\n[FILE_LIST_END]\r\n[HTML_END]\r\n")
+        << "the release's head, its serial, the file list and the end marker";
     for (const char* serial : {"2", "1"}) {
         const Result again = build({"--sign", dir / "release.key", "--serial", serial});
         EXPECT_EQ(again.code, 1) << serial;
@@ -698,6 +703,16 @@ TEST(Tool, AFailedSiteBuildLeavesTheSiteWhole)
     const std::string reply = test::ReadFile(dir / "site/setup/scrollnook.txt");
     EXPECT_TRUE(reply.starts_with("[ID]\r\nscrollnook\r\n[RELEASE_SERIAL]\r\n7\r\n[FILE]\r\n")) << reply;
     EXPECT_NE(reply.find(" length:"), std::string::npos) << reply;
+    std::string publicKey = test::ReadFile(dir / "release.pub");
+    publicKey.pop_back(); // its line end
+    std::string_view replySigned;
+    int signer = -1;
+    ASSERT_EQ(CheckSignature(reply, {publicKey}, replySigned, signer), SignatureCheck::Good);
+    EXPECT_NE(replySigned.find(
+                  " LOCAL_PATH\\data\\setup\\scrollnook.pak http://127.0.0.1:1/setup/packages/scrollnook.zip sha256:"),
+        std::string::npos)
+        << reply;
+    EXPECT_TRUE(replySigned.ends_with("\r\nEND_DIDIZO_INFO\r\n")) << reply;
     test::WriteFile(dir / "site/kept-by-hand.txt", "x");
 
     const auto tree = [&] {

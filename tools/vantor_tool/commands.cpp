@@ -520,7 +520,7 @@ int plan(const Args& a, std::ostream& out, std::ostream& err)
         }
         CSectionFile plan;
         plan.Load(file);
-        const std::string name = plan.GetValue("[TASK_NAME]");
+        const std::string name = plan.Get(plan_file::Name);
         if (!WriteFileAtomic(ProgramPath(a[2]), ReportHtml(name, LoadPlanItems(file, CCategoryTable())))) {
             err << "vantor-tool: cannot write " << a[2] << "\n";
             return kFailure;

@@ -6,7 +6,9 @@
 #include "common/release_signature.h"
 #include "common/zip_extract.h"
 #include "companions/package.h"
+#include "core/main_htm_keys.h"
 #include "core/section_file.h"
+#include "core/setup_reply_keys.h"
 #include "core/text_utils.h"
 #include "vantor_tool/site_layout.h"
 #include "vantor_tool/tool_paths.h"
@@ -117,12 +119,13 @@ bool writeSetupReply(const SiteOptions& o, const std::string& id, const std::str
 {
     std::string reply;
     if (!o.signingKey.empty())
-        reply = "[ID]\r\n" + id + "\r\n[RELEASE_SERIAL]\r\n" + std::to_string(o.serial) + "\r\n";
-    reply += "[FILE]\r\n" + CMd5::HexOf(package.data(), package.size()) + " LOCAL_PATH\\data\\setup\\" + id + ".pak "
-        + o.base + "/setup/packages/" + id + ".zip";
+        reply = KeyLines(setup_reply::Id.marker, id)
+            + KeyLines(setup_reply::ReleaseSerial.marker, std::to_string(o.serial));
+    reply += MarkerLine(setup_reply::File.marker) + CMd5::HexOf(package.data(), package.size())
+        + " LOCAL_PATH\\data\\setup\\" + id + ".pak " + o.base + "/setup/packages/" + id + ".zip";
     if (!o.signingKey.empty())
         reply += SignedFileFields(package);
-    reply += "\r\nEND_DIDIZO_INFO\r\n";
+    reply += "\r\n" + MarkerLine(setup_reply::End);
     if (!signIfSigning(o, reply, error))
         return false;
     if (!WriteFileAtomic(ProgramPath((fs::path(o.site) / SetupReplyPath(id)).string()), reply)) {
@@ -194,9 +197,9 @@ bool manifestHead(const SiteOptions& o, std::string& manifest, std::string& erro
     if (!manifest.empty() && manifest.back() != '\n')
         manifest += "\r\n";
     if (!o.signingKey.empty()) {
-        manifest += "[RELEASE_SERIAL]\r\n" + std::to_string(o.serial) + "\r\n";
+        manifest += KeyLines(main_htm::ReleaseSerial.marker, std::to_string(o.serial));
         if (!o.nextPublicKey.empty())
-            manifest += "[NEXT_PUBLIC_KEY]\r\n" + o.nextPublicKey + "\r\n";
+            manifest += KeyLines(main_htm::NextPublicKey.marker, o.nextPublicKey);
     }
     return true;
 }
@@ -257,7 +260,7 @@ bool publishFiles(const SiteOptions& o, std::string& list, int& count, std::stri
     const std::vector<fs::path> released = regularFiles(files, error);
     if (!error.empty())
         return false;
-    list = "[FILE_LIST_BEGIN]\r\n";
+    list = MarkerLine(main_htm::FileListBegin);
     count = 0;
     for (const fs::path& file : released) {
         std::string line;
@@ -266,7 +269,7 @@ bool publishFiles(const SiteOptions& o, std::string& list, int& count, std::stri
         list += line + "\r\n";
         ++count;
     }
-    list += "[FILE_LIST_END]\r\n[HTML_END]\r\n";
+    list += MarkerLine(main_htm::FileListEnd) + MarkerLine(main_htm::HtmlEnd);
     return true;
 }
 

@@ -10,6 +10,9 @@ namespace vantor::desktop {
 
 namespace {
 
+// The group of mimeapps.list that names the default application of each type.
+constexpr std::string_view kDefaultApplications = "[Default Applications]";
+
 // A string value of a desktop entry: backslashes and line breaks escaped.
 std::string escapedValue(std::string_view text)
 {
@@ -105,7 +108,7 @@ std::string WithDefaultApplications(
                 out += defaults;
                 written = true;
             }
-            inDefaults = line == "[Default Applications]";
+            inDefaults = line == kDefaultApplications;
         } else if (inDefaults) {
             // The old defaults of these types go; the new ones follow the section's other lines.
             const std::size_t eq = line.find('=');
@@ -124,7 +127,7 @@ std::string WithDefaultApplications(
     if (!written) {
         if (!out.empty() && !out.ends_with("\n\n"))
             out += "\n";
-        out += "[Default Applications]\n" + defaults;
+        out += std::string(kDefaultApplications) + "\n" + defaults;
     }
     return out;
 }

@@ -369,8 +369,7 @@ void CMainFrame::ShowAboutDialog()
     connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
     ok->setDefault(true); // Enter closes the dialog, as Escape does
     // The home page opens in a tab behind the dialog, which stays open.
-    connect(home, &QPushButton::clicked, this,
-        [this] { OpenPage(m_config.InstallationSettings().Get(settings::Website), true); });
+    connect(home, &QPushButton::clicked, this, [this] { OpenPage(m_config.InstallationSettings().website, true); });
     auto* top = new QHBoxLayout;
     top->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
