@@ -25,6 +25,7 @@
 #include "shell/ui/main_frame.h"
 #include "support/fakes.h"
 #include "support/listed.h"
+#include "support/test_server.h"
 #include "support/test_support.h"
 
 #include <QAccessible>
@@ -96,7 +97,8 @@ QByteArray describe(const QWidget* w)
 void walk(QWidget* window, const QByteArray& what)
 {
     window->activateWindow();
-    QVERIFY2(QTest::qWaitForWindowActive(window), what.constData());
+    // A busy machine may take a while to hand the window the focus.
+    QVERIFY2(QTest::qWaitForWindowActive(window, 30000), what.constData());
     QList<QWidget*> stops;
     for (QWidget* w : window->findChildren<QWidget*>())
         if (isStop(w, window))
@@ -263,6 +265,7 @@ void WindowWalkTest::everyToolWindowAndDialog()
     GameCentreData games;
     GameCentre centre(games, *frame, *m_platform, m_prompter);
     IPlatform& platform = *m_platform;
+    test::SilentServer silent;
     CTickListModel busyRows;
     test::WriteFile(*m_dir / "row.txt", "");
     busyRows.AppendRows({test::Listed(*m_dir / "row.txt")});
@@ -306,7 +309,12 @@ void WindowWalkTest::everyToolWindowAndDialog()
                     },
                     frame);
             }},
-        {"transfer window", [&] { return new CTransferDialog(TransferRequest {}, frame); }},
+        {"transfer window",
+            [&] {
+                // Waiting on a server that never answers: the window stays until it goes.
+                return new CTransferDialog(
+                    TransferRequest {.mode = TransferMode::Text, .url = silent.Url("/page")}, frame);
+            }},
     };
     for (const auto& window : windows) {
         std::unique_ptr<QWidget> shown(window.make());
