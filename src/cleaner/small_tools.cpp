@@ -77,7 +77,7 @@ std::vector<RecommendEntry> ParseRecommendList(const std::vector<std::string>& l
     return entries;
 }
 
-std::vector<RecommendEntry> LoadRecommendList(const std::string& mainHtmPath)
+std::vector<RecommendEntry> LoadRecommendList(const NativePath& mainHtmPath)
 {
     CSectionFile file;
     std::vector<std::string> lines;

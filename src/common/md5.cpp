@@ -205,10 +205,10 @@ std::string CMd5::HexOf(const void* data, std::size_t length)
     return text;
 }
 
-int FileDigest(const std::string& path, std::string& buffer)
+int FileDigest(const NativePath& path, std::string& buffer)
 {
     fs::InputFile file;
-    if (!file.Open(ToNativePath(path)))
+    if (!file.Open(path))
         return -1;
     // The file is streamed in large chunks: memory use does not depend on its size,
     // and few system calls keep the digest close to the speed of the memory.

@@ -12,7 +12,7 @@ namespace vantor {
 Settings Settings::ForInstallation(const InstallFolder& folder)
 {
     if (const char* path = std::getenv(kPathVariable); path != nullptr && *path != '\0')
-        return Settings(FromNativePath(path));
+        return Settings(NativePath(path));
     return Settings(folder.File(kFileName));
 }
 

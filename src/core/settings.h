@@ -61,7 +61,7 @@ public:
     static constexpr std::string_view kFileName = "vantor.ini";
     static constexpr const char* kPathVariable = "VANTOR_SETTINGS";
 
-    explicit Settings(std::string path) : m_path(std::move(path)) {}
+    explicit Settings(NativePath path) : m_path(std::move(path)) {}
 
     // `vantor.ini` in the installation folder, unless VANTOR_SETTINGS names another file.
     static Settings ForInstallation(const InstallFolder& folder);
@@ -75,10 +75,10 @@ public:
     // one (a sign, a fraction, letters, too large) counts as 0 and `warning`
     // says so.
     std::int64_t MinReleaseSerial(std::string& warning) const;
-    const std::string& Path() const { return m_path; }
+    const NativePath& Path() const { return m_path; }
 
 private:
-    std::string m_path;
+    NativePath m_path;
 };
 
 } // namespace vantor

@@ -6,7 +6,7 @@
 
 namespace vantor {
 
-GameDataFile GameDataFile::Load(const std::string& path)
+GameDataFile GameDataFile::Load(const NativePath& path)
 {
     CSectionFile f;
     f.Load(path);

@@ -1,6 +1,7 @@
 #include "games/resolver.h"
 
 #include "common/file_io.h"
+#include "common/file_system.h"
 #include "common/md5.h"
 #include "common/program_folder.h"
 #include "core/charsets.h"
@@ -82,19 +83,19 @@ GameResolver::GameResolver(
 {
 }
 
-std::string GameResolver::GameDataPath(const std::string& pageUrl) const
+NativePath GameResolver::GameDataPath(const std::string& pageUrl) const
 {
-    return m_folder.GameData() + HexName(pageUrl) + ".ini";
+    return m_folder.GameData() / (HexName(pageUrl) + ".ini");
 }
 
-std::string GameResolver::GameFilePath(const std::string& flashUrl) const
+NativePath GameResolver::GameFilePath(const std::string& flashUrl) const
 {
-    return m_folder.GameData() + HexName(flashUrl) + ".swf";
+    return m_folder.GameData() / (HexName(flashUrl) + ".swf");
 }
 
-std::string GameResolver::ProgramGamePath(const std::string& id) const
+NativePath GameResolver::ProgramGamePath(const std::string& id) const
 {
-    return m_folder.Data() + "game_" + id + "/" + id + ".exe";
+    return m_folder.DataFile("game_" + id + "/" + id + ".exe");
 }
 
 std::string GameResolver::RewritePageUrl(const std::string& pageUrl) const
@@ -132,7 +133,7 @@ std::string GameResolver::ExtractFlashUrl(
 
 std::optional<GameDataFile> GameResolver::ResolveGame(const std::string&, const std::string& pageUrl)
 {
-    const std::string dataFile = GameDataPath(pageUrl);
+    const NativePath dataFile = GameDataPath(pageUrl);
     if (GameDataFile known = GameDataFile::Load(dataFile); !known.flashUrl.empty()) {
         // Resolved once, for good; a game file deleted since is an error to report.
         if (FileExists(GameFilePath(known.flashUrl)))
@@ -160,8 +161,8 @@ std::optional<GameDataFile> GameResolver::ResolveGame(const std::string&, const 
             flashUrl = ExtractFlashUrl(text.Text(), fetched, readme);
     }
     if (!flashUrl.empty()) {
-        const std::string gameFile = GameFilePath(flashUrl);
-        std::remove(ToNativePath(gameFile).c_str());
+        const NativePath gameFile = GameFilePath(flashUrl);
+        fs::RemoveFile(gameFile);
         const TransferOutcome download = m_transfers.Run({.caption = Gbk("首次使用,加载游戏数据..."),
             .mode = TransferMode::File,
             .url = flashUrl,
@@ -171,7 +172,7 @@ std::optional<GameDataFile> GameResolver::ResolveGame(const std::string&, const 
         // A stopped, failed, cut-short or error-status download resolves nothing
         // and leaves no file (a stop may come just after the file arrived).
         if (download.stopped || download.downloadResult != kDownloadOk) {
-            std::remove(ToNativePath(gameFile).c_str());
+            fs::RemoveFile(gameFile);
             flashUrl.clear();
         }
     }
@@ -190,23 +191,23 @@ std::optional<GameDataFile> GameResolver::ResolveGame(const std::string&, const 
 
 std::string GameResolver::ClearGameData(const std::string& pageUrl) const
 {
-    const std::string dataFile = GameDataPath(pageUrl);
+    const NativePath dataFile = GameDataPath(pageUrl);
     const std::string flashUrl = GameDataFile::Load(dataFile).flashUrl;
     std::string notice;
     if (!flashUrl.empty()) {
-        std::remove(ToNativePath(GameFilePath(flashUrl)).c_str());
+        fs::RemoveFile(GameFilePath(flashUrl));
         notice = Gbk("清除游戏下载数据成功");
     } else {
         notice = Gbk("游戏数据不存在");
     }
-    std::remove(ToNativePath(dataFile).c_str());
+    fs::RemoveFile(dataFile);
     return notice;
 }
 
 int GameResolver::RunProgramGame(
     const std::string& title, const std::string& id, const std::string& archiveUrl, const std::string& md5)
 {
-    const std::string exe = ProgramGamePath(id);
+    const NativePath exe = ProgramGamePath(id);
     std::string digest;
     FileDigest(exe, digest);
     if (md5 != digest) {

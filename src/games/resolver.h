@@ -44,9 +44,9 @@ public:
     int RunProgramGame(
         const std::string& title, const std::string& id, const std::string& archiveUrl, const std::string& md5);
 
-    std::string GameDataPath(const std::string& pageUrl) const;
-    std::string GameFilePath(const std::string& flashUrl) const;
-    std::string ProgramGamePath(const std::string& id) const;
+    NativePath GameDataPath(const std::string& pageUrl) const;
+    NativePath GameFilePath(const std::string& flashUrl) const;
+    NativePath ProgramGamePath(const std::string& id) const;
 
 private:
     PortalSettings m_portals;

@@ -16,7 +16,7 @@ public:
     explicit PlanDocument(const std::string& entryText);
 
     const std::string& Name() const { return m_name; }
-    const std::string& Path() const { return m_path; }
+    const NativePath& Path() const { return m_path; }
     bool Dirty() const { return m_dirty; }
     // The name, with "(*)" while it has changes not saved.
     std::string Caption() const { return m_dirty ? m_name + "(*)" : m_name; }
@@ -31,7 +31,7 @@ public:
 
 private:
     std::string m_name;
-    std::string m_path;
+    NativePath m_path;
     bool m_dirty = false;
 };
 

@@ -53,7 +53,7 @@ std::string MainConfig::DefaultPageAddress() const
 {
     const std::string address
         = valueOr("[DEFAULT_NULL_URL]", m_settings.Get(settings::Website) + "/duza/main.asp?flagnew");
-    return ReplaceAll(address, "LOCAL_EXE_PATH", m_folder.Root());
+    return ReplaceAll(address, "LOCAL_EXE_PATH", m_folder.Root().DisplayGbk());
 }
 
 int MainConfig::PlanEditorBrowserWidth() const { return widthOr("[MODIFY_WND_WIDTH]", 300); }

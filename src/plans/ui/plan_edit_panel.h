@@ -51,7 +51,7 @@ public:
 
     std::string PageCaption() const { return m_plan.Caption(); }
     bool Dirty() const { return m_plan.Dirty(); }
-    const std::string& PlanPath() const { return m_plan.Path(); }
+    const NativePath& PlanPath() const { return m_plan.Path(); }
     std::vector<PlanItem> Items() const;
     CPlainView& List() const { return *m_list; }
     CPlanItemModel& ItemModel() const { return *m_items; }
