@@ -45,7 +45,7 @@ void OpenSystemToolsPage(CMainFrame& frame, const InstallFolder& folder, IPlatfo
         actions.showAbout = [owner] { owner->ShowAboutDialog(); };
         actions.runCompanion = [&companions](const Companion& c) { companions.RunCompanion(c); };
         page.SetFixedTitle(Gbk("系统工具"));
-        return std::make_unique<CCleanerPanel>(folder.Root(), Settings::ForInstallation(folder).Get(settings::Website),
+        return std::make_unique<CCleanerPanel>(folder, Settings::ForInstallation(folder).Get(settings::Website),
             LoadRecommendList(folder.MainHtm()), platform, prompter, std::move(actions), &page);
     });
 }
