@@ -60,8 +60,9 @@ int main(int argc, char* argv[])
     vantor::test::RecordingPrompter prompter;
     vantor::WindowPlacement placement = vantor::WindowPlacement::Default(1280, 800);
     auto frame = std::make_unique<vantor::CMainFrame>(placement,
-        vantor::MainConfig(vantor::Settings(dir / "vantor.ini"), vantor::InstallFolder(dir.string() + "/")), platform,
-        prompter);
+        vantor::MainConfig(vantor::Settings(vantor::NativePath((dir / "vantor.ini").string())),
+            vantor::InstallFolder(vantor::NativePath(dir.string() + "/"))),
+        platform, prompter);
     frame->OpenInitialPages();
     frame->show();
     QCoreApplication::processEvents();

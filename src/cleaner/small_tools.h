@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/companion_record.h"
 #include "common/native_path.h"
+#include "core/companion_record.h"
 #include "core/registry.h"
 
 #include <string>

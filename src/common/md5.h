@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/native_path.h"
 #include <cstddef>
 #include <cstdint>
-#include "common/native_path.h"
 
 #include <string>
 

@@ -128,7 +128,8 @@ NativePath XdgFolders::Desktop() const
     return home / "Desktop/";
 }
 
-std::string_view XdgFolders::WhyNotTheUsers(const NativePath& folderPath, const NativePath& accountHomePath, bool homeItself)
+std::string_view XdgFolders::WhyNotTheUsers(
+    const NativePath& folderPath, const NativePath& accountHomePath, bool homeItself)
 {
     const std::string& folder = folderPath.Bytes();
     const std::string& accountHome = accountHomePath.Bytes();

@@ -48,8 +48,8 @@ int ExtractFirstEntry(const NativePath& archivePath, NativePath& outPath, std::i
 {
     const std::string& path = archivePath.Bytes();
     const std::size_t slash = path.rfind('/');
-    return ExtractFirstEntryTo(archivePath, NativePath(slash == std::string::npos ? std::string() : path.substr(0, slash + 1)),
-        outPath, maxBytes);
+    return ExtractFirstEntryTo(archivePath,
+        NativePath(slash == std::string::npos ? std::string() : path.substr(0, slash + 1)), outPath, maxBytes);
 }
 
 bool IsArchiveAddress(std::string_view url)

@@ -154,8 +154,7 @@ bool RegistryStore::save(const std::vector<Key>& keys) const
     std::string name;
     fs::EntryStatus status;
     while (reader.Next(name, status))
-        if (status.kind == fs::EntryKind::File
-            && fs::AtomicFileWriter::LeftoverTarget(name) == path.substr(slash + 1))
+        if (status.kind == fs::EntryKind::File && fs::AtomicFileWriter::LeftoverTarget(name) == path.substr(slash + 1))
             folder.Remove(name);
     return WriteFileAtomic(m_path, text, 0600);
 }

@@ -95,8 +95,8 @@ std::string ScanProgressText(int filesSeen, int filesListed, const std::string& 
 
 std::string ScanStoppedText() { return Gbk("退出清理"); }
 
-void ScanFolder(
-    const NativePath& rootPath, const ScanRules& rules, IScanSink& sink, ScanCounts& counts, const std::atomic<bool>& stop)
+void ScanFolder(const NativePath& rootPath, const ScanRules& rules, IScanSink& sink, ScanCounts& counts,
+    const std::atomic<bool>& stop)
 {
     std::string folder = rootPath.Bytes();
     if (folder.empty() || folder.back() != '/')

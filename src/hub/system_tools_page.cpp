@@ -27,7 +27,8 @@ void OpenSystemToolsPage(CMainFrame& frame, const InstallFolder& folder, IPlatfo
             const JunkRoots roots = JunkRoots::FromEnvironment();
             std::cerr << roots.RefusedText("vantorhub");
             const CJunkRules rules(roots, fs::CurrentUser(), std::time(nullptr));
-            CCleanStartDlg dialog(rules, owner->Config().CleanerPageAddress(), platform, prompter, NativePath("/"), owner);
+            CCleanStartDlg dialog(
+                rules, owner->Config().CleanerPageAddress(), platform, prompter, NativePath("/"), owner);
             dialog.exec();
         };
         actions.openBatchSetup = [owner, folder, &platform, &prompter] {

@@ -152,7 +152,26 @@ TEST(JunkRules, AScanListsTheRealPathsOfTheUsersJunk)
     const JunkRoots roots = rootsIn(dir.Path());
     for (const char* f : {"home/.cache/App/Data.BIN", "home/docs/Report.TMP", "home/docs/keep.txt",
              "home/.local/share/Trash/files/gone.txt", "tmp/old.txt", "srv/skip.tmp"}) {
-        stdfs::create_directories(stdfs::path(dir / f).parent_path());
+        stdfs::create_directories(
+            stdfs::path((dir / f).Bytes())
+                .parent_path(
+                    (((((((((((((((((((((((().Bytes()).Bytes()).Bytes()).Bytes()).Bytes()).Bytes()).Bytes()).Bytes())
+                                          .Bytes())
+                                         .Bytes())
+                                        .Bytes())
+                                       .Bytes())
+                                      .Bytes())
+                                     .Bytes())
+                                    .Bytes())
+                                   .Bytes())
+                                  .Bytes())
+                                 .Bytes())
+                                .Bytes())
+                               .Bytes())
+                              .Bytes())
+                             .Bytes())
+                            .Bytes())
+                        .Bytes()));
         test::WriteFile(dir / f, "12345");
     }
     stdfs::create_directories(dir / "vartmp");
@@ -174,7 +193,7 @@ TEST(JunkRules, AScanListsTheRealPathsOfTheUsersJunk)
         entered.push_back(folder);
         return mayHold(folder);
     };
-    ScanFolder(dir.Path(), scan, sink, counts, stop);
+    ScanFolder(dir.Native(), scan, sink, counts, stop);
     // tmp/old.txt has an old modification time but was just made: not yet.
     EXPECT_EQ(sink.rows,
         (std::set<std::string> {dir / "home/.cache/App/Data.BIN", dir / "home/docs/Report.TMP",
@@ -256,8 +275,8 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
     const bool root = ::geteuid() == 0;
     if (root)
         ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
-    const std::string account = vantor::fs::AccountHome();
-    const std::string accountHome = account.ends_with('/') ? account : account + "/";
+    const NativePath account = vantor::fs::AccountHome();
+    const std::string accountHome = account.ends_with('/') ? account : account.Bytes() + "/";
     struct Case {
         const char* why;
         const char* home; // nullptr: unset
@@ -265,25 +284,25 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
         std::string expectedHome;
         std::string expectedCache;
     };
-    const std::string h = dir / "home/";
+    const NativePath h = dir / "home/";
     const Case cases[] = {
-        {"the user's own home", "+home", nullptr, h, h + ".cache/"},
+        {"the user's own home", "+home", nullptr, h, h / ".cache/"},
         {"HOME unset", nullptr, nullptr, accountHome, accountHome + ".cache/"},
         {"HOME relative", "home", nullptr, "", ""},
         {"HOME missing", "+nowhere", nullptr, "", ""},
         {"HOME a file", "+afile", nullptr, "", ""},
         {"HOME a system folder", "/opt", nullptr, "", ""},
-        {"HOME another user's", "+theirs", nullptr, root ? "" : h, root ? "" : h + ".cache/"},
+        {"HOME another user's", "+theirs", nullptr, root ? "" : h, root ? "" : h / ".cache/"},
         {"XDG a system folder", "+home", "/srv", h, ""},
         {"XDG below a system folder", "+home", "/usr/local/games", h, ""},
         {"XDG another user's", "+home", "+theirs", h, root ? "" : dir / "theirs/"},
         {"HOME empty", "", nullptr, "", ""},
         {"XDG the account's own home", "+home", accountHome.c_str(), h, ""},
         {"XDG a folder at the top of the tree", "+home", "/mnt", h, ""},
-        {"XDG relative", "+home", "cache", h, h + ".cache/"},
-        {"XDG the home itself", "+home", "+home", h, h + ".cache/"},
-        {"XDG above the home", "+home", "+", h, h + ".cache/"},
-        {"XDG the root", "+home", "/", h, h + ".cache/"},
+        {"XDG relative", "+home", "cache", h, h / ".cache/"},
+        {"XDG the home itself", "+home", "+home", h, h / ".cache/"},
+        {"XDG above the home", "+home", "+", h, h / ".cache/"},
+        {"XDG the root", "+home", "/", h, h / ".cache/"},
         {"XDG elsewhere", "+home", "+other", h, dir / "other/"},
     };
     const auto value = [&](const char* v) { return v[0] == '+' ? dir / (v + 1) : std::string(v); };
@@ -298,7 +317,7 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
             ::unsetenv("HOME");
         const test::ScopedEnv cache("XDG_CACHE_HOME", c.cache != nullptr ? value(c.cache) : "");
         const JunkRoots roots = JunkRoots::FromEnvironment();
-        if (!vantor::fs::IsOwnFolder(accountHome) && c.expectedHome == accountHome)
+        if (!vantor::fs::IsOwnFolder(NativePath(accountHome)) && c.expectedHome == accountHome)
             continue; // an account without a home of its own: nothing more to say
         EXPECT_EQ(roots.home, c.expectedHome == "/" ? std::string() : c.expectedHome);
         EXPECT_EQ(roots.cacheHome, c.expectedCache);
@@ -312,12 +331,13 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
         const test::ScopedEnv home("HOME", dir / "home");
         const test::ScopedEnv cache("XDG_CACHE_HOME", "");
         stdfs::create_directory_symlink("/srv", dir / "to-srv");
-        for (const std::string& data : {dir / "theirs", dir / "to-srv"}) {
-            const test::ScopedEnv dataHome("XDG_DATA_HOME", data);
-            const JunkRoots roots = JunkRoots::FromEnvironment();
-            if (data == dir / "to-srv" || root)
-                EXPECT_EQ(roots.dataHome, "") << data;
-        }
+        for (const std::string& data : {dir / "theirs", dir / "to-srv"(}).Bytes())
+            {
+                const test::ScopedEnv dataHome("XDG_DATA_HOME", data);
+                const JunkRoots roots = JunkRoots::FromEnvironment();
+                if (data == dir / "to-srv" || root)
+                    EXPECT_EQ(roots.dataHome, "") << data;
+            }
         for (const std::string& data : {std::string("/mnt"), accountHome}) {
             const test::ScopedEnv dataHome("XDG_DATA_HOME", data);
             EXPECT_EQ(JunkRoots::FromEnvironment().dataHome, "") << data << ": its Trash would lie one deeper";
@@ -339,7 +359,8 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
         const struct {
             std::string cache;
             bool taken;
-        } cases[] = {{dir / "open/cache", false}, {dir / "sticky/cache", true}, {dir / "theirs/mine", !root}};
+        } cases[] = {{(dir / "open/cache").Bytes(), false}, {(dir / "sticky/cache").Bytes(), true},
+            {(dir / "theirs/mine").Bytes(), !root}};
         for (const auto& c : cases) {
             const test::ScopedEnv cache("XDG_CACHE_HOME", c.cache);
             EXPECT_EQ(JunkRoots::FromEnvironment().cacheHome, c.taken ? c.cache + "/" : std::string()) << c.cache;
@@ -351,7 +372,7 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
     {
         const test::ScopedEnv home("HOME", dir / "home");
         stdfs::create_directories(dir / "tmp");
-        const test::ScopedEnv temp("VANTOR_JUNK_TEMP", accountHome + ":/usr/share/doc:/work:" + dir / "tmp");
+        const test::ScopedEnv temp("VANTOR_JUNK_TEMP", accountHome + ":/usr/share/doc:/work:" + (dir / "tmp").Bytes());
         EXPECT_EQ(JunkRoots::FromEnvironment().tempFolders, std::vector<std::string> {dir / "tmp/"});
     }
 
@@ -359,9 +380,9 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
     const test::ScopedEnv home("HOME", "/");
     const test::ScopedEnv data("XDG_DATA_HOME", ""); // their defaults, below the home
     const test::ScopedEnv cache("XDG_CACHE_HOME", "");
-    const test::ScopedEnv temp("VANTOR_JUNK_TEMP", "/usr:/etc/:/home:" + dir / "tmp");
+    const test::ScopedEnv temp("VANTOR_JUNK_TEMP", "/usr:/etc/:/home:" + (dir / "tmp").Bytes());
     const JunkRoots roots = JunkRoots::FromEnvironment();
-    if (vantor::fs::IsOwnFolder("/")) {
+    if (vantor::fs::IsOwnFolder(NativePath("/"))) {
         EXPECT_EQ(roots.home, "");
         std::vector<std::string> refused;
         for (const JunkRoots::Refused& r : roots.refused)
@@ -427,13 +448,13 @@ TEST(JunkRoots, ACacheThatIsALinkIsNeverTakenForItsTarget)
         std::string cache; // XDG_CACHE_HOME
         std::string expected;
     } cases[] = {
-        {"", dir / "home/.cache/"},
-        {dir / "home/.cache", dir / "home/.cache/"},
-        {dir / "home/.cache/", dir / "home/.cache/"},
-        {dir / "home/.cache/.", dir / "home/.cache/"},
-        {dir.Path() + "//home//.cache//", dir / "home/.cache/"},
-        {dir / "home/outlink", dir / "home/outlink/"},
-        {dir / "home/d/../xx", dir / "elsewhere/xx/"},
+        {"", (dir / "home/.cache/").Bytes()},
+        {(dir / "home/.cache").Bytes(), (dir / "home/.cache/").Bytes()},
+        {(dir / "home/.cache/").Bytes(), (dir / "home/.cache/").Bytes()},
+        {(dir / "home/.cache/.").Bytes(), (dir / "home/.cache/").Bytes()},
+        {dir.Path() + "//home//.cache//", (dir / "home/.cache/").Bytes()},
+        {(dir / "home/outlink").Bytes(), (dir / "home/outlink/").Bytes()},
+        {(dir / "home/d/../xx").Bytes(), (dir / "elsewhere/xx/").Bytes()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cache);
@@ -441,9 +462,9 @@ TEST(JunkRoots, ACacheThatIsALinkIsNeverTakenForItsTarget)
         const JunkRoots roots = JunkRoots::FromEnvironment();
         EXPECT_EQ(roots.cacheHome, c.expected);
         const CJunkRules rules(roots, kUser, kNow);
-        for (const std::string& kept : {dir / "home/docs/report.txt", dir / "elsewhere/x.txt", dir / "home/xx/x.txt"})
+        for (const std::string& kept : {dir / "home/docs/report.txt", dir / "elsewhere/x.txt", dir / "home/xx/x.txt"(}).Bytes())
             EXPECT_EQ(rules.Match(kept, file()), JunkMatch::None) << kept;
-        for (const std::string& root : rules.WalkRoots())
+        for (const std::string& root : rules.WalkRoots(()).Bytes())
             EXPECT_NE(root, dir / "elsewhere/");
     }
 }
@@ -464,10 +485,11 @@ TEST(JunkRoots, EverySpellingOfAFolderIsRefusedAlike)
             dir / "rootlink/etc", dir / "homelink", dir.Path() + "/home", dir / "home/./"}) {
         SCOPED_TRACE(cache);
         const test::ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
-        const test::ScopedEnv temp("VANTOR_JUNK_TEMP", "//:/./usr:" + dir / "home" + ":" + dir / "tmp");
+        const test::ScopedEnv temp(
+            "VANTOR_JUNK_TEMP", "//:/./usr:" + (dir / "home").Bytes() + ":" + (dir / "tmp").Bytes());
         const JunkRoots roots = JunkRoots::FromEnvironment();
         const CJunkRules rules(roots, kUser, kNow);
-        for (const std::string& root : rules.WalkRoots())
+        for (const std::string& root : rules.WalkRoots(()).Bytes())
             EXPECT_TRUE(root.starts_with(dir.Path())) << root;
         for (const std::string& prefix : rules.Prefixes()) {
             EXPECT_NE(prefix, dir / "home/");

@@ -86,10 +86,10 @@ TEST(FileDigest, FilesOfBoundaryLengths)
 {
     TempDir dir;
     for (const auto& [length, digest] : kPatterns) {
-        const std::string path = dir / ("f" + std::to_string(length));
+        const NativePath path = dir / ("f" + std::to_string(length));
         test::WriteFile(path, patternBytes(length));
         std::string buffer;
-        ASSERT_EQ(FileDigest(path, buffer), 0);
+        ASSERT_EQ(FileDigest(NativePath(path), buffer), 0);
         EXPECT_EQ(buffer, digest) << length << " bytes";
     }
     test::WriteFile(dir / "empty", "");
@@ -106,7 +106,7 @@ TEST(FileDigest, MissingFileOrFolderLeavesTheBufferAlone)
     EXPECT_EQ(buffer, "kept");
     // A folder is no file: it never passes for an empty one (whose digest a
     // manifest entry could name).
-    EXPECT_EQ(FileDigest(dir.Path(), buffer), -1);
+    EXPECT_EQ(FileDigest(dir.Native(), buffer), -1);
     EXPECT_EQ(buffer, "kept");
 }
 

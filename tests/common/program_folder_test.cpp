@@ -11,10 +11,28 @@ using vantor::test::TempDir;
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningProgram)
 {
-    const std::string folder = GetProgramFolder();
+    const NativePath folder = GetProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
-    EXPECT_EQ(std::filesystem::path(folder) / "common_tests", std::filesystem::canonical("/proc/self/exe"));
+    EXPECT_EQ(std::filesystem::path(folder.Bytes()) / "common_tests",
+        std::filesystem::canonical(
+            ((((((((((((((((((((((("/proc/self/exe").Bytes()).Bytes()).Bytes()).Bytes()).Bytes()).Bytes()).Bytes())
+                                  .Bytes())
+                                 .Bytes())
+                                .Bytes())
+                               .Bytes())
+                              .Bytes())
+                             .Bytes())
+                            .Bytes())
+                           .Bytes())
+                          .Bytes())
+                         .Bytes())
+                        .Bytes())
+                       .Bytes())
+                      .Bytes())
+                     .Bytes())
+                    .Bytes())
+                .Bytes()));
 }
 
 TEST(InstallFolder, IsAlwaysAbsolute)
@@ -28,22 +46,22 @@ TEST(CreateFolderPath, CreatesTheFoldersButNotTheFileName)
 {
     TempDir dir;
     // Mixed separators and a doubled one, two folder names, then a file name.
-    EXPECT_EQ(CreateFolderPath(dir.Path() + "one\\/two/file.txt"), 0);
+    EXPECT_EQ(CreateFolderPath(NativePath(dir.Path() + "one\\/two/file.txt")), 0);
     EXPECT_TRUE(test::IsDirectory(dir / "one"));
     EXPECT_TRUE(test::IsDirectory(dir / "one/two"));
     EXPECT_FALSE(test::Exists(dir / "one/two/file.txt"));
 
-    EXPECT_EQ(CreateFolderPath(dir.Path() + "a\\b\\"), 0);
+    EXPECT_EQ(CreateFolderPath(NativePath(dir.Path() + "a\\b\\")), 0);
     EXPECT_TRUE(test::IsDirectory(dir / "a/b"));
-    EXPECT_EQ(CreateFolderPath(dir.Path() + "a\\b\\"), 0) << "existing folders are fine";
+    EXPECT_EQ(CreateFolderPath(NativePath(dir.Path() + "a\\b\\")), 0) << "existing folders are fine";
 }
 
 TEST(CreateFolderPath, RelativePathCreatesNothing)
 {
     TempDir dir;
     const test::ScopedCurrentFolder here(dir.Path());
-    EXPECT_EQ(CreateFolderPath("rel/folder/"), 1);
-    EXPECT_EQ(CreateFolderPath(""), 1);
+    EXPECT_EQ(CreateFolderPath(NativePath("rel/folder/")), 1);
+    EXPECT_EQ(CreateFolderPath(NativePath("")), 1);
     EXPECT_FALSE(test::Exists(dir / "rel"));
 }
 

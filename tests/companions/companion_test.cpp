@@ -36,7 +36,7 @@ class CompanionFlow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(dir / "hub/data");
+        std::filesystem::create_directories((dir / "hub/data").Bytes());
         WriteFile(dir / "hub/vantor.ini",
             "[SETUP_SERVICE]\r\n" + server.Url("") + "\r\n[WEBSITE]\r\nhttp://127.0.0.1:1/site\r\n");
     }
@@ -45,13 +45,13 @@ protected:
     void publish(const std::string& id, const std::vector<std::pair<std::string, std::string>>& files,
         const std::string& localPath = "LOCAL_PATH\\data\\setup\\PKG.pak")
     {
-        const std::string tree = dir / ("tree-" + id + "/");
+        const NativePath tree = dir / ("tree-" + id + "/");
         for (const auto& [name, data] : files) {
             std::filesystem::create_directories(std::filesystem::path(tree + name).parent_path());
             WriteFile(tree + name, data);
         }
         std::string error;
-        ASSERT_TRUE(BuildPackage(tree, dir / (id + ".pak"), error)) << error;
+        ASSERT_TRUE(BuildPackage(NativePath(tree), dir / (id + ".pak"), error)) << error;
         packageBytes = ReadFile(dir / (id + ".pak"));
         ASSERT_TRUE(test::MakeZip(dir / (id + ".zip"), {{id + ".pak", packageBytes}}));
         server.PutFile(id + ".zip", ReadFile(dir / (id + ".zip")));
@@ -67,7 +67,7 @@ protected:
         return CompanionInstaller(Settings(dir / "hub/vantor.ini"), InstallFolder(dir / "hub/"), programs(),
             {platform, prompter, transfers, [this](const std::string& page) { opened.push_back(page); }});
     }
-    std::string programs() const { return dir / "programs/"; }
+    std::string programs() const { return (dir / "programs/").Bytes(); }
     std::string registryValue(const std::string& key, const std::string& name, RegistryRoot root)
     {
         CRegistryKey k(platform.Registry());
@@ -92,12 +92,12 @@ const Companion kReader = NovelReaderCompanion();
 
 TEST_F(CompanionFlow, InstalledCompanionStartsAtOnce)
 {
-    std::filesystem::create_directories(dir / "somewhere");
+    std::filesystem::create_directories((dir / "somewhere").Bytes());
     WriteFile(dir / "somewhere/scrollnook.exe", "#!/bin/sh\n");
     CRegistryKey key(platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
     key.CreateKey("software\\orvane\\scrollnook");
-    key.WriteString("path", dir / "somewhere/");
+    key.WriteString("path", (dir / "somewhere/").Bytes());
     installer().RunCompanion(kReader);
     ASSERT_EQ(platform.started.size(), 1U);
     EXPECT_EQ(platform.started[0].program, dir / "somewhere/scrollnook.exe");
@@ -111,7 +111,7 @@ TEST_F(CompanionFlow, MissingProgramIsInstalledRegisteredAndStarted)
     CRegistryKey key(platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
     key.CreateKey("software\\orvane\\scrollnook");
-    key.WriteString("path", dir / "gone/"); // recorded, but the program is not there
+    key.WriteString("path", (dir / "gone/").Bytes()); // recorded, but the program is not there
     installer().RunCompanion(kReader);
 
     ASSERT_EQ(transfers.requests.size(), 2U);
@@ -169,7 +169,7 @@ TEST_F(CompanionFlow, ReplyNamingAFileOutsideTheProgramFoldersIsRefused)
 TEST_F(CompanionFlow, PackageWithTheRightDigestIsNotDownloadedAgain)
 {
     publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\n"}});
-    std::filesystem::create_directories(dir / "hub/data/setup");
+    std::filesystem::create_directories((dir / "hub/data/setup").Bytes());
     WriteFile(dir / "hub/data/setup/scrollnook.pak", packageBytes);
     EXPECT_EQ(installer().InstallCompanion(kReader), 0);
     EXPECT_EQ(transfers.requests.size(), 1U);
@@ -215,7 +215,7 @@ TEST_F(CompanionFlow, BrowserBecomesTheWebHandler)
     EXPECT_EQ(registryValue("http\\shell", "", RegistryRoot::ClassesRoot), "<none>");
 
     std::filesystem::remove_all(ToNativePath(programs() + Gbk("Ferrow浏览器/")));
-    std::filesystem::remove(dir / "hub/data/setup/ferrow.pak");
+    std::filesystem::remove((dir / "hub/data/setup/ferrow.pak").Bytes());
     prompter.answer = true;
     EXPECT_EQ(installer().InstallCompanion(BrowserCompanion()), 0);
     const std::string browser = programs() + Gbk("Ferrow浏览器/ferrow.exe");
@@ -241,7 +241,7 @@ TEST_F(CompanionFlow, TreasureBoxStartsItsTimerOrItsTrayAtLogon)
     EXPECT_TRUE(platform.atLogon.empty());
     EXPECT_EQ(platform.started.size(), 1U);
     std::filesystem::remove_all(ToNativePath(folder));
-    std::filesystem::remove(dir / "hub/data/setup/vaultkit.pak");
+    std::filesystem::remove((dir / "hub/data/setup/vaultkit.pak").Bytes());
     platform.started.clear();
 
     prompter.answer = true;
@@ -257,7 +257,7 @@ TEST_F(CompanionFlow, TreasureBoxStartsItsTimerOrItsTrayAtLogon)
         {{"boxrun.exe", "#!/bin/sh\n"}, {"data/PelboxTimerRun.exe", "t"}, {"data/pelboxtimer.exe", "#!/bin/sh\n"},
             {"data/rcno.ini", "old"}});
     std::filesystem::remove_all(ToNativePath(folder));
-    std::filesystem::remove(dir / "hub/data/setup/vaultkit.pak");
+    std::filesystem::remove((dir / "hub/data/setup/vaultkit.pak").Bytes());
     platform.atLogon.clear();
     platform.started.clear();
     EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0) << prompter.messages.back();
@@ -290,8 +290,8 @@ TEST(ProgramFilesFolder, UnderTheUsersDataFolder)
 TEST(CompanionSite, PublishedCompanionInstallsFromTheServedSite)
 {
     TempDir work;
-    std::filesystem::create_directories(work / "release/companions/scrollnook/data");
-    std::filesystem::create_directories(work / "release/files");
+    std::filesystem::create_directories((work / "release/companions/scrollnook/data").Bytes());
+    std::filesystem::create_directories((work / "release/files").Bytes());
     WriteFile(work / "release/main.htm", "<html>\r\n");
     WriteFile(work / "release/companions/scrollnook/scrollnook.exe", "#!/bin/sh\necho reader\n");
     WriteFile(work / "release/companions/scrollnook/data/books.txt", "b");
@@ -303,7 +303,7 @@ TEST(CompanionSite, PublishedCompanionInstallsFromTheServedSite)
         "--port-file", work / "port"});
     ASSERT_TRUE(test::WaitFor([&] { return test::Exists(work / "port"); }));
 
-    std::filesystem::create_directories(work / "hub/data");
+    std::filesystem::create_directories((work / "hub/data").Bytes());
     WriteFile(work / "hub/vantor.ini", "[SETUP_SERVICE]\r\n" + base + "\r\n[WEBSITE]\r\n" + base + "/site\r\n");
     test::RecordingPlatform platform(work / "registry.ini");
     test::RecordingPrompter prompter;
@@ -382,7 +382,7 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
 
     // An older signed reply of the same companion is not installed again.
     std::filesystem::remove_all(ToNativePath(programs() + kReader.name));
-    std::filesystem::remove(dir / "hub/data/setup/scrollnook.pak");
+    std::filesystem::remove((dir / "hub/data/setup/scrollnook.pak").Bytes());
     expectNothingInstalled("an older release", text({.serial = 4, .fields = fields, .key = &publisher}));
 
     // Nor is a companion never installed from a reply signed for a release

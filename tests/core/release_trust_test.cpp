@@ -142,7 +142,7 @@ TEST(ReleaseTrust, TheInstalledReleaseIsAFloorWhateverTheRecordSays)
     const std::string installed = release(20, key);
     for (const char* stored : {"", "abc", "-1", "99999999999999999999999", "3"}) {
         RegistryStore store(dir / "registry.txt");
-        std::filesystem::remove(dir / "registry.txt");
+        std::filesystem::remove((dir / "registry.txt").Bytes());
         ReleaseTrust trust(key.publicKey, &store, "/opt/a/");
         if (*stored != '\0') {
             std::string accepted;
@@ -178,7 +178,7 @@ TEST(ReleaseTrust, TheFloorAndARotationSurviveALostRecordAndAMovedFolder)
         for (const After after : {After::RecordKept, After::RecordRemoved, After::FolderMoved}) {
             SCOPED_TRACE(::testing::Message() << "rotated " << rotated << ", case " << static_cast<int>(after));
             test::TempDir dir;
-            std::filesystem::create_directories(dir / "a/data");
+            std::filesystem::create_directories((dir / "a/data").Bytes());
             const SigningKeyPair k1 = GenerateSigningKeys();
             const SigningKeyPair k2 = GenerateSigningKeys();
             std::string installed;
@@ -194,16 +194,16 @@ TEST(ReleaseTrust, TheFloorAndARotationSurviveALostRecordAndAMovedFolder)
                     ASSERT_TRUE(trust.Accept(installed, why)) << why;
                 }
             }
-            std::string folder = dir / "a/";
+            NativePath folder = dir / "a/";
             std::unique_ptr<RegistryStore> store = std::make_unique<RegistryStore>(dir / "registry.txt");
             if (after == After::RecordRemoved) {
-                std::filesystem::remove(dir / "registry.txt");
+                std::filesystem::remove((dir / "registry.txt").Bytes());
                 store = std::make_unique<RegistryStore>(dir / "registry.txt");
             } else if (after == After::FolderMoved) {
-                std::filesystem::rename(dir / "a", dir / "b");
+                std::filesystem::rename((dir / "a").Bytes(), (dir / "b").Bytes());
                 folder = dir / "b/";
             }
-            ReleaseTrust trust(k1.publicKey, store.get(), folder, 0, folder + InstallFolder::kTrustRecord);
+            ReleaseTrust trust(k1.publicKey, store.get(), folder, 0, folder.Bytes() + InstallFolder::kTrustRecord);
             std::string why;
             // With the manifest it runs, and with the record alone.
             for (const std::string& runs : {installed, std::string()}) {
@@ -212,9 +212,9 @@ TEST(ReleaseTrust, TheFloorAndARotationSurviveALostRecordAndAMovedFolder)
                 EXPECT_EQ(trust.Check(release(22, k2), why, runs).has_value(), rotated) << "the second key's next";
             }
             // Without either record, the manifest it runs still holds the floor.
-            std::filesystem::remove(folder + InstallFolder::kTrustRecord);
+            std::filesystem::remove(folder.Bytes() + InstallFolder::kTrustRecord);
             RegistryStore empty(dir / "empty.txt");
-            ReleaseTrust bare(k1.publicKey, &empty, folder, 0, folder + InstallFolder::kTrustRecord);
+            ReleaseTrust bare(k1.publicKey, &empty, folder, 0, folder.Bytes() + InstallFolder::kTrustRecord);
             EXPECT_FALSE(bare.Check(release(10, k1), why, installed)) << "an old release";
             EXPECT_FALSE(bare.Check(release(rotated ? 21 : 20, k1, "[OTHER]\r\nx\r\n"), why, installed))
                 << "other bytes under the installed serial";
@@ -289,8 +289,8 @@ TEST(ReleaseTrust, ALocalRecordThatCannotBeReadRefusesEverything)
         EXPECT_NE(why.find("cannot be read"), std::string::npos) << why;
         EXPECT_FALSE(trust.CheckCompanion("x", "scrollnook", why)) << broken;
     }
-    std::filesystem::remove(dir / "record.txt");
-    std::filesystem::create_directory(dir / "record.txt");
+    std::filesystem::remove((dir / "record.txt").Bytes());
+    std::filesystem::create_directory((dir / "record.txt").Bytes());
     std::string why;
     EXPECT_FALSE(ReleaseTrust(key.publicKey, nullptr, dir.Path(), 0, dir / "record.txt").Check(release(30, key), why));
 }

@@ -15,7 +15,7 @@ TEST(Settings, DefaultsWhenTheFileOrTheValueIsMissing)
     EXPECT_EQ(missing.Get(settings::UpdateServer), settings::UpdateServer.defaultValue);
 
     test::WriteFile(dir / "vantor.ini", "[UPDATE_SERVER]\r\nhttp://127.0.0.1:8080\r\n[WEBSITE]\r\n\r\n");
-    const Settings present = Settings::ForInstallation(InstallFolder(dir.Path()));
+    const Settings present = Settings::ForInstallation(InstallFolder(dir.Native()));
     EXPECT_EQ(present.Get(settings::UpdateServer), "http://127.0.0.1:8080");
     EXPECT_EQ(present.Get(settings::Website), settings::Website.defaultValue) << "an empty value gives the default";
 }
@@ -25,7 +25,8 @@ TEST(Settings, EnvironmentNamesAnotherFile)
     TempDir dir;
     test::WriteFile(dir / "other.ini", "[website]\r\nhttp://127.0.0.1/site\r\n");
     const test::ScopedEnv env(Settings::kPathVariable, dir / "other.ini");
-    EXPECT_EQ(Settings::ForInstallation(InstallFolder("/nowhere/")).Get(settings::Website), "http://127.0.0.1/site");
+    EXPECT_EQ(Settings::ForInstallation(InstallFolder(NativePath("/nowhere/"))).Get(settings::Website),
+        "http://127.0.0.1/site");
 }
 
 TEST(Settings, EveryKeyIsDeclaredOnceWithAUsableDefault)

@@ -48,7 +48,7 @@ TEST(FolderWalk, RowsInEnumerationOrderDepthFirstWithProgressPerLevel)
     Sink sink;
     ScanCounts counts;
     std::atomic<bool> stop {false};
-    ScanFolder(dir.Path(), {}, sink, counts, stop);
+    ScanFolder(dir.Native(), {}, sink, counts, stop);
     EXPECT_EQ(counts.filesSeen, 131);
     EXPECT_EQ(counts.filesListed, 131);
 
@@ -78,7 +78,7 @@ TEST(FolderWalk, TheTestDecidesAndSizesAreSummed)
     const ScanRules logs {[](const WalkedEntry& entry) {
         return entry.path.ends_with(".log") && entry.info.kind == vantor::fs::EntryKind::File;
     }};
-    ScanFolder(dir.Path(), logs, sink, counts, stop);
+    ScanFolder(dir.Native(), logs, sink, counts, stop);
     EXPECT_EQ(counts.filesSeen, 3);
     EXPECT_EQ(counts.filesListed, 2);
     EXPECT_EQ(counts.bytes, 8);
@@ -95,7 +95,7 @@ TEST(FolderWalk, AStopEndsEveryLevelAndKeepsTheRows)
     std::atomic<bool> stop {false};
     sink.stop = &stop;
     sink.stopAfter = 5;
-    ScanFolder(dir.Path(), {}, sink, counts, stop);
+    ScanFolder(dir.Native(), {}, sink, counts, stop);
     EXPECT_EQ(sink.rows.size(), 5u);
     EXPECT_EQ(counts.filesListed, 5);
     EXPECT_EQ(sink.statuses, std::vector<std::string>(3, Gbk("退出清理"))) << "each level on the way out";
@@ -177,13 +177,13 @@ TEST(FolderWalk, AFolderSwappedForAnotherFolderIsNeverEntered)
     TempDir dir;
     const std::string other = test::MadeFolder(dir / "other\xb6\xfe");
     test::WriteFile(other + "/important.odt", "keep");
-    const std::string cache = dir / "tree/cache\xff";
+    const NativePath cache = dir / "tree/cache\xff";
     stdfs::create_directories(cache);
-    test::WriteFile(cache + "/old.tmp", "junk");
+    test::WriteFile(cache.Bytes() + "/old.tmp", "junk");
 
     ScanRules rules;
     rules.enterFolder = [&](const std::string& folder) {
-        if (folder == cache + "/") {
+        if (folder == cache.Bytes() + "/") {
             stdfs::rename(cache, dir / "tree/moved");
             stdfs::rename(other, cache);
         }
@@ -193,7 +193,7 @@ TEST(FolderWalk, AFolderSwappedForAnotherFolderIsNeverEntered)
     ScanCounts counts;
     std::atomic<bool> stop {false};
     ScanFolder(dir / "tree/", rules, sink, counts, stop);
-    ASSERT_TRUE(test::Exists(cache + "/important.odt")) << "the swap was made";
+    ASSERT_TRUE(test::Exists(cache.Bytes() + "/important.odt")) << "the swap was made";
     for (const std::string& p : test::PathsOf(sink.rows))
         EXPECT_EQ(p.find("important"), std::string::npos) << p;
 }
@@ -202,7 +202,7 @@ TEST(FolderWalk, AFolderSwappedForAnotherFolderIsNeverEntered)
 // root's own file system and mount tell: the others are left out as mounts.
 TEST(FolderWalk, AWalkOfTheRootIsNeverAskedAboutTheKernelsFolders)
 {
-    const vantor::fs::Folder root = vantor::fs::Folder::Open("/");
+    const vantor::fs::Folder root = vantor::fs::Folder::Open(NativePath("/"));
     ASSERT_TRUE(root.IsOpen());
     const EntryInfo rootStatus = root.Status();
     std::vector<std::string> onTheRoot;
@@ -226,7 +226,7 @@ TEST(FolderWalk, AWalkOfTheRootIsNeverAskedAboutTheKernelsFolders)
     Sink sink;
     ScanCounts counts;
     std::atomic<bool> stop {false};
-    ScanFolder("/", rules, sink, counts, stop);
+    ScanFolder(NativePath("/"), rules, sink, counts, stop);
     EXPECT_FALSE(asked.empty()) << "the root's other folders are asked about";
     for (const std::string& folder : onTheRoot)
         EXPECT_EQ(std::count(asked.begin(), asked.end(), folder), 0) << folder;
@@ -238,7 +238,8 @@ TEST(FolderWalk, AMountBelowTheRootIsNotEntered)
     TempDir dir;
     stdfs::create_directories(dir / "tree/mnt");
     test::WriteFile(dir / "tree/own", "x");
-    if (std::system(("mount -t tmpfs -o size=1m vantor-test '" + dir / "tree/mnt" + "' 2>/dev/null").c_str()) != 0)
+    if (std::system(("mount -t tmpfs -o size=1m vantor-test '" + (dir / "tree/mnt").Bytes() + "' 2>/dev/null").c_str())
+        != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here";
     test::WriteFile(dir / "tree/mnt/elsewhere", "y");
     // A bind mount of a folder of the same file system, and of a single file.
@@ -246,7 +247,7 @@ TEST(FolderWalk, AMountBelowTheRootIsNotEntered)
     test::WriteFile(outside / "precious.tmp", "keep");
     stdfs::create_directories(dir / "tree/bound");
     test::WriteFile(dir / "tree/file.tmp", "");
-    const bool bound = std::system(("mount --bind '" + outside.Path() + "' '" + dir / "tree/bound"
+    const bool bound = std::system(("mount --bind '" + outside.Path() + "' '" + (dir / "tree/bound").Bytes()
                            + "' 2>/dev/null && mount --bind '" + outside / "precious.tmp" + "' '"
                            + dir / "tree/file.tmp" + "' 2>/dev/null")
                                        .c_str())
@@ -256,10 +257,10 @@ TEST(FolderWalk, AMountBelowTheRootIsNotEntered)
     std::atomic<bool> stop {false};
     ScanFolder(dir / "tree/", {}, sink, counts, stop);
     for (const char* mount : {"tree/file.tmp", "tree/bound", "tree/mnt"})
-        std::system(("umount '" + dir / mount + "' 2>/dev/null").c_str());
+        std::system(("umount '" + (dir / mount).Bytes() + "' 2>/dev/null").c_str());
     std::vector<std::string> expected {dir / "tree/own"};
     if (!bound)
-        expected.push_back(dir / "tree/file.tmp");
+        expected.push_back((dir / "tree/file.tmp").Bytes());
     std::vector<std::string> got = test::PathsOf(sink.rows);
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());

@@ -98,7 +98,7 @@ private:
 void GameWindowsTest::init()
 {
     m_dir = std::make_unique<test::TempDir>();
-    std::filesystem::create_directories(*m_dir / "data/game");
+    std::filesystem::create_directories((*m_dir / "data/game").Bytes());
     m_server = std::make_unique<test::TestServer>();
     m_platform = std::make_unique<test::RecordingPlatform>(*m_dir / "registry.ini");
     m_prompter.messages.clear();
@@ -115,7 +115,7 @@ void GameWindowsTest::init()
     test::WriteFile(*m_dir / "vantor.ini", "[WEBSITE]\r\n" + m_server->Url("/site") + "\r\n");
     m_server->PutFile("news.html", "<html><head><title>News</title></head><body>n</body></html>");
     m_data = GameCentreData();
-    const InstallFolder folder(m_dir->Path());
+    const InstallFolder folder(m_dir->Native());
     m_data.LoadCatalogue(Settings(*m_dir / "vantor.ini"), folder);
     m_data.LoadPersonalLists(folder);
     m_frame = std::make_unique<CMainFrame>(

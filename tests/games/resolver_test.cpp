@@ -25,7 +25,7 @@ class ResolverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(dir / "data/game");
+        std::filesystem::create_directories((dir / "data/game").Bytes());
         const std::string base = server.Url("");
         portals = {
             "porta.example", "portb.example", "portc.example/", "portd.example/", base + "/filesa", base + "/filesd"};
@@ -34,7 +34,10 @@ protected:
         server.PutPage("/filesd/d/d1.swf", "FWS-d-game");
         server.PutPage("/filesa/direct.swf", "FWS-direct");
     }
-    GameResolver resolver() { return GameResolver(portals, InstallFolder(dir.Path()), transfers, prompter, platform); }
+    GameResolver resolver()
+    {
+        return GameResolver(portals, InstallFolder(dir.Native()), transfers, prompter, platform);
+    }
     std::string flashUrlOf(const std::string& pageUrl)
     {
         CSectionFile f;
@@ -79,7 +82,7 @@ TEST_F(ResolverTest, PortalAPageWithReadme)
     EXPECT_EQ(transfers.requests.size(), 2u);
 
     // Resolved for good: a game file deleted since is reported, and the data stays.
-    std::filesystem::remove(r.GameFilePath(server.Url("/game/a.swf")));
+    std::filesystem::remove(r.GameFilePath(server.Url("/game/a.swf")).Bytes());
     EXPECT_FALSE(r.ResolveGame("n", page));
     EXPECT_EQ(prompter.messages, std::vector<std::string> {Gbk("加载出错,请稍候再试")});
     EXPECT_EQ(flashUrlOf(page), server.Url("/game/a.swf"));
@@ -133,7 +136,7 @@ TEST_F(ResolverTest, FailuresAreReportedAndRecordNothing)
         EXPECT_EQ(prompter.messages, std::vector<std::string> {Gbk("加载出错,请稍候再试")}) << c.name;
         EXPECT_FALSE(test::Exists(r.GameDataPath(c.page))) << c.name;
     }
-    EXPECT_TRUE(std::filesystem::is_empty(dir / "data/game")) << "no partial game file is left";
+    EXPECT_TRUE(std::filesystem::is_empty((dir / "data/game").Bytes())) << "no partial game file is left";
 }
 
 TEST_F(ResolverTest, ExtractFlashUrlRules)

@@ -63,19 +63,19 @@ void RoadOfOneGameTest::fromTheHomePanelToAPlayingGame()
     QVERIFY(test::WaitFor([&] { return test::Exists(work / "port"); }));
 
     // An installation as the launcher leaves it.
-    const std::string install = work / "install/";
-    fs::create_directories(install + "data/game");
+    const NativePath install = work / "install/";
+    fs::create_directories(install.Bytes() + "data/game");
     fs::copy(
-        work / "site/files/data", install + "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::copy_file(work / "site/vantor/main.asp", install + "data/main.htm");
+        work / "site/files/data", install / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy_file(work / "site/vantor/main.asp", install / "data/main.htm");
     test::WriteFile(
-        install + "vantor.ini", "[PORTAL_D_FILE_SERVER]\r\n" + base + "\r\n[WEBSITE]\r\n" + base + "/site\r\n");
+        install / "vantor.ini", "[PORTAL_D_FILE_SERVER]\r\n" + base + "\r\n[WEBSITE]\r\n" + base + "/site\r\n");
 
-    test::RecordingPlatform platform(install + "registry.ini");
+    test::RecordingPlatform platform(install.Bytes() + "registry.ini");
     test::RecordingPrompter prompter;
     WindowPlacement placement = WindowPlacement::Default(1280, 800);
     GameCentreData data;
-    const Settings settings(install + "vantor.ini");
+    const Settings settings(install.Bytes() + "vantor.ini");
     const InstallFolder folder(install);
     data.LoadCatalogue(settings, folder);
     data.LoadPersonalLists(folder);

@@ -37,7 +37,7 @@ private:
 void TransferDialogTest::init()
 {
     m_dir = std::make_unique<test::TempDir>();
-    std::filesystem::create_directory(*m_dir / "data");
+    std::filesystem::create_directory((*m_dir / "data").Bytes());
     m_server = std::make_unique<test::TestServer>();
 }
 

@@ -30,6 +30,7 @@ private:
 // Records what the program asks of the system instead of doing it.
 class RecordingPlatform final : public IPlatform {
 public:
+    explicit RecordingPlatform(const NativePath& registryFile) : m_registry(registryFile) {}
     explicit RecordingPlatform(const std::string& registryFile) : m_registry(NativePath(registryFile)) {}
 
     IRegistry& Registry() override { return m_registry; }

@@ -3,8 +3,16 @@
 #include "common/native_path.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
+
+namespace vantor {
+
+// A path in a test's messages: its bytes, escaped where they are no text.
+inline std::ostream& operator<<(std::ostream& out, const NativePath& path) { return out << EscapedName(path.Bytes()); }
+
+} // namespace vantor
 
 namespace vantor::test {
 
@@ -29,6 +37,7 @@ private:
 class ScopedCurrentFolder {
 public:
     explicit ScopedCurrentFolder(const std::string& folder);
+    explicit ScopedCurrentFolder(const NativePath& folder) : ScopedCurrentFolder(folder.Bytes()) {}
     ~ScopedCurrentFolder();
     ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
     ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;

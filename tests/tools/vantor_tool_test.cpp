@@ -58,9 +58,9 @@ TEST(Tool, DigestAgreesWithMd5sum)
     TempDir dir;
     std::vector<std::string> args {"digest"};
     for (std::size_t size : {0u, 1024u, 1025u, 5u * 1024 * 1024 + 3}) {
-        const std::string path = dir / ("f" + std::to_string(size));
+        const NativePath path = dir / ("f" + std::to_string(size));
         test::WriteFile(path, randomBytes(size, static_cast<unsigned>(size)));
-        args.push_back(path);
+        args.push_back(path.Bytes());
     }
     const Result r = run(args);
     EXPECT_EQ(r.code, 0);
@@ -77,8 +77,8 @@ TEST(Tool, DigestReportsUnreadableFilesAndGoesOn)
     test::WriteFile(dir / "abc", "abc");
     const Result r = run({"digest", dir / "missing", dir / "abc"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, "900150983cd24fb0d6963f7d28e17f72  " + dir / "abc" + "\n");
-    EXPECT_EQ(r.err, "vantor-tool: cannot read " + dir / "missing" + "\n");
+    EXPECT_EQ(r.out, "900150983cd24fb0d6963f7d28e17f72  " + (dir / "abc").Bytes() + "\n");
+    EXPECT_EQ(r.err, "vantor-tool: cannot read " + (dir / "missing").Bytes() + "\n");
 }
 
 TEST(Tool, SectionGetAndList)
@@ -185,7 +185,7 @@ TEST(Tool, PathsThatWouldNameAnotherFileAreRefused)
 {
     TempDir dir;
     test::TestServer server;
-    std::filesystem::create_directories(dir / "we/ird");
+    std::filesystem::create_directories((dir / "we/ird").Bytes());
     ASSERT_TRUE(test::MakeZip(dir / "we/ird/a.zip", {{.name = "DECOY.txt", .data = "decoy"}}));
     const auto before = [&] {
         std::set<std::string> names;
@@ -209,7 +209,7 @@ TEST(Tool, PathsThatWouldNameAnotherFileAreRefused)
         EXPECT_EQ(r.out, "");
     }
     std::set<std::string> after = before();
-    after.erase(dir / "in.bin");
+    after.erase((dir / "in.bin").Bytes());
     EXPECT_EQ(after, tree) << "nothing was written anywhere";
 }
 
@@ -219,7 +219,7 @@ TEST(Tool, UnzipFirstExtractsBesideTheArchive)
     ASSERT_TRUE(test::MakeZip(dir / "a.zip", {{.name = "inside.txt", .data = "content"}, {.name = "b", .data = "b"}}));
     const Result r = run({"unzip-first", dir / "a.zip"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, dir / "inside.txt" + "\n");
+    EXPECT_EQ(r.out, (dir / "inside.txt").Bytes() + "\n");
     EXPECT_EQ(test::ReadFile(dir / "inside.txt"), "content");
     EXPECT_FALSE(test::Exists(dir / "b"));
 
@@ -231,7 +231,7 @@ TEST(Tool, UnzipFirstExtractsBesideTheArchive)
 TEST(Tool, CatalogueScrambleAndSearch)
 {
     TempDir dir;
-    std::filesystem::create_directories(dir / "install/data");
+    std::filesystem::create_directories((dir / "install/data").Bytes());
     test::WriteFile(dir / "games.txt",
         "\xC8\xFC\xB3\xB5\tSpeed Racer\thttp://127.0.0.1/r1\r\n"
         "\xC8\xFC\xB3\xB5\tRacer Two\thttp://127.0.0.1/r2\r\n"
@@ -266,8 +266,8 @@ TEST(Tool, CatalogueScrambleAndSearch)
 TEST(Tool, JunkListShowsTheUsersJunkAndDeletesNothing)
 {
     TempDir dir;
-    std::filesystem::create_directories(dir / "home/.cache/app");
-    std::filesystem::create_directories(dir / "tmp");
+    std::filesystem::create_directories((dir / "home/.cache/app").Bytes());
+    std::filesystem::create_directories((dir / "tmp").Bytes());
     test::WriteFile(dir / "home/.cache/app/blob", "12345");
     test::WriteFile(dir / "home/keep.txt", "keep");
     test::WriteFile(dir / "tmp/fresh.txt", "new");
@@ -290,8 +290,8 @@ TEST(Tool, JunkListShowsTheUsersJunkAndDeletesNothing)
 TEST(Tool, JunkNamesEscapedOrRawAndCleanActsOnThem)
 {
     TempDir dir;
-    const std::string cache = dir / "home/.cache/";
-    std::filesystem::create_directories(cache);
+    const NativePath cache = dir / "home/.cache/";
+    std::filesystem::create_directories(cache.Bytes());
     const std::vector<std::string> names
         = {"a\\b", "line\nbreak", "tab\there", "bad\xff", "caf\xe9", "\xd6\xd0\xce\xc4", "ok"};
     for (const std::string& n : names)
@@ -336,7 +336,8 @@ TEST(Tool, JunkNamesEscapedOrRawAndCleanActsOnThem)
     // Again: what is in the Trash stays there, once.
     const Result again = run({"junk", "clean", "--trash"});
     EXPECT_EQ(again.code, 0);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "home/.local/share/Trash/files"), {}), 7);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator((dir / "home/.local/share/Trash/files").Bytes()), {}), 7);
 
     // A Trash that cannot be used: each file is named on standard error, the
     // end text counts it, the exit code says so, and the file stays.
@@ -345,16 +346,16 @@ TEST(Tool, JunkNamesEscapedOrRawAndCleanActsOnThem)
         const test::ScopedEnv odd("XDG_DATA_HOME", elsewhere / "share");
         test::MadeFolder(elsewhere / "share");
         test::WriteFile(elsewhere / "precious", "p");
-        std::filesystem::create_directory_symlink(elsewhere.Path(), elsewhere / "share/Trash");
-        test::WriteFile(cache + "stays", "x");
+        std::filesystem::create_directory_symlink(elsewhere.Path(), (elsewhere / "share/Trash").Bytes());
+        test::WriteFile(cache.Bytes() + "stays", "x");
         const Result failed = run({"junk", "clean", "--trash"});
         EXPECT_EQ(failed.code, 1);
-        EXPECT_NE(failed.err.find("could not act on " + cache + "stays\n"), std::string::npos) << failed.err;
+        EXPECT_NE(failed.err.find("could not act on " + cache.Bytes() + "stays\n"), std::string::npos) << failed.err;
         EXPECT_NE(failed.err.find("本次放入回收站0个，1 个文件未能处理"), std::string::npos) << failed.err;
         EXPECT_EQ(failed.out, "") << "a Trash that is a link is not walked either";
-        EXPECT_TRUE(test::Exists(cache + "stays"));
+        EXPECT_TRUE(test::Exists(cache.Bytes() + "stays"));
         EXPECT_TRUE(test::Exists(elsewhere / "precious"));
-        std::filesystem::remove(cache + "stays");
+        std::filesystem::remove(cache.Bytes() + "stays");
     }
 
     // A Trash that is a link to a folder of documents is never walked: nothing
@@ -366,7 +367,7 @@ TEST(Tool, JunkNamesEscapedOrRawAndCleanActsOnThem)
         const std::string documents = test::MadeFolder(elsewhere / "documents");
         test::WriteFile(documents + "/report\xb1\xa8.odt", "report");
         test::WriteFile(documents + "/notes.tmp", "notes");
-        std::filesystem::create_directory_symlink(documents, elsewhere / "share/Trash");
+        std::filesystem::create_directory_symlink(documents, (elsewhere / "share/Trash").Bytes());
         const Result listed = run({"junk", "list"});
         EXPECT_EQ(listed.code, 0) << listed.err;
         EXPECT_EQ(listed.out, "") << "nothing through the link";
@@ -375,14 +376,14 @@ TEST(Tool, JunkNamesEscapedOrRawAndCleanActsOnThem)
         EXPECT_EQ(cleaned.out, "");
         EXPECT_EQ(test::ReadFile(documents + "/report\xb1\xa8.odt"), "report");
         EXPECT_EQ(test::ReadFile(documents + "/notes.tmp"), "notes");
-        EXPECT_TRUE(std::filesystem::is_symlink(elsewhere / "share/Trash"));
+        EXPECT_TRUE(std::filesystem::is_symlink((elsewhere / "share/Trash").Bytes()));
     }
 
     // The Trash is junk too: a clean without --trash empties it as well.
-    test::WriteFile(cache + "bad\xff", "again");
+    test::WriteFile(cache.Bytes() + "bad\xff", "again");
     const Result deleted = run({"junk", "clean"});
-    EXPECT_NE(deleted.out.find(cache + "bad\\xFF\n"), std::string::npos) << deleted.out;
-    EXPECT_FALSE(test::Exists(cache + "bad\xff"));
+    EXPECT_NE(deleted.out.find(cache.Bytes() + "bad\\xFF\n"), std::string::npos) << deleted.out;
+    EXPECT_FALSE(test::Exists(cache.Bytes() + "bad\xff"));
     EXPECT_FALSE(test::Exists(dir / "home/.local/share/Trash/files/ok"));
     EXPECT_EQ(run({"junk", "clean", "--force"}).code, 2);
 }
@@ -392,8 +393,8 @@ TEST(Tool, JunkNamesEscapedOrRawAndCleanActsOnThem)
 TEST(Tool, BatchDeleteRecycleAndCopy)
 {
     TempDir dir;
-    std::filesystem::create_directories(dir / "install/data");
-    std::filesystem::create_directories(dir / "site/sub");
+    std::filesystem::create_directories((dir / "install/data").Bytes());
+    std::filesystem::create_directories((dir / "site/sub").Bytes());
     const test::ScopedEnv data("XDG_DATA_HOME", dir / "share");
     ASSERT_TRUE(SaveBatchSettings(dir / "install/data/batpath.ini", {{dir / "site/"}, "log", "", ""}));
     const auto fill = [&] {
@@ -444,7 +445,7 @@ TEST(Tool, BatchDeleteRecycleAndCopy)
     fill();
     const Result deleted = run({"batch", "delete", dir / "install"});
     EXPECT_EQ(deleted.code, 0);
-    EXPECT_EQ(deleted.out, dir / "site/sub/b\\\\c.log\n" + dir / "site/a.log\n") << "bottom up, escaped";
+    EXPECT_EQ(deleted.out, dir / "site/sub/b\\\\c.log\n" + (dir / "site/a.log\n").Bytes()) << "bottom up, escaped";
     EXPECT_FALSE(test::Exists(dir / "site/sub/b\\c.log"));
     EXPECT_EQ(test::ReadFile(dir / "site/keep.txt"), "keep");
     EXPECT_EQ(run({"batch", "copy", dir / "install"}).code, 2);
@@ -453,8 +454,8 @@ TEST(Tool, BatchDeleteRecycleAndCopy)
 TEST(Tool, BatchAndFindListFromAnInstallationsSettings)
 {
     TempDir dir;
-    std::filesystem::create_directories(dir / "install/data");
-    std::filesystem::create_directories(dir / "site/sub");
+    std::filesystem::create_directories((dir / "install/data").Bytes());
+    std::filesystem::create_directories((dir / "site/sub").Bytes());
     test::WriteFile(dir / "site/a.htm", "Hello world");
     test::WriteFile(dir / "site/sub/b.htm", "hello there");
     test::WriteFile(dir / "site/sub/c.txt", "hello");
@@ -478,13 +479,13 @@ TEST(Tool, BatchAndFindListFromAnInstallationsSettings)
     EXPECT_EQ(test::ReadFile(dir / "site/sub/b.htm"), "Bye there");
     EXPECT_EQ(test::ReadFile(dir / "site/sub/c.txt"), "hello");
     // Each rewritten file has its backup beside it.
-    EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(dir / "site"), {},
+    EXPECT_EQ(std::count_if(std::filesystem::directory_iterator((dir / "site").Bytes()), {},
                   [](const auto& e) { return e.path().extension() == ".bak"; }),
         1);
 
     // A file whose name leaves no room for a backup's is not changed, and
     // it is named with the reason.
-    const std::string longName = dir / ("site/sub/" + std::string(250, 'n') + ".htm");
+    const NativePath longName = dir / ("site/sub/" + std::string(250, 'n') + ".htm");
     test::WriteFile(longName, "hello long");
     const Result noBackup = run({"find", "replace", dir / "install", "Bye"});
     EXPECT_EQ(noBackup.code, 1);
@@ -508,7 +509,7 @@ TEST(Tool, BatchAndFindListFromAnInstallationsSettings)
 TEST(Tool, PackageBuildListAndUnpack)
 {
     TempDir dir;
-    std::filesystem::create_directories(dir / "tree/data");
+    std::filesystem::create_directories((dir / "tree/data").Bytes());
     test::WriteFile(dir / "tree/run.exe", "#!/bin/sh\n");
     test::WriteFile(dir / "tree/data/a.txt", "abc");
     EXPECT_EQ(run({"package", "build", dir / "tree", dir / "p.pak"}).code, 0);
@@ -528,7 +529,7 @@ TEST(Tool, PackageBuildListAndUnpack)
 TEST(Tool, PlanListAndReport)
 {
     TempDir dir;
-    std::filesystem::create_directories(dir / "install/data/task");
+    std::filesystem::create_directories((dir / "install/data/task").Bytes());
     ASSERT_TRUE(SavePlan(dir / "install/data/task/task_1.ini", Gbk("客厅"), {{"k", "", "m", "12.5", "3", "37.50"}}));
     ASSERT_TRUE(SavePlan(dir / "install/data/task/task_2.ini", "B", {}));
     const Result listed = run({"plan", "list", dir / "install"});
@@ -559,12 +560,12 @@ TEST(Tool, KeysSignASiteWhoseSerialGrows)
     ASSERT_EQ(made.code, 0) << made.err;
     const std::string publicKey = test::ReadFile(dir / "release.pub");
     EXPECT_EQ(made.out, publicKey);
-    EXPECT_EQ(std::filesystem::status(dir / "release.key").permissions() & std::filesystem::perms::all,
+    EXPECT_EQ(std::filesystem::status((dir / "release.key").Bytes()).permissions() & std::filesystem::perms::all,
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
         << "the private key is its owner's alone";
     EXPECT_EQ(run({"key", "generate", dir / "release.key", dir / "other.pub"}).code, 1) << "never overwritten";
 
-    std::filesystem::create_directories(dir / "release/files");
+    std::filesystem::create_directories((dir / "release/files").Bytes());
     test::WriteFile(dir / "release/main.htm", "<html>\r\n");
     test::WriteFile(dir / "release/files/a.txt", "alpha");
     const auto build = [&](std::vector<std::string> extra) {
@@ -606,7 +607,7 @@ TEST(Tool, KeysSignASiteWhoseSerialGrows)
     EXPECT_EQ(build({"--serial", "3"}).code, 2) << "a serial goes with a signature";
     EXPECT_EQ(build({"--sign", dir / "release.pub"}).code, 1) << "a public key cannot sign";
     // A private key others can read still signs, with a warning.
-    std::filesystem::permissions(dir / "release.key", std::filesystem::perms(0644));
+    std::filesystem::permissions((dir / "release.key").Bytes(), std::filesystem::perms(0644));
     const Result open = build({"--sign", dir / "release.key"});
     EXPECT_EQ(open.code, 0) << open.err;
     EXPECT_NE(open.err.find("can be read by other users"), std::string::npos) << open.err;
@@ -627,7 +628,7 @@ TEST(Tool, SigningWithAKeyTheSiteDidNotNameIsWarnedAbout)
     TempDir dir;
     for (const char* k : {"k1", "k2"})
         ASSERT_EQ(run({"key", "generate", dir / (std::string(k) + ".key"), dir / (std::string(k) + ".pub")}).code, 0);
-    std::filesystem::create_directories(dir / "release/files");
+    std::filesystem::create_directories((dir / "release/files").Bytes());
     test::WriteFile(dir / "release/main.htm", "<html>\r\n");
     test::WriteFile(dir / "release/files/a.txt", "alpha");
     const auto build = [&](const char* key, std::vector<std::string> extra = {}) {
@@ -655,7 +656,7 @@ TEST(Tool, SigningWithAKeyTheSiteDidNotNameIsWarnedAbout)
 TEST(Tool, AFileWhoseAddressReadsAsAnArchiveIsPublishedAsOne)
 {
     TempDir dir;
-    std::filesystem::create_directories(dir / "release/files/programs");
+    std::filesystem::create_directories((dir / "release/files/programs").Bytes());
     test::WriteFile(dir / "release/main.htm", "<html>\r\n");
     const std::map<std::string, std::string> files = {{"adv1.txt", "advert"}, {"notes.zip.txt", "notes"},
         {"programs/game.zip", "a shipped archive"}, {"plain.txt", "plain"}};
@@ -672,12 +673,12 @@ TEST(Tool, AFileWhoseAddressReadsAsAnArchiveIsPublishedAsOne)
             continue;
         }
         // What the launcher does with it: the archive's first entry is the file.
-        const std::string scratch = dir / "unpacked/";
-        std::filesystem::create_directories(scratch);
-        std::string out;
-        ASSERT_EQ(ExtractFirstEntryTo(dir / ("site/files/" + name + ".zip"), scratch, out), 0) << name;
+        const NativePath scratch = dir / "unpacked/";
+        std::filesystem::create_directories(scratch.Bytes());
+        NativePath out;
+        ASSERT_EQ(ExtractFirstEntryTo(dir / ("site/files/" + name + ".zip"), NativePath(scratch), out), 0) << name;
         EXPECT_EQ(test::ReadFile(ToNativePath(out)), data) << name;
-        std::filesystem::remove_all(scratch);
+        std::filesystem::remove_all(scratch.Bytes());
     }
 }
 
@@ -687,8 +688,8 @@ TEST(Tool, AFailedSiteBuildLeavesTheSiteWhole)
 {
     TempDir dir;
     ASSERT_EQ(run({"key", "generate", dir / "release.key", dir / "release.pub"}).code, 0);
-    std::filesystem::create_directories(dir / "release/files/data");
-    std::filesystem::create_directories(dir / "release/companions/scrollnook");
+    std::filesystem::create_directories((dir / "release/files/data").Bytes());
+    std::filesystem::create_directories((dir / "release/companions/scrollnook").Bytes());
     test::WriteFile(dir / "release/main.htm", "<html>\r\n");
     test::WriteFile(dir / "release/files/plain.dat", "first");
     test::WriteFile(dir / "release/companions/scrollnook/scrollnook.exe", "#!/bin/sh\n");
@@ -703,7 +704,7 @@ TEST(Tool, AFailedSiteBuildLeavesTheSiteWhole)
     const auto tree = [&] {
         std::map<std::string, std::string> files;
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
-            if (e.is_regular_file() && !e.path().string().starts_with(dir / "release"))
+            if (e.is_regular_file() && !e.path().string().starts_with((dir / "release").Bytes()))
                 files[e.path().string()] = test::ReadFile(e.path().string());
         return files;
     };
@@ -718,14 +719,14 @@ TEST(Tool, AFailedSiteBuildLeavesTheSiteWhole)
     EXPECT_EQ(failed.code, 1);
     EXPECT_NE(failed.err.find("white space"), std::string::npos) << failed.err;
     EXPECT_EQ(tree(), before);
-    std::filesystem::remove(dir / "release/files/data/with space.txt");
+    std::filesystem::remove((dir / "release/files/data/with space.txt").Bytes());
     // A name the program's paths cannot hold ends the command as well.
     test::WriteFile(dir / "release/files/data/\xff.txt", "x");
     const Result unnameable = run(next);
     EXPECT_EQ(unnameable.code, 1);
     EXPECT_NE(unnameable.err.find("cannot be used"), std::string::npos) << unnameable.err;
     EXPECT_EQ(tree(), before);
-    std::filesystem::remove(dir / "release/files/data/\xff.txt");
+    std::filesystem::remove((dir / "release/files/data/\xff.txt").Bytes());
     // A control byte would make the manifest no text, refused whole by
     // every installation; a companion folder must be an id; a companion's
     // files must have names its package holds as they stand.
@@ -733,10 +734,10 @@ TEST(Tool, AFailedSiteBuildLeavesTheSiteWhole)
         std::string path;
         const char* reason;
     } refused[] = {
-        {dir / "release/files/data/a\x01b.txt", "control bytes"},
-        {dir / "release/files/data/a\x7f.txt", "control bytes"},
-        {dir / "release/companions/scrollnook/\xff.exe", "package entry's name"},
-        {dir / "release/companions/b\\ad/x.exe", "a companion's id"}, // last: its folder stays
+        {(dir / "release/files/data/a\x01b.txt").Bytes(), "control bytes"},
+        {(dir / "release/files/data/a\x7f.txt").Bytes(), "control bytes"},
+        {(dir / "release/companions/scrollnook/\xff.exe").Bytes(), "package entry's name"},
+        {(dir / "release/companions/b\\ad/x.exe").Bytes(), "a companion's id"}, // last: its folder stays
     };
     for (const auto& c : refused) {
         std::filesystem::create_directories(std::filesystem::path(c.path).parent_path());
@@ -747,14 +748,15 @@ TEST(Tool, AFailedSiteBuildLeavesTheSiteWhole)
         EXPECT_EQ(tree(), before) << c.reason;
         std::filesystem::remove(c.path);
     }
-    std::filesystem::remove(dir / "release/companions/b\\ad");
+    std::filesystem::remove((dir / "release/companions/b\\ad").Bytes());
     // A companion folder that is a link is never followed out of the release.
-    std::filesystem::create_directory_symlink(dir / "release/files", dir / "release/companions/evil");
+    std::filesystem::create_directory_symlink(
+        (dir / "release/files").Bytes(), (dir / "release/companions/evil").Bytes());
     const Result linked = run(next);
     EXPECT_EQ(linked.code, 1);
     EXPECT_NE(linked.err.find("companions/evil: it is a link"), std::string::npos) << linked.err;
     EXPECT_EQ(tree(), before);
-    std::filesystem::remove(dir / "release/companions/evil");
+    std::filesystem::remove((dir / "release/companions/evil").Bytes());
     // A new site the program's paths cannot name: nothing is made beside it.
     const Result unnamed = run({"site", "build", dir / "release", dir / "new\\site", "--base", "http://127.0.0.1:1",
         "--sign", dir / "release.key", "--serial", "9"});
@@ -776,7 +778,7 @@ TEST(Tool, ASiteBuildReplacesOnlyAnEarlierSite)
 {
     TempDir dir;
     ASSERT_EQ(run({"key", "generate", dir / "release.key", dir / "release.pub"}).code, 0);
-    std::filesystem::create_directories(dir / "release/files");
+    std::filesystem::create_directories((dir / "release/files").Bytes());
     test::WriteFile(dir / "release/main.htm", "<html>\r\n");
     test::WriteFile(dir / "release/files/a.txt", "alpha");
     const auto build = [&](const std::string& site, const std::string& key = {}) {
@@ -786,21 +788,21 @@ TEST(Tool, ASiteBuildReplacesOnlyAnEarlierSite)
         return run(args);
     };
     test::WriteFile(dir / "file", "precious");
-    std::filesystem::create_directories(dir / "thesis");
+    std::filesystem::create_directories((dir / "thesis").Bytes());
     test::WriteFile(dir / "thesis/t.txt", "thesis");
-    std::filesystem::create_directories(dir / "keys");
-    std::filesystem::copy_file(dir / "release.key", dir / "keys/release.key");
+    std::filesystem::create_directories((dir / "keys").Bytes());
+    std::filesystem::copy_file((dir / "release.key").Bytes(), (dir / "keys/release.key").Bytes());
     const struct {
         const char* what;
         std::string site;
         std::string key;
     } refused[] = {
-        {"a regular file", dir / "file", ""},
-        {"a folder of other files", dir / "thesis", ""},
-        {"the release itself", dir / "release", ""},
+        {"a regular file", (dir / "file").Bytes(), ""},
+        {"a folder of other files", (dir / "thesis").Bytes(), ""},
+        {"the release itself", (dir / "release").Bytes(), ""},
         {"a folder above the release", dir.Path(), ""},
-        {"the folder of the key", dir / "keys", dir / "keys/release.key"},
-        {"a new folder inside the release", dir / "release/www/site", ""},
+        {"the folder of the key", (dir / "keys").Bytes(), (dir / "keys/release.key").Bytes()},
+        {"a new folder inside the release", (dir / "release/www/site").Bytes(), ""},
     };
     for (const auto& c : refused) {
         const Result r = build(c.site, c.key);
@@ -813,7 +815,7 @@ TEST(Tool, ASiteBuildReplacesOnlyAnEarlierSite)
     EXPECT_TRUE(test::Exists(dir / "release/files/a.txt"));
 
     // An empty folder is taken; the site is readable under any umask.
-    std::filesystem::create_directories(dir / "empty");
+    std::filesystem::create_directories((dir / "empty").Bytes());
     const mode_t old = ::umask(077);
     const Result built = build(dir / "empty");
     ::umask(old);
@@ -840,27 +842,27 @@ TEST(Tool, ASiteBuildReplacesOnlyAnEarlierSite)
     };
     ASSERT_EQ(::mkfifo((dir / "release/files/pipe").c_str(), 0600), 0);
     expectRefused("a pipe");
-    std::filesystem::remove(dir / "release/files/pipe");
-    std::filesystem::create_symlink("loop2", dir / "release/files/loop1");
-    std::filesystem::create_symlink("loop1", dir / "release/files/loop2");
+    std::filesystem::remove((dir / "release/files/pipe").Bytes());
+    std::filesystem::create_symlink("loop2", (dir / "release/files/loop1").Bytes());
+    std::filesystem::create_symlink("loop1", (dir / "release/files/loop2").Bytes());
     expectRefused("a loop of links");
-    std::filesystem::remove(dir / "release/files/loop1");
-    std::filesystem::remove(dir / "release/files/loop2");
-    std::filesystem::create_symlink("/nonexistent", dir / "release/files/dangling");
+    std::filesystem::remove((dir / "release/files/loop1").Bytes());
+    std::filesystem::remove((dir / "release/files/loop2").Bytes());
+    std::filesystem::create_symlink("/nonexistent", (dir / "release/files/dangling").Bytes());
     expectRefused("a dangling link");
-    std::filesystem::remove(dir / "release/files/dangling");
+    std::filesystem::remove((dir / "release/files/dangling").Bytes());
 
     // A release folder that is a link is not followed (it could lead into
     // the site); a folder beside the site that merely looks like a build's
     // leftover is kept.
-    std::filesystem::rename(dir / "release/files", dir / "elsewhere");
-    std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "release/files");
+    std::filesystem::rename((dir / "release/files").Bytes(), (dir / "elsewhere").Bytes());
+    std::filesystem::create_directory_symlink((dir / "elsewhere").Bytes(), (dir / "release/files").Bytes());
     const Result linked = build(dir / "empty");
     EXPECT_EQ(linked.code, 1);
     EXPECT_NE(linked.err.find("is a link"), std::string::npos) << linked.err;
-    std::filesystem::remove(dir / "release/files");
-    std::filesystem::rename(dir / "elsewhere", dir / "release/files");
-    std::filesystem::create_directories(dir / ".empty.new-backup");
+    std::filesystem::remove((dir / "release/files").Bytes());
+    std::filesystem::rename((dir / "elsewhere").Bytes(), (dir / "release/files").Bytes());
+    std::filesystem::create_directories((dir / ".empty.new-backup").Bytes());
     test::WriteFile(dir / ".empty.new-backup/thesis.txt", "mine");
     ASSERT_EQ(build(dir / "empty").code, 0);
     EXPECT_EQ(test::ReadFile(dir / ".empty.new-backup/thesis.txt"), "mine");
@@ -871,8 +873,8 @@ TEST(Tool, ASiteBuildReplacesOnlyAnEarlierSite)
 TEST(Tool, FindReplaceKeepsEveryCharacterAndEachFileOnce)
 {
     TempDir dir;
-    std::filesystem::create_directories(dir / "install/data");
-    std::filesystem::create_directories(dir / "site");
+    std::filesystem::create_directories((dir / "install/data").Bytes());
+    std::filesystem::create_directories((dir / "site").Bytes());
     test::WriteFile(dir / "site/u.txt", "说中文");
     ASSERT_TRUE(SaveFindSettings(
         dir / "install/data/filefind.ini", {{dir / "site/", dir / "site/"}, "", Utf8ToGbk("中文"), true}));

@@ -281,20 +281,20 @@ void PlayerTest::savesOutlastTheServerAndItsPortAndStayWithTheirGame()
     int firstPort = 0;
     {
         PlayerServer server;
-        QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves));
+        QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves));
         firstPort = server.Port();
         QCOMPARE(playAndCount(server, "counter.swf"), 1);
     }
     QVERIFY2(saves.Load("counter.swf").find("vantor") != std::string::npos, saves.Load("counter.swf").c_str());
-    QCOMPARE(fs::PermissionsOf(home.Path() + "saves") & 0777, 0700);
-    QCOMPARE(fs::PermissionsOf(home.Path() + "saves/counter.swf.json") & 0777, 0600);
+    QCOMPARE(fs::PermissionsOf(NativePath(home.Path() + "saves")) & 0777, 0700);
+    QCOMPARE(fs::PermissionsOf(NativePath(home.Path() + "saves/counter.swf.json")) & 0777, 0600);
 
     // The next run: a new server with a new key, and another program holds
     // the port of the last one, so the game's page has a new address.
     const int holder = listeningOn(firstPort);
     QVERIFY(holder >= 0);
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves, firstPort));
+    QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves, firstPort));
     QVERIFY(server.Port() != firstPort);
     QCOMPARE(playAndCount(server, "counter.swf"), 2);
     // Another game starts with saves of its own.
@@ -313,7 +313,7 @@ void PlayerTest::savesAGameNeverFlushedAreWrittenAsItsPlayerEnds()
     test::WriteFile(games / "lazy.swf", countingMovie(false));
     const GameSaves saves(home.Path() + "saves/");
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves));
+    QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves));
     QCOMPARE(playAndCount(server, "lazy.swf", false), 1);
     QVERIFY2(saves.Load("lazy.swf").find("vantor") == std::string::npos, "torn down: nothing written");
     QCOMPARE(playAndCount(server, "lazy.swf"), 1);
@@ -363,14 +363,14 @@ void PlayerTest::savesStoreKeepsWhatItCannotRead()
              return ::truncate(path.c_str(), static_cast<off_t>(GameSaves::kMaxBytes) + 1) == 0;
          }}};
     for (const auto& [what, make] : notFiles) {
-        const std::string path = home / "saves/odd.swf.json";
+        const NativePath path = home / "saves/odd.swf.json";
         std::error_code error;
-        std::filesystem::remove_all(path, error);
+        std::filesystem::remove_all(path.Bytes(), error);
         QVERIFY2(make(path), what.c_str());
-        const fs::EntryKind kind = fs::KindOfLink(path);
+        const fs::EntryKind kind = fs::KindOfLink(NativePath(path));
         QVERIFY2(saves.Load("odd.swf").empty(), what.c_str());
         QVERIFY2(!saves.Store("odd.swf", R"({"k":"v"})"), what.c_str());
-        QVERIFY2(fs::KindOfLink(path) == kind, what.c_str());
+        QVERIFY2(fs::KindOfLink(NativePath(path)) == kind, what.c_str());
     }
     QCOMPARE(test::ReadFile(outside / "theirs.json"), std::string(R"({"k":"theirs"})"));
 
@@ -388,7 +388,7 @@ void PlayerTest::savesStoreKeepsWhatItCannotRead()
     QVERIFY(::symlink(elsewhere.Path().c_str(), (home.Path() + "linked").c_str()) == 0);
     const GameSaves linked(home.Path() + "linked/");
     QVERIFY(!linked.Store("g.swf", "{}"));
-    QVERIFY(fs::ListFolder(elsewhere.Path()).empty());
+    QVERIFY(fs::ListFolder(elsewhere.Native()).empty());
 
     // Nor does one that others may write, or another user owns: what is in
     // it may be anyone's.
@@ -419,7 +419,7 @@ void PlayerTest::servesOnlyThePlayerTheGamesAndTheirSaves()
     test::WriteFile(games.Path() + "../outside.txt", "secret");
     const GameSaves saves(home.Path() + "saves/");
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves));
+    QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves));
     httplib::Client client("127.0.0.1", server.Port());
 
     auto got = client.Get("/game/g.swf", headersFor(server, "g.swf"));
@@ -524,7 +524,7 @@ void PlayerTest::gamePagesReachNoOtherListenerOnThePort()
         if (before && !other.Listen("::1", lastPort))
             QSKIP("no IPv6 loopback here: nobody can listen there");
         PlayerServer server;
-        QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves, lastPort));
+        QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves, lastPort));
         if (!before)
             (void)other.Listen("::1", server.Port());
 
@@ -555,7 +555,7 @@ void PlayerTest::otherPagesGetNoKeyNorSaves()
     const std::string secret = R"({"k":"SECRET-SAVE"})";
     QVERIFY(saves.Store("g.swf", secret));
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves));
+    QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves));
     OtherServer web;
     const int webPort = web.ListenAnywhere();
     QVERIFY(webPort > 0);
@@ -688,7 +688,7 @@ void PlayerTest::savesOfAnyTextReachThePageAsTheyWere()
     test::WriteFile(games / "g.swf", "FWS");
     const GameSaves saves(home.Path() + "saves/");
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves));
+    QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves));
     const QString json = QStringLiteral(
         R"({"</script><script>window.ran=1</script>":"<!--<script>","a\u2028b":"c\u2029d","nul":"x\u0000y",)"
         R"("quote'\"\\":"</SCRIPT >","__proto__":"p","constructor":"c","emoji":"\ud83c\udfae 游戏",)"
@@ -732,28 +732,28 @@ void PlayerTest::aMissingPlayerIsSaidInChinese()
         if (name == "ruffle.js" || (!name.ends_with(".wasm") && !name.starts_with("core.ruffle."))
             || name.ends_with(".map"))
             continue;
-        const std::string copy = home / ("without-" + name + "/");
-        std::filesystem::create_directories(copy);
+        const NativePath copy = home / ("without-" + name + "/");
+        std::filesystem::create_directories(copy.Bytes());
         for (const std::string& part : fs::ListFolder(DefaultPlayerFolder()))
             if (part != name)
                 std::filesystem::copy_file(DefaultPlayerFolder() + part, copy + part);
-        lacking.push_back(copy);
+        lacking.push_back(copy.Bytes());
     }
     QVERIFY2(lacking.size() >= 2, "the player has cores and modules");
     QVERIFY(PlayerServer::PlayerIsComplete(DefaultPlayerFolder()));
     for (const std::string& folder : lacking)
-        QVERIFY2(!PlayerServer::PlayerIsComplete(folder), folder.c_str());
+        QVERIFY2(!PlayerServer::PlayerIsComplete(NativePath(folder)), folder.c_str());
     // One part unreadable (to a user the permission bits hold for).
     const test::TempDir lockedCopy; // a folder of its own: the unprivileged user reaches it
     const std::string& locked = lockedCopy.Path();
     for (const std::string& part : fs::ListFolder(DefaultPlayerFolder()))
         std::filesystem::copy_file(DefaultPlayerFolder() + part, locked + part);
     QVERIFY(test::AsUnprivilegedUser(locked, [&] {
-        if (!PlayerServer::PlayerIsComplete(locked))
+        if (!PlayerServer::PlayerIsComplete(NativePath(locked)))
             return false;
-        for (const std::string& part : fs::ListFolder(locked))
+        for (const std::string& part : fs::ListFolder(NativePath(locked)))
             if (part.ends_with(".wasm"))
-                return ::chmod((locked + part).c_str(), 0) == 0 && !PlayerServer::PlayerIsComplete(locked);
+                return ::chmod((locked + part).c_str(), 0) == 0 && !PlayerServer::PlayerIsComplete(NativePath(locked));
         return false;
     }));
     for (const std::string& folder : {home.Path() + "no-player/", partial.Path(), lacking.front()}) {

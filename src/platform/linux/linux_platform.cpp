@@ -132,7 +132,8 @@ public:
             if (root.empty() || root.back() != '/')
                 root.push_back('/');
             const std::string device = info.device().toStdString();
-            volumes.push_back({NativePath(std::move(root)), device, info.fileSystemType().toStdString(), isRemovable(device)});
+            volumes.push_back(
+                {NativePath(std::move(root)), device, info.fileSystemType().toStdString(), isRemovable(device)});
         }
         return volumes;
     }
