@@ -43,16 +43,16 @@ TEST(BuildBeside, TheNewFolderReplacesTheOldWhole)
     {
         fs::BuildBeside beside(dir / "site", kMark);
         ASSERT_TRUE(beside.IsOpen());
-        EXPECT_TRUE(beside.Path().starts_with(dir / ".site.new-")) << beside.Path();
+        EXPECT_TRUE(beside.Path().Bytes().starts_with((dir / ".site.new-").Bytes())) << beside.Path();
         EXPECT_EQ(beside.Path().size(), (dir / ".site.new-XXXXXX/").size()) << beside.Path();
         EXPECT_EQ(namesIn(beside.Path().Bytes()), std::vector<std::string> {kMark});
         put(beside.Path().Bytes() + "new.txt", "new");
-        const auto swap = beside.SwapIn([&](const std::string& old) {
-            judged = old;
-            return test::ReadFile(old + "/old.txt") == "old";
+        const auto swap = beside.SwapIn([&](const NativePath& old) {
+            judged = old.Bytes();
+            return test::ReadFile(old / "old.txt") == "old";
         });
         EXPECT_EQ(swap, fs::BuildBeside::Swap::Replaced);
-        EXPECT_EQ(judged + "/", beside.Path()) << "the old folder at the new one's name, as an entry";
+        EXPECT_EQ(judged + "/", beside.Path().Bytes()) << "the old folder at the new one's name, as an entry";
     }
     EXPECT_EQ(namesIn((dir / "site").Bytes()), std::vector<std::string> {"new.txt"});
     EXPECT_EQ(namesIn(dir.Path()), std::vector<std::string> {"site"});
@@ -66,7 +66,7 @@ TEST(BuildBeside, AMissingTargetBecomesTheNewFolder)
     ASSERT_TRUE(beside.IsOpen());
     put(beside.Path().Bytes() + "new.txt", "new");
     bool asked = false;
-    EXPECT_EQ(beside.SwapIn([&](const std::string&) { return asked = true; }), fs::BuildBeside::Swap::Replaced);
+    EXPECT_EQ(beside.SwapIn([&](const NativePath&) { return asked = true; }), fs::BuildBeside::Swap::Replaced);
     EXPECT_FALSE(asked) << "nothing was there to judge";
     EXPECT_EQ(namesIn((dir / "a/b/site").Bytes()), std::vector<std::string> {"new.txt"});
     EXPECT_EQ(namesIn((dir / "a/b").Bytes()), std::vector<std::string> {"site"});
@@ -90,7 +90,7 @@ TEST(BuildBeside, ABuildNotSwappedInLeavesNothing)
     fs::BuildBeside gone(dir / "site", kMark);
     ASSERT_TRUE(gone.IsOpen());
     ASSERT_TRUE(fs::RemoveTree(gone.Path()));
-    EXPECT_EQ(gone.SwapIn([](const std::string&) { return true; }), fs::BuildBeside::Swap::NotMoved);
+    EXPECT_EQ(gone.SwapIn([](const NativePath&) { return true; }), fs::BuildBeside::Swap::NotMoved);
     EXPECT_EQ(namesIn((dir / "site").Bytes()), std::vector<std::string> {"old.txt"});
 }
 
@@ -99,12 +99,12 @@ TEST(BuildBeside, ABuildNotSwappedInLeavesNothing)
 TEST(BuildBeside, OnlyWhatAKilledBuildMarkedIsCleared)
 {
     TempDir dir;
-    put(dir / ".site.new-Ab12Cd/" + std::string(kMark), "");
+    put((dir / (".site.new-Ab12Cd/" + std::string(kMark))).Bytes(), "");
     put((dir / ".site.new-Ab12Cd/half.txt").Bytes(), "half");
     put((dir / ".site.new-unmark/thesis.txt").Bytes(), "mine");
-    put(dir / ".site.new-old/" + std::string(kMark), "");
-    put(dir / ".other.new-Ab12Cd/" + std::string(kMark), "");
-    put(dir / "elsewhere/" + std::string(kMark), "");
+    put((dir / (".site.new-old/" + std::string(kMark))).Bytes(), "");
+    put((dir / (".other.new-Ab12Cd/" + std::string(kMark))).Bytes(), "");
+    put((dir / ("elsewhere/" + std::string(kMark))).Bytes(), "");
     std::filesystem::create_directory_symlink((dir / "elsewhere").Bytes(), (dir / ".site.new-link12").Bytes());
     put((dir / ".site.new-file12").Bytes(), "a file");
     const std::vector<std::string> kept {
@@ -114,31 +114,11 @@ TEST(BuildBeside, OnlyWhatAKilledBuildMarkedIsCleared)
     ASSERT_TRUE(beside.IsOpen());
     std::vector<std::string> names = namesIn(dir.Path());
     names.erase(
-        std::remove(names.begin(), names.end(),
-            std::filesystem::path(beside.Path().Bytes())
-                .parent_path(
-                    (((((((((((((((((((((((().Bytes()).Bytes()).Bytes()).Bytes()).Bytes()).Bytes()).Bytes()).Bytes())
-                                          .Bytes())
-                                         .Bytes())
-                                        .Bytes())
-                                       .Bytes())
-                                      .Bytes())
-                                     .Bytes())
-                                    .Bytes())
-                                   .Bytes())
-                                  .Bytes())
-                                 .Bytes())
-                                .Bytes())
-                               .Bytes())
-                              .Bytes())
-                             .Bytes())
-                            .Bytes())
-                        .Bytes())
-                .filename()),
+        std::remove(names.begin(), names.end(), std::filesystem::path(beside.Path().Bytes()).parent_path().filename()),
         names.end());
     EXPECT_EQ(names, kept);
     EXPECT_EQ(test::ReadFile(dir / ".site.new-unmark/thesis.txt"), "mine");
-    EXPECT_TRUE(test::Exists(dir / "elsewhere/" + std::string(kMark))) << "a link is never followed";
+    EXPECT_TRUE(test::Exists(dir / ("elsewhere/" + std::string(kMark)))) << "a link is never followed";
 }
 
 // What the caller does not replace, and anything at the target that is not
@@ -170,8 +150,7 @@ TEST(BuildBeside, WhatIsNotReplacedIsPutBack)
         // What is at the target is made (or changed) while the build runs.
         c.make(target.Bytes(), (dir / "elsewhere").Bytes());
         const fs::EntryKind before = fs::KindOfLink(NativePath(target));
-        EXPECT_EQ(
-            beside.SwapIn([&](const std::string&) { return c.replaceable; }), fs::BuildBeside::Swap::TargetChanged)
+        EXPECT_EQ(beside.SwapIn([&](const NativePath&) { return c.replaceable; }), fs::BuildBeside::Swap::TargetChanged)
             << c.what;
         EXPECT_EQ(fs::KindOfLink(NativePath(target)), before) << c.what;
         EXPECT_FALSE(test::Exists(target.Bytes() + "/new.txt")) << c.what;

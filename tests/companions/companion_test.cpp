@@ -100,7 +100,7 @@ TEST_F(CompanionFlow, InstalledCompanionStartsAtOnce)
     key.WriteString("path", (dir / "somewhere/").Bytes());
     installer().RunCompanion(kReader);
     ASSERT_EQ(platform.started.size(), 1U);
-    EXPECT_EQ(platform.started[0].program, dir / "somewhere/scrollnook.exe");
+    EXPECT_EQ(platform.started[0].program, (dir / "somewhere/scrollnook.exe").Bytes());
     EXPECT_TRUE(transfers.requests.empty());
     EXPECT_TRUE(prompter.messages.empty());
 }
@@ -132,8 +132,8 @@ TEST_F(CompanionFlow, MissingProgramIsInstalledRegisteredAndStarted)
             Gbk("参数设置完成,启动《Scrollnook小说阅读器》")}));
     ASSERT_EQ(platform.shortcuts.size(), 1U);
     EXPECT_EQ(platform.shortcuts[0].key, "scrollnook");
-    EXPECT_EQ(platform.shortcuts[0].program, folder + "scrollnook.exe");
-    EXPECT_EQ(platform.shortcuts[0].uninstaller, folder + "uninstall.exe");
+    EXPECT_EQ((platform.shortcuts[0].program).Bytes(), folder + "scrollnook.exe");
+    EXPECT_EQ((platform.shortcuts[0].uninstaller).Bytes(), folder + "uninstall.exe");
     EXPECT_EQ(registryValue("software\\orvane\\scrollnook", "path", RegistryRoot::LocalMachine), folder);
     EXPECT_EQ(registryValue("software\\orvane\\scrollnook", "ver", RegistryRoot::LocalMachine), "1.00");
     ASSERT_EQ(platform.started.size(), 1U);
@@ -297,10 +297,11 @@ TEST(CompanionSite, PublishedCompanionInstallsFromTheServedSite)
     WriteFile(work / "release/companions/scrollnook/data/books.txt", "b");
     const int port = test::TestServer::ClosedPort();
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
-    test::ChildProcess build({VANTOR_TOOL_BIN, "site", "build", work / "release", work / "site", "--base", base});
+    test::ChildProcess build(
+        {VANTOR_TOOL_BIN, "site", "build", (work / "release").Bytes(), (work / "site").Bytes(), "--base", base});
     ASSERT_EQ(build.Wait(std::chrono::seconds(60)), 0);
-    test::ChildProcess server({VANTOR_TOOL_BIN, "site", "serve", work / "site", "--port", std::to_string(port),
-        "--port-file", work / "port"});
+    test::ChildProcess server({VANTOR_TOOL_BIN, "site", "serve", (work / "site").Bytes(), "--port",
+        std::to_string(port), "--port-file", (work / "port").Bytes()});
     ASSERT_TRUE(test::WaitFor([&] { return test::Exists(work / "port"); }));
 
     std::filesystem::create_directories((work / "hub/data").Bytes());

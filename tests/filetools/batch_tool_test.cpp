@@ -149,7 +149,7 @@ protected:
         WriteFile(dir / "src/x/a.txt", "xa");
         WriteFile(dir / "src/y/a.txt", "ya");
         WriteFile(dir / "src/x/b.txt", "xb");
-        target = dir / "out/deep/";
+        target = (dir / "out/deep/").Bytes();
     }
     std::string flat(const std::string& source) const { return target + *FlattenedName(source); }
 
@@ -191,7 +191,7 @@ TEST_F(BatchCopy, AKilledRunsScratchFileGoesWithTheNextRun)
 
 TEST_F(BatchCopy, OverwritePolicyLastsOneRun)
 {
-    const List sources = {dir / "src/x/a.txt", dir / "src/y/a.txt", dir / "src/x/b.txt"};
+    const List sources = {(dir / "src/x/a.txt").Bytes(), (dir / "src/y/a.txt").Bytes(), (dir / "src/x/b.txt").Bytes()};
     fs::MakeFolder(dir / "out/", 0755);
     fs::MakeFolder(NativePath(target), 0755);
     const struct {
@@ -328,7 +328,7 @@ TEST_F(BatchCopy, AFailedCopySaysWhy)
     // Copies that fail for other reasons name each reason once, in the order met.
     ASSERT_EQ(::mkfifo((dir / "src/x/pipe").c_str(), 0600), 0);
     CBatchCopier mixed(NativePath(dir / "plain/deeper"), [](const NativePath&) { return OverwriteChoice::CopyThis; });
-    for (const std::string& path : {dir / "src/x/pipe", dir / "src/x/a.txt", dir / "src/x/pipe"(}).Bytes())
+    for (const NativePath& path : {dir / "src/x/pipe", dir / "src/x/a.txt", dir / "src/x/pipe"})
         EXPECT_EQ(mixed.Copy(test::Listed(path)), ActResult::Failed) << path;
     EXPECT_EQ(mixed.LastFailure(), Gbk("源文件不是普通文件"));
     EXPECT_EQ(mixed.ResultText(), Gbk("共复制文件 0 个, 复制失败 3 个(源文件不是普通文件、目标文件夹不存在)"));
@@ -352,7 +352,7 @@ TEST(BatchCopyTarget, EmptyTargetEndsTheRun)
 // A folder stored without its root is read from the installation folder.
 TEST(BatchRoots, RelativeFoldersAreReadFromTheInstallation)
 {
-    EXPECT_EQ(InstallationOfSettings(NativePath("/opt/vantor/data/batpath.ini")), "/opt/vantor/");
+    EXPECT_EQ(InstallationOfSettings(NativePath("/opt/vantor/data/batpath.ini")), NativePath("/opt/vantor/"));
     EXPECT_EQ(NativeRoots({"/abs/", "rel/docs/"}, NativePath("/opt/vantor/")),
-        (std::vector<std::string> {"/abs/", "/opt/vantor/rel/docs/"}));
+        (std::vector<NativePath> {NativePath("/abs/"), NativePath("/opt/vantor/rel/docs/")}));
 }

@@ -41,25 +41,7 @@ struct Tree {
     {
         for (std::size_t i = 0; i < names.size(); ++i) {
             const NativePath path = dir / ("root/" + names[i]);
-            std::filesystem::create_directories(
-                std::filesystem::path(path.Bytes())
-                    .parent_path(
-                        ((((((((((((((((((((((().Bytes()).Bytes()).Bytes()).Bytes()).Bytes()).Bytes()).Bytes()).Bytes())
-                                             .Bytes())
-                                            .Bytes())
-                                           .Bytes())
-                                          .Bytes())
-                                         .Bytes())
-                                        .Bytes())
-                                       .Bytes())
-                                      .Bytes())
-                                     .Bytes())
-                                    .Bytes())
-                                   .Bytes())
-                                  .Bytes())
-                                 .Bytes())
-                                .Bytes())
-                            .Bytes()));
+            std::filesystem::create_directories(std::filesystem::path(path.Bytes()).parent_path());
             const std::string content = "content " + std::to_string(i) + " of this name";
             WriteFile(path, content);
             contents[names[i]] = content;
@@ -76,7 +58,7 @@ struct Tree {
         } sink;
         ScanRules rules;
         const NativePath wanted = dir / ("root/" + name);
-        rules.fileTest = [&](const WalkedEntry& entry) { return entry.path == wanted; };
+        rules.fileTest = [&](const WalkedEntry& entry) { return entry.path == wanted.Bytes(); };
         ScanCounts counts;
         const std::atomic<bool> stop {false};
         ScanFolder(dir / "root/", rules, sink, counts, stop);
@@ -113,7 +95,7 @@ TEST(FileIdentity, EveryActChangesTheListedFileAndNoNeighbour)
                 SCOPED_TRACE(::testing::Message() << "act " << static_cast<int>(what) << " on " << target);
                 Tree tree(group);
                 const ListedEntry entry = tree.List(target);
-                ASSERT_EQ(entry.path.Bytes(), tree.dir / ("root/" + target)) << "the row keeps the name's bytes";
+                ASSERT_EQ(entry.path, tree.dir / ("root/" + target)) << "the row keeps the name's bytes";
                 EXPECT_EQ(act(what, entry, tree), ActResult::Done);
 
                 const NativePath path = tree.dir / ("root/" + target);

@@ -40,7 +40,7 @@ TEST(FolderWalk, RowsInEnumerationOrderDepthFirstWithProgressPerLevel)
     TempDir dir;
     for (int i = 0; i < 120; ++i)
         test::WriteFile(dir / ("f" + std::to_string(i) + ".txt"), "x");
-    stdfs::create_directories(dir / "sub/deeper");
+    stdfs::create_directories((dir / "sub/deeper").Bytes());
     for (int i = 0; i < 10; ++i)
         test::WriteFile(dir / ("sub/s" + std::to_string(i)), std::string(i, 'y'));
     test::WriteFile(dir / "sub/deeper/d", "deep");
@@ -87,7 +87,7 @@ TEST(FolderWalk, TheTestDecidesAndSizesAreSummed)
 TEST(FolderWalk, AStopEndsEveryLevelAndKeepsTheRows)
 {
     TempDir dir;
-    stdfs::create_directories(dir / "a/b");
+    stdfs::create_directories((dir / "a/b").Bytes());
     for (int i = 0; i < 20; ++i)
         test::WriteFile(dir / ("a/b/f" + std::to_string(i)), "x");
     Sink sink;
@@ -106,11 +106,11 @@ TEST(FolderWalk, LinksAreEntriesNeverEntered)
     TempDir dir;
     TempDir outside;
     test::WriteFile(outside / "secret", "s");
-    stdfs::create_directory(dir / "tree");
+    stdfs::create_directory((dir / "tree").Bytes());
     test::WriteFile(dir / "tree/file", "f");
-    stdfs::create_directory_symlink(dir / "tree", dir / "tree/loop");
-    stdfs::create_directory_symlink(outside.Path(), dir / "tree/out");
-    stdfs::create_symlink(dir / "tree/file", dir / "tree/link");
+    stdfs::create_directory_symlink((dir / "tree").Bytes(), (dir / "tree/loop").Bytes());
+    stdfs::create_directory_symlink(outside.Path(), (dir / "tree/out").Bytes());
+    stdfs::create_symlink((dir / "tree/file").Bytes(), (dir / "tree/link").Bytes());
 
     Sink sink;
     ScanCounts counts;
@@ -123,8 +123,9 @@ TEST(FolderWalk, LinksAreEntriesNeverEntered)
     ScanFolder(dir / "tree", all, sink, counts, stop);
     std::vector<std::string> got = test::PathsOf(sink.rows);
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(
-        got, (std::vector<std::string> {dir / "tree/file", dir / "tree/link", dir / "tree/loop", dir / "tree/out"}))
+    EXPECT_EQ(got,
+        (std::vector<std::string> {(dir / "tree/file").Bytes(), (dir / "tree/link").Bytes(),
+            (dir / "tree/loop").Bytes(), (dir / "tree/out").Bytes()}))
         << "the loop ends, and nothing outside the tree is listed";
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), vantor::fs::EntryKind::Link), 3);
 
@@ -150,14 +151,14 @@ TEST(FolderWalk, AFolderSwappedForALinkIsNeverEntered)
     TempDir dir;
     TempDir victim;
     test::WriteFile(victim / "important.odt", "keep");
-    stdfs::create_directories(dir / "tree/cache");
+    stdfs::create_directories((dir / "tree/cache").Bytes());
     test::WriteFile(dir / "tree/cache/old.tmp", "junk");
 
     ScanRules rules;
     rules.enterFolder = [&](const std::string& folder) {
-        if (folder == dir / "tree/cache/") {
-            stdfs::rename(dir / "tree/cache", dir / "tree/moved");
-            stdfs::create_directory_symlink(victim.Path(), dir / "tree/cache");
+        if (folder == (dir / "tree/cache/").Bytes()) {
+            stdfs::rename((dir / "tree/cache").Bytes(), (dir / "tree/moved").Bytes());
+            stdfs::create_directory_symlink(victim.Path(), (dir / "tree/cache").Bytes());
         }
         return true;
     };
@@ -178,14 +179,14 @@ TEST(FolderWalk, AFolderSwappedForAnotherFolderIsNeverEntered)
     const std::string other = test::MadeFolder(dir / "other\xb6\xfe");
     test::WriteFile(other + "/important.odt", "keep");
     const NativePath cache = dir / "tree/cache\xff";
-    stdfs::create_directories(cache);
+    stdfs::create_directories(cache.Bytes());
     test::WriteFile(cache.Bytes() + "/old.tmp", "junk");
 
     ScanRules rules;
     rules.enterFolder = [&](const std::string& folder) {
         if (folder == cache.Bytes() + "/") {
-            stdfs::rename(cache, dir / "tree/moved");
-            stdfs::rename(other, cache);
+            stdfs::rename(cache.Bytes(), (dir / "tree/moved").Bytes());
+            stdfs::rename(other, cache.Bytes());
         }
         return true;
     };
@@ -236,7 +237,7 @@ TEST(FolderWalk, AWalkOfTheRootIsNeverAskedAboutTheKernelsFolders)
 TEST(FolderWalk, AMountBelowTheRootIsNotEntered)
 {
     TempDir dir;
-    stdfs::create_directories(dir / "tree/mnt");
+    stdfs::create_directories((dir / "tree/mnt").Bytes());
     test::WriteFile(dir / "tree/own", "x");
     if (std::system(("mount -t tmpfs -o size=1m vantor-test '" + (dir / "tree/mnt").Bytes() + "' 2>/dev/null").c_str())
         != 0)
@@ -245,11 +246,11 @@ TEST(FolderWalk, AMountBelowTheRootIsNotEntered)
     // A bind mount of a folder of the same file system, and of a single file.
     TempDir outside;
     test::WriteFile(outside / "precious.tmp", "keep");
-    stdfs::create_directories(dir / "tree/bound");
+    stdfs::create_directories((dir / "tree/bound").Bytes());
     test::WriteFile(dir / "tree/file.tmp", "");
     const bool bound = std::system(("mount --bind '" + outside.Path() + "' '" + (dir / "tree/bound").Bytes()
-                           + "' 2>/dev/null && mount --bind '" + outside / "precious.tmp" + "' '"
-                           + dir / "tree/file.tmp" + "' 2>/dev/null")
+                           + "' 2>/dev/null && mount --bind '" + (outside / "precious.tmp").Bytes() + "' '"
+                           + (dir / "tree/file.tmp").Bytes() + "' 2>/dev/null")
                                        .c_str())
         == 0;
     Sink sink;
@@ -258,7 +259,7 @@ TEST(FolderWalk, AMountBelowTheRootIsNotEntered)
     ScanFolder(dir / "tree/", {}, sink, counts, stop);
     for (const char* mount : {"tree/file.tmp", "tree/bound", "tree/mnt"})
         std::system(("umount '" + (dir / mount).Bytes() + "' 2>/dev/null").c_str());
-    std::vector<std::string> expected {dir / "tree/own"};
+    std::vector<std::string> expected {(dir / "tree/own").Bytes()};
     if (!bound)
         expected.push_back((dir / "tree/file.tmp").Bytes());
     std::vector<std::string> got = test::PathsOf(sink.rows);

@@ -147,8 +147,7 @@ void GameWindowsTest::prepareGame(
     swf::Movie movie;
     movie.background = {200, 30, 160};
     movie.boxes = {{{250, 220, 40}, 60, 60, 10, 10, 300, 200}};
-    test::WriteFile(
-        ToNativePath(m_centre->Resolver().GameFilePath(flashUrl)), swf.empty() ? swf::WriteSwf(movie) : swf);
+    test::WriteFile(m_centre->Resolver().GameFilePath(flashUrl), swf.empty() ? swf::WriteSwf(movie) : swf);
     test::WriteFile(m_centre->Resolver().GameDataPath(pageUrl),
         "[FLASH_URL]\r\n" + flashUrl + "\r\n" + extraKeys + "[FLASH_README]\r\nMove***BR***Jump\r\n");
 }
@@ -202,7 +201,7 @@ void GameWindowsTest::savedPlacementIsReusedOrReplaced()
 
     // A game whose file is gone: the message, and no window.
     play->close();
-    std::filesystem::remove(ToNativePath(m_centre->Resolver().GameFilePath("http://127.0.0.1:9/g1.swf")));
+    std::filesystem::remove(m_centre->Resolver().GameFilePath("http://127.0.0.1:9/g1.swf").Bytes());
     m_centre->PlayGame("n", m_pageUrl);
     QCOMPARE(m_prompter.messages.back(), Gbk("加载出错,请稍候再试"));
     QTest::qWait(300);
@@ -509,8 +508,8 @@ void GameWindowsTest::savesOutliveTheWindowThatClosesTheGame()
     const std::string flashUrl = "http://127.0.0.1:9/lazy.swf";
     prepareGame(m_pageUrl, flashUrl, {}, swf::WriteSwf(movie));
     const GameSaves saves(GameSaves::DefaultFolder());
-    const std::string file(NativePath(ToNativePath(m_centre->Resolver().GameFilePath(flashUrl))).FileName());
-    std::filesystem::remove(saves.Folder() + file + ".json");
+    const std::string file(m_centre->Resolver().GameFilePath(flashUrl).FileName());
+    std::filesystem::remove((saves.Folder() / (file + ".json")).Bytes());
     const auto seenMarker = [](QWidget& view) {
         const QImage shot = view.grab().toImage();
         for (int y = 0; y < shot.height(); y += 4)
@@ -532,7 +531,7 @@ void GameWindowsTest::savesOutliveTheWindowThatClosesTheGame()
         QTRY_VERIFY(play.isNull());
         const std::string kept = saves.Load(file);
         QVERIFY2(kept.find("vantor") != std::string::npos, kept.c_str());
-        std::filesystem::remove(saves.Folder() + file + ".json");
+        std::filesystem::remove((saves.Folder() / (file + ".json")).Bytes());
     }
 }
 

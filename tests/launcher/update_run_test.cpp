@@ -326,7 +326,7 @@ TEST(StartMainProgram, StartsWithRunOrTellsTheUser)
     test::WriteFile(dir / "vantorhub", "#!/bin/sh\n");
     EXPECT_TRUE(StartMainProgram(InstallFolder(dir.Native()), "http://127.0.0.1/site", platform, prompter));
     ASSERT_EQ(platform.started.size(), 1u);
-    EXPECT_EQ(platform.started[0].program, dir / "vantorhub");
+    EXPECT_EQ(platform.started[0].program, (dir / "vantorhub").Bytes());
     EXPECT_EQ(platform.started[0].args, std::vector<std::string> {"run"});
     EXPECT_EQ(prompter.messages.size(), 1u);
 }
@@ -729,14 +729,14 @@ TEST_F(SignedUpdateTest, ARunWithNothingNewWritesNothing)
     server.SetManifest(manifest);
     const NativePath local = dir / InstallFolder::kTrustRecord;
     const auto run = [&] {
-        ReleaseTrust trust(publisher.publicKey, &registry, dir.Path(), 0, local);
+        ReleaseTrust trust(publisher.publicKey, &registry, dir.Native(), 0, local);
         return RunUpdate(
             InstallFolder(dir.Native()), "http://127.0.0.1:" + std::to_string(server.Port()), view, {}, &trust);
     };
     const UpdateReport first = run();
     ASSERT_TRUE(first.manifestWritten) << first.refusal;
     EXPECT_EQ(first.installed, 1);
-    const auto status = [](const std::string& path) {
+    const auto status = [](const NativePath& path) {
         struct stat st {};
         EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
         return std::make_pair(st.st_ino, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1'000'000'000LL);

@@ -50,15 +50,15 @@ TEST(DesktopEntries, ShortcutsOnTheDesktopAndInTheMenuAreValid)
     Home h;
     WriteFile(
         h.dir / "home/.config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/桌面\"\n");
-    const std::string folder = FromNativePath(h.dir / "Programs/Scrollnook 阅读器/");
+    const NativePath folder = h.dir / "Programs/Scrollnook 阅读器/";
     ASSERT_TRUE(desktop::WriteShortcuts(h.xdg,
-        {"scrollnook", Gbk("Scrollnook小说阅读器"), folder, folder + "scrollnook.exe", folder + "uninstall.exe"}));
+        {"scrollnook", Gbk("Scrollnook小说阅读器"), folder, folder / "scrollnook.exe", folder / "uninstall.exe"}));
     const NativePath onDesktop = h.dir / "home/桌面/vantor-scrollnook.desktop";
     const NativePath inMenu = h.dir / "home/.local/share/applications/vantor-scrollnook.desktop";
     const NativePath uninstall = h.dir / "home/.local/share/applications/vantor-scrollnook-uninstall.desktop";
-    for (const std::string& file : {onDesktop, inMenu, uninstall}) {
+    for (const NativePath& file : {onDesktop, inMenu, uninstall}) {
         ASSERT_TRUE(test::Exists(file)) << file;
-        EXPECT_EQ(validate(file), "") << file;
+        EXPECT_EQ(validate(file.Bytes()), "") << file;
     }
     const std::string text = ReadFile(inMenu);
     EXPECT_NE(text.find("Name=Scrollnook小说阅读器\n"), std::string::npos) << text;
@@ -96,7 +96,7 @@ TEST(DesktopEntries, BrowserBecomesTheDefaultAndOtherLinesStay)
     WriteFile(h.dir / "home/.config/mimeapps.list",
         "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\ntext/html=old.desktop\n"
         "image/png=viewer.desktop\nx-scheme-handler/mailto=mail.desktop\n");
-    ASSERT_TRUE(desktop::WriteWebBrowser(h.xdg, "ferrow", Gbk("Ferrow浏览器"), FromNativePath(h.dir / "p/ferrow.exe")));
+    ASSERT_TRUE(desktop::WriteWebBrowser(h.xdg, "ferrow", Gbk("Ferrow浏览器"), h.dir / "p/ferrow.exe"));
     const std::string list = ReadFile(h.dir / "home/.config/mimeapps.list");
     EXPECT_NE(list.find("[Added Associations]\nimage/png=viewer.desktop;\n"), std::string::npos) << list;
     EXPECT_NE(list.find("image/png=viewer.desktop\n"), std::string::npos) << list;
@@ -128,7 +128,7 @@ TEST(XdgFolders, DesktopFromUserDirs)
     Home h;
     EXPECT_EQ(h.xdg.Desktop(), h.dir / "home/Desktop/");
     WriteFile(h.dir / "home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"/srv/desk\"\n");
-    EXPECT_EQ(h.xdg.Desktop(), "/srv/desk/");
+    EXPECT_EQ(h.xdg.Desktop(), NativePath("/srv/desk/"));
 }
 
 // A home whose name is no UTF-8 (Latin-1 "café") keeps its bytes: its
@@ -143,8 +143,9 @@ TEST(XdgFolders, AHomeNamedInLatin1KeepsItsDesktop)
     std::filesystem::create_directories(home + ".config");
     WriteFile(home + ".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
     const XdgFolders xdg = XdgFolders::FromEnvironment();
-    EXPECT_EQ(xdg.Desktop(), home + "Bureau/");
-    ASSERT_TRUE(desktop::WriteShortcuts(xdg, {"game", Gbk("游戏"), "/p/", "/p/game.exe", "/p/uninstall.exe"}));
+    EXPECT_EQ(xdg.Desktop(), NativePath(home + "Bureau/"));
+    ASSERT_TRUE(desktop::WriteShortcuts(
+        xdg, {"game", Gbk("游戏"), NativePath("/p/"), NativePath("/p/game.exe"), NativePath("/p/uninstall.exe")}));
     EXPECT_TRUE(test::Exists(home + "Bureau/vantor-game.desktop"));
     EXPECT_TRUE(test::Exists(home + ".local/share/applications/vantor-game.desktop"));
 }

@@ -50,8 +50,8 @@ TEST_F(PlatformTest, ClassifiesProgramFiles)
     test::WriteFile(dir / "readme.txt", "hello");
     std::filesystem::copy_file(recorder(), (dir / "noexec").Bytes());
     ::chmod((dir / "noexec").c_str(), 0644);
-    const std::pair<std::string, ProgramKind> cases[] = {
-        {recorder(), ProgramKind::Native},
+    const std::pair<NativePath, ProgramKind> cases[] = {
+        {NativePath(recorder()), ProgramKind::Native},
         {dir / "script.sh", ProgramKind::Native},
         {dir / "game.exe", ProgramKind::Windows},
         {dir / "readme.txt", ProgramKind::Document},
@@ -96,13 +96,14 @@ TEST_F(PlatformTest, WindowsProgramsNeedWine)
 TEST_F(PlatformTest, RegistryLivesInTheUsersConfigFolder)
 {
     const NativePath path = SystemRegistryPath();
-    EXPECT_NE(path.find("/.qttest/"), std::string::npos) << path;
-    EXPECT_TRUE(path.ends_with("/vantor/registry.ini")) << path;
+    EXPECT_NE(path.Bytes().find("/.qttest/"), std::string::npos) << path;
+    EXPECT_TRUE(path.Bytes().ends_with("/vantor/registry.ini")) << path;
 }
 
 TEST(PlatformVolumes, TheRootFileSystemIsAmongTheMountedVolumes)
 {
     const auto platform = CreateSystemPlatform();
     const std::vector<Volume> volumes = platform->MountedVolumes();
-    EXPECT_TRUE(std::any_of(volumes.begin(), volumes.end(), [](const Volume& v) { return v.mountPoint == "/"; }));
+    EXPECT_TRUE(
+        std::any_of(volumes.begin(), volumes.end(), [](const Volume& v) { return v.mountPoint == NativePath("/"); }));
 }

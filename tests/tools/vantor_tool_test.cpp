@@ -277,7 +277,7 @@ TEST(Tool, JunkListShowsTheUsersJunkAndDeletesNothing)
     const test::ScopedEnv temp("VANTOR_JUNK_TEMP", dir / "tmp");
     const Result r = run({"junk", "list"});
     EXPECT_EQ(r.code, 0);
-    ASSERT_EQ(r.out.substr(0, r.out.find('\t')), dir / "home/.cache/app/blob") << r.out;
+    ASSERT_EQ(r.out.substr(0, r.out.find('\t')), (dir / "home/.cache/app/blob").Bytes()) << r.out;
     EXPECT_NE(r.out.find("\t5\t"), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "only the junk: " << r.out;
     EXPECT_NE(r.err.find("垃圾1个, 垃圾文件5字节(0M)"), std::string::npos) << r.err;
@@ -464,7 +464,7 @@ TEST(Tool, BatchAndFindListFromAnInstallationsSettings)
 
     const Result batch = run({"batch", "list", dir / "install"});
     EXPECT_EQ(batch.code, 0);
-    EXPECT_EQ(batch.out.substr(0, batch.out.find('\t')), dir / "site/a.htm");
+    EXPECT_EQ(batch.out.substr(0, batch.out.find('\t')), (dir / "site/a.htm").Bytes());
     EXPECT_EQ(std::count(batch.out.begin(), batch.out.end(), '\n'), 1) << batch.out;
     EXPECT_EQ(batch.err, "扫描结束 总共3个, 满足条件1个\n");
 
