@@ -47,11 +47,11 @@ protected:
     {
         const NativePath tree = dir / ("tree-" + id + "/");
         for (const auto& [name, data] : files) {
-            std::filesystem::create_directories(std::filesystem::path(tree + name).parent_path());
-            WriteFile(tree + name, data);
+            std::filesystem::create_directories(std::filesystem::path((tree / name).Bytes()).parent_path());
+            WriteFile(tree / name, data);
         }
         std::string error;
-        ASSERT_TRUE(BuildPackage(NativePath(tree), dir / (id + ".pak"), error)) << error;
+        ASSERT_TRUE(BuildPackage(tree, dir / (id + ".pak"), error)) << error;
         packageBytes = ReadFile(dir / (id + ".pak"));
         ASSERT_TRUE(test::MakeZip(dir / (id + ".zip"), {{id + ".pak", packageBytes}}));
         server.PutFile(id + ".zip", ReadFile(dir / (id + ".zip")));
@@ -67,7 +67,12 @@ protected:
         return CompanionInstaller(Settings(dir / "hub/vantor.ini"), InstallFolder(dir / "hub/"), programs(),
             {platform, prompter, transfers, [this](const std::string& page) { opened.push_back(page); }});
     }
-    std::string programs() const { return (dir / "programs/").Bytes(); }
+    NativePath programs() const { return dir / "programs/"; }
+    // A companion's folder in the programs folder: `name` (UTF-8) as the
+    // file system names it, and as the program's text (GBK) writes it in the
+    // registry.
+    NativePath companionFolder(const std::string& name) const { return programs() / (name + "/"); }
+    std::string companionFolderText(const std::string& name) const { return Gbk(companionFolder(name).Bytes()); }
     std::string registryValue(const std::string& key, const std::string& name, RegistryRoot root)
     {
         CRegistryKey k(platform.Registry());
@@ -125,19 +130,22 @@ TEST_F(CompanionFlow, MissingProgramIsInstalledRegisteredAndStarted)
     EXPECT_EQ(transfers.requests[1].mode, TransferMode::Archive);
     EXPECT_EQ(ReadFile(dir / "hub/data/setup/scrollnook.pak"), packageBytes) << "the package is kept";
 
-    const std::string folder = programs() + kReader.name + "/";
-    EXPECT_EQ(ReadFile(ToNativePath(folder + "data/books.txt")), "b");
+    // The folder is named in the file system's bytes; the registry holds it as the program's text.
+    const NativePath folder = companionFolder("Scrollnook小说阅读器");
+    EXPECT_EQ(ReadFile(folder / "data/books.txt"), "b");
     EXPECT_EQ(prompter.messages,
         (Messages {Gbk("首次使用《Scrollnook小说阅读器》,系统将会做相关的参数设置."),
             Gbk("参数设置完成,启动《Scrollnook小说阅读器》")}));
     ASSERT_EQ(platform.shortcuts.size(), 1U);
     EXPECT_EQ(platform.shortcuts[0].key, "scrollnook");
-    EXPECT_EQ((platform.shortcuts[0].program).Bytes(), folder + "scrollnook.exe");
-    EXPECT_EQ((platform.shortcuts[0].uninstaller).Bytes(), folder + "uninstall.exe");
-    EXPECT_EQ(registryValue("software\\orvane\\scrollnook", "path", RegistryRoot::LocalMachine), folder);
+    EXPECT_EQ(platform.shortcuts[0].folder, folder);
+    EXPECT_EQ(platform.shortcuts[0].program, folder / "scrollnook.exe");
+    EXPECT_EQ(platform.shortcuts[0].uninstaller, folder / "uninstall.exe");
+    EXPECT_EQ(registryValue("software\\orvane\\scrollnook", "path", RegistryRoot::LocalMachine),
+        companionFolderText("Scrollnook小说阅读器"));
     EXPECT_EQ(registryValue("software\\orvane\\scrollnook", "ver", RegistryRoot::LocalMachine), "1.00");
     ASSERT_EQ(platform.started.size(), 1U);
-    EXPECT_EQ(platform.started[0].program, folder + "scrollnook.exe");
+    EXPECT_EQ(platform.started[0].program, (folder / "scrollnook.exe").Bytes());
     EXPECT_TRUE(platform.browsers.empty());
     EXPECT_TRUE(platform.atLogon.empty());
 
@@ -173,7 +181,7 @@ TEST_F(CompanionFlow, PackageWithTheRightDigestIsNotDownloadedAgain)
     WriteFile(dir / "hub/data/setup/scrollnook.pak", packageBytes);
     EXPECT_EQ(installer().InstallCompanion(kReader), 0);
     EXPECT_EQ(transfers.requests.size(), 1U);
-    EXPECT_TRUE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe")));
+    EXPECT_TRUE(Exists(companionFolder("Scrollnook小说阅读器") / "scrollnook.exe"));
 
     // One with another digest is replaced by a download.
     WriteFile(dir / "hub/data/setup/scrollnook.pak", "stale");
@@ -189,7 +197,7 @@ TEST_F(CompanionFlow, StoppedDownloadUnpacksNothing)
     transfers.stopAt = 2;
     EXPECT_EQ(installer().InstallCompanion(kReader), 1);
     EXPECT_EQ(prompter.messages, Messages {Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试")});
-    EXPECT_FALSE(Exists(ToNativePath(programs())));
+    EXPECT_FALSE(Exists(programs()));
     EXPECT_TRUE(platform.started.empty());
 }
 
@@ -214,13 +222,13 @@ TEST_F(CompanionFlow, BrowserBecomesTheWebHandler)
     EXPECT_EQ(platform.started.size(), 1U);
     EXPECT_EQ(registryValue("http\\shell", "", RegistryRoot::ClassesRoot), "<none>");
 
-    std::filesystem::remove_all(ToNativePath(programs() + Gbk("Ferrow浏览器/")));
+    std::filesystem::remove_all(companionFolder("Ferrow浏览器").Bytes());
     std::filesystem::remove((dir / "hub/data/setup/ferrow.pak").Bytes());
     prompter.answer = true;
     EXPECT_EQ(installer().InstallCompanion(BrowserCompanion()), 0);
-    const std::string browser = programs() + Gbk("Ferrow浏览器/ferrow.exe");
+    const std::string browser = companionFolderText("Ferrow浏览器") + "ferrow.exe";
     ASSERT_EQ(platform.browsers.size(), 1U);
-    EXPECT_EQ(platform.browsers[0][2], browser);
+    EXPECT_EQ(platform.browsers[0][2], (companionFolder("Ferrow浏览器") / "ferrow.exe").Bytes());
     const std::string verb = Gbk("Ferrow浏览器");
     for (const char* cls : {"http", "htmlfile", "mhtmlfile", "InternetShortcut"}) {
         EXPECT_EQ(registryValue(std::string(cls) + "\\shell\\" + verb + "\\command", "", RegistryRoot::ClassesRoot),
@@ -233,41 +241,43 @@ TEST_F(CompanionFlow, BrowserBecomesTheWebHandler)
 TEST_F(CompanionFlow, TreasureBoxStartsItsTimerOrItsTrayAtLogon)
 {
     publish("vaultkit", {{"boxrun.exe", "#!/bin/sh\n"}, {"boxtray.exe", "#!/bin/sh\n"}});
-    const std::string folder = programs() + Gbk("Pellam百宝箱/");
+    const NativePath folder = companionFolder("Pellam百宝箱");
+    const std::string folderText = companionFolderText("Pellam百宝箱");
     // Asked first; "no" installs and starts it without a start at login.
     prompter.answer = false;
     EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0);
     EXPECT_EQ(prompter.questions, Messages {Gbk("是否在开机时自动启动《Pellam百宝箱》?")});
     EXPECT_TRUE(platform.atLogon.empty());
     EXPECT_EQ(platform.started.size(), 1U);
-    std::filesystem::remove_all(ToNativePath(folder));
+    std::filesystem::remove_all(folder.Bytes());
     std::filesystem::remove((dir / "hub/data/setup/vaultkit.pak").Bytes());
     platform.started.clear();
 
     prompter.answer = true;
     EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0);
     ASSERT_EQ(platform.atLogon.size(), 1U);
-    EXPECT_EQ(platform.atLogon[0][2], folder + "boxtray.exe");
+    EXPECT_EQ(platform.atLogon[0][2], (folder / "boxtray.exe").Bytes());
     EXPECT_EQ(
         registryValue("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "boxrun09", RegistryRoot::LocalMachine),
-        "\"" + folder + "boxtray.exe\"");
+        "\"" + folderText + "boxtray.exe\"");
 
     // With the timer program: its flag file, and the timer started.
     publish("vaultkit",
         {{"boxrun.exe", "#!/bin/sh\n"}, {"data/PelboxTimerRun.exe", "t"}, {"data/pelboxtimer.exe", "#!/bin/sh\n"},
             {"data/rcno.ini", "old"}});
-    std::filesystem::remove_all(ToNativePath(folder));
+    std::filesystem::remove_all(folder.Bytes());
     std::filesystem::remove((dir / "hub/data/setup/vaultkit.pak").Bytes());
     platform.atLogon.clear();
     platform.started.clear();
     EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0) << prompter.messages.back();
     EXPECT_TRUE(platform.atLogon.empty());
-    EXPECT_FALSE(Exists(ToNativePath(folder + "data/rcno.ini")));
-    EXPECT_EQ(ReadFile(ToNativePath(folder + "data/setupflag.txt")), folder + "data/setupflag.txt");
+    EXPECT_FALSE(Exists(folder / "data/rcno.ini"));
+    EXPECT_EQ(ReadFile(folder / "data/setupflag.txt"), folderText + "data/setupflag.txt");
     ASSERT_EQ(platform.started.size(), 2U);
-    EXPECT_EQ(platform.started[0].program, folder + "data/pelboxtimer.exe");
+    EXPECT_EQ(platform.started[0].program, (folder / "data/pelboxtimer.exe").Bytes());
+    EXPECT_EQ(platform.started[0].folder, folder.Bytes());
     EXPECT_EQ(platform.started[0].args, std::vector<std::string> {"/ServerRun"});
-    EXPECT_EQ(platform.started[1].program, folder + "boxrun.exe");
+    EXPECT_EQ(platform.started[1].program, (folder / "boxrun.exe").Bytes());
 }
 
 TEST(CompanionHomePage, ById)
@@ -313,11 +323,11 @@ TEST(CompanionSite, PublishedCompanionInstallsFromTheServedSite)
     CompanionInstaller installer(Settings(work / "hub/vantor.ini"), InstallFolder(work / "hub/"), work / "programs/",
         {platform, prompter, transfers, [&](const std::string& page) { opened.push_back(page); }});
     installer.RunCompanion(NovelReaderCompanion());
-    const std::string folder = work / "programs/" + NovelReaderCompanion().name + "/";
+    const NativePath folder = work / "programs/Scrollnook小说阅读器/";
     ASSERT_EQ(platform.started.size(), 1U) << (prompter.messages.empty() ? "" : prompter.messages.back());
-    EXPECT_EQ(platform.started[0].program, folder + "scrollnook.exe");
-    EXPECT_EQ(ReadFile(ToNativePath(folder + "data/books.txt")), "b");
-    EXPECT_NE(fs::PermissionsOf(ToNativePath(folder + "scrollnook.exe")) & 0100, 0);
+    EXPECT_EQ(platform.started[0].program, (folder / "scrollnook.exe").Bytes());
+    EXPECT_EQ(ReadFile(folder / "data/books.txt"), "b");
+    EXPECT_NE(fs::PermissionsOf(folder / "scrollnook.exe") & 0100, 0);
 
     // An id the service does not know: the user is sent to the website.
     prompter.messages.clear();
@@ -354,7 +364,7 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
     const auto expectNothingInstalled = [&](const std::string& what, const std::string& reply) {
         server.PutPage("/setup/getinfo.asp", reply);
         EXPECT_NE(installer().InstallCompanion(kReader), 0) << what;
-        EXPECT_FALSE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe"))) << what;
+        EXPECT_FALSE(Exists(companionFolder("Scrollnook小说阅读器") / "scrollnook.exe")) << what;
         EXPECT_FALSE(Exists(dir / "hub/data/setup/scrollnook.pak")) << what << ": no package is kept";
     };
     const std::pair<std::string, Reply> refused[] = {
@@ -379,10 +389,10 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
     }
     server.PutPage("/setup/getinfo.asp", text({.fields = fields, .key = &publisher}));
     EXPECT_EQ(installer().InstallCompanion(kReader), 0);
-    EXPECT_TRUE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe")));
+    EXPECT_TRUE(Exists(companionFolder("Scrollnook小说阅读器") / "scrollnook.exe"));
 
     // An older signed reply of the same companion is not installed again.
-    std::filesystem::remove_all(ToNativePath(programs() + kReader.name));
+    std::filesystem::remove_all(companionFolder("Scrollnook小说阅读器").Bytes());
     std::filesystem::remove((dir / "hub/data/setup/scrollnook.pak").Bytes());
     expectNothingInstalled("an older release", text({.serial = 4, .fields = fields, .key = &publisher}));
 
@@ -398,18 +408,18 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
         ReleaseTrust(publisher.publicKey, &platform.Registry()).CheckCompanion(text(another), "ferrow", why, manifest))
         << "the installed manifest is a floor";
     EXPECT_NE(why.find("older than release 11"), std::string::npos) << why;
-    ReleaseTrust record(publisher.publicKey, &platform.Registry(), "/some/installation");
+    ReleaseTrust record(publisher.publicKey, &platform.Registry(), NativePath("/some/installation"));
     ASSERT_TRUE(record.Accept(manifest, why)) << why;
     EXPECT_FALSE(record.CheckCompanion(text(another), "ferrow", why)) << "the record is a floor";
     EXPECT_TRUE(
         record.CheckCompanion(text({.id = "ferrow", .serial = 11, .fields = fields, .key = &publisher}), "ferrow", why))
         << why;
     EXPECT_FALSE(
-        ReleaseTrust(publisher.publicKey, &platform.Registry(), "/other", 12)
+        ReleaseTrust(publisher.publicKey, &platform.Registry(), NativePath("/other"), 12)
             .CheckCompanion(text({.id = "ferrow", .serial = 11, .fields = fields, .key = &publisher}), "ferrow", why))
         << "the minimum serial is a floor";
     // And the installer takes its floor from the installation's manifest.
     server.PutPage("/setup/getinfo.asp", text({.serial = 10, .fields = fields, .key = &publisher}));
     EXPECT_NE(installer().InstallCompanion(kReader), 0);
-    EXPECT_FALSE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe")));
+    EXPECT_FALSE(Exists(companionFolder("Scrollnook小说阅读器") / "scrollnook.exe"));
 }

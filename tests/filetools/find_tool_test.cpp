@@ -37,6 +37,7 @@ struct Walked {
           info(given ? *given : folder.StatusOf(name))
     {
     }
+    explicit Walked(const NativePath& full, std::optional<fs::EntryStatus> given = {}) : Walked(full.Bytes(), given) {}
     operator WalkedEntry() const { return {path, folder, name, info}; }
 
     std::string path, name;
@@ -282,13 +283,13 @@ TEST(MatchesFind, ReadsOnlyTheEntryTheWalkFoundThroughItsFolder)
 
     const struct {
         const char* what;
-        std::function<void(const std::string& at)> make;
+        std::function<void(const NativePath& at)> make;
     } swaps[] = {
         {"a link to a file holding the text",
-            [&](const std::string& at) { ASSERT_EQ(::symlink((dir / "outside/a.txt").c_str(), at.c_str()), 0); }},
-        {"a pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+            [&](const NativePath& at) { ASSERT_EQ(::symlink((dir / "outside/a.txt").c_str(), at.c_str()), 0); }},
+        {"a pipe", [](const NativePath& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
         {"another file holding the text",
-            [&](const std::string& at) { ASSERT_EQ(::link((dir / "outside/b.txt").c_str(), at.c_str()), 0); }},
+            [&](const NativePath& at) { ASSERT_EQ(::link((dir / "outside/b.txt").c_str(), at.c_str()), 0); }},
     };
     for (const auto& swap : swaps) {
         WriteFile(dir / "tree.old/f.txt", "plain");
@@ -460,7 +461,7 @@ TEST(ContentScanner, ARunReplacesTogetherAndCountsWhatChangedMeanwhile)
     // moves): every edit is kept, and the files count as changed, not failed.
     WriteFile(dir / "f149.txt.other", "theirs");
     std::filesystem::rename((dir / "f149.txt.other").Bytes(), (dir / "f149.txt").Bytes());
-    std::ofstream(dir / "f148.txt", std::ios::app) << " and an edit";
+    std::ofstream((dir / "f148.txt").Bytes(), std::ios::app) << " and an edit";
     {
         const NativePath sameLength = dir / "f147.txt";
         const auto changed = [&] {
@@ -482,11 +483,11 @@ TEST(ContentScanner, ARunReplacesTogetherAndCountsWhatChangedMeanwhile)
     }
     const std::vector<CContentScanner::LateResult> late = scanner.FinishRun();
     ASSERT_EQ(late.size(), 4U);
-    const std::pair<std::string, ActResult> expected[]
+    const std::pair<NativePath, ActResult> expected[]
         = {{dir / "f147.txt", ActResult::Changed}, {dir / "f148.txt", ActResult::Changed},
             {dir / "f149.txt", ActResult::Changed}, {dir / longName, ActResult::Failed}};
     for (std::size_t i = 0; i < late.size(); ++i) {
-        EXPECT_EQ(late[i].entry.path.Bytes(), expected[i].first);
+        EXPECT_EQ(late[i].entry.path, expected[i].first);
         EXPECT_EQ(late[i].result, expected[i].second) << expected[i].first;
     }
     EXPECT_EQ(late[3].reason, Gbk("无法建立备份文件"));

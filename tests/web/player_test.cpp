@@ -232,7 +232,7 @@ void PlayerTest::playsAGeneratedGame()
     test::WriteFile(games / "g1.swf", swf::WriteSwf(movie));
 
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), GameSaves(saves.Path())));
+    QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), GameSaves(saves.Native())));
     CWebBrowser2 view;
     view.resize(550, 400);
     view.show();
@@ -276,7 +276,7 @@ void PlayerTest::savesOutlastTheServerAndItsPortAndStayWithTheirGame()
     test::TempDir home;
     test::WriteFile(games / "counter.swf", countingMovie());
     test::WriteFile(games / "other.swf", countingMovie());
-    const GameSaves saves(home.Path() + "saves/");
+    const GameSaves saves(home / "saves/");
 
     int firstPort = 0;
     {
@@ -311,7 +311,7 @@ void PlayerTest::savesAGameNeverFlushedAreWrittenAsItsPlayerEnds()
     test::TempDir games;
     test::TempDir home;
     test::WriteFile(games / "lazy.swf", countingMovie(false));
-    const GameSaves saves(home.Path() + "saves/");
+    const GameSaves saves(home / "saves/");
     PlayerServer server;
     QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves));
     QCOMPARE(playAndCount(server, "lazy.swf", false), 1);
@@ -324,7 +324,7 @@ void PlayerTest::savesAGameNeverFlushedAreWrittenAsItsPlayerEnds()
 void PlayerTest::savesStoreKeepsWhatItCannotRead()
 {
     test::TempDir home;
-    const GameSaves saves(home.Path() + "saves/");
+    const GameSaves saves(home / "saves/");
     QCOMPARE(saves.Load("g.swf"), std::string("{}"));
     QVERIFY(saves.Store("g.swf", R"({"localhost/game/g.swf/vantor":"AAEC"})"));
     QCOMPARE(saves.Load("g.swf"), std::string(R"({"localhost/game/g.swf/vantor":"AAEC"})"));
@@ -366,11 +366,11 @@ void PlayerTest::savesStoreKeepsWhatItCannotRead()
         const NativePath path = home / "saves/odd.swf.json";
         std::error_code error;
         std::filesystem::remove_all(path.Bytes(), error);
-        QVERIFY2(make(path), what.c_str());
-        const fs::EntryKind kind = fs::KindOfLink(NativePath(path));
+        QVERIFY2(make(path.Bytes()), what.c_str());
+        const fs::EntryKind kind = fs::KindOfLink(path);
         QVERIFY2(saves.Load("odd.swf").empty(), what.c_str());
         QVERIFY2(!saves.Store("odd.swf", R"({"k":"v"})"), what.c_str());
-        QVERIFY2(fs::KindOfLink(NativePath(path)) == kind, what.c_str());
+        QVERIFY2(fs::KindOfLink(path) == kind, what.c_str());
     }
     QCOMPARE(test::ReadFile(outside / "theirs.json"), std::string(R"({"k":"theirs"})"));
 
@@ -386,14 +386,14 @@ void PlayerTest::savesStoreKeepsWhatItCannotRead()
     // A saves folder that is a link leads nowhere.
     test::TempDir elsewhere;
     QVERIFY(::symlink(elsewhere.Path().c_str(), (home.Path() + "linked").c_str()) == 0);
-    const GameSaves linked(home.Path() + "linked/");
+    const GameSaves linked(home / "linked/");
     QVERIFY(!linked.Store("g.swf", "{}"));
     QVERIFY(fs::ListFolder(elsewhere.Native()).empty());
 
     // Nor does one that others may write, or another user owns: what is in
     // it may be anyone's.
     const std::string sharedPath = home.Path() + "shared/";
-    const GameSaves shared(sharedPath);
+    const GameSaves shared {NativePath(sharedPath)};
     QVERIFY(shared.Store("g.swf", R"({"k":"mine"})"));
     QVERIFY(::chmod(sharedPath.c_str(), 0777) == 0);
     test::WriteFile(sharedPath + "h.swf.json", R"({"k":"planted"})");
@@ -417,7 +417,7 @@ void PlayerTest::servesOnlyThePlayerTheGamesAndTheirSaves()
     test::TempDir home;
     test::WriteFile(games / "g.swf", "FWS");
     test::WriteFile(games.Path() + "../outside.txt", "secret");
-    const GameSaves saves(home.Path() + "saves/");
+    const GameSaves saves(home / "saves/");
     PlayerServer server;
     QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves));
     httplib::Client client("127.0.0.1", server.Port());
@@ -499,7 +499,7 @@ void PlayerTest::keyGoesOnlyToAGameOriginsOwnRequests()
     test::TempDir games;
     test::TempDir home;
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), GameSaves(home.Path())));
+    QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), GameSaves(home.Native())));
     const auto fill
         = [&](const QString& text) { return text.contains(QLatin1String("%1")) ? text.arg(server.Port()) : text; };
     const std::string key = PlayerServer::KeyForRequest(QUrl(fill(url)), QUrl(fill(initiator)), openedPage);
@@ -516,7 +516,7 @@ void PlayerTest::gamePagesReachNoOtherListenerOnThePort()
     test::TempDir games;
     test::TempDir home;
     test::WriteFile(games / "g.swf", "FWS");
-    const GameSaves saves(home.Path() + "saves/");
+    const GameSaves saves(home / "saves/");
     for (const bool before : {true, false}) {
         const int lastPort = closedPort();
         QVERIFY(lastPort > 0);
@@ -551,7 +551,7 @@ void PlayerTest::otherPagesGetNoKeyNorSaves()
     test::TempDir home;
     test::WriteFile(games / "g.swf", "FWS-SECRET-GAME");
     test::WriteFile(games / "a.swf", "FWS");
-    const GameSaves saves(home.Path() + "saves/");
+    const GameSaves saves(home / "saves/");
     const std::string secret = R"({"k":"SECRET-SAVE"})";
     QVERIFY(saves.Store("g.swf", secret));
     PlayerServer server;
@@ -686,7 +686,7 @@ void PlayerTest::savesOfAnyTextReachThePageAsTheyWere()
     test::TempDir games;
     test::TempDir home;
     test::WriteFile(games / "g.swf", "FWS");
-    const GameSaves saves(home.Path() + "saves/");
+    const GameSaves saves(home / "saves/");
     PlayerServer server;
     QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves));
     const QString json = QStringLiteral(
@@ -736,7 +736,7 @@ void PlayerTest::aMissingPlayerIsSaidInChinese()
         std::filesystem::create_directories(copy.Bytes());
         for (const std::string& part : fs::ListFolder(DefaultPlayerFolder()))
             if (part != name)
-                std::filesystem::copy_file(DefaultPlayerFolder() + part, copy + part);
+                std::filesystem::copy_file((DefaultPlayerFolder() / part).Bytes(), (copy / part).Bytes());
         lacking.push_back(copy.Bytes());
     }
     QVERIFY2(lacking.size() >= 2, "the player has cores and modules");
@@ -747,7 +747,7 @@ void PlayerTest::aMissingPlayerIsSaidInChinese()
     const test::TempDir lockedCopy; // a folder of its own: the unprivileged user reaches it
     const std::string& locked = lockedCopy.Path();
     for (const std::string& part : fs::ListFolder(DefaultPlayerFolder()))
-        std::filesystem::copy_file(DefaultPlayerFolder() + part, locked + part);
+        std::filesystem::copy_file((DefaultPlayerFolder() / part).Bytes(), locked + part);
     QVERIFY(test::AsUnprivilegedUser(locked, [&] {
         if (!PlayerServer::PlayerIsComplete(NativePath(locked)))
             return false;
@@ -758,7 +758,7 @@ void PlayerTest::aMissingPlayerIsSaidInChinese()
     }));
     for (const std::string& folder : {home.Path() + "no-player/", partial.Path(), lacking.front()}) {
         PlayerServer server;
-        QVERIFY(server.Start(folder, games.Path(), GameSaves(home.Path())));
+        QVERIFY(server.Start(NativePath(folder), NativePath(games.Path()), GameSaves(home.Native())));
         httplib::Client client("127.0.0.1", server.Port());
         const auto got = client.Get("/play/g.swf", headersFor(server, "g.swf"));
         QVERIFY(got && got->status == 200);
