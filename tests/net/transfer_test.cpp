@@ -26,7 +26,7 @@ protected:
         TransferMode mode, const std::string& url, const std::string& digest = {}, const std::string& destination = {})
     {
         return HeadlessTransferRunner().Run(TransferRequest {
-            {}, mode, url, digest, destination.empty() ? destination : dir / destination, dir / "data/"});
+            {}, mode, url, digest, destination.empty() ? NativePath() : dir / destination, dir / "data/"});
     }
 
     TempDir dir;
@@ -69,7 +69,7 @@ TEST_F(TransferTest, ArchiveModeInstallsACheckedEntry)
 
     // The archives are numbered per program run; find where this run's count is.
     const NativePath first = NextArchiveName(dir / "data/");
-    const int base = std::stoi(first.substr(first.rfind('_') + 1));
+    const int base = std::stoi(first.Bytes().substr(first.Bytes().rfind('_') + 1));
 
     const auto right = run(TransferMode::Archive, server.Url("/files/pkg.zip"), md5Of(payload), "data/game_1/game.exe");
     EXPECT_EQ(right.mode, TransferMode::ArchiveDone) << "the game_1 folder does not exist yet";
