@@ -78,10 +78,11 @@ TEST_F(PlatformTest, StartsNativeProgramsDetachedWithTheirArguments)
     const NativePath program = dir / "\xE6\xB8\xB8\xE6\x88\x8F"; // a name in Chinese (游戏)
     std::filesystem::copy_file(recorder(), program.Bytes());
     auto platform = CreateSystemPlatform();
-    const std::string gbkProgram = dir.Path() + "\xD3\xCE\xCF\xB7";
-    ASSERT_TRUE(
-        platform->StartProgram(NativePath(gbkProgram), {"orgZdwgNhedIhqeokRL", "\xD6\xD0"}, NativePath(dir.Path())));
+    // The program is named by its own bytes; the arguments are the program's text (GBK).
+    ASSERT_TRUE(platform->StartProgram(program, {"orgZdwgNhedIhqeokRL", "\xD6\xD0"}, dir.Native()));
     EXPECT_EQ(waitForRecord(record), "orgZdwgNhedIhqeokRL\n\xE4\xB8\xAD\n--\n");
+    // The GBK spelling of that name is another name, of no file.
+    EXPECT_FALSE(platform->StartProgram(dir / "\xD3\xCE\xCF\xB7", {}, dir.Native()));
     EXPECT_FALSE(platform->StartProgram(dir / "missing", {}, NativePath("")));
 }
 
