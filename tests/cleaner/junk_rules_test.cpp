@@ -174,7 +174,7 @@ TEST(JunkRules, AScanListsTheRealPathsOfTheUsersJunk)
         entered.push_back(folder);
         return mayHold(folder);
     };
-    ScanFolder(NativePath(dir.Path()), scan, sink, counts, stop);
+    ScanFolder(dir.Native(), scan, sink, counts, stop);
     // tmp/old.txt has an old modification time but was just made: not yet.
     EXPECT_EQ(sink.rows,
         (std::set<std::string> {(dir / "home/.cache/App/Data.BIN").Bytes(), (dir / "home/docs/Report.TMP").Bytes(),

@@ -89,8 +89,8 @@ void JunkScanDialogTest::scanThenDeleteAndRecycle()
     dialog.Button(1067)->click();
     dialog.Button(1014)->click();
     const NativePath trash = f.dir / "home/.local/share/Trash/";
-    QCOMPARE(std::distance(std::filesystem::directory_iterator(trash.Bytes() + "files"), {}), 2);
-    QCOMPARE(std::distance(std::filesystem::directory_iterator(trash.Bytes() + "info"), {}), 2);
+    QCOMPARE(std::distance(std::filesystem::directory_iterator((trash / "files").Bytes()), {}), 2);
+    QCOMPARE(std::distance(std::filesystem::directory_iterator((trash / "info").Bytes()), {}), 2);
     QCOMPARE(dialog.StatusText(), QString::fromUtf8("还有文件0个, 本次放入回收站2个"));
     QVERIFY(test::Exists(f.dir / "home/docs/keep.txt"));
 }

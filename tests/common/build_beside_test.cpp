@@ -149,10 +149,10 @@ TEST(BuildBeside, WhatIsNotReplacedIsPutBack)
         put(beside.Path().Bytes() + "new.txt", "new");
         // What is at the target is made (or changed) while the build runs.
         c.make(target.Bytes(), (dir / "elsewhere").Bytes());
-        const fs::EntryKind before = fs::KindOfLink(NativePath(target));
+        const fs::EntryKind before = fs::KindOfLink(target);
         EXPECT_EQ(beside.SwapIn([&](const NativePath&) { return c.replaceable; }), fs::BuildBeside::Swap::TargetChanged)
             << c.what;
-        EXPECT_EQ(fs::KindOfLink(NativePath(target)), before) << c.what;
+        EXPECT_EQ(fs::KindOfLink(target), before) << c.what;
         EXPECT_FALSE(test::Exists(target.Bytes() + "/new.txt")) << c.what;
         EXPECT_EQ(namesIn(dir.Path()), (std::vector<std::string> {"elsewhere", "site"})) << c.what;
         EXPECT_EQ(test::ReadFile(dir / "elsewhere/precious.txt"), "precious") << c.what;

@@ -89,7 +89,7 @@ TEST(FileDigest, FilesOfBoundaryLengths)
         const NativePath path = dir / ("f" + std::to_string(length));
         test::WriteFile(path, patternBytes(length));
         std::string buffer;
-        ASSERT_EQ(FileDigest(NativePath(path), buffer), 0);
+        ASSERT_EQ(FileDigest(path, buffer), 0);
         EXPECT_EQ(buffer, digest) << length << " bytes";
     }
     test::WriteFile(dir / "empty", "");

@@ -169,14 +169,14 @@ TEST(ZipExtract, AFailedEntryLeavesNoFolderItMade)
 {
     TempDir dir;
     const NativePath unpack = dir / "unpack/";
-    std::filesystem::create_directories(unpack.Bytes() + "kept");
+    std::filesystem::create_directories((unpack / "kept").Bytes());
     ASSERT_TRUE(test::MakeZip(dir / "big.zip", {{.name = "kept/new/deeper/x.txt", .data = std::string(100, 'x')}}));
     NativePath out;
     EXPECT_EQ(ExtractFirstEntryTo(dir / "big.zip", unpack, out, 10), 1);
-    EXPECT_TRUE(std::filesystem::is_directory(unpack.Bytes() + "kept"));
-    EXPECT_TRUE(std::filesystem::is_empty(unpack.Bytes() + "kept"));
+    EXPECT_TRUE(std::filesystem::is_directory((unpack / "kept").Bytes()));
+    EXPECT_TRUE(std::filesystem::is_empty((unpack / "kept").Bytes()));
     EXPECT_EQ(ExtractFirstEntryTo(dir / "big.zip", unpack, out, 1000), 0);
-    EXPECT_EQ(test::ReadFile(unpack.Bytes() + "kept/new/deeper/x.txt"), std::string(100, 'x'));
+    EXPECT_EQ(test::ReadFile(unpack / "kept/new/deeper/x.txt"), std::string(100, 'x'));
 }
 
 TEST(ZipExtract, EntryNamesInsideTheFolderAreSafe)

@@ -237,18 +237,18 @@ TEST(FileIdentity, TrashKeepsEveryNameAndItsRecord)
 {
     Tree first({"a/same.txt", "b/same.txt"});
     const NativePath trash = first.dir / "data/Trash/";
-    ASSERT_EQ(TrashListed(first.List("a/same.txt"), NativePath(trash)), ActResult::Done);
-    ASSERT_EQ(TrashListed(first.List("b/same.txt"), NativePath(trash)), ActResult::Done);
-    EXPECT_EQ(ReadFile(trash.Bytes() + "files/same.txt"), first.contents["a/same.txt"]);
-    EXPECT_EQ(ReadFile(trash.Bytes() + "files/same.txt.2"), first.contents["b/same.txt"]);
-    const std::string info = ReadFile(trash.Bytes() + "info/same.txt.2.trashinfo");
+    ASSERT_EQ(TrashListed(first.List("a/same.txt"), trash), ActResult::Done);
+    ASSERT_EQ(TrashListed(first.List("b/same.txt"), trash), ActResult::Done);
+    EXPECT_EQ(ReadFile(trash / "files/same.txt"), first.contents["a/same.txt"]);
+    EXPECT_EQ(ReadFile(trash / "files/same.txt.2"), first.contents["b/same.txt"]);
+    const std::string info = ReadFile(trash / "info/same.txt.2.trashinfo");
     EXPECT_TRUE(info.starts_with("[Trash Info]\nPath=" + first.dir.Path() + "root/b/same.txt\nDeletionDate=")) << info;
-    EXPECT_EQ(fs::PermissionsOf(NativePath(trash)), 0700);
-    EXPECT_EQ(fs::PermissionsOf(NativePath(trash.Bytes() + "files")), 0700);
+    EXPECT_EQ(fs::PermissionsOf(trash), 0700);
+    EXPECT_EQ(fs::PermissionsOf(trash / "files"), 0700);
 
     Tree odd({"line\nbreak \xff.txt"});
-    ASSERT_EQ(TrashListed(odd.List("line\nbreak \xff.txt"), NativePath(trash)), ActResult::Done);
-    const std::string record = ReadFile(trash.Bytes() + "info/line\nbreak \xff.txt.trashinfo");
+    ASSERT_EQ(TrashListed(odd.List("line\nbreak \xff.txt"), trash), ActResult::Done);
+    const std::string record = ReadFile(trash / "info/line\nbreak \xff.txt.trashinfo");
     EXPECT_NE(record.find("root/line%0Abreak%20%FF.txt\n"), std::string::npos) << record;
 
     // A Trash that is a link (or a file) is never used, nor is anything
@@ -263,9 +263,9 @@ TEST(FileIdentity, TrashKeepsEveryNameAndItsRecord)
     EXPECT_FALSE(test::Exists("/.Trash-" + std::to_string(geteuid()) + "/files/keep.tmp"));
 
     // What is in the Trash already stays there, and says it was left.
-    EXPECT_EQ(TrashListed(test::Listed(trash.Bytes() + "files/same.txt"), NativePath(trash)), ActResult::Skipped);
-    EXPECT_EQ(ReadFile(trash.Bytes() + "files/same.txt"), first.contents["a/same.txt"]);
-    EXPECT_FALSE(test::Exists(trash.Bytes() + "files/same.txt.3"));
+    EXPECT_EQ(TrashListed(test::Listed(trash / "files/same.txt"), trash), ActResult::Skipped);
+    EXPECT_EQ(ReadFile(trash / "files/same.txt"), first.contents["a/same.txt"]);
+    EXPECT_FALSE(test::Exists(trash / "files/same.txt.3"));
 
     Tree kept({"kept.txt"});
     EXPECT_EQ(TrashListed(kept.List("kept.txt"), NativePath("relative/Trash/")), ActResult::Failed)

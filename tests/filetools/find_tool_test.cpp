@@ -575,7 +575,7 @@ TEST(ContentScanner, ARunClearsWhatKilledRunsLeftInTheFoldersItWrites)
         std::filesystem::remove((dir / n).Bytes());
     fill();
     {
-        const fs::Folder folder = fs::Folder::Open(NativePath(dir.Path()));
+        const fs::Folder folder = fs::Folder::Open(dir.Native());
         const FolderWriteHold another(folder.Handle());
         ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / "z.txt"), "old", true, "new"), ActResult::Done);
     }

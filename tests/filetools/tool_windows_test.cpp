@@ -132,7 +132,7 @@ void ToolWindowsTest::batchSetupLoadsAndSavesOnlyWithFolders()
     Fixture f;
     const NativePath ini = f.dir / "data/batpath.ini";
     // A folder stored as bytes that are no GB18030 text comes back the same.
-    QVERIFY(SaveBatchSettings(NativePath(ini), {{"/a/", "/b\xff/"}, "jpg", "", "tmp"}));
+    QVERIFY(SaveBatchSettings(ini, {{"/a/", "/b\xff/"}, "jpg", "", "tmp"}));
     CBatchSetupDlg setup(ini, f.platform, f.prompter);
     QCOMPARE(setup.Folders().count(), 2);
     QCOMPARE(setup.Folders().item(1)->text(), QStringLiteral("/b\\xFF/"));
@@ -161,7 +161,7 @@ void ToolWindowsTest::batchListScansDeletesAndRecycles()
 {
     Fixture f;
     const NativePath ini = f.dir / "data/batpath.ini";
-    QVERIFY(SaveBatchSettings(NativePath(ini), {{f.site()}, "htm,txt,jpg", "", "page"}));
+    QVERIFY(SaveBatchSettings(ini, {{f.site()}, "htm,txt,jpg", "", "page"}));
     CBatchListDlg window(ini, f.platform, f.prompter);
     window.show();
     for (int id : {1012, 1067, 1051, 1053, 1029, 1030, 1032})
@@ -194,7 +194,7 @@ void ToolWindowsTest::batchCopyAsksAboutExistingNames()
 {
     Fixture f;
     const NativePath ini = f.dir / "data/batpath.ini";
-    QVERIFY(SaveBatchSettings(NativePath(ini), {{f.site()}, "", "", ""}));
+    QVERIFY(SaveBatchSettings(ini, {{f.site()}, "", "", ""}));
     CBatchListDlg window(ini, f.platform, f.prompter);
     window.show();
     scan(window);
@@ -210,7 +210,7 @@ void ToolWindowsTest::batchCopyAsksAboutExistingNames()
     const NativePath target = f.dir / "backup/";
     const std::string flatIndex = target.Bytes() + *FlattenedName((f.dir / "site/index.htm").Bytes());
     const std::string flatOld = target.Bytes() + *FlattenedName((f.dir / "site/sub/old.txt").Bytes());
-    fs::MakeFolder(NativePath(target), 0755);
+    fs::MakeFolder(target, 0755);
     WriteFile(flatIndex, "kept");
     WriteFile(flatOld, "kept");
     QStringList asked;
@@ -225,7 +225,7 @@ void ToolWindowsTest::batchCopyAsksAboutExistingNames()
     QCOMPARE(window.StatusText(), QString::fromUtf8("共复制文件 2 个, 同名文件未复制 2 个"));
     QCOMPARE(ReadFile(flatIndex), std::string("kept"));
     QCOMPARE(ReadFile(flatOld), std::string("kept"));
-    QCOMPARE(fs::ListFolder(NativePath(target)).size(), std::size_t {4});
+    QCOMPARE(fs::ListFolder(target).size(), std::size_t {4});
 }
 
 void ToolWindowsTest::overwritePromptAnswers()
@@ -340,7 +340,7 @@ void ToolWindowsTest::findListReplacesAndShowsFiles()
 {
     Fixture f;
     const NativePath ini = f.dir / "data/filefind.ini";
-    QVERIFY(SaveFindSettings(NativePath(ini), {{f.site()}, "htm", "old", false}));
+    QVERIFY(SaveFindSettings(ini, {{f.site()}, "htm", "old", false}));
     CFindListDlg window(ini, f.platform, f.prompter);
     window.resize(720, 540);
     window.show();
@@ -394,7 +394,7 @@ void ToolWindowsTest::findListReplacesAndShowsFiles()
 
     // With no search text every file is listed, and nothing is replaced:
     // the user is told so, no row is counted or removed.
-    QVERIFY(SaveFindSettings(NativePath(ini), {{f.site()}, "htm", "", false}));
+    QVERIFY(SaveFindSettings(ini, {{f.site()}, "htm", "", false}));
     CFindListDlg empty(ini, f.platform, f.prompter);
     scan(empty);
     const int listed = empty.List().Model().rowCount();

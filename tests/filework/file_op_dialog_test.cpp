@@ -143,7 +143,7 @@ void FileOpDialogTest::theCountShownIsWhatIsDoneAndAStopHoldsAtOnce()
         const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
         QVERIFY(fd >= 0);
         ::close(fd);
-        entries.push_back({NativePath(path), 0, {}});
+        entries.push_back({path, 0, {}});
     }
     CTickListModel rows;
     rows.AppendRows(std::move(entries));

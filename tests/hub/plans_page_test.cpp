@@ -59,7 +59,7 @@ void PlansPageTest::editorPageShowsItsAddressBesideTheEditorAndTheReportOpensAsA
     const NativePath path = dir / "data/task/task_LIST.ini";
     const std::vector<PlanItem> items {
         {Gbk("地板"), "", "oak", "12.50", "3", "37.50"}, {Gbk("墙面"), "", "", "2", "10", "20.00"}};
-    QVERIFY(SavePlan(NativePath(path), "LIST", items));
+    QVERIFY(SavePlan(path, "LIST", items));
 
     WindowPlacement placement = WindowPlacement::Default(1280, 800);
     const InstallFolder folder(dir.Native());

@@ -39,7 +39,7 @@ struct Fixture {
     std::string plan(const std::string& name, const std::vector<PlanItem>& items)
     {
         const NativePath path = dir / ("data/task/task_" + name + ".ini");
-        if (!SavePlan(NativePath(path), name, items))
+        if (!SavePlan(path, name, items))
             qFatal("the test plan could not be written");
         return name + "\n" + path.Bytes() + "\n";
     }
@@ -267,7 +267,7 @@ void PlanPanelsTest::editorAddsDeletesReportsAndSavesOnClose()
     QCOMPARE(editor->List().CellText(0, 5), QStringLiteral("12.5"));
     QCOMPARE(editor->List().CellText(0, 7), QStringLiteral("37.50"));
     QVERIFY(!editor->Dirty());
-    QCOMPARE(LoadPlanItems(NativePath(path), f.categories).size(), std::size_t {1}); // added items are saved
+    QCOMPARE(LoadPlanItems(path, f.categories).size(), std::size_t {1}); // added items are saved
 
     // Deleting with nothing marked: the message, nothing saved.
     editor->Button(1050)->click();
@@ -288,7 +288,7 @@ void PlanPanelsTest::editorAddsDeletesReportsAndSavesOnClose()
     editor->Button(1050)->click();
     QCOMPARE(editor->List().rowCount(), 1);
     QCOMPARE(editor->List().CellText(0, 2), QString::fromUtf8("地板"));
-    QCOMPARE(LoadPlanItems(NativePath(path), f.categories).size(), std::size_t {1});
+    QCOMPARE(LoadPlanItems(path, f.categories).size(), std::size_t {1});
 
     editor->SelectRow(0);
     editor->Button(1066)->click();
@@ -304,7 +304,7 @@ void PlanPanelsTest::editorAddsDeletesReportsAndSavesOnClose()
     editor->PageClosing();
     QVERIFY(!editor->Dirty());
     editor.reset();
-    QCOMPARE(LoadPlanItems(NativePath(path), f.categories)[0].material, std::string("oak"));
+    QCOMPARE(LoadPlanItems(path, f.categories)[0].material, std::string("oak"));
 }
 
 QTEST_MAIN(PlanPanelsTest)

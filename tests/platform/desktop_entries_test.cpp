@@ -66,7 +66,7 @@ TEST(DesktopEntries, ShortcutsOnTheDesktopAndInTheMenuAreValid)
         << text;
     EXPECT_NE(ReadFile(uninstall).find("uninstall.exe\"\n"), std::string::npos);
     EXPECT_NE(ReadFile(uninstall).find("卸载"), std::string::npos);
-    EXPECT_NE(fs::PermissionsOf(NativePath(onDesktop)) & 0100, 0) << "a desktop launcher may be run";
+    EXPECT_NE(fs::PermissionsOf(onDesktop) & 0100, 0) << "a desktop launcher may be run";
     if (!haveValidator())
         GTEST_SKIP() << "desktop-file-validate is not installed";
 }

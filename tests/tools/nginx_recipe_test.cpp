@@ -68,7 +68,7 @@ TEST(NginxRecipe, EveryFileHasTheTypeSiteServeGives)
     const int nginxPort = test::TestServer::ClosedPort();
     std::string server
         = replaced(recipe, "listen 127.0.0.1:8080;", "listen 127.0.0.1:" + std::to_string(nginxPort) + ";");
-    server = replaced(server, "root /srv/vantor/site;", "root " + ((work / "site")).Bytes() + ";");
+    server = replaced(server, "root /srv/vantor/site;", "root " + (work / "site").Bytes() + ";");
     const std::string prefix = work.Path();
     std::string conf = ::geteuid() == 0 ? "user root;\n" : "";
     // One process: stopping it stops the server.

@@ -232,7 +232,7 @@ void PlayerTest::playsAGeneratedGame()
     test::WriteFile(games / "g1.swf", swf::WriteSwf(movie));
 
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), GameSaves(saves.Native())));
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), GameSaves(saves.Native())));
     CWebBrowser2 view;
     view.resize(550, 400);
     view.show();
@@ -281,20 +281,20 @@ void PlayerTest::savesOutlastTheServerAndItsPortAndStayWithTheirGame()
     int firstPort = 0;
     {
         PlayerServer server;
-        QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves));
+        QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), saves));
         firstPort = server.Port();
         QCOMPARE(playAndCount(server, "counter.swf"), 1);
     }
     QVERIFY2(saves.Load("counter.swf").find("vantor") != std::string::npos, saves.Load("counter.swf").c_str());
-    QCOMPARE(fs::PermissionsOf(NativePath(home.Path() + "saves")) & 0777, 0700);
-    QCOMPARE(fs::PermissionsOf(NativePath(home.Path() + "saves/counter.swf.json")) & 0777, 0600);
+    QCOMPARE(fs::PermissionsOf(home / "saves") & 0777, 0700);
+    QCOMPARE(fs::PermissionsOf(home / "saves/counter.swf.json") & 0777, 0600);
 
     // The next run: a new server with a new key, and another program holds
     // the port of the last one, so the game's page has a new address.
     const int holder = listeningOn(firstPort);
     QVERIFY(holder >= 0);
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves, firstPort));
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), saves, firstPort));
     QVERIFY(server.Port() != firstPort);
     QCOMPARE(playAndCount(server, "counter.swf"), 2);
     // Another game starts with saves of its own.
@@ -313,7 +313,7 @@ void PlayerTest::savesAGameNeverFlushedAreWrittenAsItsPlayerEnds()
     test::WriteFile(games / "lazy.swf", countingMovie(false));
     const GameSaves saves(home / "saves/");
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves));
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), saves));
     QCOMPARE(playAndCount(server, "lazy.swf", false), 1);
     QVERIFY2(saves.Load("lazy.swf").find("vantor") == std::string::npos, "torn down: nothing written");
     QCOMPARE(playAndCount(server, "lazy.swf"), 1);
@@ -419,7 +419,7 @@ void PlayerTest::servesOnlyThePlayerTheGamesAndTheirSaves()
     test::WriteFile(games.Path() + "../outside.txt", "secret");
     const GameSaves saves(home / "saves/");
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves));
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), saves));
     httplib::Client client("127.0.0.1", server.Port());
 
     auto got = client.Get("/game/g.swf", headersFor(server, "g.swf"));
@@ -499,7 +499,7 @@ void PlayerTest::keyGoesOnlyToAGameOriginsOwnRequests()
     test::TempDir games;
     test::TempDir home;
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), GameSaves(home.Native())));
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), GameSaves(home.Native())));
     const auto fill
         = [&](const QString& text) { return text.contains(QLatin1String("%1")) ? text.arg(server.Port()) : text; };
     const std::string key = PlayerServer::KeyForRequest(QUrl(fill(url)), QUrl(fill(initiator)), openedPage);
@@ -524,7 +524,7 @@ void PlayerTest::gamePagesReachNoOtherListenerOnThePort()
         if (before && !other.Listen("::1", lastPort))
             QSKIP("no IPv6 loopback here: nobody can listen there");
         PlayerServer server;
-        QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves, lastPort));
+        QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), saves, lastPort));
         if (!before)
             (void)other.Listen("::1", server.Port());
 
@@ -555,7 +555,7 @@ void PlayerTest::otherPagesGetNoKeyNorSaves()
     const std::string secret = R"({"k":"SECRET-SAVE"})";
     QVERIFY(saves.Store("g.swf", secret));
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves));
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), saves));
     OtherServer web;
     const int webPort = web.ListenAnywhere();
     QVERIFY(webPort > 0);
@@ -688,7 +688,7 @@ void PlayerTest::savesOfAnyTextReachThePageAsTheyWere()
     test::WriteFile(games / "g.swf", "FWS");
     const GameSaves saves(home / "saves/");
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), NativePath(games.Path()), saves));
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), saves));
     const QString json = QStringLiteral(
         R"({"</script><script>window.ran=1</script>":"<!--<script>","a\u2028b":"c\u2029d","nul":"x\u0000y",)"
         R"("quote'\"\\":"</SCRIPT >","__proto__":"p","constructor":"c","emoji":"\ud83c\udfae 游戏",)"
@@ -758,7 +758,7 @@ void PlayerTest::aMissingPlayerIsSaidInChinese()
     }));
     for (const std::string& folder : {home.Path() + "no-player/", partial.Path(), lacking.front()}) {
         PlayerServer server;
-        QVERIFY(server.Start(NativePath(folder), NativePath(games.Path()), GameSaves(home.Native())));
+        QVERIFY(server.Start(NativePath(folder), games.Native(), GameSaves(home.Native())));
         httplib::Client client("127.0.0.1", server.Port());
         const auto got = client.Get("/play/g.swf", headersFor(server, "g.swf"));
         QVERIFY(got && got->status == 200);
