@@ -149,12 +149,12 @@ protected:
         WriteFile(dir / "src/x/a.txt", "xa");
         WriteFile(dir / "src/y/a.txt", "ya");
         WriteFile(dir / "src/x/b.txt", "xb");
-        target = (dir / "out/deep/").Bytes();
+        target = dir / "out/deep/";
     }
-    std::string flat(const std::string& source) const { return target + *FlattenedName(source); }
+    std::string flat(const std::string& source) const { return target.Bytes() + *FlattenedName(source); }
 
     TempDir dir;
-    std::string target;
+    NativePath target;
 };
 
 TEST_F(BatchCopy, SameNamesFromOtherFoldersStayApartAndTheTargetIsMade)
@@ -177,15 +177,15 @@ TEST_F(BatchCopy, SameNamesFromOtherFoldersStayApartAndTheTargetIsMade)
 TEST_F(BatchCopy, AKilledRunsScratchFileGoesWithTheNextRun)
 {
     fs::MakeFolder(dir / "out/", 0755);
-    fs::MakeFolder(NativePath(target), 0755);
-    WriteFile(target + ".vt-Ab12Cd", "half a copy");
-    WriteFile(target + ".vt-Ab12Cde", "someone else's");
-    WriteFile(target + "kept.txt", "kept");
-    CBatchCopier copier(NativePath(target), [](const NativePath&) { return OverwriteChoice::SkipThis; });
+    fs::MakeFolder(target, 0755);
+    WriteFile(target / ".vt-Ab12Cd", "half a copy");
+    WriteFile(target / ".vt-Ab12Cde", "someone else's");
+    WriteFile(target / "kept.txt", "kept");
+    CBatchCopier copier(target, [](const NativePath&) { return OverwriteChoice::SkipThis; });
     EXPECT_EQ(copier.Copy(test::Listed(dir / "src/x/a.txt")), ActResult::Done);
-    EXPECT_FALSE(test::Exists(target + ".vt-Ab12Cd"));
-    EXPECT_EQ(ReadFile(target + ".vt-Ab12Cde"), "someone else's");
-    EXPECT_EQ(ReadFile(target + "kept.txt"), "kept");
+    EXPECT_FALSE(test::Exists(target / ".vt-Ab12Cd"));
+    EXPECT_EQ(ReadFile(target / ".vt-Ab12Cde"), "someone else's");
+    EXPECT_EQ(ReadFile(target / "kept.txt"), "kept");
     EXPECT_EQ(ReadFile(flat((dir / "src/x/a.txt").Bytes())), "xa");
 }
 
@@ -193,7 +193,7 @@ TEST_F(BatchCopy, OverwritePolicyLastsOneRun)
 {
     const List sources = {(dir / "src/x/a.txt").Bytes(), (dir / "src/y/a.txt").Bytes(), (dir / "src/x/b.txt").Bytes()};
     fs::MakeFolder(dir / "out/", 0755);
-    fs::MakeFolder(NativePath(target), 0755);
+    fs::MakeFolder(target, 0755);
     const struct {
         std::vector<OverwriteChoice> answers;
         int asked;
@@ -207,7 +207,7 @@ TEST_F(BatchCopy, OverwritePolicyLastsOneRun)
         for (const std::string& s : sources)
             WriteFile(flat(s), "old");
         int asked = 0;
-        CBatchCopier copier(NativePath(target), [&](const NativePath& destination) {
+        CBatchCopier copier(target, [&](const NativePath& destination) {
             EXPECT_EQ(destination.Bytes(), flat(sources[static_cast<std::size_t>(asked)]));
             return run.answers[static_cast<std::size_t>(asked++)];
         });
@@ -228,7 +228,7 @@ TEST_F(BatchCopy, OverwritePolicyLastsOneRun)
 TEST_F(BatchCopy, ALinkOrAFolderAtTheNameIsAskedAbout)
 {
     fs::MakeFolder(dir / "out/", 0755);
-    fs::MakeFolder(NativePath(target), 0755);
+    fs::MakeFolder(target, 0755);
     WriteFile(dir / "theirs.txt", "theirs");
     const NativePath other = dir / "src/y/\xc4\xe3.txt"; // not UTF-8
     WriteFile(other, "gbk");
@@ -249,7 +249,7 @@ TEST_F(BatchCopy, ALinkOrAFolderAtTheNameIsAskedAbout)
         }
     }
     List asked;
-    CBatchCopier copier(NativePath(target), [&](const NativePath& destination) {
+    CBatchCopier copier(target, [&](const NativePath& destination) {
         asked.push_back(destination.Bytes());
         return OverwriteChoice::SkipThis;
     });
@@ -284,7 +284,7 @@ TEST_F(BatchCopy, OnlyTheListedRegularFileIsCopied)
     // Saved over by another program: a new file renamed into place.
     WriteFile(dir / "src/y/replaced.new", "another file");
     ASSERT_EQ(rename((dir / "src/y/replaced.new").c_str(), (dir / "src/y/replaced").c_str()), 0);
-    CBatchCopier copier(NativePath(target), [](const NativePath&) { return OverwriteChoice::CopyThis; });
+    CBatchCopier copier(target, [](const NativePath&) { return OverwriteChoice::CopyThis; });
     const struct {
         ListedEntry entry;
         ActResult result;
@@ -302,15 +302,14 @@ TEST_F(BatchCopy, OnlyTheListedRegularFileIsCopied)
     EXPECT_EQ(copier.Failed(), 3);
     EXPECT_EQ(copier.ResultText(), Gbk("共复制文件 1 个, 复制失败 3 个(源文件不是普通文件)"));
     // Nothing but the one copy in the target: no temporary leftovers.
-    EXPECT_EQ(
-        fs::ListFolder(NativePath(target)), std::vector<std::string> {*FlattenedName((dir / "src/x/b.txt").Bytes())});
+    EXPECT_EQ(fs::ListFolder(target), std::vector<std::string> {*FlattenedName((dir / "src/x/b.txt").Bytes())});
 }
 
 // A copy keeps the permission bits but never the set-id and sticky bits.
 TEST_F(BatchCopy, CopiesDropSetIdBits)
 {
     ASSERT_EQ(chmod((dir / "src/x/a.txt").c_str(), 06755), 0);
-    CBatchCopier copier(NativePath(target), [](const NativePath&) { return OverwriteChoice::CopyThis; });
+    CBatchCopier copier(target, [](const NativePath&) { return OverwriteChoice::CopyThis; });
     ASSERT_EQ(copier.Copy(test::Listed(dir / "src/x/a.txt")), ActResult::Done);
     EXPECT_EQ(fs::PermissionsOf(NativePath(flat((dir / "src/x/a.txt").Bytes()))), 0755);
 }
