@@ -48,7 +48,7 @@ TEST(CreateFolderPath, RelativePathCreatesNothing)
     TempDir dir;
     const test::ScopedCurrentFolder here(dir.Path());
     EXPECT_EQ(CreateFolderPath(NativePath("rel/folder/")), 1);
-    EXPECT_EQ(CreateFolderPath(NativePath("")), 1);
+    EXPECT_EQ(CreateFolderPath(NativePath()), 1);
     EXPECT_FALSE(test::Exists(dir / "rel"));
 }
 

@@ -83,7 +83,7 @@ TEST_F(PlatformTest, StartsNativeProgramsDetachedWithTheirArguments)
     EXPECT_EQ(waitForRecord(record), "orgZdwgNhedIhqeokRL\n\xE4\xB8\xAD\n--\n");
     // The GBK spelling of that name is another name, of no file.
     EXPECT_FALSE(platform->StartProgram(dir / "\xD3\xCE\xCF\xB7", {}, dir.Native()));
-    EXPECT_FALSE(platform->StartProgram(dir / "missing", {}, NativePath("")));
+    EXPECT_FALSE(platform->StartProgram(dir / "missing", {}, NativePath()));
 }
 
 TEST_F(PlatformTest, WindowsProgramsNeedWine)
@@ -91,7 +91,7 @@ TEST_F(PlatformTest, WindowsProgramsNeedWine)
     if (!QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty())
         GTEST_SKIP() << "wine is installed here";
     test::WriteFile(dir / "game.exe", std::string("MZ\x90\0", 4));
-    EXPECT_FALSE(CreateSystemPlatform()->StartProgram(dir / "game.exe", {}, NativePath("")));
+    EXPECT_FALSE(CreateSystemPlatform()->StartProgram(dir / "game.exe", {}, NativePath()));
 }
 
 TEST_F(PlatformTest, RegistryLivesInTheUsersConfigFolder)
