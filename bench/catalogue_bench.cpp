@@ -75,7 +75,7 @@ int main(int argc, char* argv[])
         wcTime = std::min(wcTime, seconds([&] { std::system(wc.c_str()); }));
         load = std::min(load, seconds([&] {
             catalogue.categories.Clear();
-            catalogue.LoadMainCatalogue((dir / "gamelist.dat").string(), key);
+            catalogue.LoadMainCatalogue(vantor::NativePath((dir / "gamelist.dat").string()), key);
         }));
         grepTime = std::min(grepTime, seconds([&] { std::system(grep.c_str()); }));
         search = std::min(search, seconds([&] {

@@ -75,7 +75,7 @@ int replaceSideBySide(int files)
             rules.fileTest = [&conditions](const vantor::WalkedEntry& entry) { return conditions.MatchesFind(entry); };
             vantor::ScanCounts counts;
             const std::atomic<bool> stop {false};
-            vantor::ScanFolder((dir / "ours").string() + "/", rules, sink, counts, stop);
+            vantor::ScanFolder(vantor::NativePath((dir / "ours").string() + "/"), rules, sink, counts, stop);
             replaced = 0;
             conditions.scanner->BeginRun();
             for (const vantor::ListedEntry& e : sink.rows)

@@ -56,7 +56,7 @@ int runOne(int argc, char* argv[], int games)
     const std::filesystem::path dir = ::mkdtemp(pattern);
     writeCatalogue(dir / "gamelist.dat", games);
     vantor::GameCatalogue catalogue;
-    catalogue.LoadMainCatalogue((dir / "gamelist.dat").string(), "");
+    catalogue.LoadMainCatalogue(vantor::NativePath((dir / "gamelist.dat").string()), "");
     std::filesystem::remove_all(dir);
     if (catalogue.mainCatalogue.Count() != games) {
         std::fprintf(stderr, "the catalogue holds %d games, not %d\n", catalogue.mainCatalogue.Count(), games);

@@ -47,7 +47,7 @@ inline Times BestOfThree(const std::string& command, const std::string& root, co
             CountingSink sink;
             vantor::ScanCounts counts;
             const std::atomic<bool> stop {false};
-            vantor::ScanFolder(root, rules, sink, counts, stop);
+            vantor::ScanFolder(vantor::NativePath(root), rules, sink, counts, stop);
             t.listed = sink.rows;
         }));
     }

@@ -60,7 +60,8 @@ int main(int argc, char* argv[])
     vantor::test::RecordingPrompter prompter;
     vantor::WindowPlacement placement = vantor::WindowPlacement::Default(1280, 800);
     auto frame = std::make_unique<vantor::CMainFrame>(placement,
-        vantor::MainConfig(vantor::Settings::Read(dir / "vantor.ini"), vantor::InstallFolder(dir.string() + "/")),
+        vantor::MainConfig(vantor::Settings::Read(vantor::NativePath((dir / "vantor.ini").string())),
+            vantor::InstallFolder(vantor::NativePath(dir.string() + "/"))),
         platform, prompter);
     frame->OpenInitialPages();
     frame->show();

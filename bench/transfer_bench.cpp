@@ -49,7 +49,9 @@ void benchDownload(const std::filesystem::path& dir, std::size_t mib, const std:
         [&] {
             vantor::CWebDownloader client;
             std::filesystem::remove(out);
-            return client.DownloadToPath(url, out, nullptr, vantor::CWebDownloader::Durability::Scratch) == 0
+            return client.DownloadToPath(
+                       url, vantor::NativePath(out), nullptr, vantor::CWebDownloader::Durability::Scratch)
+                == 0
                 && std::filesystem::file_size(out) == size;
         },
         [&] {
@@ -63,7 +65,7 @@ void benchDownload(const std::filesystem::path& dir, std::size_t mib, const std:
     // A download that replaces a file for good waits for the disk: against curl and a sync.
     const double durable = timeOnce([&] {
         vantor::CWebDownloader client;
-        return client.DownloadToPath(url, out, nullptr) == 0;
+        return client.DownloadToPath(url, vantor::NativePath(out), nullptr) == 0;
     });
     std::printf("  %-18s %8.1f MiB/s (synced to the disk before it replaces the target)\n", "vantor, durable",
         double(size) / durable / (1 << 20));
@@ -104,8 +106,9 @@ void benchUnzip(const std::filesystem::path& dir, std::size_t mb)
 
     const auto [ours, theirs] = bestSeconds(
         [&] {
-            std::string outPath;
-            return vantor::ExtractFirstEntry(archive, outPath) == 0 && std::filesystem::file_size(extracted) == size;
+            vantor::NativePath outPath;
+            return vantor::ExtractFirstEntry(vantor::NativePath(archive), outPath) == 0
+                && std::filesystem::file_size(extracted) == size;
         },
         [&] {
             const std::string command = "unzip -o -qq '" + archive + "' -d '" + dir.string() + "'";

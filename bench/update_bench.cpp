@@ -73,7 +73,7 @@ void benchUpdate(int files, std::size_t kib)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     std::filesystem::current_path(dir);
-    const vantor::InstallFolder folder(dir.string() + "/");
+    const vantor::InstallFolder folder(vantor::NativePath(dir.string() + "/"));
     const std::string updateServer = "http://127.0.0.1:" + std::to_string(port);
     const std::string command = "md5sum" + names + " > /dev/null";
     NoView view;
@@ -130,7 +130,7 @@ void benchFullUpdate(int files, std::size_t kib, bool countBytes)
     std::filesystem::create_directories(dir);
     bench::ServerProcess server(bench::serverProgram(), {"1", std::to_string(files), std::to_string(kib)});
     const std::string updateServer = "http://127.0.0.1:" + std::to_string(server.Port());
-    const vantor::InstallFolder folder(dir.string() + "/install/");
+    const vantor::InstallFolder folder(vantor::NativePath(dir.string() + "/install/"));
     std::string config;
     for (int n = 0; n < files; ++n)
         config += "url = \"" + updateServer + "/f/" + std::to_string(n) + "\"\noutput = \"" + (dir / "curl").string()

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string category(fuzz::TakePart(rest));
 
     GameCatalogue catalogue;
-    catalogue.Load(InstallFolder(folder), "k3v9q2m7x1p8w4z6", "r5t8y2u6i1o9p3a7s4d0f");
+    catalogue.Load(InstallFolder(NativePath(folder)), "k3v9q2m7x1p8w4z6", "r5t8y2u6i1o9p3a7s4d0f");
     const SearchResult result = SearchGames(catalogue, keyword, category);
     for (const GameRecord* row : result.rows)
         if (catalogue.FindGame(row->PageUrl()) == nullptr)

@@ -15,12 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteBytes(scratch + "category.ini", fuzz::TakePart(rest));
     fuzz::WriteBytes(scratch + "task_fuzz.ini", fuzz::TakePart(rest));
     CCategoryTable categories;
-    categories.Load(scratch + "category.ini");
+    categories.Load(NativePath(scratch + "category.ini"));
     for (const std::string& name : categories.Names()) {
         categories.LookupCategory(name, "readme");
         categories.LookupCategory(name, "url");
     }
-    const std::vector<PlanItem> items = LoadPlanItems(scratch + "task_fuzz.ini", categories);
+    const std::vector<PlanItem> items = LoadPlanItems(NativePath(scratch + "task_fuzz.ini"), categories);
     for (const PlanItem& item : items) {
         ItemTotal(item.price, item.quantity);
         NormalisePrice(item.price);
@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ReportHtml("fuzz", items);
     // What is read is written back whole and read again alike.
-    if (!SavePlan(scratch + "task_again.ini", "fuzz", items))
+    if (!SavePlan(NativePath(scratch + "task_again.ini"), "fuzz", items))
         __builtin_trap();
-    if (LoadPlanItems(scratch + "task_again.ini", categories).size() != items.size())
+    if (LoadPlanItems(NativePath(scratch + "task_again.ini"), categories).size() != items.size())
         __builtin_trap();
     fuzz::RequireNothingBeside(scratch);
     return 0;

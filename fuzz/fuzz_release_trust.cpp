@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string& scratch = fuzz::ScratchFolder();
     fuzz::WriteBytes(scratch + "registry.ini", store);
-    RegistryStore registry(scratch + "registry.ini");
-    ReleaseTrust trust(keys().publicKey, &registry, scratch, 1);
+    RegistryStore registry(NativePath(scratch + "registry.ini"));
+    ReleaseTrust trust(keys().publicKey, &registry, NativePath(scratch), 1);
     std::string reason;
     const std::string* const texts[] = {&reply, &signedReply};
     for (const std::string* text : texts) {
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)trust.RememberCompanion(*companion);
     }
     trust.TrustedKeys();
-    ReadCompanionManifest(reply, scratch + "hub/", scratch + "programs/");
-    ReadCompanionManifest(signedReply, scratch + "hub/", scratch + "programs/");
+    ReadCompanionManifest(reply, NativePath(scratch + "hub/"), NativePath(scratch + "programs/"));
+    ReadCompanionManifest(signedReply, NativePath(scratch + "hub/"), NativePath(scratch + "programs/"));
     ReadSignedFileFields(installed);
     fuzz::RequireNothingBeside(scratch);
     return 0;

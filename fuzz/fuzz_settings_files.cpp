@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteBytes(scratch + "registry.ini", fuzz::TakePart(rest));
     fuzz::WriteBytes(scratch + "data/myfavo.ini", fuzz::TakePart(rest));
 
-    const InstallFolder folder(scratch);
+    const InstallFolder folder {NativePath(scratch)};
     const Settings settings = Settings::ForInstallation(folder);
     const MainConfig config(settings, folder);
     config.MainPageAddress();
@@ -38,23 +38,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.CleanerPageAddress();
     config.ReadmeReplacements();
 
-    const BatchSettings batch = ReadBatchSettings(scratch + "data/batpath.ini");
+    const BatchSettings batch = ReadBatchSettings(folder.BatchSettings());
     ParseExtensionList(batch.extensions);
     ParseConditionList(batch.mustHave);
-    const CFileConditions conditions = LoadConditions(scratch + "data/batpath.ini");
+    const CFileConditions conditions = LoadConditions(folder.BatchSettings());
     conditions.MatchesConditions("/home/user/photo.jpg");
-    NativeRoots(conditions.folders, scratch);
-    const FindSettings find = ReadFindSettings(scratch + "data/filefind.ini");
+    NativeRoots(conditions.folders, folder.Root());
+    const FindSettings find = ReadFindSettings(folder.FindSettings());
     ParseExtensionList(find.extensions);
 
-    RegistryStore registry(scratch + "registry.ini");
+    RegistryStore registry(folder.Root() / "registry.ini");
     registry.KeyExists(RegistryRoot::CurrentUser, "Software\\Vantor\\Update");
     registry.QueryValue(RegistryRoot::CurrentUser, "Software\\Vantor\\Update", "serial");
     registry.SetValue(
         RegistryRoot::CurrentUser, "Software\\Vantor\\Fuzz", "v", RegistryValue {RegistryValueType::String, "x"});
 
     CPersonalGameList list;
-    list.LoadGames(scratch + "data/myfavo.ini");
+    list.LoadGames(folder.Favourites());
     list.Listing();
     (void)list.MoveToEnd("http://127.0.0.1/game", "name", "category");
     fuzz::RequireNothingBeside(scratch);

@@ -93,10 +93,10 @@ void ExtractAndCheck(std::string_view archive)
     EmptyFolder(folder);
     fs::create_directory(unpack);
     WriteBytes(folder + "in.zip", archive);
-    std::string out;
-    ExtractFirstEntryTo(folder + "in.zip", unpack, out);
+    NativePath out;
+    ExtractFirstEntryTo(NativePath(folder + "in.zip"), NativePath(unpack), out);
     if (!out.empty())
-        RequireInside(unpack, ToNativePath(out));
+        RequireInside(unpack, out.Bytes());
     RequireNothingBeside(folder);
 }
 

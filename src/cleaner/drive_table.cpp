@@ -46,16 +46,16 @@ std::string DriveKindText(const Volume& v)
 
 std::string MarkedForCleaning() { return Gbk("需清理"); }
 
-std::vector<DriveRow> DriveTable(const std::vector<Volume>& volumes, const std::string& systemRoot)
+std::vector<DriveRow> DriveTable(const std::vector<Volume>& volumes, const NativePath& systemRoot)
 {
     std::vector<DriveRow> rows;
     for (const Volume& v : volumes) {
         if (IsVirtualFileSystem(v.fileSystem))
             continue;
         if (v.mountPoint == systemRoot)
-            rows.push_back({MarkedForCleaning(), v.mountPoint, Gbk("系统盘")});
+            rows.push_back({MarkedForCleaning(), v.mountPoint.DisplayGbk(), Gbk("系统盘")});
         else
-            rows.push_back({Gbk("不清理"), v.mountPoint, DriveKindText(v)});
+            rows.push_back({Gbk("不清理"), v.mountPoint.DisplayGbk(), DriveKindText(v)});
     }
     return rows;
 }

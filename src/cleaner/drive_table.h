@@ -10,7 +10,7 @@ namespace vantor {
 // One row of the cleaning start window's drive table (GBK texts).
 struct DriveRow {
     std::string clean; // "需清理" for the system drive, else "不清理"
-    std::string root; // the mount point
+    std::string root; // the mount point, as people read it (GBK)
     std::string state; // "系统盘", or the kind of the volume
 };
 
@@ -27,7 +27,7 @@ std::string MarkedForCleaning();
 
 // The drive table: one row per mounted volume but the virtual ones, the system
 // drive (the volume mounted at `systemRoot`, "/") marked for cleaning.
-std::vector<DriveRow> DriveTable(const std::vector<Volume>& volumes, const std::string& systemRoot = "/");
+std::vector<DriveRow> DriveTable(const std::vector<Volume>& volumes, const NativePath& systemRoot = NativePath("/"));
 
 // The root to clean: the first row marked for cleaning, or empty.
 std::string ChosenDrive(const std::vector<DriveRow>& rows);

@@ -97,15 +97,17 @@ JunkRoots JunkRoots::FromEnvironment()
 {
     JunkRoots r;
     const XdgFolders xdg = XdgFolders::FromEnvironment();
-    const std::string accountHome = XdgFolders::AccountHomeFolder();
-    // Each root on its own: one refused leaves the others.
-    const auto keep = [&r, &xdg, &accountHome](const std::string& folder, bool homeItself, bool usersOwn) {
-        const std::string canonical = fs::CanonicalFolder(folder);
+    const NativePath accountHome = XdgFolders::AccountHomeFolder();
+    // Each root on its own: one refused leaves the others. The rules keep
+    // their folders as the bytes they compare.
+    const auto keep = [&r, &xdg, &accountHome](const NativePath& folderPath, bool homeItself, bool usersOwn) {
+        const std::string& folder = folderPath.Bytes();
+        const std::string canonical = fs::CanonicalFolder(folderPath).Bytes();
         std::string_view reason;
-        if (canonical.empty() || refusedRoot(canonical, xdg.home, homeItself))
+        if (canonical.empty() || refusedRoot(canonical, xdg.home.Bytes(), homeItself))
             reason = kHoldsMoreThanTheUsers;
         else if (usersOwn)
-            reason = XdgFolders::WhyNotTheUsers(canonical, accountHome, homeItself);
+            reason = XdgFolders::WhyNotTheUsers(NativePath(canonical), accountHome, homeItself);
         if (!reason.empty()) {
             r.refused.push_back({canonical.empty() ? folder : canonical, std::string(reason)});
             return std::string();
@@ -114,35 +116,35 @@ JunkRoots JunkRoots::FromEnvironment()
     };
     if (xdg.refusedHome)
         r.refused.push_back(
-            {"HOME=" + *xdg.refusedHome, "it names no existing folder of the user running the program"});
+            {"HOME=" + xdg.refusedHome->Bytes(), "it names no existing folder of the user running the program"});
     else
         r.home = keep(xdg.home, false, true);
     // The default folders of a home refused go with it; ones named on their
     // own stay.
     const bool homeRefused = r.home.empty();
-    if (!(homeRefused && xdg.dataHome == xdg.home + ".local/share/")) {
+    if (!(homeRefused && xdg.dataHome == xdg.home / ".local/share/")) {
         // The data folder is judged itself too: its Trash lies one deeper.
         const bool data = !keep(xdg.dataHome, true, true).empty();
-        const std::string trash = data ? keep(xdg.dataHome + "Trash/", true, true) : std::string();
-        r.dataHome = trash.empty() ? std::string() : xdg.dataHome;
+        const std::string trash = data ? keep(xdg.Trash(), true, true) : std::string();
+        r.dataHome = trash.empty() ? std::string() : xdg.dataHome.Bytes();
     }
     // Refused or kept by where it leads, but named by its own last name (as
     // XdgFolders names it): a cache that is a link is never entered by the
     // walk, so its target (another folder of the home, say) is never taken
     // for it.
-    if (!(homeRefused && xdg.cacheHome == xdg.home + ".cache/") && !keep(xdg.cacheHome, true, true).empty())
-        r.cacheHome = xdg.cacheHome;
+    if (!(homeRefused && xdg.cacheHome == xdg.home / ".cache/") && !keep(xdg.cacheHome, true, true).empty())
+        r.cacheHome = xdg.cacheHome.Bytes();
     const char* temp = std::getenv("VANTOR_JUNK_TEMP");
     const std::string list = temp != nullptr && *temp != '\0' ? temp : "/tmp/:/var/tmp/";
     for (std::size_t start = 0; start <= list.size();) {
         std::size_t end = list.find(':', start);
         if (end == std::string::npos)
             end = list.size();
-        const std::string folder = list.substr(start, end - start);
-        if (!folder.empty() && folder.front() == '/') {
+        const NativePath folder(list.substr(start, end - start));
+        if (!folder.empty() && folder.Bytes().front() == '/') {
             // A temporary folder's old files all go: never the home itself,
             // and one other than the shared ones only where it is the user's own.
-            const std::string canonical = fs::CanonicalFolder(folder);
+            const std::string canonical = fs::CanonicalFolder(folder).Bytes();
             const std::string kept = keep(folder, true, canonical != "/tmp/" && canonical != "/var/tmp/");
             if (!kept.empty())
                 r.tempFolders.push_back(kept);
@@ -290,16 +292,16 @@ StillListed CJunkRules::StillJunk() const
                const std::string& path, const EntryInfo& now) { return IsJunkFile(path, now, inUse.get()); };
 }
 
-std::vector<std::string> CJunkRules::WalkRoots() const
+std::vector<NativePath> CJunkRules::WalkRoots() const
 {
     std::vector<std::string> all = m_suffixRoots;
     all.insert(all.end(), m_prefixes.begin(), m_prefixes.end());
-    std::vector<std::string> roots;
+    std::vector<NativePath> roots;
     for (const std::string& r : all) {
         const bool inside = std::any_of(
             all.begin(), all.end(), [&](const std::string& other) { return other != r && startsWith(r, other); });
-        if (!inside && std::find(roots.begin(), roots.end(), r) == roots.end())
-            roots.push_back(r);
+        if (!inside && std::find(roots.begin(), roots.end(), NativePath(r)) == roots.end())
+            roots.emplace_back(r);
     }
     return roots;
 }

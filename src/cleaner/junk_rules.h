@@ -42,7 +42,7 @@ struct JunkRoots {
     std::string RefusedText(std::string_view program) const;
 
     // The user's Trash, where "放入回收站" moves junk.
-    std::string TrashFolder() const { return dataHome + "Trash/"; }
+    NativePath TrashFolder() const { return NativePath(dataHome + "Trash/"); }
 };
 
 // Which rule found a junk file: a folder rule (the folder holds nothing but
@@ -95,7 +95,7 @@ public:
     // rules, none inside another. Walking these is walking "/" with the
     // folders that cannot hold junk left out; the scan window, the direct
     // clean and vantor-tool walk these, in this order.
-    std::vector<std::string> WalkRoots() const;
+    std::vector<NativePath> WalkRoots() const;
 
 private:
     bool inTempFolder(const std::string& path) const;

@@ -78,7 +78,7 @@ std::vector<RecommendEntry> ParseRecommendList(const std::vector<std::string>& l
     return entries;
 }
 
-std::vector<RecommendEntry> LoadRecommendList(const std::string& mainHtmPath)
+std::vector<RecommendEntry> LoadRecommendList(const NativePath& mainHtmPath)
 {
     CSectionFile file;
     if (file.Load(mainHtmPath) != 0)

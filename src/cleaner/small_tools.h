@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/native_path.h"
 #include "core/companion_record.h"
 #include "core/registry.h"
 
@@ -48,6 +49,6 @@ struct RecommendEntry {
 std::vector<RecommendEntry> ParseRecommendList(const std::vector<std::string>& lines);
 std::vector<RecommendEntry> DefaultRecommendList();
 // Reads the list from data/main.htm (GBK path).
-std::vector<RecommendEntry> LoadRecommendList(const std::string& mainHtmPath);
+std::vector<RecommendEntry> LoadRecommendList(const NativePath& mainHtmPath);
 
 } // namespace vantor

@@ -14,31 +14,32 @@ constexpr std::size_t kSuffixSize = 6;
 
 // A folder's path without its final separator: the name an act on the entry
 // itself takes (with the separator, a link would be followed).
-std::string entryName(std::string path)
+NativePath entryName(const NativePath& folder)
 {
+    std::string path = folder.Bytes();
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    return path;
+    return NativePath(std::move(path));
 }
 
 } // namespace
 
-BuildBeside::BuildBeside(std::string nativeTarget, std::string markName)
-    : m_target(entryName(std::move(nativeTarget))), m_mark(std::move(markName))
+BuildBeside::BuildBeside(const NativePath& target, std::string markName)
+    : m_target(entryName(target)), m_mark(std::move(markName))
 {
-    const std::filesystem::path target(m_target);
-    const std::string parent = target.parent_path().string() + "/";
-    const std::string prefix = "." + target.filename().string() + ".new-";
+    const std::filesystem::path targetPath(m_target.Bytes());
+    const NativePath parent(targetPath.parent_path().string() + "/");
+    const std::string prefix = "." + targetPath.filename().string() + ".new-";
     std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
+    std::filesystem::create_directories(parent.Bytes(), ec);
     removeLeftovers(parent, prefix);
     m_path = MakeUniqueFolder(parent, prefix);
     if (m_path.empty())
         return;
-    AtomicFileWriter mark(m_path + m_mark, 0644);
+    AtomicFileWriter mark(m_path / m_mark, 0644);
     if (!mark.IsOpen() || !mark.Commit()) {
         RemoveTree(m_path);
-        m_path.clear();
+        m_path = {};
     }
 }
 
@@ -49,27 +50,27 @@ BuildBeside::~BuildBeside()
 }
 
 // What a killed build left beside the target: only folders it marked.
-void BuildBeside::removeLeftovers(const std::string& parent, const std::string& prefix) const
+void BuildBeside::removeLeftovers(const NativePath& parent, const std::string& prefix) const
 {
     for (const std::string& name : ListFolder(parent)) {
-        const std::string path = parent + name;
+        const NativePath path = parent / name;
         if (name.size() == prefix.size() + kSuffixSize && name.starts_with(prefix)
-            && KindOfLink(path) == EntryKind::Folder && KindOfLink(path + "/" + m_mark) == EntryKind::File)
+            && KindOfLink(path) == EntryKind::Folder && KindOfLink(path / m_mark) == EntryKind::File)
             RemoveTree(path);
     }
 }
 
-BuildBeside::Swap BuildBeside::SwapIn(const std::function<bool(const std::string& nativeOld)>& isReplaceable)
+BuildBeside::Swap BuildBeside::SwapIn(const std::function<bool(const NativePath& old)>& isReplaceable)
 {
-    RemoveFile(m_path + m_mark);
+    RemoveFile(m_path / m_mark);
     if (!ExchangeOrMove(m_path, m_target)) {
         RemoveTree(m_path);
-        m_path.clear();
+        m_path = {};
         return Swap::NotMoved;
     }
     m_swapped = true;
     // What is now under the new folder's name is what was at the target.
-    const std::string old = entryName(m_path);
+    const NativePath old = entryName(m_path);
     const EntryKind kind = KindOfLink(old);
     if (kind == EntryKind::Missing)
         return Swap::Replaced;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/native_path.h"
+
 #include <functional>
 #include <string>
 
@@ -13,10 +15,10 @@ namespace vantor::fs {
 // and removed by the next build.
 class BuildBeside {
 public:
-    // `nativeTarget`: the folder to replace (it may be missing), named
+    // `target`: the folder to replace (it may be missing), named
     // without a final separator; its parent is made when missing.
     // `markName`: the mark file's name.
-    BuildBeside(std::string nativeTarget, std::string markName);
+    BuildBeside(const NativePath& target, std::string markName);
     // Removes the new folder unless it was put in place.
     ~BuildBeside();
     BuildBeside(const BuildBeside&) = delete;
@@ -26,7 +28,7 @@ public:
     bool IsOpen() const { return !m_path.empty(); }
     // The new folder, ending with a separator; after the swap, where the old
     // one lay.
-    const std::string& Path() const { return m_path; }
+    const NativePath& Path() const { return m_path; }
 
     enum class Swap {
         Replaced, // the new folder is at the target; what was there is gone
@@ -37,14 +39,14 @@ public:
     // Exchanges the new folder with the target in one step, then removes what
     // was at the target if it is a folder (never a link) that
     // `isReplaceable` accepts (given its native path at its new name).
-    [[nodiscard]] Swap SwapIn(const std::function<bool(const std::string& nativeOld)>& isReplaceable);
+    [[nodiscard]] Swap SwapIn(const std::function<bool(const NativePath& old)>& isReplaceable);
 
 private:
-    void removeLeftovers(const std::string& parent, const std::string& prefix) const;
+    void removeLeftovers(const NativePath& parent, const std::string& prefix) const;
 
-    std::string m_target;
+    NativePath m_target;
     std::string m_mark;
-    std::string m_path;
+    NativePath m_path;
     bool m_swapped = false;
 };
 

@@ -2,8 +2,6 @@
 
 #include "common/native_path.h"
 
-#include "common/charset.h"
-
 #include "common/file_system.h"
 
 #include <algorithm>
@@ -14,41 +12,13 @@ namespace vantor {
 
 unsigned CurrentUmask() { return fs::CurrentUmask(); }
 
-std::string ToNativePath(std::string_view path)
-{
-    std::string native = IsAscii(path) ? std::string(path) : ConvertCharset(path, "GB18030", "UTF-8");
-    // Only after the conversion: a GBK trail byte may equal the backslash.
-    for (char& c : native)
-        if (c == '\\')
-            c = '/';
-    return native;
-}
-
-std::string FromNativePath(std::string_view nativePath)
-{
-    return IsAscii(nativePath) ? std::string(nativePath) : ConvertCharset(nativePath, "UTF-8", "GB18030");
-}
-
-std::optional<std::string> ProgramPathOf(std::string_view nativePath)
-{
-    std::string path = FromNativePath(nativePath);
-    if (ToNativePath(path) != nativePath)
-        return std::nullopt;
-    return path;
-}
-
-bool FileExists(const std::string& path) { return fs::KindOf(ToNativePath(path)) == fs::EntryKind::File; }
-
-bool ReadFileBytes(const std::string& path, std::string& out)
-{
-    return ReadFileBytes(NativePath(ToNativePath(path)), out);
-}
+bool FileExists(const NativePath& path) { return fs::KindOf(path) == fs::EntryKind::File; }
 
 bool ReadFileBytes(const NativePath& path, std::string& out)
 {
     out.clear();
     fs::InputFile file;
-    if (!file.Open(path.Bytes()))
+    if (!file.Open(path))
         return false;
     // Straight into the result, sized from the file; a file that grows or
     // shrinks meanwhile is read to its real end.
@@ -66,33 +36,23 @@ bool ReadFileBytes(const NativePath& path, std::string& out)
     return true;
 }
 
-unsigned ReplacementMode(const std::string& path, unsigned newMode)
-{
-    return ReplacementMode(NativePath(ToNativePath(path)), newMode);
-}
-
 unsigned ReplacementMode(const NativePath& path, unsigned newMode)
 {
     // Only a file's own bits, never those of what a link at its name points
     // at; the set-user-ID and set-group-ID bits are not given to new content.
-    const int existing = fs::FilePermissionsOf(path.Bytes());
+    const int existing = fs::FilePermissionsOf(path);
     return existing >= 0 ? static_cast<unsigned>(existing) & 0777 : (newMode & ~CurrentUmask());
-}
-
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned newMode)
-{
-    return WriteFileAtomic(NativePath(ToNativePath(path)), bytes, newMode);
 }
 
 bool WriteFileAtomic(const NativePath& path, std::string_view bytes, unsigned newMode)
 {
-    fs::AtomicFileWriter writer(path.Bytes(), ReplacementMode(path, newMode));
+    fs::AtomicFileWriter writer(path, ReplacementMode(path, newMode));
     return writer.Write(bytes.data(), bytes.size()) && writer.Commit();
 }
 
-bool CopyFileAtomic(const std::string& from, const std::string& to)
+bool CopyFileAtomic(const NativePath& from, const NativePath& to)
 {
-    const int mode = fs::PermissionsOf(ToNativePath(from));
+    const int mode = fs::PermissionsOf(from);
     if (mode < 0)
         return false;
     return CopyFileAtomic(from, to, static_cast<unsigned>(mode));
@@ -118,24 +78,22 @@ FileMagic FileMagicOf(std::string_view head)
     return FileMagic::Other;
 }
 
-FileMagic ReadFileMagic(const std::string& path) { return ReadFileMagic(NativePath(ToNativePath(path))); }
-
 FileMagic ReadFileMagic(const NativePath& path)
 {
     char head[4] = {};
     fs::InputFile file;
-    if (!file.Open(path.Bytes()))
+    if (!file.Open(path))
         return FileMagic::Other;
     const std::int64_t got = file.Read(head, sizeof head);
     return FileMagicOf(std::string_view(head, static_cast<std::size_t>(std::max<std::int64_t>(got, 0))));
 }
 
-bool CopyFileAtomic(const std::string& from, const std::string& to, unsigned mode)
+bool CopyFileAtomic(const NativePath& from, const NativePath& to, unsigned mode)
 {
     fs::InputFile in;
-    if (!in.Open(ToNativePath(from)))
+    if (!in.Open(from))
         return false;
-    fs::AtomicFileWriter writer(ToNativePath(to), mode);
+    fs::AtomicFileWriter writer(to, mode);
     const auto chunk = std::make_unique<char[]>(64 * 1024);
     for (;;) {
         const std::int64_t got = in.Read(chunk.get(), 64 * 1024);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/native_path.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -7,8 +9,8 @@
 #include <vector>
 
 // The operating system's file services that the logic layers use, behind one
-// neutral header. Paths here are native (UTF-8 with '/' on POSIX); the GBK
-// paths of the program become native through ToNativePath first. The POSIX
+// neutral header. Paths here are the file system's bytes (`NativePath`, '/'
+// separating folders on POSIX). The POSIX
 // implementation is file_system_posix.cpp; another system gets its own source
 // chosen by the build.
 namespace vantor::fs {
@@ -16,40 +18,40 @@ namespace vantor::fs {
 enum class EntryKind { Missing, File, Folder, Link, Other };
 
 // What a path names, without following a final symbolic link.
-EntryKind KindOfLink(const std::string& nativePath);
+EntryKind KindOfLink(const NativePath& path);
 // What a path names, following symbolic links.
-EntryKind KindOf(const std::string& nativePath);
+EntryKind KindOf(const NativePath& path);
 
 // Permission bits of an existing file, or -1.
-int PermissionsOf(const std::string& nativePath);
+int PermissionsOf(const NativePath& path);
 // The same for a file itself: -1 when the name is a link (or anything but a file).
-int FilePermissionsOf(const std::string& nativePath);
-bool SetPermissions(const std::string& nativePath, unsigned mode);
+int FilePermissionsOf(const NativePath& path);
+bool SetPermissions(const NativePath& path, unsigned mode);
 
 // Sets the modification time (the access time becomes now).
-bool SetModifiedTime(const std::string& nativePath, std::int64_t secondsSinceEpoch);
+bool SetModifiedTime(const NativePath& path, std::int64_t secondsSinceEpoch);
 
-bool MakeFolder(const std::string& nativePath, unsigned mode);
+bool MakeFolder(const NativePath& path, unsigned mode);
 // A new folder of this process's own in `parent` (ending with a separator),
 // named prefix + six random characters; its path with a separator, or empty.
-std::string MakeUniqueFolder(const std::string& nativeParent, std::string_view prefix);
+NativePath MakeUniqueFolder(const NativePath& parent, std::string_view prefix);
 // Puts `nativeFrom` at `nativeTo` in one step: what was at `nativeTo` (if
 // anything) is then at `nativeFrom` (the two are exchanged), so a reader of
 // `nativeTo` sees either the old or the new whole. False when nothing moved.
-bool ExchangeOrMove(const std::string& nativeFrom, const std::string& nativeTo);
+bool ExchangeOrMove(const NativePath& from, const NativePath& to);
 // Removes a folder and everything in it; links are removed, never followed.
-bool RemoveTree(const std::string& nativePath);
+bool RemoveTree(const NativePath& path);
 // Whether two paths name the same existing file.
-bool IsSameFile(const std::string& nativeA, const std::string& nativeB);
-bool RemoveFile(const std::string& nativePath);
-bool RemoveFolder(const std::string& nativePath);
+bool IsSameFile(const NativePath& a, const NativePath& b);
+bool RemoveFile(const NativePath& path);
+bool RemoveFolder(const NativePath& path);
 // Names in a folder (without "." and ".."); empty when it cannot be read.
-std::vector<std::string> ListFolder(const std::string& nativePath);
+std::vector<std::string> ListFolder(const NativePath& path);
 
 // The process's file-creation mask.
 unsigned CurrentUmask();
 // The running program file, native, or empty.
-std::string RunningProgramPath();
+NativePath RunningProgramPath();
 
 // What a folder entry is, read without following a symbolic link: enough to
 // tell later whether a name still names the same entry.
@@ -93,9 +95,9 @@ public:
 
     // A folder named by a path, links on the way followed (a root the user
     // or the program named); not open when it is not a folder.
-    static Folder Open(const std::string& nativePath);
+    static Folder Open(const NativePath& path);
     // The same, but never when the last name is a link.
-    static Folder OpenNoLink(const std::string& nativePath);
+    static Folder OpenNoLink(const NativePath& path);
     // An entry of this folder that is a folder itself, never through a link.
     Folder OpenChild(const std::string& name) const;
 
@@ -138,17 +140,17 @@ private:
 // time without following a link on the way: the folder that holds the last
 // name, and that name. False when a folder on the way is missing, is a link
 // or is not a folder.
-bool ReachEntry(const std::string& nativeRoot, std::string_view relative, Folder& parent, std::string& name);
+bool ReachEntry(const NativePath& root, std::string_view relative, Folder& parent, std::string& name);
 // Makes every folder of `relativeFolder` below `root` that is missing, one
 // name at a time, never through a link. False when a name on the way is a
 // link or not a folder, or a folder could not be made.
-bool MakeFoldersBelow(const std::string& nativeRoot, std::string_view relativeFolder);
+bool MakeFoldersBelow(const NativePath& root, std::string_view relativeFolder);
 
 // The entries of a folder in the order the folder lists them, "." and ".."
 // left out. A folder that cannot be read has none.
 class FolderReader {
 public:
-    explicit FolderReader(const std::string& nativeFolder);
+    explicit FolderReader(const NativePath& folder);
     explicit FolderReader(const Folder& folder);
     ~FolderReader();
     FolderReader(const FolderReader&) = delete;
@@ -169,13 +171,13 @@ std::string RandomNameSuffix();
 // The user running the program.
 unsigned CurrentUser();
 // The home folder of the running user's account in the user database, or empty.
-std::string AccountHome();
+NativePath AccountHome();
 // A folder's one spelling, ending with '/': links, ".", ".." and doubled
 // separators resolved (realpath) when it exists, else the same done by the
 // text alone. Empty for a relative path.
-std::string CanonicalFolder(const std::string& nativePath);
+NativePath CanonicalFolder(const NativePath& path);
 // Whether a path names a folder (links on the way followed) owned by the running user.
-bool IsOwnFolder(const std::string& nativePath);
+bool IsOwnFolder(const NativePath& path);
 
 // A regular file open for reading; opening a folder or anything else that is
 // not a regular file fails.
@@ -186,7 +188,7 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    bool Open(const std::string& nativePath);
+    bool Open(const NativePath& path);
     // An entry of `folder`, never through a link.
     bool OpenIn(const Folder& folder, const std::string& name);
     // The status of the open file.
@@ -250,7 +252,7 @@ private:
 class AtomicFileWriter {
 public:
     // `mode`: permission bits the new file gets.
-    AtomicFileWriter(std::string nativeTarget, unsigned mode);
+    AtomicFileWriter(const NativePath& target, unsigned mode);
     // The same for the entry `name` of an open folder: the temporary file
     // (a short hidden name) and the rename stay inside that folder.
     AtomicFileWriter(const Folder& folder, std::string name, unsigned mode);
@@ -321,7 +323,7 @@ private:
 // An exclusive lock held on a lock file for the object's lifetime.
 class FileLock {
 public:
-    explicit FileLock(const std::string& nativeLockPath);
+    explicit FileLock(const NativePath& lockPath);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;

@@ -155,57 +155,57 @@ void syncFolderOf(const std::string& nativePath)
 
 } // namespace
 
-EntryKind KindOfLink(const std::string& nativePath)
+EntryKind KindOfLink(const NativePath& nativePath)
 {
     struct stat st {};
     return ::lstat(nativePath.c_str(), &st) == 0 ? kindFromMode(st.st_mode) : EntryKind::Missing;
 }
 
-EntryKind KindOf(const std::string& nativePath)
+EntryKind KindOf(const NativePath& nativePath)
 {
     struct stat st {};
     return ::stat(nativePath.c_str(), &st) == 0 ? kindFromMode(st.st_mode) : EntryKind::Missing;
 }
 
-int PermissionsOf(const std::string& nativePath)
+int PermissionsOf(const NativePath& nativePath)
 {
     struct stat st {};
     return ::stat(nativePath.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
-int FilePermissionsOf(const std::string& nativePath)
+int FilePermissionsOf(const NativePath& nativePath)
 {
     struct stat st {};
     return ::lstat(nativePath.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
-bool SetPermissions(const std::string& nativePath, unsigned mode)
+bool SetPermissions(const NativePath& nativePath, unsigned mode)
 {
     return ::chmod(nativePath.c_str(), static_cast<mode_t>(mode)) == 0;
 }
 
-bool SetModifiedTime(const std::string& nativePath, std::int64_t secondsSinceEpoch)
+bool SetModifiedTime(const NativePath& nativePath, std::int64_t secondsSinceEpoch)
 {
     const utimbuf times {std::time(nullptr), static_cast<std::time_t>(secondsSinceEpoch)};
     return ::utime(nativePath.c_str(), &times) == 0;
 }
 
-bool MakeFolder(const std::string& nativePath, unsigned mode)
+bool MakeFolder(const NativePath& nativePath, unsigned mode)
 {
     return ::mkdir(nativePath.c_str(), static_cast<mode_t>(mode)) == 0;
 }
 
-std::string MakeUniqueFolder(const std::string& nativeParent, std::string_view prefix)
+NativePath MakeUniqueFolder(const NativePath& nativeParent, std::string_view prefix)
 {
-    std::string path = nativeParent + std::string(prefix) + "XXXXXX";
+    std::string path = nativeParent.Bytes() + std::string(prefix) + "XXXXXX";
     if (::mkdtemp(path.data()) == nullptr)
         return {};
-    return path + "/";
+    return NativePath(path + "/");
 }
 
-bool ExchangeOrMove(const std::string& nativeFrom, const std::string& nativeTo)
+bool ExchangeOrMove(const NativePath& nativeFrom, const NativePath& nativeTo)
 {
-    std::string from = nativeFrom;
+    std::string from = nativeFrom.Bytes();
     while (from.size() > 1 && from.back() == '/')
         from.pop_back();
     struct stat st {};
@@ -230,7 +230,7 @@ bool ExchangeOrMove(const std::string& nativeFrom, const std::string& nativeTo)
     return ::rename(aside.c_str(), from.c_str()) == 0;
 }
 
-bool RemoveTree(const std::string& nativePath)
+bool RemoveTree(const NativePath& nativePath)
 {
     const auto removeOne = [](const char* path, const struct stat*, int kind, FTW*) {
         return (kind == FTW_DP ? ::rmdir(path) : ::unlink(path)) == 0 ? 0 : -1;
@@ -239,7 +239,7 @@ bool RemoveTree(const std::string& nativePath)
     return ::nftw(nativePath.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
 }
 
-bool IsSameFile(const std::string& nativeA, const std::string& nativeB)
+bool IsSameFile(const NativePath& nativeA, const NativePath& nativeB)
 {
     struct stat a {};
     struct stat b {};
@@ -279,14 +279,14 @@ Folder& Folder::operator=(Folder&& other) noexcept
     return *this;
 }
 
-Folder Folder::Open(const std::string& nativePath)
+Folder Folder::Open(const NativePath& nativePath)
 {
     return Folder(::open(nativePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-Folder Folder::OpenNoLink(const std::string& nativePath)
+Folder Folder::OpenNoLink(const NativePath& nativePath)
 {
-    std::string path = nativePath;
+    std::string path = nativePath.Bytes();
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return Folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -408,7 +408,7 @@ bool RewriteInPlace(const Folder& folder, const std::string& name, const EntrySt
     return ok;
 }
 
-bool ReachEntry(const std::string& nativeRoot, std::string_view relative, Folder& parent, std::string& name)
+bool ReachEntry(const NativePath& nativeRoot, std::string_view relative, Folder& parent, std::string& name)
 {
     Folder at = Folder::Open(nativeRoot);
     if (!at.IsOpen())
@@ -432,7 +432,7 @@ bool ReachEntry(const std::string& nativeRoot, std::string_view relative, Folder
     }
 }
 
-bool MakeFoldersBelow(const std::string& nativeRoot, std::string_view relative)
+bool MakeFoldersBelow(const NativePath& nativeRoot, std::string_view relative)
 {
     Folder at = Folder::Open(nativeRoot);
     while (at.IsOpen()) {
@@ -450,11 +450,11 @@ bool MakeFoldersBelow(const std::string& nativeRoot, std::string_view relative)
     return false;
 }
 
-bool RemoveFile(const std::string& nativePath) { return ::unlink(nativePath.c_str()) == 0; }
+bool RemoveFile(const NativePath& nativePath) { return ::unlink(nativePath.c_str()) == 0; }
 
-bool RemoveFolder(const std::string& nativePath) { return ::rmdir(nativePath.c_str()) == 0; }
+bool RemoveFolder(const NativePath& nativePath) { return ::rmdir(nativePath.c_str()) == 0; }
 
-std::vector<std::string> ListFolder(const std::string& nativePath)
+std::vector<std::string> ListFolder(const NativePath& nativePath)
 {
     std::vector<std::string> names;
     DIR* dir = ::opendir(nativePath.c_str());
@@ -476,14 +476,14 @@ unsigned CurrentUmask()
     return mask;
 }
 
-std::string RunningProgramPath()
+NativePath RunningProgramPath()
 {
     char buffer[PATH_MAX + 1];
     const ssize_t len = ::readlink("/proc/self/exe", buffer, PATH_MAX);
-    return len > 0 ? std::string(buffer, static_cast<std::size_t>(len)) : std::string();
+    return len > 0 ? NativePath(std::string(buffer, static_cast<std::size_t>(len))) : NativePath();
 }
 
-FolderReader::FolderReader(const std::string& nativeFolder) : m_dir(::opendir(nativeFolder.c_str())) {}
+FolderReader::FolderReader(const NativePath& nativeFolder) : m_dir(::opendir(nativeFolder.c_str())) {}
 
 FolderReader::FolderReader(const Folder& folder)
 {
@@ -525,7 +525,7 @@ bool FolderReader::Next(std::string& name, EntryStatus& status)
 
 unsigned CurrentUser() { return ::geteuid(); }
 
-std::string AccountHome()
+NativePath AccountHome()
 {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
@@ -534,11 +534,12 @@ std::string AccountHome()
     if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr
         || found->pw_dir == nullptr)
         return {};
-    return found->pw_dir;
+    return NativePath(found->pw_dir);
 }
 
-std::string CanonicalFolder(const std::string& nativePath)
+NativePath CanonicalFolder(const NativePath& path)
 {
+    const std::string& nativePath = path.Bytes();
     if (nativePath.empty() || nativePath.front() != '/')
         return {};
     if (char* real = ::realpath(nativePath.c_str(), nullptr)) {
@@ -546,7 +547,7 @@ std::string CanonicalFolder(const std::string& nativePath)
         ::free(real);
         if (out.back() != '/')
             out += '/';
-        return out;
+        return NativePath(out);
     }
     std::vector<std::string> parts;
     std::size_t at = 0;
@@ -566,10 +567,10 @@ std::string CanonicalFolder(const std::string& nativePath)
     std::string out = "/";
     for (const std::string& p : parts)
         out += p + "/";
-    return out;
+    return NativePath(out);
 }
 
-bool IsOwnFolder(const std::string& nativePath)
+bool IsOwnFolder(const NativePath& nativePath)
 {
     struct stat st {};
     return ::stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
@@ -577,7 +578,7 @@ bool IsOwnFolder(const std::string& nativePath)
 
 InputFile::~InputFile() { Close(); }
 
-bool InputFile::Open(const std::string& nativePath)
+bool InputFile::Open(const NativePath& nativePath)
 {
     Close();
     // Without blocking: opening a pipe would otherwise wait for a writer.
@@ -680,8 +681,7 @@ void InputFile::Close()
     m_size = 0;
 }
 
-AtomicFileWriter::AtomicFileWriter(std::string nativeTarget, unsigned mode)
-    : m_target(std::move(nativeTarget)), m_mode(mode)
+AtomicFileWriter::AtomicFileWriter(const NativePath& target, unsigned mode) : m_target(target.Bytes()), m_mode(mode)
 {
     const std::size_t slash = m_target.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
@@ -873,7 +873,7 @@ bool NewFile::Finish(bool sync)
     return ok;
 }
 
-FileLock::FileLock(const std::string& nativeLockPath)
+FileLock::FileLock(const NativePath& nativeLockPath)
 {
     m_fd = ::open(nativeLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd >= 0)

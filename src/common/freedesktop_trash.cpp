@@ -11,8 +11,10 @@
 namespace vantor::fs {
 
 bool MoveToTrash(
-    const Folder& folder, const std::string& name, const std::string& fullPath, const std::string& trashFolder)
+    const Folder& folder, const std::string& name, const NativePath& fullPathOf, const NativePath& trashFolderOf)
 {
+    const std::string& fullPath = fullPathOf.Bytes();
+    const std::string& trashFolder = trashFolderOf.Bytes();
     if (!folder.IsOpen() || trashFolder.empty() || trashFolder.front() != '/')
         return false;
     const EntryStatus entry = folder.StatusOf(name);
@@ -28,7 +30,7 @@ bool MoveToTrash(
     {
         const std::string parentPath = trash.substr(0, trash.rfind('/', trash.size() - 2) + 1);
         const std::string trashName = trash.substr(parentPath.size(), trash.size() - parentPath.size() - 1);
-        Folder parent = Folder::Open(parentPath);
+        Folder parent = Folder::Open(NativePath(parentPath));
         if (!parent.IsOpen()) {
             // The data folder itself may be missing in a new account.
             std::string made;
@@ -38,7 +40,7 @@ bool MoveToTrash(
                 ::mkdir(made.c_str(), 0700);
                 ++at;
             }
-            parent = Folder::Open(parentPath);
+            parent = Folder::Open(NativePath(parentPath));
         }
         if (parent.IsOpen()) {
             parent.MakeFolder(trashName, 0700);
@@ -64,7 +66,7 @@ bool MoveToTrash(
                 break;
             topPath = up;
         }
-        Folder topFolder = Folder::Open(topPath);
+        Folder topFolder = Folder::Open(NativePath(topPath));
         if (!topFolder.IsOpen() || topFolder.Status().device != entry.device)
             return false;
         const std::string own = ".Trash-" + std::to_string(::geteuid());

@@ -6,23 +6,29 @@
 
 namespace vantor {
 
-InstallFolder::InstallFolder(std::string root) : m_root(std::move(root))
+InstallFolder::InstallFolder(NativePath root) : m_root(std::move(root))
 {
     // Every path of an installation is absolute: nothing depends on the
     // current folder.
-    if (m_root.empty() || (m_root.front() != '/' && m_root.front() != '\\'))
+    if (m_root.empty() || m_root.Bytes().front() != '/')
         throw std::invalid_argument("an installation folder is an absolute path");
-    if (m_root.back() != '/' && m_root.back() != '\\')
-        m_root += '/';
+    if (m_root.Bytes().back() != '/')
+        m_root = NativePath(m_root.Bytes() + '/');
 }
 
 InstallFolder InstallFolder::OfRunningProgram() { return InstallFolder(GetProgramFolder()); }
 
-std::string InstallFolder::File(std::string_view relative) const
+NativePath InstallFolder::File(std::string_view relative) const
 {
-    if (!relative.empty() && relative.front() == '/')
-        return std::string(relative);
-    return m_root + std::string(relative);
+    const NativePath entry = NativePath::FromProgramText(relative);
+    if (!entry.empty() && entry.Bytes().front() == '/')
+        return entry;
+    return NativePath(m_root.Bytes() + entry.Bytes());
+}
+
+NativePath InstallFolder::DataFile(std::string_view relative) const
+{
+    return NativePath(Data().Bytes() + NativePath::FromProgramText(relative).Bytes());
 }
 
 } // namespace vantor

@@ -205,10 +205,10 @@ std::string CMd5::HexOf(const void* data, std::size_t length)
     return text;
 }
 
-int FileDigest(const std::string& path, std::string& buffer)
+int FileDigest(const NativePath& path, std::string& buffer)
 {
     fs::InputFile file;
-    if (!file.Open(ToNativePath(path)))
+    if (!file.Open(path))
         return -1;
     // The file is streamed in chunks that stay in the processor's cache
     // between the copy out of the page cache and the digest reading them (a

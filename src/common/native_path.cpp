@@ -189,6 +189,22 @@ std::string NativePath::DisplayGbk() const
     return IsAscii(shown) ? shown : ConvertCharset(shown, "UTF-8", "GB18030");
 }
 
+NativePath NativePath::FromProgramText(std::string_view gbk)
+{
+    std::string native = IsAscii(gbk) ? std::string(gbk) : ConvertCharset(gbk, "GB18030", "UTF-8");
+    // Only after the conversion: a GBK trail byte may equal the backslash.
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return NativePath(std::move(native));
+}
+
+std::optional<std::string> NativePath::ProgramText() const
+{
+    std::string text = IsAscii(m_bytes) ? m_bytes : ConvertCharset(m_bytes, "UTF-8", "GB18030");
+    if (FromProgramText(text).Bytes() != m_bytes)
+        return std::nullopt;
+    return text;
+}
+
 NativePath NativePath::FromSettingText(std::string_view gbk)
 {
     if (IsAscii(gbk))

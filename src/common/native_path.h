@@ -1,6 +1,6 @@
 #pragma once
 
-#include <compare>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +35,17 @@ public:
     // hold), for status lines and progress texts.
     std::string DisplayGbk() const;
 
+    // An entry of the installation named by the program's own text (GBK,
+    // from its data files and releases, written for either system: '\\' or
+    // '/' separates folders, a GBK trail byte 0x5C stays part of its
+    // character), as native bytes (GB18030, so no name is lost).
+    static NativePath FromProgramText(std::string_view gbk);
+    // The program's text for this path when it reads back as the very same
+    // bytes (FromProgramText of it is this path); none when it would not (a
+    // backslash, which the program's text reads as a separator, or bytes
+    // that are not UTF-8 text): such a path is never named by that text.
+    std::optional<std::string> ProgramText() const;
+
     // A folder written in a settings file (GBK text) as native bytes: the
     // one place where such text becomes a name. Only '/' separates folders;
     // a GBK trail byte 0x5C stays part of its character.
@@ -42,8 +53,10 @@ public:
     // The reverse, for writing a folder into a settings file (GB18030).
     std::string ToSettingText() const;
 
-    friend auto operator<=>(const NativePath&, const NativePath&) = default;
-    friend bool operator==(const NativePath&, const NativePath&) = default;
+    // Ordered by their bytes (moc reads this header, so no <compare>).
+    friend bool operator==(const NativePath& a, const NativePath& b) { return a.m_bytes == b.m_bytes; }
+    friend bool operator!=(const NativePath& a, const NativePath& b) { return a.m_bytes != b.m_bytes; }
+    friend bool operator<(const NativePath& a, const NativePath& b) { return a.m_bytes < b.m_bytes; }
 
 private:
     std::string m_bytes;

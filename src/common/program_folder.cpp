@@ -5,28 +5,24 @@
 
 namespace vantor {
 
-std::string GetProgramFolder()
+NativePath GetProgramFolder()
 {
-    std::string path = fs::RunningProgramPath();
+    std::string path = fs::RunningProgramPath().Bytes();
     if (path.empty())
         return {};
     path.erase(path.rfind('/') + 1);
-    return FromNativePath(path);
+    return NativePath(std::move(path));
 }
 
 bool ProgramFolderIsNameable()
 {
-    std::string path = fs::RunningProgramPath();
-    if (path.empty())
-        return false;
-    path.erase(path.rfind('/') + 1);
-    return ProgramPathOf(path).has_value();
+    const NativePath folder = GetProgramFolder();
+    return !folder.empty() && folder.ProgramText().has_value();
 }
 
-int CreateFolderPath(const std::string& path) { return CreateNativeFolderPath(ToNativePath(path)); }
-
-int CreateNativeFolderPath(const std::string& native)
+int CreateFolderPath(const NativePath& path)
 {
+    const std::string& native = path.Bytes();
     std::string collapsed;
     collapsed.reserve(native.size());
     for (char c : native)
@@ -36,7 +32,7 @@ int CreateNativeFolderPath(const std::string& native)
         return 1;
     for (std::size_t i = 1; i < collapsed.size(); ++i)
         if (collapsed[i] == '/')
-            fs::MakeFolder(collapsed.substr(0, i + 1), 0777);
+            fs::MakeFolder(NativePath(collapsed.substr(0, i + 1)), 0777);
     return 0;
 }
 

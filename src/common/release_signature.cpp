@@ -232,10 +232,10 @@ std::string Sha256Stream::FinalHex()
     return hex(digest.data(), digest.size());
 }
 
-bool FileIsSigned(const std::string& path, const SignedFile& signedFile)
+bool FileIsSigned(const NativePath& path, const SignedFile& signedFile)
 {
     fs::InputFile file;
-    if (!signedFile.Complete() || !file.Open(ToNativePath(path)) || file.Size() != signedFile.length)
+    if (!signedFile.Complete() || !file.Open(path) || file.Size() != signedFile.length)
         return false;
     Sha256Stream sha;
     std::string buffer(1 << 20, '\0');

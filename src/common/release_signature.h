@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/native_path.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -82,7 +84,7 @@ struct SignedFile {
 std::string SignedFileFields(std::string_view bytes);
 // Reads the fields after the third of a line; other fields are skipped.
 SignedFile ReadSignedFileFields(std::string_view rest);
-// Whether the file at `path` (GBK) is the one signed: its length, then its SHA-256.
-bool FileIsSigned(const std::string& path, const SignedFile& signedFile);
+// Whether the file at `path` is the one signed: its length, then its SHA-256.
+[[nodiscard]] bool FileIsSigned(const NativePath& path, const SignedFile& signedFile);
 
 } // namespace vantor

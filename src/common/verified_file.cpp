@@ -2,8 +2,8 @@
 
 namespace vantor {
 
-VerifiedFileWriter::VerifiedFileWriter(const std::string& nativeTarget, unsigned mode, FileCheck check)
-    : m_writer(nativeTarget, mode), m_check(std::move(check))
+VerifiedFileWriter::VerifiedFileWriter(const NativePath& target, unsigned mode, FileCheck check)
+    : m_writer(target, mode), m_check(std::move(check))
 {
     if (!m_check.sha256.empty())
         m_sha256 = std::make_unique<Sha256Stream>();

@@ -40,7 +40,7 @@ struct FileCheck {
 class VerifiedFileWriter final : public IByteSink {
 public:
     // `mode`: the new file's permission bits.
-    VerifiedFileWriter(const std::string& nativeTarget, unsigned mode, FileCheck check);
+    VerifiedFileWriter(const NativePath& target, unsigned mode, FileCheck check);
     // The entry `name` of an open folder.
     VerifiedFileWriter(const fs::Folder& folder, std::string name, unsigned mode, FileCheck check);
     ~VerifiedFileWriter() override;
@@ -64,14 +64,14 @@ public:
     // Ends the file: checks it and renames it into place, or drops it.
     // Not `durable`: a scratch file its caller reads at once, renamed without
     // waiting for the disk (a crash may leave it empty).
-    Result Finish(bool durable = true);
+    [[nodiscard]] Result Finish(bool durable = true);
     // The same in two steps, for runs that install many files: Prepare()
     // checks the file and ends it beside the target (Installed: ready, not
     // yet on the disk); once the caller has synced the file system for all
     // of them, CommitPrepared() renames it over the target (the caller syncs
     // the folders).
-    Result Prepare();
-    bool CommitPrepared();
+    [[nodiscard]] Result Prepare();
+    [[nodiscard]] bool CommitPrepared();
     // Drops the file (a stopped or failed transfer, or a prepared one).
     void Discard();
 

@@ -397,9 +397,9 @@ int CWebDownloader::DownloadToFile(const std::string& url, std::FILE* file, IDow
 }
 
 int CWebDownloader::DownloadToPath(
-    const std::string& url, const std::string& path, IDownloadProgress* progress, Durability durability)
+    const std::string& url, const NativePath& path, IDownloadProgress* progress, Durability durability)
 {
-    VerifiedFileWriter file(ToNativePath(path), ReplacementMode(path), FileCheck::AtMost(m_limits.maxFileBytes));
+    VerifiedFileWriter file(path, ReplacementMode(path), FileCheck::AtMost(m_limits.maxFileBytes));
     if (!file.IsOpen())
         return kIncomplete;
     const int rc = DownloadToSink(url, file, progress);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/byte_sink.h"
+#include "common/native_path.h"
 
 #include "common/transfer_limits.h"
 
@@ -99,7 +100,7 @@ public:
     // Downloads into `path`: into a temporary sibling that replaces `path` only
     // when the whole body arrived and no stop was asked for; otherwise `path`
     // is left as it was.
-    int DownloadToPath(const std::string& url, const std::string& path, IDownloadProgress* progress,
+    int DownloadToPath(const std::string& url, const NativePath& path, IDownloadProgress* progress,
         Durability durability = Durability::Durable);
 
     // The Content-Length of the last response, or 0 when there was none.

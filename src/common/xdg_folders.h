@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/native_path.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,21 +21,21 @@ inline constexpr std::string_view kHoldsMoreThanTheUsers = "it holds more than t
 // of such a home). An XDG variable that is relative, "/", the home or a
 // folder above it is ignored for its default.
 struct XdgFolders {
-    std::string home; // $HOME, else the account's home
-    std::optional<std::string> refusedHome; // $HOME when it was set (maybe empty) and did not count
-    std::string dataHome; // $XDG_DATA_HOME, else ~/.local/share/
-    std::string configHome; // $XDG_CONFIG_HOME, else ~/.config/
-    std::string cacheHome; // $XDG_CACHE_HOME, else ~/.cache/
+    NativePath home; // $HOME, else the account's home
+    std::optional<NativePath> refusedHome; // $HOME when it was set (maybe empty) and did not count
+    NativePath dataHome; // $XDG_DATA_HOME, else ~/.local/share/
+    NativePath configHome; // $XDG_CONFIG_HOME, else ~/.config/
+    NativePath cacheHome; // $XDG_CACHE_HOME, else ~/.cache/
 
     static XdgFolders FromEnvironment();
 
     // The user's Trash (freedesktop rules): $XDG_DATA_HOME/Trash/.
-    std::string Trash() const { return dataHome + "Trash/"; }
+    NativePath Trash() const { return dataHome / "Trash/"; }
     // The same when a tool acting for the user may move files there (and
     // make it): not with a HOME refused (unless XDG_DATA_HOME names the data
     // folder), and only where WhyNotTheUsers finds nothing against the data
     // folder and the Trash; else empty, with the reason (English) in `why`.
-    std::string UsableTrash(std::string& why) const;
+    NativePath UsableTrash(std::string& why) const;
 
     // Why `folder` is no folder of the running user's, where a tool may clean
     // or make a Trash (English), or empty. It is judged where it is, or would
@@ -46,14 +48,14 @@ struct XdgFolders {
     // existing folder of another user's, or a folder on the way that
     // another user owns or others may write without the sticky bit (whoever
     // may write there could swap the folder for a link).
-    static std::string_view WhyNotTheUsers(const std::string& folder, const std::string& accountHome, bool homeItself);
+    static std::string_view WhyNotTheUsers(const NativePath& folder, const NativePath& accountHome, bool homeItself);
     // The account's home from the user database, in its one spelling (empty
     // when it has none).
-    static std::string AccountHomeFolder();
+    static NativePath AccountHomeFolder();
 
     // The desktop folder: XDG_DESKTOP_DIR of user-dirs.dirs in the config
     // folder ("$HOME/..." or absolute), else ~/Desktop/.
-    std::string Desktop() const;
+    NativePath Desktop() const;
 };
 
 } // namespace vantor

@@ -44,11 +44,12 @@ bool IsSafeRelativePath(const std::string& name)
     return true;
 }
 
-int ExtractFirstEntry(const std::string& archivePath, std::string& outPath, std::int64_t maxBytes)
+int ExtractFirstEntry(const NativePath& archivePath, NativePath& outPath, std::int64_t maxBytes)
 {
-    const std::size_t slash = archivePath.find_last_of("/\\");
-    return ExtractFirstEntryTo(
-        archivePath, slash == std::string::npos ? std::string() : archivePath.substr(0, slash + 1), outPath, maxBytes);
+    const std::string& path = archivePath.Bytes();
+    const std::size_t slash = path.rfind('/');
+    return ExtractFirstEntryTo(archivePath,
+        NativePath(slash == std::string::npos ? std::string() : path.substr(0, slash + 1)), outPath, maxBytes);
 }
 
 bool IsArchiveAddress(std::string_view url)
@@ -70,9 +71,9 @@ namespace {
 
 // Opens an archive at its first entry and reads what it says of it.
 std::unique_ptr<void, ArchiveCloser> openFirst(
-    const std::string& archivePath, unz_file_info64& info, ZipEntryInfo& entry)
+    const NativePath& archivePath, unz_file_info64& info, ZipEntryInfo& entry)
 {
-    std::unique_ptr<void, ArchiveCloser> zip(unzOpen64(ToNativePath(archivePath).c_str()));
+    std::unique_ptr<void, ArchiveCloser> zip(unzOpen64(archivePath.c_str()));
     if (!zip || unzGoToFirstFile(zip.get()) != UNZ_OK
         || unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return nullptr;
@@ -99,14 +100,14 @@ std::unique_ptr<void, ArchiveCloser> openFirst(
 
 } // namespace
 
-bool ReadFirstEntryInfo(const std::string& archivePath, ZipEntryInfo& entry)
+bool ReadFirstEntryInfo(const NativePath& archivePath, ZipEntryInfo& entry)
 {
     unz_file_info64 info {};
     return openFirst(archivePath, info, entry) != nullptr;
 }
 
 int ExtractFirstEntryToSink(
-    const std::string& archivePath, IByteSink& sink, std::int64_t maxBytes, ZipEntryInfo* entryInfo)
+    const NativePath& archivePath, IByteSink& sink, std::int64_t maxBytes, ZipEntryInfo* entryInfo)
 {
     unz_file_info64 info {};
     ZipEntryInfo entry;
@@ -144,7 +145,7 @@ int ExtractFirstEntryToSink(
 }
 
 int ExtractFirstEntryTo(
-    const std::string& archivePath, const std::string& folder, std::string& outPath, std::int64_t maxBytes)
+    const NativePath& archivePath, const NativePath& folder, NativePath& outPath, std::int64_t maxBytes)
 {
     ZipEntryInfo info;
     if (!ReadFirstEntryInfo(archivePath, info))
@@ -153,13 +154,13 @@ int ExtractFirstEntryTo(
     // early) is no name to write; the checks hold for the name as written.
     if (info.name.empty() || HasControlByte(info.name))
         return 1;
-    const std::string nativeFolder = ToNativePath(folder);
-    const std::string nativeName = ToNativePath(info.name);
+    const std::string& nativeFolder = folder.Bytes();
+    const std::string nativeName = NativePath::FromProgramText(info.name).Bytes();
     if (!IsSafeRelativePath(nativeName))
         return 1;
-    const std::string target = nativeFolder + nativeName;
+    const NativePath target(nativeFolder + nativeName);
     // An entry named like the archive itself would replace the archive.
-    if (fs::IsSameFile(target, ToNativePath(archivePath)))
+    if (fs::IsSameFile(target, archivePath))
         return 1;
     // The folders on the way are made or entered one at a time, never through
     // a link; the file is written beside its name and renamed over it, so a
@@ -172,7 +173,7 @@ int ExtractFirstEntryTo(
             it->first.RemoveEmptyFolder(it->second);
         return 1;
     };
-    fs::Folder parent = fs::Folder::Open(nativeFolder.empty() ? std::string(".") : nativeFolder);
+    fs::Folder parent = fs::Folder::Open(nativeFolder.empty() ? NativePath(".") : folder);
     std::string rest = nativeName;
     for (std::size_t sep = rest.find('/'); parent.IsOpen() && sep != std::string::npos; sep = rest.find('/')) {
         const std::string part = rest.substr(0, sep);
@@ -203,7 +204,7 @@ int ExtractFirstEntryTo(
     }
     if (file.Finish() != VerifiedFileWriter::Result::Installed)
         return failed();
-    outPath = folder + info.name;
+    outPath = target;
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/byte_sink.h"
+#include "common/native_path.h"
 
 #include <cstdint>
 #include <string>
@@ -22,11 +23,13 @@ namespace vantor {
 // `maxBytes` (when not negative) bounds the entry: one that says it is larger
 // is refused before anything is written, and one that inflates past it stops
 // there and fails, so no archive writes more than that.
-int ExtractFirstEntry(const std::string& archivePath, std::string& outPath, std::int64_t maxBytes = -1);
+int ExtractFirstEntry(const NativePath& archivePath, NativePath& outPath, std::int64_t maxBytes = -1);
 
-// The same, into `folder` (ending with a separator) instead of the archive's folder.
+// The same, into `folder` (ending with a separator) instead of the archive's
+// folder. The entry's stored name is the program's text (GBK, either
+// separator; NativePath::FromProgramText).
 int ExtractFirstEntryTo(
-    const std::string& archivePath, const std::string& folder, std::string& outPath, std::int64_t maxBytes = -1);
+    const NativePath& archivePath, const NativePath& folder, NativePath& outPath, std::int64_t maxBytes = -1);
 
 // What the first entry of an archive says of itself.
 struct ZipEntryInfo {
@@ -34,14 +37,14 @@ struct ZipEntryInfo {
     std::int64_t modified = 0; // seconds since the epoch
     bool executable = false; // a Unix entry with an executable bit
 };
-bool ReadFirstEntryInfo(const std::string& archivePath, ZipEntryInfo& entry);
+[[nodiscard]] bool ReadFirstEntryInfo(const NativePath& archivePath, ZipEntryInfo& entry);
 
 // Unpacks the first entry into `sink` (stored or deflated): 0, or 1 when
 // anything fails (the sink refusing a write included). An entry that says it
 // is larger than `maxBytes` (when not negative) is refused before a byte is
 // written; one that holds more than it says stops there.
 int ExtractFirstEntryToSink(
-    const std::string& archivePath, IByteSink& sink, std::int64_t maxBytes = -1, ZipEntryInfo* entryInfo = nullptr);
+    const NativePath& archivePath, IByteSink& sink, std::int64_t maxBytes = -1, ZipEntryInfo* entryInfo = nullptr);
 
 // Whether a file list's address names a ZIP archive whose first entry is the
 // file: ".zip" or "dv1" anywhere in it (case-sensitive).

@@ -46,7 +46,7 @@ std::string CompanionHomePage(std::string_view website, std::string_view id)
     return std::string(website);
 }
 
-std::string ProgramFilesFolder() { return FromNativePath(XdgFolders::FromEnvironment().dataHome + "vantor/programs/"); }
+NativePath ProgramFilesFolder() { return XdgFolders::FromEnvironment().dataHome / "vantor/programs/"; }
 
 std::string CompanionManifestUrl(std::string_view setupService, std::string_view id, std::string_view name)
 {
@@ -55,7 +55,7 @@ std::string CompanionManifestUrl(std::string_view setupService, std::string_view
 }
 
 std::optional<CompanionManifest> ReadCompanionManifest(
-    const std::string& reply, const std::string& programFolder, const std::string& programsFolder)
+    const std::string& reply, const NativePath& programFolder, const NativePath& programsFolder)
 {
     if (reply.find(setup_reply::End) == std::string::npos)
         return std::nullopt;
@@ -63,7 +63,8 @@ std::optional<CompanionManifest> ReadCompanionManifest(
     file.Reader().SetText(reply);
     std::istringstream fields(file.GetValue(setup_reply::File.marker));
     CompanionManifest m;
-    if (!(fields >> m.digest >> m.localPath >> m.url))
+    std::string localPath;
+    if (!(fields >> m.digest >> localPath >> m.url))
         return std::nullopt;
     // Signed replies add fields of their own; readers of three fields ignore them.
     std::string more;
@@ -73,21 +74,22 @@ std::optional<CompanionManifest> ReadCompanionManifest(
     m.length = signedFile.length;
     // The widths the reply's fields are read with.
     m.digest.resize(std::min<std::size_t>(m.digest.size(), 49));
-    m.localPath.resize(std::min<std::size_t>(m.localPath.size(), 254));
+    localPath.resize(std::min<std::size_t>(localPath.size(), 254));
     m.url.resize(std::min<std::size_t>(m.url.size(), 254));
     // LOCAL_PATH and PROGRESS_PATH name the program folder and the programs
     // folder; the package is stored only inside one of them: a reply cannot
     // name a file elsewhere.
-    const std::pair<std::string_view, const std::string*> kFolders[]
+    const std::pair<std::string_view, const NativePath*> kFolders[]
         = {{"LOCAL_PATH", &programFolder}, {"PROGRESS_PATH", &programsFolder}};
     for (const auto& [word, folder] : kFolders) {
-        if (!m.localPath.starts_with(word))
+        if (!localPath.starts_with(word))
             continue;
-        std::string rest = FromNativePath(ToNativePath(m.localPath.substr(word.size())));
-        rest.erase(0, rest.find_first_not_of('/'));
+        // The rest is the reply's text (GBK, either separator).
+        std::string rest = localPath.substr(word.size());
+        rest.erase(0, rest.find_first_not_of("/\\"));
         if (!IsSafeEntryName(rest))
             return std::nullopt;
-        m.localPath = *folder + rest;
+        m.localPath = *folder / NativePath::FromProgramText(rest).Bytes();
         return m;
     }
     return std::nullopt;
@@ -95,15 +97,15 @@ std::optional<CompanionManifest> ReadCompanionManifest(
 
 std::string CompanionKeyPath(std::string_view id) { return "software\\orvane\\" + std::string(id); }
 
-void RegisterShortcuts(IPlatform& platform, const std::string& installFolder, const std::string& program,
-    const std::string& uninstaller, const Companion& companion)
+void RegisterShortcuts(IPlatform& platform, const NativePath& installFolder, const NativePath& program,
+    const NativePath& uninstaller, const Companion& companion)
 {
     platform.CreateShortcuts({companion.id, companion.name, installFolder, program, uninstaller});
     CRegistryKey key(platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
     key.CreateKey(CompanionKeyPath(companion.id));
     key.WriteString("ver", "1.00");
-    key.WriteString(kInstalledPathValue, installFolder);
+    key.WriteString(kInstalledPathValue, installFolder.ToSettingText());
 }
 
 std::string DefaultBrowserQuestion(const Companion& companion)
@@ -116,7 +118,7 @@ std::string StartAtLoginQuestion(const Companion& companion)
     return Gbk("是否在开机时自动启动《") + companion.name + Gbk("》?");
 }
 
-void RegisterBrowserVerbs(IPlatform& platform, const std::string& browser, const Companion& companion)
+void RegisterBrowserVerbs(IPlatform& platform, const NativePath& browser, const Companion& companion)
 {
     static constexpr const char* kClasses[] = {"http", "htmlfile", "mhtmlfile", "InternetShortcut"};
     const std::string verb = Gbk("Ferrow浏览器");
@@ -126,33 +128,34 @@ void RegisterBrowserVerbs(IPlatform& platform, const std::string& browser, const
         key.CreateKey(std::string(cls) + "\\shell\\" + verb + "\\command");
     for (const char* cls : kClasses) {
         key.OpenKey(std::string(cls) + "\\shell\\" + verb + "\\command", 0);
-        key.WriteString("", "\"" + browser + "\" \"%1\"");
+        key.WriteString("", "\"" + browser.ToSettingText() + "\" \"%1\"");
         key.OpenKey(std::string(cls) + "\\shell", 0);
         key.WriteString("", verb);
     }
     platform.SetWebBrowser(companion.id, companion.name, browser);
 }
 
-void RegisterRunAtLogon(IPlatform& platform, const std::string& tray)
+void RegisterRunAtLogon(IPlatform& platform, const NativePath& tray)
 {
     CRegistryKey key(platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
     key.CreateKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
-    key.WriteString("boxrun09", "\"" + tray + "\"");
+    key.WriteString("boxrun09", "\"" + tray.ToSettingText() + "\"");
     platform.StartAtLogon("boxrun09", "boxtray", tray);
 }
 
-void StartTreasureBoxTimer(IPlatform& platform, const std::string& folder)
+void StartTreasureBoxTimer(IPlatform& platform, const NativePath& folder)
 {
-    fs::RemoveFile(ToNativePath(folder + "data/rcno.ini"));
-    const std::string flag = folder + "data/setupflag.txt";
-    if (!WriteFileAtomic(flag, flag))
+    // The companion's own files, named as its package lays them out.
+    fs::RemoveFile(folder / "data/rcno.ini");
+    const NativePath flag = folder / "data/setupflag.txt";
+    if (!WriteFileAtomic(flag, flag.ToSettingText()))
         std::fprintf(stderr, "vantorhub: the companion's setup flag could not be written\n");
-    platform.StartProgram(folder + "data/pelboxtimer.exe", {"/ServerRun"}, folder);
+    platform.StartProgram(folder / "data/pelboxtimer.exe", {"/ServerRun"}, folder);
 }
 
 CompanionInstaller::CompanionInstaller(
-    Settings settings, InstallFolder programFolder, std::string programsFolder, Services services)
+    Settings settings, InstallFolder programFolder, NativePath programsFolder, Services services)
     : m_settings(std::move(settings)),
       m_programFolder(std::move(programFolder)),
       m_programsFolder(std::move(programsFolder)),
@@ -176,10 +179,12 @@ int CompanionInstaller::FindInstalledCompanion(const std::string& id, const std:
     CRegistryKey key(m_services.platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
     key.OpenKey(CompanionKeyPath(id), 1);
-    const std::string path = key.ReadString(kInstalledPathValue, "");
-    if (path.empty() || !FileExists(path + program))
+    // The folder as the install wrote it (GB18030), and the program's plain name.
+    const NativePath path = NativePath::FromSettingText(key.ReadString(kInstalledPathValue, ""));
+    const NativePath file = path / NativePath::FromProgramText(program).Bytes();
+    if (path.empty() || !FileExists(file))
         return 1;
-    m_services.platform.StartProgram(path + program, {}, path);
+    m_services.platform.StartProgram(file, {}, path);
     return 0;
 }
 
@@ -214,9 +219,9 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     // serial not below the last one installed, and names the package's
     // SHA-256 and length.
     // A lowest serial that is no whole number is the launcher's to tell.
-    const std::string root = fs::CanonicalFolder(ToNativePath(m_programFolder.Root()));
+    const NativePath root = fs::CanonicalFolder(m_programFolder.Root());
     ReleaseTrust trust(m_settings.updatePublicKey, &m_services.platform.Registry(), root,
-        static_cast<unsigned long long>(m_settings.minReleaseSerial), root + InstallFolder::kTrustRecord);
+        static_cast<unsigned long long>(m_settings.minReleaseSerial), root / InstallFolder::kTrustRecord);
     std::optional<ReleaseTrust::CompanionRelease> release;
     if (manifest && trust.Enabled()) {
         std::string why;
@@ -244,7 +249,7 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
                       << (digest != manifest->digest ? "does not have the MD5 its setup reply names"
                                                      : "is not the length and SHA-256 its setup reply signed")
                       << ": it is fetched again\n";
-            fs::RemoveFile(ToNativePath(manifest->localPath));
+            fs::RemoveFile(manifest->localPath);
             digest.clear();
         }
     }
@@ -293,26 +298,28 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     }
 
     prompter.ShowMessage(Gbk("首次使用《") + companion.name + Gbk("》,系统将会做相关的参数设置."));
-    const std::string folder = m_programsFolder + companion.name + "/";
+    // The companion's name and program are plain names (IsPlainCompanion),
+    // the program's text.
+    const NativePath folder = m_programsFolder / (NativePath::FromProgramText(companion.name).Bytes() + "/");
     const int unpacked = UnpackPackage(manifest->localPath, folder);
-    const std::string program = folder + companion.program;
+    const NativePath program = folder / NativePath::FromProgramText(companion.program).Bytes();
     // A package that could not be unpacked whole (a full disk, a damaged
     // package) fails the install too.
     if (unpacked != kPackageUnpacked || !FileExists(program)) {
         prompter.ShowMessage(installFailedText());
         return 0;
     }
-    RegisterShortcuts(m_services.platform, folder, program, folder + "uninstall.exe", companion);
+    RegisterShortcuts(m_services.platform, folder, program, folder / "uninstall.exe", companion);
     // Nothing of the user's desktop changes without a word: the default
     // browser and a start at login are asked for once; "no" still installs
     // and starts the program.
     if (companion.id == "ferrow" && prompter.Ask(DefaultBrowserQuestion(companion)))
         RegisterBrowserVerbs(m_services.platform, program, companion);
     if (companion.id == "vaultkit" || companion.id == "pelbox") {
-        if (FileExists(folder + "data/PelboxTimerRun.exe"))
+        if (FileExists(folder / "data/PelboxTimerRun.exe"))
             StartTreasureBoxTimer(m_services.platform, folder);
         else if (prompter.Ask(StartAtLoginQuestion(companion)))
-            RegisterRunAtLogon(m_services.platform, folder + "boxtray.exe");
+            RegisterRunAtLogon(m_services.platform, folder / "boxtray.exe");
     }
     prompter.ShowMessage(Gbk("参数设置完成,启动《") + companion.name + Gbk("》"));
     m_services.platform.StartProgram(program, {}, folder);

@@ -19,7 +19,7 @@ std::string CompanionHomePage(std::string_view website, std::string_view id);
 
 // Where companions are installed: the user's own programs folder,
 // $XDG_DATA_HOME/vantor/programs/ (GBK, ending with '/').
-std::string ProgramFilesFolder();
+NativePath ProgramFilesFolder();
 
 // The setup service's query for a companion; the id and name are
 // percent-encoded (GBK bytes).
@@ -28,7 +28,7 @@ std::string CompanionManifestUrl(std::string_view setupService, std::string_view
 // What the setup service says of a companion's package.
 struct CompanionManifest {
     std::string digest;
-    std::string localPath; // GBK, LOCAL_PATH and PROGRESS_PATH replaced
+    NativePath localPath; // LOCAL_PATH or PROGRESS_PATH replaced by its folder
     std::string url;
     std::string sha256; // a signed reply's "sha256:HEX", or empty
     std::int64_t length = -1; // a signed reply's "length:N", or -1
@@ -37,7 +37,7 @@ struct CompanionManifest {
 // its [FILE] line lacks a field, or when the local path does not stay
 // inside the program folder or the programs folder.
 std::optional<CompanionManifest> ReadCompanionManifest(
-    const std::string& reply, const std::string& programFolder, const std::string& programsFolder);
+    const std::string& reply, const NativePath& programFolder, const NativePath& programsFolder);
 
 // The registry key of a companion: software\orvane\ + id.
 std::string CompanionKeyPath(std::string_view id);
@@ -48,15 +48,15 @@ std::string DefaultBrowserQuestion(const Companion& companion);
 std::string StartAtLoginQuestion(const Companion& companion);
 
 // The desktop's launchers, then "ver" and "path" in the registry.
-void RegisterShortcuts(IPlatform& platform, const std::string& installFolder, const std::string& program,
-    const std::string& uninstaller, const Companion& companion);
+void RegisterShortcuts(IPlatform& platform, const NativePath& installFolder, const NativePath& program,
+    const NativePath& uninstaller, const Companion& companion);
 // The web-page classes' verbs in the registry, and the browser as the
 // desktop's handler of web addresses and pages.
-void RegisterBrowserVerbs(IPlatform& platform, const std::string& browser, const Companion& companion);
+void RegisterBrowserVerbs(IPlatform& platform, const NativePath& browser, const Companion& companion);
 // The Run key's "boxrun09", and the tray program started at logon.
-void RegisterRunAtLogon(IPlatform& platform, const std::string& tray);
+void RegisterRunAtLogon(IPlatform& platform, const NativePath& tray);
 // The treasure box's timer: its flag file written, then started.
-void StartTreasureBoxTimer(IPlatform& platform, const std::string& folder);
+void StartTreasureBoxTimer(IPlatform& platform, const NativePath& folder);
 
 // Starts a companion, installing it from the setup service first when it
 // is missing. Every failure ends in a message to the user.
@@ -71,7 +71,7 @@ public:
     };
 
     // `programsFolder`: where companions are installed (ProgramFilesFolder()).
-    CompanionInstaller(Settings settings, InstallFolder programFolder, std::string programsFolder, Services services);
+    CompanionInstaller(Settings settings, InstallFolder programFolder, NativePath programsFolder, Services services);
 
     void RunCompanion(const Companion& companion);
     // 0 when the installed companion was started, else 1.
@@ -85,7 +85,7 @@ private:
 
     Settings m_settings;
     InstallFolder m_programFolder;
-    std::string m_programsFolder;
+    NativePath m_programsFolder;
     Services m_services;
 };
 

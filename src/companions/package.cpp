@@ -79,18 +79,17 @@ int readTable(fs::InputFile& in, std::vector<PackageEntry>& entries)
 // The native path of an entry below the folder, or empty when it would pass
 // through a symbolic link on the way (a link planted in the install folder
 // must not carry a file elsewhere).
-std::string entryTarget(const std::string& nativeFolder, const std::string& name)
+NativePath entryTarget(const NativePath& folder, const std::string& name)
 {
-    const std::string relative = ToNativePath(name);
+    const std::string relative = NativePath::FromProgramText(name).Bytes();
     std::size_t slash = relative.find('/');
     while (slash != std::string::npos) {
-        if (fs::KindOfLink(nativeFolder + relative.substr(0, slash)) == fs::EntryKind::Link)
+        if (fs::KindOfLink(NativePath(folder.Bytes() + relative.substr(0, slash))) == fs::EntryKind::Link)
             return {};
         slash = relative.find('/', slash + 1);
     }
-    const std::string target = nativeFolder + relative;
     // The file itself is replaced by a rename, which never follows a link.
-    return target;
+    return NativePath(folder.Bytes() + relative);
 }
 
 bool isProgram(const char* head, std::size_t size)
@@ -104,7 +103,7 @@ bool IsSafeEntryName(const std::string& name)
 {
     if (name.empty() || HasControlByte(name))
         return false;
-    const std::string relative = ToNativePath(name);
+    const std::string relative = NativePath::FromProgramText(name).Bytes();
     if (relative.front() == '/' || (relative.size() > 1 && relative[1] == ':'))
         return false;
     std::size_t start = 0;
@@ -119,28 +118,28 @@ bool IsSafeEntryName(const std::string& name)
     }
 }
 
-int ReadPackageTable(const std::string& packagePath, std::vector<PackageEntry>& entries)
+int ReadPackageTable(const NativePath& packagePath, std::vector<PackageEntry>& entries)
 {
     fs::InputFile in;
-    if (!in.Open(ToNativePath(packagePath)))
+    if (!in.Open(packagePath))
         return kPackageCannotOpen;
     return readTable(in, entries);
 }
 
-int UnpackPackage(const std::string& packagePath, const std::string& installFolder)
+int UnpackPackage(const NativePath& packagePath, const NativePath& installFolder)
 {
     fs::InputFile in;
-    if (!in.Open(ToNativePath(packagePath)))
+    if (!in.Open(packagePath))
         return kPackageCannotOpen;
     std::vector<PackageEntry> entries;
     if (const int result = readTable(in, entries); result != kPackageUnpacked)
         return result;
 
     CreateFolderChain(installFolder);
-    const std::string folder = ToNativePath(installFolder);
+    const NativePath& folder = installFolder;
     // The log replaces a file, never anything else.
-    const fs::EntryKind logKind = fs::KindOfLink(folder + "install.log");
-    fs::AtomicFileWriter log(folder + "install.log", 0644 & ~fs::CurrentUmask());
+    const fs::EntryKind logKind = fs::KindOfLink(folder / "install.log");
+    fs::AtomicFileWriter log(folder / "install.log", 0644 & ~fs::CurrentUmask());
     if (!log.IsOpen() || (logKind != fs::EntryKind::Missing && logKind != fs::EntryKind::File))
         return kPackageNoLog;
     const auto piece = std::make_unique<char[]>(kPackagePieceSize);
@@ -154,9 +153,9 @@ int UnpackPackage(const std::string& packagePath, const std::string& installFold
             const std::string line = std::string(kLogEntry) + e.name + "\r\n";
             log.Write(line.data(), line.size());
         }
-        const std::string target = IsSafeEntryName(e.name) ? entryTarget(folder, e.name) : std::string();
+        const NativePath target = IsSafeEntryName(e.name) ? entryTarget(folder, e.name) : NativePath();
         if (!target.empty())
-            CreateFolderChain(FromNativePath(target));
+            CreateFolderChain(target);
         // The first piece comes before the file is made: it tells a program.
         std::int64_t left = e.size;
         std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(left, kPackagePieceSize));
@@ -198,8 +197,9 @@ int UnpackPackage(const std::string& packagePath, const std::string& installFold
     return result;
 }
 
-bool BuildPackage(const std::string& nativeFolder, const std::string& packagePath, std::string& error)
+bool BuildPackage(const NativePath& folder, const NativePath& packagePath, std::string& error)
 {
+    const std::string& nativeFolder = folder.Bytes();
     namespace stdfs = std::filesystem;
     std::vector<std::pair<std::string, std::string>> files; // name, native path
     std::error_code ec;
@@ -218,7 +218,7 @@ bool BuildPackage(const std::string& nativeFolder, const std::string& packagePat
         }
         // Every name is one the unpacking writes and logs as it stands.
         const std::optional<std::string> programName
-            = ProgramPathOf(stdfs::relative(it->path(), nativeFolder, ec).generic_string());
+            = NativePath(stdfs::relative(it->path(), nativeFolder, ec).generic_string()).ProgramText();
         if (!programName || HasControlByte(*programName)) {
             error = "a package entry's name must be UTF-8 text without a backslash or a control byte: "
                 + EscapedName(it->path().string());
@@ -233,7 +233,7 @@ bool BuildPackage(const std::string& nativeFolder, const std::string& packagePat
         files.emplace_back(std::move(name), it->path().string());
     }
     if (ec) {
-        error = "cannot read " + nativeFolder + ": " + ec.message();
+        error = "cannot read " + EscapedName(nativeFolder) + ": " + ec.message();
         return false;
     }
     std::sort(files.begin(), files.end());
@@ -245,7 +245,7 @@ bool BuildPackage(const std::string& nativeFolder, const std::string& packagePat
     std::vector<std::string> data;
     for (const auto& [name, path] : files) {
         std::string bytes;
-        if (!ReadFileBytes(FromNativePath(path), bytes) || bytes.size() > 0x7FFFFFFF) {
+        if (!ReadFileBytes(NativePath(path), bytes) || bytes.size() > 0x7FFFFFFF) {
             error = "cannot read " + EscapedName(path);
             return false;
         }
@@ -258,7 +258,7 @@ bool BuildPackage(const std::string& nativeFolder, const std::string& packagePat
     for (const std::string& bytes : data)
         out += bytes;
     if (!WriteFileAtomic(packagePath, out)) {
-        error = "cannot write " + packagePath;
+        error = "cannot write " + EscapedName(packagePath.Bytes());
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/native_path.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,13 +33,13 @@ inline constexpr std::size_t kPackagePieceSize = 30720;
 
 // Reads a package's table. The count and every size must fit in the file
 // (else kPackageReadError); a wrong version or magic is kPackageWrongFormat.
-int ReadPackageTable(const std::string& packagePath, std::vector<PackageEntry>& entries);
+int ReadPackageTable(const NativePath& packagePath, std::vector<PackageEntry>& entries);
 
-// Whether an entry name stays inside the install folder: not absolute, no
-// ".." component, not empty.
+// Whether an entry name (the program's text, either separator) stays inside
+// the install folder: not absolute, no ".." component, not empty.
 bool IsSafeEntryName(const std::string& name);
 
-// Unpacks a package into `installFolder` (GBK, ending with a separator):
+// Unpacks a package into `installFolder` (ending with a separator):
 // install.log lists every entry ("[FILE] name\r\n"); each file is written
 // beside its final name and renamed, data copied in pieces of at most
 // 30 720 bytes; a program (an ELF file or a script) gets its run bits. An
@@ -45,10 +47,10 @@ bool IsSafeEntryName(const std::string& name);
 // link, or whose file cannot be made, is skipped and the next ones are
 // unpacked. A package whose table does not fit writes nothing. Returns a
 // PackageResult.
-int UnpackPackage(const std::string& packagePath, const std::string& installFolder);
+int UnpackPackage(const NativePath& packagePath, const NativePath& installFolder);
 
-// The package of every regular file below `nativeFolder`, names relative to
-// it with backslashes, in sorted order. False with `error` set on failure.
-bool BuildPackage(const std::string& nativeFolder, const std::string& packagePath, std::string& error);
+// The package of every regular file below `folder`, names relative to it
+// with backslashes, in sorted order. False with `error` set on failure.
+[[nodiscard]] bool BuildPackage(const NativePath& folder, const NativePath& packagePath, std::string& error);
 
 } // namespace vantor

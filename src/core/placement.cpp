@@ -82,7 +82,7 @@ WindowPlacement WindowPlacement::Default(int screenWidth, int screenHeight)
     return p;
 }
 
-int WritePlacementRecord(const WindowPlacement& placement, const std::string& path)
+int WritePlacementRecord(const WindowPlacement& placement, const NativePath& path)
 {
     const auto record = placement.Serialize();
     return WriteFileAtomic(path, std::string_view(record.data(), record.size())) ? 0 : 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/native_path.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -53,6 +55,6 @@ inline constexpr int kTitleBarGrip = 100;
 ScreenRect KeepTitleBarOnScreen(const ScreenRect& frame, const std::vector<ScreenRect>& areas, int titleHeight);
 
 // Writes the record to `path` (created or replaced whole): 0, or 1 on failure.
-int WritePlacementRecord(const WindowPlacement& placement, const std::string& path);
+int WritePlacementRecord(const WindowPlacement& placement, const NativePath& path);
 
 } // namespace vantor

@@ -11,7 +11,7 @@ namespace vantor {
 
 // A mounted volume as the system reports it.
 struct Volume {
-    std::string mountPoint; // GBK, ending with a separator
+    NativePath mountPoint; // ending with a separator
     std::string device; // "/dev/sda1", "tmpfs", "server:/share", ...
     std::string fileSystem; // "ext4", "tmpfs", "nfs4", ...
     bool removable = false; // on a block device the system marks removable
@@ -22,9 +22,9 @@ struct Volume {
 struct ShortcutSet {
     std::string key; // a short ASCII name the entries' files are named by
     std::string name; // what the user sees
-    std::string folder; // the program's folder, its working folder
-    std::string program;
-    std::string uninstaller;
+    NativePath folder; // the program's folder, its working folder
+    NativePath program;
+    NativePath uninstaller;
 };
 
 // The operating-system services the program uses, behind one interface; each
@@ -36,9 +36,10 @@ public:
     virtual IRegistry& Registry() = 0;
     // Opens a web address or a document with the desktop's handler.
     virtual bool OpenUrl(const std::string& url) = 0;
-    // Starts a program detached, without waiting for it. Paths and arguments are GBK.
+    // Starts a program detached, without waiting for it. The arguments are
+    // the program's text (GBK).
     virtual bool StartProgram(
-        const std::string& program, const std::vector<std::string>& args, const std::string& workingFolder)
+        const NativePath& program, const std::vector<std::string>& args, const NativePath& workingFolder)
         = 0;
     // Shows a file in the desktop's file manager, selected; where that cannot
     // be asked for, opens its folder. The path is the file system's bytes.
@@ -46,9 +47,9 @@ public:
     // Puts a program's launchers on the desktop and in the applications menu.
     virtual bool CreateShortcuts(const ShortcutSet& set) = 0;
     // Makes a program the desktop's handler of web addresses and pages.
-    virtual bool SetWebBrowser(const std::string& key, const std::string& name, const std::string& program) = 0;
+    virtual bool SetWebBrowser(const std::string& key, const std::string& name, const NativePath& program) = 0;
     // Starts a program at every logon of the user.
-    virtual bool StartAtLogon(const std::string& key, const std::string& name, const std::string& program) = 0;
+    virtual bool StartAtLogon(const std::string& key, const std::string& name, const NativePath& program) = 0;
     // Empties the desktop's list of recently used documents.
     virtual bool ClearRecentDocuments() = 0;
     // Starts the desktop's disk tool, when one is installed.

@@ -98,11 +98,12 @@ Key* findKey(std::vector<Key>& keys, const std::string& fullPath)
     return nullptr;
 }
 
-void makeParentFolders(const std::string& filePath)
+void makeParentFolders(const NativePath& file)
 {
+    const std::string& filePath = file.Bytes();
     for (std::size_t i = 1; i < filePath.size(); ++i)
         if (filePath[i] == '/')
-            fs::MakeFolder(filePath.substr(0, i), 0700);
+            fs::MakeFolder(NativePath(filePath.substr(0, i)), 0700);
 }
 
 } // namespace
@@ -111,7 +112,7 @@ std::vector<Key> RegistryStore::load(bool* readable) const
 {
     std::vector<Key> keys;
     CTextReader reader;
-    if (reader.LoadFile(FromNativePath(m_path), {}) != 0) {
+    if (reader.LoadFile(m_path, {}) != 0) {
         // No store yet is an empty one; one that is there and cannot be
         // read must not be written over (its keys would be lost).
         if (readable != nullptr)
@@ -146,22 +147,22 @@ bool RegistryStore::save(const std::vector<Key>& keys) const
     }
     // Every writer holds the store's lock while its temporary file is there:
     // one there now was left by a writer that was killed.
-    const std::size_t slash = m_path.rfind('/');
-    const fs::Folder folder = fs::Folder::Open(m_path.substr(0, slash + 1));
+    const std::string& path = m_path.Bytes();
+    const std::size_t slash = path.rfind('/');
+    const fs::Folder folder = fs::Folder::Open(NativePath(path.substr(0, slash + 1)));
     fs::FolderReader reader(folder);
     std::string name;
     fs::EntryStatus status;
     while (reader.Next(name, status))
-        if (status.kind == fs::EntryKind::File
-            && fs::AtomicFileWriter::LeftoverTarget(name) == m_path.substr(slash + 1))
+        if (status.kind == fs::EntryKind::File && fs::AtomicFileWriter::LeftoverTarget(name) == path.substr(slash + 1))
             folder.Remove(name);
-    return WriteFileAtomic(FromNativePath(m_path), text, 0600);
+    return WriteFileAtomic(m_path, text, 0600);
 }
 
 bool RegistryStore::CreateKey(RegistryRoot root, const std::string& path)
 {
     makeParentFolders(m_path);
-    const fs::FileLock lock(m_path + ".lock");
+    const fs::FileLock lock(NativePath(m_path.Bytes() + ".lock"));
     bool readable = true;
     std::vector<Key> keys = load(&readable);
     if (!readable)
@@ -213,7 +214,7 @@ bool RegistryStore::SetValues(
     RegistryRoot root, const std::string& path, const std::vector<std::pair<std::string, RegistryValue>>& values)
 {
     makeParentFolders(m_path);
-    const fs::FileLock lock(m_path + ".lock");
+    const fs::FileLock lock(NativePath(m_path.Bytes() + ".lock"));
     bool readable = true;
     std::vector<Key> keys = load(&readable);
     if (!readable)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/native_path.h"
 #include "core/registry.h"
 
 #include <string>
@@ -14,7 +15,7 @@ namespace vantor {
 // changes.
 class RegistryStore final : public IRegistry {
 public:
-    explicit RegistryStore(std::string nativePath) : m_path(std::move(nativePath)) {}
+    explicit RegistryStore(NativePath path) : m_path(std::move(path)) {}
 
     bool CreateKey(RegistryRoot root, const std::string& path) override;
     bool KeyExists(RegistryRoot root, const std::string& path) override;
@@ -26,7 +27,7 @@ public:
     bool SetValues(RegistryRoot root, const std::string& path,
         const std::vector<std::pair<std::string, RegistryValue>>& values) override;
 
-    const std::string& FilePath() const { return m_path; }
+    const NativePath& FilePath() const { return m_path; }
 
     struct Value {
         std::string name;
@@ -42,7 +43,7 @@ private:
     std::vector<Key> load(bool* readable = nullptr) const;
     bool save(const std::vector<Key>& keys) const;
 
-    std::string m_path;
+    NativePath m_path;
 };
 
 } // namespace vantor

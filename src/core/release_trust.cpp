@@ -26,15 +26,15 @@ bool wholeNumber(const std::string& text, unsigned long long& value)
 
 } // namespace
 
-ReleaseTrust::ReleaseTrust(std::string configuredKey, IRegistry* registry, std::string installation,
-    unsigned long long minimumSerial, std::string localRecord)
+ReleaseTrust::ReleaseTrust(std::string configuredKey, IRegistry* registry, const NativePath& installation,
+    unsigned long long minimumSerial, NativePath localRecord)
     : m_configuredKey(std::move(configuredKey)),
       m_registry(registry),
       m_minimumSerial(minimumSerial),
       m_localRecord(std::move(localRecord))
 {
     // One record per installation and configured key.
-    m_keyPath = std::string(kKeyPath) + "\\" + Sha256Hex(installation + '\n' + m_configuredKey).substr(0, 32);
+    m_keyPath = std::string(kKeyPath) + "\\" + Sha256Hex(installation.Bytes() + '\n' + m_configuredKey).substr(0, 32);
 }
 
 namespace {
@@ -208,7 +208,7 @@ std::optional<ReleaseTrust::Release> ReleaseTrust::Check(
     bool unreadable = false;
     const Stored before = load(&unreadable);
     if (unreadable) {
-        reason = "the installation's own trust record (" + m_localRecord + ") cannot be read";
+        reason = "the installation's own trust record (" + m_localRecord.Display() + ") cannot be read";
         return std::nullopt;
     }
     std::vector<std::string> keys {before.current};
@@ -326,7 +326,7 @@ std::optional<ReleaseTrust::CompanionRelease> ReleaseTrust::CheckCompanion(
     bool unreadable = false;
     const Stored stored = load(&unreadable);
     if (unreadable) {
-        reason = "the installation's own trust record (" + m_localRecord + ") cannot be read";
+        reason = "the installation's own trust record (" + m_localRecord.Display() + ") cannot be read";
         return std::nullopt;
     }
     unsigned long long accepted = m_minimumSerial;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/native_path.h"
 #include "core/registry.h"
 
 #include <optional>
@@ -34,14 +35,14 @@ class ReleaseTrust {
 
 public:
     // `configuredKey` empty: releases are not checked (as before keys existed).
-    // `installation`: the installation folder's real path (native).
+    // `installation`: the installation folder's real path.
     // `minimumSerial`: the lowest serial accepted while none has been
     // ([MIN_RELEASE_SERIAL]), so a fresh installation refuses old releases.
-    // `localRecord`: a file beside the installation (native path) that keeps
+    // `localRecord`: a file beside the installation that keeps
     // a copy of the record, so a lost registry store or a moved folder never
     // undoes what was accepted (a rotated key above all); empty: none.
-    ReleaseTrust(std::string configuredKey, IRegistry* registry, std::string installation = {},
-        unsigned long long minimumSerial = 0, std::string localRecord = {});
+    ReleaseTrust(std::string configuredKey, IRegistry* registry, const NativePath& installation = {},
+        unsigned long long minimumSerial = 0, NativePath localRecord = {});
 
     bool Enabled() const { return !m_configuredKey.empty(); }
 
@@ -104,7 +105,7 @@ private:
     IRegistry* m_registry;
     std::string m_keyPath; // this installation's and this key's record
     unsigned long long m_minimumSerial;
-    std::string m_localRecord;
+    NativePath m_localRecord;
 };
 
 } // namespace vantor

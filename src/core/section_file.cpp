@@ -99,7 +99,7 @@ void CTextReader::XorWithKey(char* data, std::size_t size, std::string_view key)
         data[i] = static_cast<char>(data[i] ^ pattern[t]);
 }
 
-int CTextReader::LoadFile(const std::string& path, std::string_view key)
+int CTextReader::LoadFile(const NativePath& path, std::string_view key)
 {
     m_text.clear();
     m_cursor = 0;

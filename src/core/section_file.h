@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/native_path.h"
 #include "core/setting_key.h"
 
 #include <string>
@@ -28,7 +29,7 @@ public:
     // Loads a file; a non-empty key unscrambles it with the repeating-key XOR.
     // The text ends at the first zero byte. Returns 1 (text empty) when the file
     // cannot be opened.
-    int LoadFile(const std::string& path, std::string_view key);
+    int LoadFile(const NativePath& path, std::string_view key);
     int SetText(std::string text);
     int Rewind();
 
@@ -71,7 +72,7 @@ public:
     CSectionFile(const CSectionFile&) = delete;
     CSectionFile& operator=(const CSectionFile&) = delete;
 
-    int Load(const std::string& path) { return m_reader.LoadFile(path, {}); }
+    int Load(const NativePath& path) { return m_reader.LoadFile(path, {}); }
     // The value line after `marker`; empty when the marker or a value is missing.
     std::string GetValue(std::string_view marker);
     // The lines after `marker` up to `endMarker` (case-sensitive) or `max` items.

@@ -31,11 +31,11 @@ std::int64_t number(CSectionFile& file, const SettingKey<std::int64_t>& key)
 Settings Settings::ForInstallation(const InstallFolder& folder)
 {
     if (const char* path = std::getenv(kPathVariable); path != nullptr && *path != '\0')
-        return Read(FromNativePath(path));
+        return Read(NativePath(path));
     return Read(folder.File(kFileName));
 }
 
-Settings Settings::Read(const std::string& path)
+Settings Settings::Read(const NativePath& path)
 {
     CSectionFile file;
     file.Load(path); // none: every default

@@ -111,7 +111,7 @@ struct Settings {
     // `vantor.ini` in the installation folder, unless VANTOR_SETTINGS names another file.
     static Settings ForInstallation(const InstallFolder& folder);
     // The settings file at `path`.
-    static Settings Read(const std::string& path);
+    static Settings Read(const NativePath& path);
 };
 
 } // namespace vantor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/native_path.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -95,6 +97,6 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 
 // Creates the folder of every separator at index 1 or later of `path`, without
 // collapsing doubled separators; failures are ignored. Returns 0.
-int CreateFolderChain(const std::string& path);
+int CreateFolderChain(const NativePath& path);
 
 } // namespace vantor

@@ -55,12 +55,12 @@ std::string BatchSettingsBytes(const BatchSettings& settings)
     return out;
 }
 
-bool SaveBatchSettings(const std::string& path, const BatchSettings& settings)
+bool SaveBatchSettings(const NativePath& path, const BatchSettings& settings)
 {
     return WriteFileAtomic(path, BatchSettingsBytes(settings));
 }
 
-BatchSettings ReadBatchSettings(const std::string& path)
+BatchSettings ReadBatchSettings(const NativePath& path)
 {
     BatchSettings settings;
     CSectionFile file;
@@ -100,7 +100,7 @@ std::vector<std::string> ReadFolderList(CSectionFile& file, const SettingList& l
     return items;
 }
 
-CFileConditions LoadConditions(const std::string& path)
+CFileConditions LoadConditions(const NativePath& path)
 {
     CFileConditions c;
     CSectionFile file;
@@ -166,7 +166,7 @@ CBatchCopier::CBatchCopier(NativePath target, Ask ask) : m_target(std::move(targ
         return;
     if (m_target.Bytes().back() != '/')
         m_target = NativePath(m_target.Bytes() + '/');
-    CreateNativeFolderPath(m_target.Bytes());
+    CreateFolderPath(m_target);
 }
 
 namespace {
@@ -213,7 +213,7 @@ ActResult CBatchCopier::Copy(const ListedEntry& source)
     if (opened != ActResult::Done)
         return opened;
 
-    const fs::Folder target = fs::Folder::Open(m_target.Bytes());
+    const fs::Folder target = fs::Folder::Open(m_target);
     if (!target.IsOpen())
         return failed(writeFailureReason(errno));
     // Anything at that name counts as existing: a file, a folder or a link.
@@ -273,27 +273,27 @@ std::string CBatchCopier::ResultText() const
     return text;
 }
 
-std::vector<std::string> NativeRoots(const std::vector<std::string>& folders, const std::string& nativeBase)
+std::vector<NativePath> NativeRoots(const std::vector<std::string>& folders, const NativePath& base)
 {
-    std::vector<std::string> roots;
+    std::vector<NativePath> roots;
     for (const std::string& folder : folders) {
-        std::string root = NativePath::FromSettingText(folder).Bytes();
-        if (!root.starts_with('/'))
-            root = (NativePath(nativeBase) / root).Bytes();
+        NativePath root = NativePath::FromSettingText(folder);
+        if (!root.Bytes().starts_with('/'))
+            root = base / root.Bytes();
         roots.push_back(std::move(root));
     }
     return roots;
 }
 
-std::string InstallationOfSettings(const std::string& settingsFile)
+NativePath InstallationOfSettings(const NativePath& settingsFile)
 {
-    std::string native = ToNativePath(settingsFile);
+    std::string native = settingsFile.Bytes();
     // data/NAME.ini: two names up.
     for (int up = 0; up < 2; ++up) {
         const std::size_t slash = native.find_last_of('/', native.empty() ? 0 : native.size() - 2);
         native = slash == std::string::npos ? std::string("./") : native.substr(0, slash + 1);
     }
-    return native;
+    return NativePath(std::move(native));
 }
 
 ScanRules BatchScanRules(const CFileConditions& conditions)

@@ -44,10 +44,10 @@ std::string BatchSettingsBytes(const BatchSettings& settings);
 // the file could not be written (the old one is then untouched).
 // Why a tool's list window does not open: its settings could not be saved (GBK).
 std::string SettingsNotSavedText();
-[[nodiscard]] bool SaveBatchSettings(const std::string& path, const BatchSettings& settings);
+[[nodiscard]] bool SaveBatchSettings(const NativePath& path, const BatchSettings& settings);
 // Reads them back as the setup window shows them: "NONE" becomes empty, the
 // texts are trimmed. A missing file gives empty settings.
-BatchSettings ReadBatchSettings(const std::string& path);
+BatchSettings ReadBatchSettings(const NativePath& path);
 
 // "NONE" becomes empty; the text is trimmed and its ASCII letters lowered;
 // the comma-separated, trimmed, non-empty pieces in order (at most 100).
@@ -75,7 +75,7 @@ struct CFileConditions {
     // keeps its case, so they match only lower-case text of the path.
     bool MatchesConditions(std::string_view path) const;
 };
-CFileConditions LoadConditions(const std::string& path);
+CFileConditions LoadConditions(const NativePath& path);
 
 // The file name a copy gets (native bytes): the source's folder without its
 // leading '/', with '/' as '-' and ':' as '=', then '-' and the name:
@@ -138,13 +138,12 @@ std::string FileScanStartText();
 std::string FileScanEndText(int filesSeen, int filesListed);
 inline std::string FileScanEndText(const ScanCounts& c) { return FileScanEndText(c.filesSeen, c.filesListed); }
 
-// The roots of a walk over a settings file's folders (GBK) in native form;
-// a relative folder is taken from `nativeBase` (the installation folder,
-// ending with '/').
-std::vector<std::string> NativeRoots(const std::vector<std::string>& folders, const std::string& nativeBase = "/");
-// The installation folder (native, ending with '/') of a settings file in
-// its data folder (GBK path).
-std::string InstallationOfSettings(const std::string& settingsFile);
+// The roots of a walk over a settings file's folders (GBK text); a relative
+// folder is taken from `base` (the installation folder, ending with '/').
+std::vector<NativePath> NativeRoots(const std::vector<std::string>& folders, const NativePath& base = NativePath("/"));
+// The installation folder (ending with '/') of a settings file in its data
+// folder.
+NativePath InstallationOfSettings(const NativePath& settingsFile);
 // The walk's rules with the name conditions as its file test.
 ScanRules BatchScanRules(const CFileConditions& conditions);
 

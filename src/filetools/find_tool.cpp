@@ -35,12 +35,12 @@ std::string FindSettingsBytes(const FindSettings& settings)
     return out;
 }
 
-bool SaveFindSettings(const std::string& path, const FindSettings& settings)
+bool SaveFindSettings(const NativePath& path, const FindSettings& settings)
 {
     return WriteFileAtomic(path, FindSettingsBytes(settings));
 }
 
-FindSettings ReadFindSettings(const std::string& path)
+FindSettings ReadFindSettings(const NativePath& path)
 {
     FindSettings settings;
     CSectionFile file;
@@ -58,7 +58,7 @@ FindSettings ReadFindSettings(const std::string& path)
     return settings;
 }
 
-CFindConditions LoadFindConditions(const std::string& path)
+CFindConditions LoadFindConditions(const NativePath& path)
 {
     CFindConditions c;
     CSectionFile file;

@@ -41,9 +41,9 @@ struct FindSettings {
 // The bytes of data/filefind.ini (GBK, CR LF): an empty extension text is
 // "NONE", an empty search text "NONE19010", every space of it "blank19010".
 std::string FindSettingsBytes(const FindSettings& settings);
-[[nodiscard]] bool SaveFindSettings(const std::string& path, const FindSettings& settings);
+[[nodiscard]] bool SaveFindSettings(const NativePath& path, const FindSettings& settings);
 // As the setup window reads them: case-sensitive unless the file says "no".
-FindSettings ReadFindSettings(const std::string& path);
+FindSettings ReadFindSettings(const NativePath& path);
 
 // The conditions of the find list window, from data/filefind.ini. The
 // scanner's buffers are shared by the window's workers, one at a time.
@@ -61,7 +61,7 @@ struct CFindConditions {
     // entry is the one the walk found.
     bool MatchesFind(const WalkedEntry& entry) const;
 };
-CFindConditions LoadFindConditions(const std::string& path);
+CFindConditions LoadFindConditions(const NativePath& path);
 // The walk's rules with MatchesFind as its file test.
 ScanRules FindScanRules(const CFindConditions& conditions);
 

@@ -6,7 +6,7 @@ namespace vantor {
 
 ActResult ReachListed(const ListedEntry& entry, const StillListed& still, ReachedEntry& out)
 {
-    if (!fs::ReachEntry(std::string(entry.Root()), entry.Relative(), out.folder, out.name))
+    if (!fs::ReachEntry(NativePath(std::string(entry.Root())), entry.Relative(), out.folder, out.name))
         return ActResult::Changed;
     out.now = out.folder.StatusOf(out.name);
     if (!fs::SameEntry(entry.status, out.now))
@@ -36,10 +36,10 @@ ActResult DeleteListed(const ListedEntry& entry, const StillListed& still)
     return at.folder.Remove(at.name) ? ActResult::Done : ActResult::Failed;
 }
 
-ActResult TrashListed(const ListedEntry& entry, const std::string& trashFolder, const StillListed& still)
+ActResult TrashListed(const ListedEntry& entry, const NativePath& trashFolder, const StillListed& still)
 {
     // What is in the Trash already stays where it is.
-    std::string trash = trashFolder;
+    std::string trash = trashFolder.Bytes();
     if (!trash.empty() && trash.back() != '/')
         trash += '/';
     if (!trash.empty() && entry.path.Bytes().starts_with(trash))
@@ -48,7 +48,7 @@ ActResult TrashListed(const ListedEntry& entry, const std::string& trashFolder, 
     const ActResult reached = ReachListed(entry, still, at);
     if (reached != ActResult::Done)
         return reached;
-    return fs::MoveToTrash(at.folder, at.name, entry.path.Bytes(), trashFolder) ? ActResult::Done : ActResult::Failed;
+    return fs::MoveToTrash(at.folder, at.name, entry.path, trashFolder) ? ActResult::Done : ActResult::Failed;
 }
 
 } // namespace vantor

@@ -35,6 +35,6 @@ ActResult OpenListedFile(const ListedEntry& entry, ReachedEntry& at, fs::InputFi
 ActResult DeleteListed(const ListedEntry& entry, const StillListed& still = {});
 // Moves the listed entry into the Trash at `trashFolder` (freedesktop rules);
 // an entry inside that Trash already stays where it is.
-ActResult TrashListed(const ListedEntry& entry, const std::string& trashFolder, const StillListed& still = {});
+ActResult TrashListed(const ListedEntry& entry, const NativePath& trashFolder, const StillListed& still = {});
 
 } // namespace vantor

@@ -95,16 +95,17 @@ std::string ScanProgressText(int filesSeen, int filesListed, const std::string& 
 
 std::string ScanStoppedText() { return Gbk("退出清理"); }
 
-void ScanFolder(const std::string& nativeFolder, const ScanRules& rules, IScanSink& sink, ScanCounts& counts,
+void ScanFolder(const NativePath& rootPath, const ScanRules& rules, IScanSink& sink, ScanCounts& counts,
     const std::atomic<bool>& stop)
 {
-    std::string folder = nativeFolder;
+    std::string folder = rootPath.Bytes();
     if (folder.empty() || folder.back() != '/')
         folder.push_back('/');
     if (IsVirtualFolder(folder))
         return;
-    const fs::Folder root = !rules.followRootLink || rules.followRootLink(folder) ? fs::Folder::Open(folder)
-                                                                                  : fs::Folder::OpenNoLink(folder);
+    const fs::Folder root = !rules.followRootLink || rules.followRootLink(folder)
+        ? fs::Folder::Open(NativePath(folder))
+        : fs::Folder::OpenNoLink(NativePath(folder));
     if (!root.IsOpen())
         return;
     const EntryInfo rootStatus = root.Status();

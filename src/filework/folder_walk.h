@@ -85,7 +85,7 @@ std::string ScanStoppedText();
 // is and never entered; a folder on another file system than the root (a
 // mount) is not entered, nor are /proc, /sys, /dev and /run; a folder that
 // cannot be read holds nothing. `stop` is looked at before every entry.
-void ScanFolder(const std::string& nativeFolder, const ScanRules& rules, IScanSink& sink, ScanCounts& counts,
-    const std::atomic<bool>& stop);
+void ScanFolder(
+    const NativePath& root, const ScanRules& rules, IScanSink& sink, ScanCounts& counts, const std::atomic<bool>& stop);
 
 } // namespace vantor

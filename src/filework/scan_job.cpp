@@ -13,10 +13,10 @@ void ScanNewsSink::SetStatus(const std::string& text)
 }
 
 ScanCounts WalkRoots(
-    const std::vector<std::string>& nativeRoots, const ScanRules& rules, IScanSink& sink, const JobControl& job)
+    const std::vector<NativePath>& roots, const ScanRules& rules, IScanSink& sink, const JobControl& job)
 {
     ScanCounts counts;
-    for (const std::string& root : nativeRoots) {
+    for (const NativePath& root : roots) {
         if (job.Cancelled())
             break;
         ScanFolder(root, rules, sink, counts, job.CancelFlag());

@@ -31,6 +31,6 @@ private:
 // flag; its counts are the result.
 using ScanJob = BackgroundJob<ScanNews, ScanCounts>;
 ScanCounts WalkRoots(
-    const std::vector<std::string>& nativeRoots, const ScanRules& rules, IScanSink& sink, const JobControl& job);
+    const std::vector<NativePath>& roots, const ScanRules& rules, IScanSink& sink, const JobControl& job);
 
 } // namespace vantor

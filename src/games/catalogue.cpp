@@ -366,11 +366,11 @@ void countParts(std::array<ParsedPart, 2>& parsed, int parts, CNameCounter& coun
 } // namespace
 
 int CGameList::LoadFile(
-    const std::string& path, std::string_view key, Layout layout, CNameCounter& categories, CNameCounter* tags)
+    const NativePath& path, std::string_view key, Layout layout, CNameCounter& categories, CNameCounter* tags)
 {
     clearRecords();
     fs::InputFile file;
-    if (!file.Open(ToNativePath(path)))
+    if (!file.Open(path))
         return 0;
     // The file as it was when opened: the launcher replaces it by renaming.
     const auto size = static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0));
@@ -462,7 +462,7 @@ const GameRecord* CGameList::FindByPageUrl(std::string_view pageUrl) const
     return nullptr;
 }
 
-int CGameListSet::LoadExtraLists(const std::string& mainHtm, const InstallFolder& folder, std::string_view extraKey,
+int CGameListSet::LoadExtraLists(const NativePath& mainHtm, const InstallFolder& folder, std::string_view extraKey,
     CNameCounter& categories, CNameCounter& tags)
 {
     for (auto& list : m_lists)
@@ -477,7 +477,7 @@ int CGameListSet::LoadExtraLists(const std::string& mainHtm, const InstallFolder
     return 0;
 }
 
-int GameCatalogue::LoadMainCatalogue(const std::string& path, std::string_view key)
+int GameCatalogue::LoadMainCatalogue(const NativePath& path, std::string_view key)
 {
     return mainCatalogue.LoadFile(path, key, CGameList::Layout::MainCatalogue, categories, nullptr);
 }

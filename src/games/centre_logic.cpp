@@ -18,7 +18,7 @@ std::string numberLines(const SettingKey<int>& key, int value) { return KeyLines
 
 } // namespace
 
-GameDataFile GameDataFile::Load(const std::string& path)
+GameDataFile GameDataFile::Load(const NativePath& path)
 {
     using namespace game_data_file;
     CSectionFile f;

@@ -29,7 +29,7 @@ struct GameDataFile {
     // Whether the rectangle is known (a play window has been placed).
     bool placed = false;
 
-    static GameDataFile Load(const std::string& path);
+    static GameDataFile Load(const NativePath& path);
     // CR LF line ends: the six keys in their order once placed, else the two
     // keys of a freshly resolved game ([FLASH_URL], [FLASH_README]).
     std::string Serialize() const;

@@ -6,7 +6,7 @@
 
 namespace vantor {
 
-int CPersonalGameList::LoadGames(const std::string& path)
+int CPersonalGameList::LoadGames(const NativePath& path)
 {
     m_path = path;
     m_entries.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/native_path.h"
+
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ class CPersonalGameList {
 public:
     static constexpr int kStep = 3000;
 
-    int LoadGames(const std::string& path);
+    int LoadGames(const NativePath& path);
     // Adds the game unless an entry with this page URL exists; returns the entry.
     const PersonalGameEntry& AddGame(const std::string& pageUrl, const std::string& name, const std::string& category);
     // Blanks the first entry with this page URL: 0, or 1 when there is none.
@@ -36,13 +38,13 @@ public:
     std::vector<const PersonalGameEntry*> Listing() const;
     int Count() const { return static_cast<int>(m_entries.size()); }
     const PersonalGameEntry& Entry(int i) const { return m_entries[static_cast<std::size_t>(i)]; }
-    const std::string& Path() const { return m_path; }
+    const NativePath& Path() const { return m_path; }
 
     // The file's text for the current entries.
     std::string Serialize() const;
 
 private:
-    std::string m_path;
+    NativePath m_path;
     std::vector<PersonalGameEntry> m_entries;
 };
 

@@ -1,6 +1,7 @@
 #include "games/resolver.h"
 
 #include "common/file_io.h"
+#include "common/file_system.h"
 #include "common/md5.h"
 #include "common/program_folder.h"
 #include "core/charsets.h"
@@ -60,14 +61,14 @@ std::string readmeText(std::string block)
 
 std::string loadError() { return Gbk("加载出错,请稍候再试"); }
 
-std::string gameDataPath(const InstallFolder& folder, const std::string& pageUrl)
+NativePath gameDataPath(const InstallFolder& folder, const std::string& pageUrl)
 {
-    return folder.GameData() + HexName(pageUrl) + ".ini";
+    return folder.GameData() / (HexName(pageUrl) + ".ini");
 }
 
-std::string gameFilePath(const InstallFolder& folder, const std::string& flashUrl)
+NativePath gameFilePath(const InstallFolder& folder, const std::string& flashUrl)
 {
-    return folder.GameData() + HexName(flashUrl) + ".swf";
+    return folder.GameData() / (HexName(flashUrl) + ".swf");
 }
 
 std::string rewritePageUrl(const PortalSettings& portals, const std::string& pageUrl)
@@ -103,7 +104,7 @@ std::string extractFlashUrl(
     return {};
 }
 
-GameResolution failed(GameResolved what, std::string dataPath)
+GameResolution failed(GameResolved what, NativePath dataPath)
 {
     GameResolution r;
     r.what = what;
@@ -117,7 +118,7 @@ GameResolution failed(GameResolved what, std::string dataPath)
 GameResolution fetchGame(const PortalSettings& portals, const InstallFolder& folder, const std::string& pageUrl,
     JobContext<DownloadNews>& job)
 {
-    std::string dataFile = gameDataPath(folder, pageUrl);
+    NativePath dataFile = gameDataPath(folder, pageUrl);
     std::string readme = "NONE";
     std::string flashUrl;
     // The page and the game file come over one connection where they share a server.
@@ -141,8 +142,8 @@ GameResolution fetchGame(const PortalSettings& portals, const InstallFolder& fol
     }
     if (flashUrl.empty())
         return failed(GameResolved::NoGameFile, std::move(dataFile));
-    std::string gameFile = gameFilePath(folder, flashUrl);
-    std::remove(ToNativePath(gameFile).c_str());
+    NativePath gameFile = gameFilePath(folder, flashUrl);
+    fs::RemoveFile(gameFile);
     const TransferOutcome download = RunTransfer({.caption = Gbk("首次使用,加载游戏数据..."),
                                                      .mode = TransferMode::File,
                                                      .url = flashUrl,
@@ -153,7 +154,7 @@ GameResolution fetchGame(const PortalSettings& portals, const InstallFolder& fol
     // A stopped, failed, cut-short or error-status download resolves nothing
     // and leaves no file (a stop may come just after the file arrived).
     if (download.stopped || download.downloadResult != kDownloadOk || !FileExists(gameFile)) {
-        std::remove(ToNativePath(gameFile).c_str());
+        fs::RemoveFile(gameFile);
         if (download.stopped)
             return GameResolution::StoppedByUser();
         return failed(GameResolved::DownloadFailed, std::move(dataFile));
@@ -170,7 +171,7 @@ GameResolution fetchGame(const PortalSettings& portals, const InstallFolder& fol
 const char* const kProgramGameArgument = "orgZdwgNhedIhqeokRL";
 
 // What a program game comes to once its download is over, or stopped.
-ProgramGameOutcome programGameAfter(ProgramGameState state, std::string program)
+ProgramGameOutcome programGameAfter(ProgramGameState state, NativePath program)
 {
     ProgramGameOutcome outcome {state, std::move(program), {}};
     if (!FileExists(outcome.program))
@@ -205,13 +206,13 @@ GameResolver::GameResolver(PortalSettings portals, InstallFolder folder, IPlatfo
 {
 }
 
-std::string GameResolver::GameDataPath(const std::string& pageUrl) const { return gameDataPath(m_folder, pageUrl); }
+NativePath GameResolver::GameDataPath(const std::string& pageUrl) const { return gameDataPath(m_folder, pageUrl); }
 
-std::string GameResolver::GameFilePath(const std::string& flashUrl) const { return gameFilePath(m_folder, flashUrl); }
+NativePath GameResolver::GameFilePath(const std::string& flashUrl) const { return gameFilePath(m_folder, flashUrl); }
 
-std::string GameResolver::ProgramGamePath(const std::string& id) const
+NativePath GameResolver::ProgramGamePath(const std::string& id) const
 {
-    return m_folder.Data() + "game_" + id + "/" + id + ".exe";
+    return m_folder.DataFile("game_" + id + "/" + id + ".exe");
 }
 
 std::string GameResolver::RewritePageUrl(const std::string& pageUrl) const
@@ -228,10 +229,10 @@ std::string GameResolver::ExtractFlashUrl(
 ResolverTask<GameResolution> GameResolver::ResolveGame(const std::string&, const std::string& pageUrl) const
 {
     ResolverTask<GameResolution> task;
-    const std::string dataFile = GameDataPath(pageUrl);
+    const NativePath dataFile = GameDataPath(pageUrl);
     if (GameDataFile known = GameDataFile::Load(dataFile); !known.flashUrl.empty()) {
         // Resolved once, for good; a game file deleted since is an error to report.
-        std::string gameFile = GameFilePath(known.flashUrl);
+        NativePath gameFile = GameFilePath(known.flashUrl);
         if (!FileExists(gameFile)) {
             task.now = failed(GameResolved::FileGone, dataFile);
             return task;
@@ -249,16 +250,16 @@ ResolverTask<GameResolution> GameResolver::ResolveGame(const std::string&, const
 
 std::string GameResolver::ClearGameData(const std::string& pageUrl) const
 {
-    const std::string dataFile = GameDataPath(pageUrl);
+    const NativePath dataFile = GameDataPath(pageUrl);
     const std::string flashUrl = GameDataFile::Load(dataFile).flashUrl;
     std::string notice;
     if (!flashUrl.empty()) {
-        std::remove(ToNativePath(GameFilePath(flashUrl)).c_str());
+        fs::RemoveFile(GameFilePath(flashUrl));
         notice = Gbk("清除游戏下载数据成功");
     } else {
         notice = Gbk("游戏数据不存在");
     }
-    std::remove(ToNativePath(dataFile).c_str());
+    fs::RemoveFile(dataFile);
     return notice;
 }
 
@@ -266,7 +267,7 @@ ResolverTask<ProgramGameOutcome> GameResolver::PrepareProgramGame(
     const std::string& title, const std::string& id, const std::string& archiveUrl, const std::string& md5) const
 {
     ResolverTask<ProgramGameOutcome> task;
-    std::string exe = ProgramGamePath(id);
+    NativePath exe = ProgramGamePath(id);
     std::string digest;
     FileDigest(exe, digest);
     if (md5 == digest) {

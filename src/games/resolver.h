@@ -42,8 +42,8 @@ struct GameResolution {
     // Known, Downloaded: the game's record (a downloaded game's is unplaced:
     // its play window writes the data file once, with the placement).
     GameDataFile game {};
-    std::string dataPath {}; // the game's data file
-    std::string gameFile {}; // Known, Downloaded: the game's file
+    NativePath dataPath {}; // the game's data file
+    NativePath gameFile {}; // Known, Downloaded: the game's file
     std::string message {}; // GBK; empty when the game can be played
 
     bool Playable() const { return message.empty(); }
@@ -61,7 +61,7 @@ enum class ProgramGameState {
 
 struct ProgramGameOutcome {
     ProgramGameState state = ProgramGameState::Stopped;
-    std::string program {}; // the program's path
+    NativePath program {}; // the program's path
     std::string message {}; // GBK: why no program is there to start; empty when one is
 
     bool Startable() const { return message.empty(); }
@@ -104,9 +104,9 @@ public:
     // Starts a prepared program game that is there; false when none is.
     bool StartProgramGame(const ProgramGameOutcome& prepared);
 
-    std::string GameDataPath(const std::string& pageUrl) const;
-    std::string GameFilePath(const std::string& flashUrl) const;
-    std::string ProgramGamePath(const std::string& id) const;
+    NativePath GameDataPath(const std::string& pageUrl) const;
+    NativePath GameFilePath(const std::string& flashUrl) const;
+    NativePath ProgramGamePath(const std::string& id) const;
 
 private:
     PortalSettings m_portals;

@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
 
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(vantor::FromNativePath(argv[i]));
+        args.push_back(vantor::NativePath(argv[i]).ToSettingText()); // the program's text
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
     if (!mainApp.Start(args, screen))
         return 0;

@@ -12,7 +12,7 @@ namespace vantor {
 CPlanEditPanel* OpenPlanEditor(CMainFrame& frame, const std::string& entryText, const InstallFolder& folder,
     const CCategoryTable& categories, IPrompter& prompter)
 {
-    const std::string path = PlanEntry {{}, entryText}.Path();
+    const NativePath path = PlanEntry {{}, entryText}.Path();
     CMainFrame* owner = &frame;
     return frame.OpenPanelPage<CPlanEditPanel>(
         [&](CWebPage& page) {

@@ -40,8 +40,8 @@ StartupSequence::Outcome StartupSequence::Run(
 
 bool RefreshLauncher(const InstallFolder& folder, const std::string& launcherName)
 {
-    const std::string delivered = folder.Data() + launcherName;
-    const std::string installed = folder.File(launcherName);
+    const NativePath delivered = folder.Data() / launcherName;
+    const NativePath installed = folder.Root() / launcherName;
     if (!FileExists(delivered))
         return false;
     std::string newDigest;

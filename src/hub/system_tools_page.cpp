@@ -26,7 +26,8 @@ void OpenSystemToolsPage(CMainFrame& frame, const InstallFolder& folder, IPlatfo
             const JunkRoots roots = JunkRoots::FromEnvironment();
             std::cerr << roots.RefusedText("vantorhub");
             const CJunkRules rules(roots, fs::CurrentUser(), std::time(nullptr));
-            CCleanStartDlg dialog(rules, owner->Config().CleanerPageAddress(), platform, prompter, "/", owner);
+            CCleanStartDlg dialog(
+                rules, owner->Config().CleanerPageAddress(), platform, prompter, NativePath("/"), owner);
             dialog.exec();
         };
         actions.openBatchSetup = [owner, folder, &platform, &prompter] {
@@ -44,7 +45,7 @@ void OpenSystemToolsPage(CMainFrame& frame, const InstallFolder& folder, IPlatfo
         actions.showAbout = [owner] { owner->ShowAboutDialog(); };
         actions.runCompanion = [&companions](const Companion& c) { companions.RunCompanion(c); };
         page.SetFixedTitle(Gbk("系统工具"));
-        return std::make_unique<CCleanerPanel>(folder.Root(), owner->Config().InstallationSettings().website,
+        return std::make_unique<CCleanerPanel>(folder, owner->Config().InstallationSettings().website,
             LoadRecommendList(folder.MainHtm()), platform, prompter, std::move(actions), &page);
     });
 }

@@ -6,7 +6,7 @@
 
 namespace vantor {
 
-DigestsAhead::DigestsAhead(std::vector<std::string> paths, unsigned workers)
+DigestsAhead::DigestsAhead(std::vector<NativePath> paths, unsigned workers)
     : m_paths(std::move(paths)), m_digests(m_paths.size()), m_ready(m_paths.size(), 0)
 {
     if (workers == 0)

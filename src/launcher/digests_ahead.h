@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/native_path.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -17,7 +19,7 @@ namespace vantor {
 class DigestsAhead {
 public:
     // `workers` 0: one fewer than the cores.
-    explicit DigestsAhead(std::vector<std::string> paths, unsigned workers = 0);
+    explicit DigestsAhead(std::vector<NativePath> paths, unsigned workers = 0);
     // Stops the workers after the files they are reading.
     ~DigestsAhead();
     DigestsAhead(const DigestsAhead&) = delete;
@@ -32,7 +34,7 @@ private:
     // Claims and digests the next file nobody has; false when none is left.
     bool digestNext();
 
-    std::vector<std::string> m_paths;
+    std::vector<NativePath> m_paths;
     std::vector<std::string> m_digests;
     std::vector<char> m_ready; // guarded by m_mutex
     std::atomic<std::size_t> m_next {0};

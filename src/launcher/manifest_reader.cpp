@@ -15,7 +15,7 @@ inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c 
 
 } // namespace
 
-int CManifestReader::Open(const std::string& path)
+int CManifestReader::Open(const NativePath& path)
 {
     m_buffer.clear();
     m_cursor = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/native_path.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,7 +20,7 @@ public:
     CManifestReader& operator=(const CManifestReader&) = delete;
 
     // 0 on success, 1 when the file cannot be opened, 3 when reading fails.
-    int Open(const std::string& path);
+    int Open(const NativePath& path);
     void SetText(std::string text);
     // The next line up to CR, LF or the end (the following run of breaks is
     // skipped): 0, or 1 at the end.

@@ -33,7 +33,7 @@ constexpr const char* kTempFile = "data_tmp.dat";
 // Where earlier versions unpacked archives.
 constexpr const char* kUnpackFolder = "update_tmp/";
 
-void removeFile(const std::string& path) { fs::RemoveFile(ToNativePath(path)); }
+void removeFile(const NativePath& path) { fs::RemoveFile(path); }
 
 // A limit as the reports name it: its key in the settings file and its value.
 std::string limitText(const SettingKey<std::int64_t>& key, std::int64_t value, const char* unit)
@@ -56,12 +56,12 @@ std::string stallText(const TransferLimits& limits)
 // them: the atomic writer's temporary files for exactly those names
 // (".NAME.tmp-XXXXXX"). Each folder is listed once, reached from the root
 // one name at a time, never through a link.
-void removeWriteLeftovers(const std::string& root, const std::vector<std::string>& paths)
+void removeWriteLeftovers(const NativePath& root, const std::vector<NativePath>& paths)
 {
-    const std::string nativeRoot = ToNativePath(root);
+    const std::string& nativeRoot = root.Bytes();
     std::map<std::string, std::unordered_set<std::string>> byFolder; // relative folder -> names
-    for (const std::string& path : paths) {
-        const std::string native = ToNativePath(path);
+    for (const NativePath& path : paths) {
+        const std::string& native = path.Bytes();
         if (!native.starts_with(nativeRoot))
             continue;
         const std::size_t slash = native.rfind('/');
@@ -70,7 +70,7 @@ void removeWriteLeftovers(const std::string& root, const std::vector<std::string
     for (const auto& [relative, names] : byFolder) {
         fs::Folder dir;
         std::string last;
-        if (!fs::ReachEntry(nativeRoot, relative + ".", dir, last))
+        if (!fs::ReachEntry(root, relative + ".", dir, last))
             continue;
         fs::FolderReader reader(dir);
         std::string name;
@@ -87,7 +87,7 @@ void removeWriteLeftovers(const std::string& root, const std::vector<std::string
 // thread, and readied there once whole.
 struct Pending {
     std::unique_ptr<VerifiedFileWriter> file;
-    std::string target;
+    NativePath target;
     bool ready = false; // set on the write-behind thread, read after its Wait
 };
 
@@ -106,14 +106,15 @@ std::unique_ptr<Pending> fetchEntry(CWebDownloader& client, const ManifestEntry&
     IUpdateView& view, const TransferLimits& limits, bool signedRelease, std::unordered_set<std::string>& madeFolders,
     WriteBehind& behind)
 {
-    const std::string target = folder.File(entry.path);
-    const std::string native = ToNativePath(target);
+    const NativePath target = folder.File(entry.path);
+    const std::string& native = target.Bytes();
     // The folders on the way are the installation's own: made one name at a
     // time, and a link among them (which would carry the file out of the
     // installation) fails the entry.
-    const std::string root = ToNativePath(folder.Root());
+    const std::string& root = folder.Root().Bytes();
     if (const std::string parent = native.substr(0, native.rfind('/') + 1); madeFolders.count(parent) == 0) {
-        if (!parent.starts_with(root) || !fs::MakeFoldersBelow(root, std::string_view(parent).substr(root.size())))
+        if (!parent.starts_with(root)
+            || !fs::MakeFoldersBelow(folder.Root(), std::string_view(parent).substr(root.size())))
             return nullptr;
         madeFolders.insert(parent);
     }
@@ -133,12 +134,12 @@ std::unique_ptr<Pending> fetchEntry(CWebDownloader& client, const ManifestEntry&
     const unsigned mode = ReplacementMode(target, 0644);
     auto pending = std::make_unique<Pending>();
     pending->target = target;
-    pending->file = std::make_unique<VerifiedFileWriter>(native, mode, check);
+    pending->file = std::make_unique<VerifiedFileWriter>(target, mode, check);
     if (!pending->file->IsOpen())
         return nullptr;
     bool whole = false;
     if (entry.IsArchive()) {
-        const std::string archive = folder.Data() + kTempFile;
+        const NativePath archive = folder.Data() / kTempFile;
         whole = client.DownloadToPath(entry.url, archive, &view, CWebDownloader::Durability::Scratch) == kDownloadOk
             && !client.IsCancelled() && ExtractFirstEntryToSink(archive, *pending->file, check.maxBytes) == 0;
         removeFile(archive);
@@ -168,10 +169,10 @@ class ReadyFiles {
 public:
     void Add(std::unique_ptr<Pending> file)
     {
-        m_targets.insert(file->target);
+        m_targets.insert(file->target.Bytes());
         m_files.push_back(std::move(file));
     }
-    bool Holds(const std::string& target) const { return m_targets.contains(target); }
+    bool Holds(const NativePath& target) const { return m_targets.contains(target.Bytes()); }
     // Waits for the files' writes, then puts those that are ready in place,
     // counted in `report`; `replaced` gets their targets.
     void Install(WriteBehind& behind, UpdateReport& report, std::unordered_set<std::string>& replaced)
@@ -181,20 +182,20 @@ public:
         for (const auto& file : m_files) {
             if (!file->ready)
                 continue;
-            const std::string native = ToNativePath(file->target); // separators are '/' here
+            const std::string& native = file->target.Bytes();
             names.insert(native.substr(0, native.rfind('/') + 1));
         }
         std::vector<fs::Folder> folders;
         std::set<std::uint64_t> synced;
         for (const std::string& name : names) {
-            folders.push_back(fs::Folder::Open(name));
+            folders.push_back(fs::Folder::Open(NativePath(name)));
             if (synced.insert(folders.back().Status().device).second)
                 folders.back().SyncFileSystem();
         }
         for (auto& file : m_files) {
             if (file->ready && file->file->CommitPrepared()) {
                 ++report.installed;
-                replaced.insert(file->target);
+                replaced.insert(file->target.Bytes());
             } else {
                 ++report.failed;
             }
@@ -224,9 +225,9 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     CreateFolderPath(folder.Data());
     // What an earlier run that was killed left behind: only the run's own
     // names (update_tmp/ is an earlier version's unpack folder).
-    fs::RemoveTree(ToNativePath(folder.Data() + kUnpackFolder));
-    removeWriteLeftovers(folder.Root(), {folder.MainHtm(), folder.Data() + kTempFile, folder.TrustRecord()});
-    removeFile(folder.Data() + kTempFile);
+    fs::RemoveTree(folder.Data() / kUnpackFolder);
+    removeWriteLeftovers(folder.Root(), {folder.MainHtm(), folder.Data() / kTempFile, folder.TrustRecord()});
+    removeFile(folder.Data() / kTempFile);
 
     // One client for the whole run: the manifest and every file come over
     // one connection while the server keeps it open.
@@ -265,14 +266,14 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // A release the installation does not trust is treated as no reply at all.
     const bool checked = trust != nullptr && trust->Enabled();
     std::optional<ReleaseTrust::Release> release;
-    const std::string manifestPath = folder.MainHtm();
+    const NativePath manifestPath = folder.MainHtm();
     // None yet on a fresh installation: the release is then new. One that is
     // there but cannot be read is no floor to lose: nothing is accepted
     // until it can be.
     std::string installed;
     const bool installedRead = ReadFileBytes(manifestPath, installed);
     if (whole && checked) {
-        if (!installedRead && fs::KindOfLink(ToNativePath(manifestPath)) != fs::EntryKind::Missing) {
+        if (!installedRead && fs::KindOfLink(manifestPath) != fs::EntryKind::Missing) {
             report.refusal = "the installed data/main.htm cannot be read, so the release it runs is not known";
             return report;
         }
@@ -298,7 +299,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
             return report;
         }
     } else {
-        fs::AtomicFileWriter manifest(ToNativePath(manifestPath), ReplacementMode(manifestPath));
+        fs::AtomicFileWriter manifest(manifestPath, ReplacementMode(manifestPath));
         if (!manifest.IsOpen() || !manifest.Write(reply.data(), reply.size())) {
             report.refusal = "data/main.htm cannot be written";
             return report;
@@ -325,7 +326,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // The installed files are digested on every core, ahead of the loop that
     // downloads in list order. A file the loop has already replaced (a path
     // listed twice) is digested again when its later entry comes.
-    std::vector<std::string> targets;
+    std::vector<NativePath> targets;
     targets.reserve(entries.size());
     for (const ManifestEntry& entry : entries)
         targets.push_back(folder.File(entry.path));
@@ -339,7 +340,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // when every file turns out current (each folder is listed once); also
     // beside the files of the release installed before, which a run killed
     // while installing it was writing, and which this one may list no more.
-    std::vector<std::string> written = targets;
+    std::vector<NativePath> written = targets;
     if (installedRead && installed != reply)
         for (const ManifestEntry& entry : ReadManifestFiles(std::move(installed)).entries)
             written.push_back(folder.File(entry.path));
@@ -351,7 +352,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
         // in place first, and the path digested again.
         if (ready.Holds(targets[i]))
             ready.Install(behind, report, replaced);
-        if (replaced.contains(targets[i])) {
+        if (replaced.contains(targets[i].Bytes())) {
             current.clear();
             FileDigest(targets[i], current);
         }
@@ -387,7 +388,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
 
 bool StartMainProgram(const InstallFolder& folder, const std::string& website, IPlatform& platform, IPrompter& prompter)
 {
-    const std::string exe = folder.File(ExecutableName("vantorhub"));
+    const NativePath exe = folder.Root() / ExecutableName("vantorhub");
     if (FileExists(exe) && platform.StartProgram(exe, {"run"}, folder.Root()))
         return true;
     prompter.ShowMessage(Gbk("执行文件未找到,请从官网下载最新版本软件,谢谢 ") + "\r\n" + Gbk("官网 ") + website);
@@ -402,9 +403,9 @@ UpdateReport UpdateWorker(const InstallFolder& folder, IUpdateView& view, IPlatf
     view.SetStatus(Gbk("启动Vantor....正在检查文件,请等待...."));
     if (!settings.minReleaseSerialWarning.empty())
         std::fprintf(stderr, "vantorgo: %s\n", settings.minReleaseSerialWarning.c_str());
-    const std::string root = fs::CanonicalFolder(ToNativePath(folder.Root()));
+    const NativePath root = fs::CanonicalFolder(folder.Root());
     ReleaseTrust trust(settings.updatePublicKey, &platform.Registry(), root,
-        static_cast<unsigned long long>(settings.minReleaseSerial), root + InstallFolder::kTrustRecord);
+        static_cast<unsigned long long>(settings.minReleaseSerial), root / InstallFolder::kTrustRecord);
     const UpdateReport report = RunUpdate(folder, settings.updateServer, view, settings.limits, &trust);
     if (!report.refusal.empty())
         std::fprintf(stderr, "vantorgo: nothing was updated: %s\n", report.refusal.c_str());

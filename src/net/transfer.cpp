@@ -11,10 +11,10 @@
 
 namespace vantor {
 
-std::string NextArchiveName(const std::string& folder)
+NativePath NextArchiveName(const NativePath& folder)
 {
     static std::atomic<int> counter {0};
-    return folder + "test_" + std::to_string(counter.fetch_add(1)) + ".zip";
+    return folder / ("test_" + std::to_string(counter.fetch_add(1)) + ".zip");
 }
 
 void BusyLineStep(int& counter, std::string& dots)
@@ -44,7 +44,7 @@ struct Transfer {
         const TransferRequest& r = request;
         // The archive stays in the work folder after use; the next run's counter
         // starts again at 0 and writes over it.
-        const std::string name = NextArchiveName(r.workFolder);
+        const NativePath name = NextArchiveName(r.workFolder);
         outcome.downloadResult = client.DownloadToPath(r.url, name, &progress, CWebDownloader::Durability::Scratch);
         if (outcome.downloadResult != kDownloadOk || stopped())
             return;
@@ -55,7 +55,7 @@ struct Transfer {
             return;
         const FileCheck check {r.expectedDigest, false, r.expectedSha256, r.expectedLength,
             r.expectedLength >= 0 ? r.expectedLength : r.limits.maxFileBytes};
-        VerifiedFileWriter file(ToNativePath(r.destination), ReplacementMode(r.destination), check);
+        VerifiedFileWriter file(r.destination, ReplacementMode(r.destination), check);
         if (file.IsOpen() && ExtractFirstEntryToSink(name, file, check.maxBytes) == 0)
             outcome.installed = file.Finish() == VerifiedFileWriter::Result::Installed;
         else

@@ -25,8 +25,8 @@ struct TransferRequest {
     TransferMode mode = TransferMode::Text;
     std::string url {};
     std::string expectedDigest {}; // Archive
-    std::string destination {}; // Archive and File
-    std::string workFolder {}; // Archive: where its temporary files go (the installation's data/)
+    NativePath destination {}; // Archive and File
+    NativePath workFolder {}; // Archive: where its temporary files go (the installation's data/)
     TransferLimits limits {};
     // Archive: what a signed entry must be beside its digest (empty, -1: not
     // checked); with a length, unpacking stops past it, else past the size
@@ -54,7 +54,7 @@ struct TransferOutcome {
 
 // The next temporary archive name in `folder`: "test_0.zip", "test_1.zip", ...
 // counted from the program's start.
-std::string NextArchiveName(const std::string& folder);
+NativePath NextArchiveName(const NativePath& folder);
 
 // One step of the busy line's animation: one to six dots, one more per step.
 void BusyLineStep(int& counter, std::string& dots);

@@ -9,7 +9,7 @@ PlanDocument::PlanDocument(const std::string& entryText, const CCategoryTable& c
     CFieldArray fields;
     fields.SplitKeepEmpty(entryText, '\n');
     m_name = fields.Count() > 0 ? fields[0] : std::string();
-    m_path = fields.Count() > 1 ? fields[1] : std::string();
+    m_path = NativePath(fields.Count() > 1 ? fields[1] : std::string());
     m_items = LoadPlanItems(m_path, m_categories);
 }
 

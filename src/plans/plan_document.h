@@ -27,7 +27,7 @@ public:
     PlanDocument(const std::string& entryText, CCategoryTable&& categories) = delete;
 
     const std::string& Name() const { return m_name; }
-    const std::string& Path() const { return m_path; }
+    const NativePath& Path() const { return m_path; }
     bool Dirty() const { return m_dirty; }
     // The name, with "(*)" while it has changes not saved.
     std::string Caption() const { return m_dirty ? m_name + "(*)" : m_name; }
@@ -63,7 +63,7 @@ private:
 
     const CCategoryTable& m_categories;
     std::string m_name;
-    std::string m_path;
+    NativePath m_path;
     std::vector<PlanItem> m_items;
     bool m_dirty = false;
 };

@@ -54,7 +54,7 @@ std::string planHead(const std::string& name)
 
 } // namespace
 
-void CCategoryTable::Load(const std::string& path)
+void CCategoryTable::Load(const NativePath& path)
 {
     m_rows.clear();
     CSectionFile file;
@@ -92,13 +92,13 @@ std::string CCategoryTable::LookupCategory(std::string_view name, std::string_vi
     return {};
 }
 
-std::string PlanEntry::Path() const
+NativePath PlanEntry::Path() const
 {
     CFieldArray f;
-    return f.SplitKeepEmpty(text, '\n') > 1 ? f[1] : std::string();
+    return NativePath(f.SplitKeepEmpty(text, '\n') > 1 ? f[1] : std::string());
 }
 
-std::string PlanFolder(const InstallFolder& folder) { return folder.PlanFolder(); }
+NativePath PlanFolder(const InstallFolder& folder) { return folder.PlanFolder(); }
 
 std::string PlanFileName(const std::tm& t, int sequence)
 {
@@ -108,7 +108,7 @@ std::string PlanFileName(const std::tm& t, int sequence)
     return name;
 }
 
-std::string CreatePlanFile(const InstallFolder& folder, const std::string& name, const CCategoryTable& categories,
+NativePath CreatePlanFile(const InstallFolder& folder, const std::string& name, const CCategoryTable& categories,
     int& sequence, std::time_t now)
 {
     CreateFolderPath(PlanFolder(folder));
@@ -123,39 +123,39 @@ std::string CreatePlanFile(const InstallFolder& folder, const std::string& name,
         bytes += item.kind + "\r\n";
     bytes += MarkerLine(plan_file::ItemsEnd);
     for (int tries = 0; tries < 1000000; ++tries) {
-        const std::string path = PlanFolder(folder) + PlanFileName(local, sequence++);
-        if (fs::KindOfLink(ToNativePath(path)) != fs::EntryKind::Missing)
+        const NativePath path = PlanFolder(folder) / PlanFileName(local, sequence++);
+        if (fs::KindOfLink(path) != fs::EntryKind::Missing)
             continue; // never over an existing plan
-        return WriteFileAtomic(path, bytes) ? path : std::string();
+        return WriteFileAtomic(path, bytes) ? path : NativePath();
     }
     return {};
 }
 
 std::vector<PlanEntry> ListPlans(const InstallFolder& folder)
 {
-    const std::string plans = PlanFolder(folder);
-    std::vector<std::string> names = fs::ListFolder(ToNativePath(plans));
+    const NativePath plans = PlanFolder(folder);
+    std::vector<std::string> names = fs::ListFolder(plans);
     std::erase_if(names, [](const std::string& n) { return !n.starts_with("task_") || !n.ends_with(".ini"); });
     std::sort(names.begin(), names.end());
     std::vector<PlanEntry> entries;
     for (const std::string& n : names) {
-        const std::string path = plans + FromNativePath(n);
+        const NativePath path = plans / n;
         CSectionFile file;
         file.Load(path);
         std::string name = file.Get(plan_file::Name);
-        entries.push_back({name, name + "\n" + path + "\n"});
+        entries.push_back({name, name + "\n" + path.Bytes() + "\n"});
     }
     return entries;
 }
 
 void DeletePlanFile(const std::string& entryText)
 {
-    const std::string path = PlanEntry {{}, entryText}.Path();
+    const NativePath path = PlanEntry {{}, entryText}.Path();
     if (!path.empty())
-        fs::RemoveFile(ToNativePath(path));
+        fs::RemoveFile(path);
 }
 
-std::vector<PlanItem> LoadPlanItems(const std::string& path, const CCategoryTable& categories)
+std::vector<PlanItem> LoadPlanItems(const NativePath& path, const CCategoryTable& categories)
 {
     std::vector<PlanItem> items;
     CSectionFile file;
@@ -194,7 +194,7 @@ std::string PlanFileBytes(const std::string& name, const std::vector<PlanItem>& 
     return bytes + MarkerLine(plan_file::ItemsEnd);
 }
 
-bool SavePlan(const std::string& path, const std::string& name, const std::vector<PlanItem>& items)
+bool SavePlan(const NativePath& path, const std::string& name, const std::vector<PlanItem>& items)
 {
     CreateFolderPath(path);
     return WriteFileAtomic(path, PlanFileBytes(name, items));
@@ -279,11 +279,11 @@ std::string ReportHtml(const std::string& name, const std::vector<PlanItem>& ite
     return out;
 }
 
-std::string WriteReport(const InstallFolder& folder, const std::string& name, const std::vector<PlanItem>& items)
+NativePath WriteReport(const InstallFolder& folder, const std::string& name, const std::vector<PlanItem>& items)
 {
-    const std::string path = folder.PlanReport();
+    const NativePath path = folder.PlanReport();
     CreateFolderPath(path);
-    return WriteFileAtomic(path, ReportHtml(name, items)) ? path : std::string();
+    return WriteFileAtomic(path, ReportHtml(name, items)) ? path : NativePath();
 }
 
 } // namespace vantor

@@ -36,7 +36,7 @@ public:
     };
 
     // Replaces the rows with those of a file; a missing file leaves none.
-    void Load(const std::string& path);
+    void Load(const NativePath& path);
     void SetRows(std::vector<Row> rows) { m_rows = std::move(rows); }
     const std::vector<Row>& Rows() const { return m_rows; }
     std::vector<std::string> Names() const;
@@ -58,30 +58,30 @@ struct PlanItem {
 };
 
 // A plan as the plan list shows it: its name, and the text "name\nPATH\n"
-// whose path identifies it.
+// whose path (the file system's bytes) identifies it.
 struct PlanEntry {
     std::string name;
     std::string text;
-    std::string Path() const;
+    NativePath Path() const;
 };
 
 // The plans' folder of an installation: data/task/.
-std::string PlanFolder(const InstallFolder& folder);
+NativePath PlanFolder(const InstallFolder& folder);
 // "task_YYYYMMDDhhmmss" + six-digit sequence + ".ini".
 std::string PlanFileName(const std::tm& local, int sequence);
 
 // Creates a plan file holding the name and one item per category. The
 // sequence number (going up with each call) keeps names distinct; an
 // existing file is never overwritten. The new file's path, or empty.
-std::string CreatePlanFile(const InstallFolder& folder, const std::string& name, const CCategoryTable& categories,
+NativePath CreatePlanFile(const InstallFolder& folder, const std::string& name, const CCategoryTable& categories,
     int& sequence, std::time_t now = std::time(nullptr));
 // The plans in data/task/, by file name (the order they were created).
 std::vector<PlanEntry> ListPlans(const InstallFolder& folder);
 void DeletePlanFile(const std::string& entryText);
-std::vector<PlanItem> LoadPlanItems(const std::string& path, const CCategoryTable& categories);
+std::vector<PlanItem> LoadPlanItems(const NativePath& path, const CCategoryTable& categories);
 // The bytes of a plan file, and the file written atomically.
 std::string PlanFileBytes(const std::string& name, const std::vector<PlanItem>& items);
-[[nodiscard]] bool SavePlan(const std::string& path, const std::string& name, const std::vector<PlanItem>& items);
+[[nodiscard]] bool SavePlan(const NativePath& path, const std::string& name, const std::vector<PlanItem>& items);
 
 // Numbers are read as the C library reads them in the "C" locale (leading
 // blanks skipped, the longest valid prefix, 0 for none) and written with two
@@ -97,6 +97,6 @@ std::string NormaliseQuantity(std::string_view text);
 // put in one pass; texts are HTML-escaped.
 std::string ReportHtml(const std::string& name, const std::vector<PlanItem>& items);
 // data/report.html written atomically; its path, or empty.
-std::string WriteReport(const InstallFolder& folder, const std::string& name, const std::vector<PlanItem>& items);
+NativePath WriteReport(const InstallFolder& folder, const std::string& name, const std::vector<PlanItem>& items);
 
 } // namespace vantor

@@ -11,11 +11,11 @@ namespace vantor {
 std::unique_ptr<IPlatform> CreateSystemPlatform();
 
 // Where the system platform keeps its registry store (native path).
-std::string SystemRegistryPath();
+NativePath SystemRegistryPath();
 
 // How a file is started: a native program, a Windows program (through a
 // compatibility layer when one is installed) or a document for its handler.
 enum class ProgramKind { Native, Windows, Document };
-ProgramKind ClassifyProgramFile(const std::string& nativePath);
+ProgramKind ClassifyProgramFile(const NativePath& path);
 
 } // namespace vantor

@@ -53,7 +53,7 @@ std::vector<std::string> MainConfig::ListedPageLines() const { return lines(main
 
 std::string MainConfig::DefaultPageAddress() const
 {
-    return ReplaceAll(text(main_htm::DefaultPageAddress), "LOCAL_EXE_PATH", m_folder.Root());
+    return ReplaceAll(text(main_htm::DefaultPageAddress), "LOCAL_EXE_PATH", m_folder.Root().DisplayGbk());
 }
 
 int MainConfig::PlanEditorBrowserWidth() const { return width(main_htm::PlanEditorBrowserWidth); }

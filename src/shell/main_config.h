@@ -63,7 +63,7 @@ private:
 
     Settings m_settings;
     InstallFolder m_folder;
-    std::string m_path;
+    NativePath m_path;
 };
 
 } // namespace vantor

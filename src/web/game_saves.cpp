@@ -77,13 +77,13 @@ bool IsPlainGameFileName(std::string_view name)
     return true;
 }
 
-GameSaves::GameSaves(std::string nativeFolder) : m_folder(std::move(nativeFolder))
+GameSaves::GameSaves(NativePath folder) : m_folder(std::move(folder))
 {
-    if (!m_folder.empty() && m_folder.back() != '/')
-        m_folder.push_back('/');
+    if (!m_folder.empty() && m_folder.Bytes().back() != '/')
+        m_folder = NativePath(m_folder.Bytes() + '/');
 }
 
-std::string GameSaves::DefaultFolder() { return XdgFolders::FromEnvironment().dataHome + "vantor/saves/"; }
+NativePath GameSaves::DefaultFolder() { return XdgFolders::FromEnvironment().dataHome / "vantor/saves/"; }
 
 std::string GameSaves::Load(std::string_view gameFile) const
 {
@@ -109,21 +109,22 @@ constexpr char kPortFile[] = "player-port";
 
 // The saves' folder, made when missing: its parents as the user named them,
 // the folder itself private and never a link.
-fs::Folder openOrMake(const std::string& folderPath)
+fs::Folder openOrMake(const NativePath& folder)
 {
+    const std::string& folderPath = folder.Bytes();
     if (folderPath.size() < 2 || folderPath.front() != '/')
         return {};
     const std::filesystem::path path(folderPath.substr(0, folderPath.size() - 1));
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    const fs::Folder parent = fs::Folder::Open(path.parent_path().string());
+    const fs::Folder parent = fs::Folder::Open(NativePath(path.parent_path().string()));
     if (!parent.IsOpen())
         return {};
     const std::string name = path.filename().string();
     if (parent.StatusOf(name).kind == fs::EntryKind::Missing)
         (void)parent.MakeFolder(name, 0700); // made by another run meanwhile: opened below
-    fs::Folder folder = parent.OpenChild(name);
-    return isPrivate(folder) ? std::move(folder) : fs::Folder();
+    fs::Folder made = parent.OpenChild(name);
+    return isPrivate(made) ? std::move(made) : fs::Folder();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/native_path.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,12 +16,12 @@ namespace vantor {
 class GameSaves {
 public:
     // `nativeFolder` ends with '/'; it is made (private) at the first store.
-    explicit GameSaves(std::string nativeFolder);
+    explicit GameSaves(NativePath folder);
 
     // $XDG_DATA_HOME/vantor/saves/.
-    static std::string DefaultFolder();
+    static NativePath DefaultFolder();
 
-    const std::string& Folder() const { return m_folder; }
+    const NativePath& Folder() const { return m_folder; }
 
     // A game's saves as a compact JSON object text: "{}" when it has none.
     // Empty when a save file is there but cannot be read: the game then
@@ -42,7 +44,7 @@ public:
     static constexpr std::size_t kMaxBytes = 8u << 20;
 
 private:
-    std::string m_folder;
+    NativePath m_folder;
 };
 
 // Whether a name is one the program gives game files: letters, digits, '.',

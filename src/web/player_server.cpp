@@ -116,7 +116,7 @@ int boundPort(int socket)
     return ntohs(address.sin6_port);
 }
 
-bool readable(const std::string& path)
+bool readable(const NativePath& path)
 {
     fs::InputFile file;
     return file.Open(path) && file.Size() > 0;
@@ -215,7 +215,7 @@ function endGame() {
 
 } // namespace
 
-std::string DefaultPlayerFolder() { return ToNativePath(GetProgramFolder()) + "player/ruffle/"; }
+NativePath DefaultPlayerFolder() { return GetProgramFolder() / "player/ruffle/"; }
 
 PlayerServer::PlayerServer() = default;
 
@@ -304,12 +304,12 @@ std::vector<std::string> namedParts(const std::string& loader)
 
 } // namespace
 
-bool PlayerServer::PlayerIsComplete(const std::string& playerFolder)
+bool PlayerServer::PlayerIsComplete(const NativePath& playerFolder)
 {
     std::string loader;
     {
         fs::InputFile file;
-        if (!file.Open(playerFolder + "ruffle.js") || file.Size() <= 0 || file.Size() > 16 * 1024 * 1024
+        if (!file.Open(playerFolder / "ruffle.js") || file.Size() <= 0 || file.Size() > 16 * 1024 * 1024
             || !file.ReadAll(loader))
             return false;
     }
@@ -317,7 +317,7 @@ bool PlayerServer::PlayerIsComplete(const std::string& playerFolder)
     const std::vector<std::string> parts = namedParts(loader);
     if (!parts.empty())
         return std::all_of(
-            parts.begin(), parts.end(), [&](const std::string& part) { return readable(playerFolder + part); });
+            parts.begin(), parts.end(), [&](const std::string& part) { return readable(playerFolder / part); });
     // A loader of another build: at least one core and one module.
     bool core = false;
     bool wasm = false;
@@ -325,7 +325,7 @@ bool PlayerServer::PlayerIsComplete(const std::string& playerFolder)
         const bool isCore
             = name.rfind("core.ruffle.", 0) == 0 && name.size() > 3 && name.compare(name.size() - 3, 3, ".js") == 0;
         const bool isWasm = name.size() > 5 && name.compare(name.size() - 5, 5, ".wasm") == 0;
-        if ((isCore || isWasm) && !readable(playerFolder + name))
+        if ((isCore || isWasm) && !readable(playerFolder / name))
             return false;
         core = core || isCore;
         wasm = wasm || isWasm;
@@ -334,7 +334,7 @@ bool PlayerServer::PlayerIsComplete(const std::string& playerFolder)
 }
 
 bool PlayerServer::Start(
-    const std::string& playerFolder, const std::string& gameFolder, const GameSaves& saves, int preferredPort)
+    const NativePath& playerFolder, const NativePath& gameFolder, const GameSaves& saves, int preferredPort)
 {
     Stop();
     m_key = randomKey();
@@ -376,8 +376,8 @@ bool PlayerServer::Start(
         return httplib::Server::HandlerResponse::Handled;
     });
     if (fs::KindOf(playerFolder) == fs::EntryKind::Folder)
-        (void)s.set_mount_point("/ruffle", playerFolder); // unreadable: the play page says so
-    if (!s.set_mount_point("/game", gameFolder))
+        (void)s.set_mount_point("/ruffle", playerFolder.Bytes()); // unreadable: the play page says so
+    if (!s.set_mount_point("/game", gameFolder.Bytes()))
         return false;
     s.Get(R"(/play/([^/]+))", [playerFolder, saves](const httplib::Request& req, httplib::Response& res) {
         const std::string file = req.matches[1];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/native_path.h"
+
 #include <memory>
 #include <string>
 #include <thread>
@@ -40,7 +42,7 @@ public:
     // when it cannot listen. A missing or partial player folder still starts:
     // the play page then says so.
     bool Start(
-        const std::string& playerFolder, const std::string& gameFolder, const GameSaves& saves, int preferredPort = 0);
+        const NativePath& playerFolder, const NativePath& gameFolder, const GameSaves& saves, int preferredPort = 0);
     void Stop();
     bool Running() const { return m_port > 0; }
     int Port() const { return m_port; }
@@ -69,7 +71,7 @@ public:
     // The page shown when the server could not start.
     static std::string PlayerNotStartedHtml();
     // Whether a player folder holds a whole, readable player.
-    static bool PlayerIsComplete(const std::string& playerFolder);
+    static bool PlayerIsComplete(const NativePath& playerFolder);
 
 private:
     std::unique_ptr<httplib::Server> m_server;
@@ -80,6 +82,6 @@ private:
 };
 
 // The player's folder beside the program: <program folder>player/ruffle/.
-std::string DefaultPlayerFolder();
+NativePath DefaultPlayerFolder();
 
 } // namespace vantor

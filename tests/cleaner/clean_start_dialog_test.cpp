@@ -31,8 +31,8 @@ namespace {
 struct Fixture : test::CleanerFixture {
     Fixture()
     {
-        platform.volumes = {{dir.Path(), "/dev/sda2", "ext4", false}, {"/proc/", "proc", "proc", false},
-            {"/media/cd/", "/dev/sr0", "iso9660", true}};
+        platform.volumes = {{dir.Native(), "/dev/sda2", "ext4", false}, {NativePath("/proc/"), "proc", "proc", false},
+            {NativePath("/media/cd/"), "/dev/sr0", "iso9660", true}};
         test::WriteFile(dir / "home/.cache/app/a", "12345");
         test::WriteFile(dir / "home/docs/b.old", "123");
         test::WriteFile(dir / "home/docs/keep.txt", "keep");
@@ -44,7 +44,7 @@ struct Fixture : test::CleanerFixture {
 void CleanStartDialogTest::listsTheDrivesAndCleansDirectly()
 {
     Fixture f;
-    CCleanStartDlg dialog(f.rules, "about:blank", f.platform, f.prompter, f.dir.Path());
+    CCleanStartDlg dialog(f.rules, "about:blank", f.platform, f.prompter, f.dir.Native());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Vantor"));
     QCOMPARE(dialog.palette().color(QPalette::Window), QColor(225, 238, 243));
     QCOMPARE(dialog.Drives().rowCount(), 2);
@@ -79,7 +79,7 @@ void CleanStartDialogTest::closingWhileCleaningAsksToStop()
     Fixture f;
     for (int i = 0; i < 5000; ++i)
         test::WriteFile(f.dir / ("home/docs/n" + std::to_string(i) + ".txt"), "n");
-    CCleanStartDlg dialog(f.rules, "about:blank", f.platform, f.prompter, f.dir.Path());
+    CCleanStartDlg dialog(f.rules, "about:blank", f.platform, f.prompter, f.dir.Native());
     dialog.show();
     dialog.CleanDirectly();
     dialog.CleanDirectly();
@@ -99,7 +99,7 @@ void CleanStartDialogTest::closingWhileCleaningAsksToStop()
 void CleanStartDialogTest::scanAndPromptOpensTheScanWindowOnTheSystemDrive()
 {
     Fixture f;
-    CCleanStartDlg dialog(f.rules, "about:blank", f.platform, f.prompter, f.dir.Path());
+    CCleanStartDlg dialog(f.rules, "about:blank", f.platform, f.prompter, f.dir.Native());
     dialog.show();
     QTimer::singleShot(200, &dialog, [&] {
         auto* scan = dialog.findChild<CJunkScanDlg*>();
@@ -127,10 +127,10 @@ void CleanStartDialogTest::theTickedDriveIsTheOneCleaned()
     };
     for (const auto& c : cases) {
         Fixture f;
-        const Volume system {f.dir.Path(), "/dev/sda2", "ext4", false};
-        const Volume cd {"/media/cd/", "/dev/sr0", "iso9660", true};
+        const Volume system {f.dir.Native(), "/dev/sda2", "ext4", false};
+        const Volume cd {NativePath("/media/cd/"), "/dev/sr0", "iso9660", true};
         f.platform.volumes = c.systemFirst ? std::vector<Volume> {system, cd} : std::vector<Volume> {cd, system};
-        const std::string systemRoot = c.systemMounted ? f.dir.Path() : std::string("/nowhere/");
+        const NativePath systemRoot = c.systemMounted ? f.dir.Native() : NativePath("/nowhere/");
         CCleanStartDlg dialog(f.rules, "about:blank", f.platform, f.prompter, systemRoot);
         dialog.show();
         QVERIFY2(QTest::qWaitForWindowExposed(&dialog), c.what);

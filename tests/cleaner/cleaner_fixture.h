@@ -13,15 +13,16 @@ namespace vantor::test {
 // no cleaning window under test looks anywhere else.
 struct CleanerFixture {
     TempDir dir;
-    JunkRoots roots {dir / "home/", dir / "home/.local/share/", dir / "home/.cache/", {dir / "tmp/"}, {}};
+    JunkRoots roots {(dir / "home/").Bytes(), (dir / "home/.local/share/").Bytes(), (dir / "home/.cache/").Bytes(),
+        {(dir / "tmp/").Bytes()}, {}};
     CJunkRules rules {roots, vantor::fs::CurrentUser(), std::time(nullptr)};
     RecordingPlatform platform {dir / "registry.ini"};
     RecordingPrompter prompter;
 
     CleanerFixture()
     {
-        std::filesystem::create_directories(dir / "home/.cache/app");
-        std::filesystem::create_directories(dir / "home/docs");
+        std::filesystem::create_directories((dir / "home/.cache/app").Bytes());
+        std::filesystem::create_directories((dir / "home/docs").Bytes());
     }
 };
 

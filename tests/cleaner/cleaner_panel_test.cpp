@@ -29,7 +29,7 @@ namespace {
 using Started = std::vector<std::vector<std::string>>;
 
 struct Fixture {
-    Fixture() : platform(dir / "registry.ini") { std::filesystem::create_directories(dir / "data"); }
+    Fixture() : platform(dir / "registry.ini") { std::filesystem::create_directories((dir / "data").Bytes()); }
 
     CCleanerPanel::Actions actions()
     {
@@ -103,7 +103,8 @@ void CleanerPanelTest::stripLayout()
 void CleanerPanelTest::stripPressStartsTheSelectedCompanion()
 {
     Fixture f;
-    CCleanerPanel panel(f.dir / "", "http://w", DefaultRecommendList(), f.platform, f.prompter, f.actions());
+    CCleanerPanel panel(
+        InstallFolder(f.dir.Native()), "http://w", DefaultRecommendList(), f.platform, f.prompter, f.actions());
     panel.resize(800, 600);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -129,7 +130,7 @@ void CleanerPanelTest::stripPressStartsTheSelectedCompanion()
 void CleanerPanelTest::buttonsReachTheirTools()
 {
     Fixture f;
-    const std::string folder = f.dir / "";
+    const InstallFolder folder(f.dir.Native());
     CCleanerPanel panel(folder, "http://w", DefaultRecommendList(), f.platform, f.prompter, f.actions());
     QCOMPARE(panel.TextBox().isReadOnly(), true);
     QVERIFY(!panel.TextBox().toPlainText().isEmpty());
@@ -154,18 +155,18 @@ void CleanerPanelTest::buttonsReachTheirTools()
     // Present: started with their parameters; the process manager after its warning.
     f.prompter.messages.clear();
     for (const ToolProgram& t : {kChatSweep, kProcessManager, kWebTuner}) {
-        std::filesystem::create_directories(std::filesystem::path(folder + t.path).parent_path());
-        test::WriteFile(folder + t.path, "#!/bin/sh\n");
+        std::filesystem::create_directories(std::filesystem::path(folder.Root().Bytes() + t.path).parent_path());
+        test::WriteFile(folder.Root().Bytes() + t.path, "#!/bin/sh\n");
     }
     panel.Button(1002)->click();
     panel.Button(1006)->click();
     panel.Button(1009)->click();
     QCOMPARE(f.prompter.messages, std::vector<std::string> {ProcessManagerWarning()});
     QCOMPARE(f.platform.started.size(), std::size_t {3});
-    QCOMPARE(f.platform.started[0].program, folder + "chatsweep/chatsweep.exe");
+    QCOMPARE(f.platform.started[0].program, folder.Root().Bytes() + "chatsweep/chatsweep.exe");
     QCOMPARE(f.platform.started[0].args, std::vector<std::string> {"from_sweepkit"});
     QVERIFY(f.platform.started[1].args.empty());
-    QCOMPARE(f.platform.started[2].program, folder + "procwatch/procwatch.exe");
+    QCOMPARE(f.platform.started[2].program, folder.Root().Bytes() + "procwatch/procwatch.exe");
 
     f.prompter.messages.clear();
     panel.Button(1003)->click();

@@ -8,15 +8,15 @@ using namespace vantor;
 TEST(DriveTable, SystemDriveFirstChoiceAndKindsOfTheOthers)
 {
     const std::vector<Volume> volumes = {
-        {"/boot/efi/", "/dev/sda1", "vfat", false},
-        {"/", "/dev/sda2", "ext4", false},
-        {"/proc/", "proc", "proc", false},
-        {"/sys/fs/cgroup/", "cgroup2", "cgroup2", false},
-        {"/dev/shm/", "tmpfs", "tmpfs", false},
-        {"/mnt/share/", "server:/share", "nfs4", false},
-        {"/media/cd/", "/dev/sr0", "iso9660", true},
-        {"/media/stick/", "/dev/sdb1", "vfat", true},
-        {"/snap/x/", "overlay", "overlay", false},
+        {NativePath("/boot/efi/"), "/dev/sda1", "vfat", false},
+        {NativePath("/"), "/dev/sda2", "ext4", false},
+        {NativePath("/proc/"), "proc", "proc", false},
+        {NativePath("/sys/fs/cgroup/"), "cgroup2", "cgroup2", false},
+        {NativePath("/dev/shm/"), "tmpfs", "tmpfs", false},
+        {NativePath("/mnt/share/"), "server:/share", "nfs4", false},
+        {NativePath("/media/cd/"), "/dev/sr0", "iso9660", true},
+        {NativePath("/media/stick/"), "/dev/sdb1", "vfat", true},
+        {NativePath("/snap/x/"), "overlay", "overlay", false},
     };
     const std::vector<DriveRow> rows = DriveTable(volumes);
     struct Want {
@@ -40,6 +40,6 @@ TEST(DriveTable, SystemDriveFirstChoiceAndKindsOfTheOthers)
         EXPECT_EQ(rows[i].state, Gbk(want[i].state)) << i;
     }
     EXPECT_EQ(ChosenDrive(rows), "/");
-    EXPECT_EQ(ChosenDrive(DriveTable({{"/data/", "/dev/sdc1", "ext4", false}})), "")
+    EXPECT_EQ(ChosenDrive(DriveTable({{NativePath("/data/"), "/dev/sdc1", "ext4", false}})), "")
         << "no system drive: nothing is walked";
 }

@@ -152,12 +152,12 @@ TEST(JunkRules, AScanListsTheRealPathsOfTheUsersJunk)
     const JunkRoots roots = rootsIn(dir.Path());
     for (const char* f : {"home/.cache/App/Data.BIN", "home/docs/Report.TMP", "home/docs/keep.txt",
              "home/.local/share/Trash/files/gone.txt", "tmp/old.txt", "srv/skip.tmp"}) {
-        stdfs::create_directories(stdfs::path(dir / f).parent_path());
+        stdfs::create_directories(stdfs::path((dir / f).Bytes()).parent_path());
         test::WriteFile(dir / f, "12345");
     }
-    stdfs::create_directories(dir / "vartmp");
+    stdfs::create_directories((dir / "vartmp").Bytes());
     const auto old = stdfs::file_time_type::clock::now() - std::chrono::hours(48);
-    stdfs::last_write_time(dir / "tmp/old.txt", old);
+    stdfs::last_write_time((dir / "tmp/old.txt").Bytes(), old);
 
     const CJunkRules rules(roots, vantor::fs::CurrentUser(), std::time(nullptr));
     struct Sink final : IScanSink {
@@ -174,15 +174,15 @@ TEST(JunkRules, AScanListsTheRealPathsOfTheUsersJunk)
         entered.push_back(folder);
         return mayHold(folder);
     };
-    ScanFolder(dir.Path(), scan, sink, counts, stop);
+    ScanFolder(dir.Native(), scan, sink, counts, stop);
     // tmp/old.txt has an old modification time but was just made: not yet.
     EXPECT_EQ(sink.rows,
-        (std::set<std::string> {dir / "home/.cache/App/Data.BIN", dir / "home/docs/Report.TMP",
-            dir / "home/.local/share/Trash/files/gone.txt"}))
+        (std::set<std::string> {(dir / "home/.cache/App/Data.BIN").Bytes(), (dir / "home/docs/Report.TMP").Bytes(),
+            (dir / "home/.local/share/Trash/files/gone.txt").Bytes()}))
         << "listed as they are named: letter case kept";
     EXPECT_EQ(counts.bytes, 15);
     EXPECT_EQ(counts.filesSeen, 5) << "srv/ is never entered";
-    EXPECT_EQ(std::count(entered.begin(), entered.end(), dir / "srv/"), 1);
+    EXPECT_EQ(std::count(entered.begin(), entered.end(), (dir / "srv/").Bytes()), 1);
 }
 
 // In a temporary folder the walk lists none of what running programs use:
@@ -192,13 +192,13 @@ TEST(JunkRules, FilesInUseAndTheirKinAreLeftInTemporaryFolders)
 {
     TempDir dir;
     const JunkRoots roots = rootsIn(dir.Path());
-    stdfs::create_directories(dir / "tmp/app");
-    stdfs::create_directories(dir / "vartmp");
+    stdfs::create_directories((dir / "tmp/app").Bytes());
+    stdfs::create_directories((dir / "vartmp").Bytes());
     for (const char* f :
         {"tmp/held.txt", "tmp/free.txt", "tmp/later.txt", "tmp/app.lock", "tmp/.X0-lock", "tmp/app/\xC4\xE3.log"})
         test::WriteFile(dir / f, "12345");
     ASSERT_EQ(::mkfifo((dir / "tmp/pipe").c_str(), 0600), 0);
-    std::ifstream held(dir / "tmp/held.txt");
+    std::ifstream held((dir / "tmp/held.txt").Bytes());
     ASSERT_TRUE(held.is_open());
 
     // Two days on, every file of the temporary folder is old enough.
@@ -214,25 +214,27 @@ TEST(JunkRules, FilesInUseAndTheirKinAreLeftInTemporaryFolders)
     std::set<std::string> listed;
     for (const ListedEntry& row : sink.rows)
         listed.insert(row.path.Bytes());
-    EXPECT_EQ(
-        listed, (std::set<std::string> {dir / "tmp/free.txt", dir / "tmp/later.txt", dir / "tmp/app/\xC4\xE3.log"}));
+    EXPECT_EQ(listed,
+        (std::set<std::string> {
+            (dir / "tmp/free.txt").Bytes(), (dir / "tmp/later.txt").Bytes(), (dir / "tmp/app/\xC4\xE3.log").Bytes()}));
 
-    std::ifstream later(dir / "tmp/later.txt");
+    std::ifstream later((dir / "tmp/later.txt").Bytes());
     ASSERT_TRUE(later.is_open());
     const StillListed still = rules.StillJunk();
     for (const ListedEntry& row : sink.rows) {
-        const bool inUse = row.path.Bytes() == dir / "tmp/later.txt";
+        const bool inUse = row.path == dir / "tmp/later.txt";
         EXPECT_EQ(DeleteListed(row, still), inUse ? ActResult::Changed : ActResult::Done) << row.path.Bytes();
         EXPECT_EQ(stdfs::exists(row.path.Bytes()), inUse) << row.path.Bytes();
     }
     for (const char* kept : {"tmp/held.txt", "tmp/app.lock", "tmp/.X0-lock", "tmp/pipe"})
-        EXPECT_TRUE(stdfs::exists(stdfs::symlink_status(dir / kept))) << kept;
+        EXPECT_TRUE(stdfs::exists(stdfs::symlink_status((dir / kept).Bytes()))) << kept;
 }
 
 TEST(JunkRules, WalkRootsCoverEveryRuleOnce)
 {
     const CJunkRules rules(rootsIn("/x/"), kUser, kNow);
-    EXPECT_EQ(rules.WalkRoots(), (std::vector<std::string> {"/x/home/", "/x/tmp/", "/x/vartmp/"}));
+    EXPECT_EQ(rules.WalkRoots(),
+        (std::vector<NativePath> {NativePath("/x/home/"), NativePath("/x/tmp/"), NativePath("/x/vartmp/")}));
 }
 
 TEST(JunkRules, EndTextsShowTheTrueTotals)
@@ -250,13 +252,13 @@ TEST(JunkRules, EndTextsShowTheTrueTotals)
 TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
 {
     TempDir dir;
-    stdfs::create_directories(dir / "home/.cache");
+    stdfs::create_directories((dir / "home/.cache").Bytes());
     WriteFile(dir / "afile", "");
-    stdfs::create_directories(dir / "theirs");
+    stdfs::create_directories((dir / "theirs").Bytes());
     const bool root = ::geteuid() == 0;
     if (root)
         ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
-    const std::string account = vantor::fs::AccountHome();
+    const std::string account = vantor::fs::AccountHome().Bytes();
     const std::string accountHome = account.ends_with('/') ? account : account + "/";
     struct Case {
         const char* why;
@@ -265,7 +267,7 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
         std::string expectedHome;
         std::string expectedCache;
     };
-    const std::string h = dir / "home/";
+    const std::string h = (dir / "home/").Bytes();
     const Case cases[] = {
         {"the user's own home", "+home", nullptr, h, h + ".cache/"},
         {"HOME unset", nullptr, nullptr, accountHome, accountHome + ".cache/"},
@@ -276,7 +278,7 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
         {"HOME another user's", "+theirs", nullptr, root ? "" : h, root ? "" : h + ".cache/"},
         {"XDG a system folder", "+home", "/srv", h, ""},
         {"XDG below a system folder", "+home", "/usr/local/games", h, ""},
-        {"XDG another user's", "+home", "+theirs", h, root ? "" : dir / "theirs/"},
+        {"XDG another user's", "+home", "+theirs", h, root ? "" : (dir / "theirs/").Bytes()},
         {"HOME empty", "", nullptr, "", ""},
         {"XDG the account's own home", "+home", accountHome.c_str(), h, ""},
         {"XDG a folder at the top of the tree", "+home", "/mnt", h, ""},
@@ -284,9 +286,9 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
         {"XDG the home itself", "+home", "+home", h, h + ".cache/"},
         {"XDG above the home", "+home", "+", h, h + ".cache/"},
         {"XDG the root", "+home", "/", h, h + ".cache/"},
-        {"XDG elsewhere", "+home", "+other", h, dir / "other/"},
+        {"XDG elsewhere", "+home", "+other", h, (dir / "other/").Bytes()},
     };
-    const auto value = [&](const char* v) { return v[0] == '+' ? dir / (v + 1) : std::string(v); };
+    const auto value = [&](const char* v) { return v[0] == '+' ? (dir / (v + 1)).Bytes() : std::string(v); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         std::optional<test::ScopedEnv> home;
@@ -298,7 +300,7 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
             ::unsetenv("HOME");
         const test::ScopedEnv cache("XDG_CACHE_HOME", c.cache != nullptr ? value(c.cache) : "");
         const JunkRoots roots = JunkRoots::FromEnvironment();
-        if (!vantor::fs::IsOwnFolder(accountHome) && c.expectedHome == accountHome)
+        if (!vantor::fs::IsOwnFolder(NativePath(accountHome)) && c.expectedHome == accountHome)
             continue; // an account without a home of its own: nothing more to say
         EXPECT_EQ(roots.home, c.expectedHome == "/" ? std::string() : c.expectedHome);
         EXPECT_EQ(roots.cacheHome, c.expectedCache);
@@ -311,11 +313,11 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
     {
         const test::ScopedEnv home("HOME", dir / "home");
         const test::ScopedEnv cache("XDG_CACHE_HOME", "");
-        stdfs::create_directory_symlink("/srv", dir / "to-srv");
-        for (const std::string& data : {dir / "theirs", dir / "to-srv"}) {
+        stdfs::create_directory_symlink("/srv", (dir / "to-srv").Bytes());
+        for (const std::string& data : {(dir / "theirs").Bytes(), (dir / "to-srv").Bytes()}) {
             const test::ScopedEnv dataHome("XDG_DATA_HOME", data);
             const JunkRoots roots = JunkRoots::FromEnvironment();
-            if (data == dir / "to-srv" || root)
+            if (data == (dir / "to-srv").Bytes() || root)
                 EXPECT_EQ(roots.dataHome, "") << data;
         }
         for (const std::string& data : {std::string("/mnt"), accountHome}) {
@@ -323,7 +325,8 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
             EXPECT_EQ(JunkRoots::FromEnvironment().dataHome, "") << data << ": its Trash would lie one deeper";
         }
         const test::ScopedEnv dataHome("XDG_DATA_HOME", dir / "home/not-yet/share");
-        EXPECT_EQ(JunkRoots::FromEnvironment().dataHome, dir / "home/not-yet/share/") << "below the user's own";
+        EXPECT_EQ(JunkRoots::FromEnvironment().dataHome, (dir / "home/not-yet/share/").Bytes())
+            << "below the user's own";
     }
 
     // A folder on the way that another user owns, or that everyone may write
@@ -331,15 +334,16 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
     // (as /tmp) it may be.
     {
         const test::ScopedEnv home("HOME", dir / "home");
-        stdfs::create_directories(dir / "open/cache");
-        stdfs::create_directories(dir / "sticky/cache");
-        stdfs::create_directories(dir / "theirs/mine");
+        stdfs::create_directories((dir / "open/cache").Bytes());
+        stdfs::create_directories((dir / "sticky/cache").Bytes());
+        stdfs::create_directories((dir / "theirs/mine").Bytes());
         ASSERT_EQ(::chmod((dir / "open").c_str(), 0777), 0);
         ASSERT_EQ(::chmod((dir / "sticky").c_str(), 01777), 0);
         const struct {
             std::string cache;
             bool taken;
-        } cases[] = {{dir / "open/cache", false}, {dir / "sticky/cache", true}, {dir / "theirs/mine", !root}};
+        } cases[] = {{(dir / "open/cache").Bytes(), false}, {(dir / "sticky/cache").Bytes(), true},
+            {(dir / "theirs/mine").Bytes(), !root}};
         for (const auto& c : cases) {
             const test::ScopedEnv cache("XDG_CACHE_HOME", c.cache);
             EXPECT_EQ(JunkRoots::FromEnvironment().cacheHome, c.taken ? c.cache + "/" : std::string()) << c.cache;
@@ -350,26 +354,26 @@ TEST(JunkRoots, FromTheAccountAndSaneXdgFolders)
     // Temporary folders other than the shared ones are judged as the user's own.
     {
         const test::ScopedEnv home("HOME", dir / "home");
-        stdfs::create_directories(dir / "tmp");
-        const test::ScopedEnv temp("VANTOR_JUNK_TEMP", accountHome + ":/usr/share/doc:/work:" + dir / "tmp");
-        EXPECT_EQ(JunkRoots::FromEnvironment().tempFolders, std::vector<std::string> {dir / "tmp/"});
+        stdfs::create_directories((dir / "tmp").Bytes());
+        const test::ScopedEnv temp("VANTOR_JUNK_TEMP", accountHome + ":/usr/share/doc:/work:" + (dir / "tmp").Bytes());
+        EXPECT_EQ(JunkRoots::FromEnvironment().tempFolders, std::vector<std::string> {(dir / "tmp/").Bytes()});
     }
 
     // Refused roots: the home "/" and temporary folders above the home.
     const test::ScopedEnv home("HOME", "/");
     const test::ScopedEnv data("XDG_DATA_HOME", ""); // their defaults, below the home
     const test::ScopedEnv cache("XDG_CACHE_HOME", "");
-    const test::ScopedEnv temp("VANTOR_JUNK_TEMP", "/usr:/etc/:/home:" + dir / "tmp");
+    const test::ScopedEnv temp("VANTOR_JUNK_TEMP", "/usr:/etc/:/home:" + (dir / "tmp").Bytes());
     const JunkRoots roots = JunkRoots::FromEnvironment();
-    if (vantor::fs::IsOwnFolder("/")) {
+    if (vantor::fs::IsOwnFolder(NativePath("/"))) {
         EXPECT_EQ(roots.home, "");
         std::vector<std::string> refused;
         for (const JunkRoots::Refused& r : roots.refused)
             refused.push_back(r.folder);
         EXPECT_EQ(refused, (std::vector<std::string> {"/", "/usr/", "/etc/", "/home/"}));
-        EXPECT_EQ(roots.tempFolders, std::vector<std::string> {dir / "tmp/"});
+        EXPECT_EQ(roots.tempFolders, std::vector<std::string> {(dir / "tmp/").Bytes()});
         const CJunkRules rules(roots, kUser, kNow);
-        EXPECT_EQ(rules.WalkRoots(), std::vector<std::string> {dir / "tmp/"}) << "nothing of the system is walked";
+        EXPECT_EQ(rules.WalkRoots(), std::vector<NativePath> {dir / "tmp/"}) << "nothing of the system is walked";
     }
 }
 
@@ -414,12 +418,12 @@ TEST(JunkRules, NameRulesSpareApplicationState)
 TEST(JunkRoots, ACacheThatIsALinkIsNeverTakenForItsTarget)
 {
     TempDir dir;
-    stdfs::create_directories(dir / "home/docs");
-    stdfs::create_directories(dir / "home/xx");
-    stdfs::create_directories(dir / "elsewhere/sub");
-    stdfs::create_directory_symlink(dir / "home/docs", dir / "home/.cache");
-    stdfs::create_directory_symlink(dir / "elsewhere", dir / "home/outlink");
-    stdfs::create_directory_symlink(dir / "elsewhere/sub", dir / "home/d");
+    stdfs::create_directories((dir / "home/docs").Bytes());
+    stdfs::create_directories((dir / "home/xx").Bytes());
+    stdfs::create_directories((dir / "elsewhere/sub").Bytes());
+    stdfs::create_directory_symlink((dir / "home/docs").Bytes(), (dir / "home/.cache").Bytes());
+    stdfs::create_directory_symlink((dir / "elsewhere").Bytes(), (dir / "home/outlink").Bytes());
+    stdfs::create_directory_symlink((dir / "elsewhere/sub").Bytes(), (dir / "home/d").Bytes());
     const test::ScopedEnv home("HOME", dir / "home");
     const test::ScopedEnv data("XDG_DATA_HOME", "");
     const test::ScopedEnv temp("VANTOR_JUNK_TEMP", dir / "tmp");
@@ -427,13 +431,13 @@ TEST(JunkRoots, ACacheThatIsALinkIsNeverTakenForItsTarget)
         std::string cache; // XDG_CACHE_HOME
         std::string expected;
     } cases[] = {
-        {"", dir / "home/.cache/"},
-        {dir / "home/.cache", dir / "home/.cache/"},
-        {dir / "home/.cache/", dir / "home/.cache/"},
-        {dir / "home/.cache/.", dir / "home/.cache/"},
-        {dir.Path() + "//home//.cache//", dir / "home/.cache/"},
-        {dir / "home/outlink", dir / "home/outlink/"},
-        {dir / "home/d/../xx", dir / "elsewhere/xx/"},
+        {"", (dir / "home/.cache/").Bytes()},
+        {(dir / "home/.cache").Bytes(), (dir / "home/.cache/").Bytes()},
+        {(dir / "home/.cache/").Bytes(), (dir / "home/.cache/").Bytes()},
+        {(dir / "home/.cache/.").Bytes(), (dir / "home/.cache/").Bytes()},
+        {dir.Path() + "//home//.cache//", (dir / "home/.cache/").Bytes()},
+        {(dir / "home/outlink").Bytes(), (dir / "home/outlink/").Bytes()},
+        {(dir / "home/d/../xx").Bytes(), (dir / "elsewhere/xx/").Bytes()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cache);
@@ -441,9 +445,10 @@ TEST(JunkRoots, ACacheThatIsALinkIsNeverTakenForItsTarget)
         const JunkRoots roots = JunkRoots::FromEnvironment();
         EXPECT_EQ(roots.cacheHome, c.expected);
         const CJunkRules rules(roots, kUser, kNow);
-        for (const std::string& kept : {dir / "home/docs/report.txt", dir / "elsewhere/x.txt", dir / "home/xx/x.txt"})
+        for (const std::string& kept : {(dir / "home/docs/report.txt").Bytes(), (dir / "elsewhere/x.txt").Bytes(),
+                 (dir / "home/xx/x.txt").Bytes()})
             EXPECT_EQ(rules.Match(kept, file()), JunkMatch::None) << kept;
-        for (const std::string& root : rules.WalkRoots())
+        for (const NativePath& root : rules.WalkRoots())
             EXPECT_NE(root, dir / "elsewhere/");
     }
 }
@@ -453,26 +458,27 @@ TEST(JunkRoots, ACacheThatIsALinkIsNeverTakenForItsTarget)
 TEST(JunkRoots, EverySpellingOfAFolderIsRefusedAlike)
 {
     TempDir dir;
-    stdfs::create_directories(dir / "home/docs");
-    stdfs::create_directories(dir / "tmp");
-    stdfs::create_directory_symlink("/", dir / "rootlink");
-    stdfs::create_directory_symlink(dir / "home", dir / "homelink");
+    stdfs::create_directories((dir / "home/docs").Bytes());
+    stdfs::create_directories((dir / "tmp").Bytes());
+    stdfs::create_directory_symlink("/", (dir / "rootlink").Bytes());
+    stdfs::create_directory_symlink((dir / "home").Bytes(), (dir / "homelink").Bytes());
     const test::ScopedEnv home("HOME", dir / "home");
     const test::ScopedEnv data("XDG_DATA_HOME", "");
-    for (const std::string& cache :
-        {std::string("//"), std::string("/./"), std::string("/usr"), std::string("/usr/../etc"), std::string("/etc//"),
-            dir / "rootlink/etc", dir / "homelink", dir.Path() + "/home", dir / "home/./"}) {
+    for (const std::string& cache : {std::string("//"), std::string("/./"), std::string("/usr"),
+             std::string("/usr/../etc"), std::string("/etc//"), (dir / "rootlink/etc").Bytes(),
+             (dir / "homelink").Bytes(), dir.Path() + "/home", (dir / "home/./").Bytes()}) {
         SCOPED_TRACE(cache);
         const test::ScopedEnv cacheHome("XDG_CACHE_HOME", cache);
-        const test::ScopedEnv temp("VANTOR_JUNK_TEMP", "//:/./usr:" + dir / "home" + ":" + dir / "tmp");
+        const test::ScopedEnv temp(
+            "VANTOR_JUNK_TEMP", "//:/./usr:" + (dir / "home").Bytes() + ":" + (dir / "tmp").Bytes());
         const JunkRoots roots = JunkRoots::FromEnvironment();
         const CJunkRules rules(roots, kUser, kNow);
-        for (const std::string& root : rules.WalkRoots())
-            EXPECT_TRUE(root.starts_with(dir.Path())) << root;
+        for (const NativePath& root : rules.WalkRoots())
+            EXPECT_TRUE(root.Bytes().starts_with(dir.Path())) << root;
         for (const std::string& prefix : rules.Prefixes()) {
-            EXPECT_NE(prefix, dir / "home/");
+            EXPECT_NE(prefix, (dir / "home/").Bytes());
             EXPECT_TRUE(prefix.starts_with(dir.Path()) || prefix == roots.home + ".cache/") << prefix;
         }
-        EXPECT_EQ(roots.tempFolders, std::vector<std::string> {dir / "tmp/"});
+        EXPECT_EQ(roots.tempFolders, std::vector<std::string> {(dir / "tmp/").Bytes()});
     }
 }

@@ -88,9 +88,9 @@ void JunkScanDialogTest::scanThenDeleteAndRecycle()
     // The rest to the user's Trash (the fixture's own), each with its record.
     dialog.Button(1067)->click();
     dialog.Button(1014)->click();
-    const std::string trash = f.dir / "home/.local/share/Trash/";
-    QCOMPARE(std::distance(std::filesystem::directory_iterator(trash + "files"), {}), 2);
-    QCOMPARE(std::distance(std::filesystem::directory_iterator(trash + "info"), {}), 2);
+    const NativePath trash = f.dir / "home/.local/share/Trash/";
+    QCOMPARE(std::distance(std::filesystem::directory_iterator((trash / "files").Bytes()), {}), 2);
+    QCOMPARE(std::distance(std::filesystem::directory_iterator((trash / "info").Bytes()), {}), 2);
     QCOMPARE(dialog.StatusText(), QString::fromUtf8("还有文件0个, 本次放入回收站2个"));
     QVERIFY(test::Exists(f.dir / "home/docs/keep.txt"));
 }
@@ -117,9 +117,9 @@ void JunkScanDialogTest::closingWhileScanningIsRefused()
 void JunkScanDialogTest::windowAndCommandLineListTheSameRows()
 {
     test::TempDir dir;
-    std::filesystem::create_directories(dir / "real/.cache/app");
-    std::filesystem::create_directories(dir / "real/docs");
-    std::filesystem::create_directory_symlink(dir / "real", dir / "home");
+    std::filesystem::create_directories((dir / "real/.cache/app").Bytes());
+    std::filesystem::create_directories((dir / "real/docs").Bytes());
+    std::filesystem::create_directory_symlink((dir / "real").Bytes(), (dir / "home").Bytes());
     for (const char* name : {".cache/app/one", ".cache/app/bad\xff", "docs/x.tmp", "docs/line\nbreak.old", "docs/keep"})
         test::WriteFile(dir / (std::string("real/") + name), "x");
     const test::ScopedEnv home("HOME", dir / "home");

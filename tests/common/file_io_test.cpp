@@ -12,41 +12,42 @@ using vantor::test::TempDir;
 
 TEST(NativePath, BackslashesBecomeSeparators)
 {
-    EXPECT_EQ(ToNativePath("data\\game\\x.ini"), "data/game/x.ini");
-    EXPECT_EQ(ToNativePath("data/game/"), "data/game/");
+    EXPECT_EQ(NativePath::FromProgramText("data\\game\\x.ini").Bytes(), "data/game/x.ini");
+    EXPECT_EQ(NativePath::FromProgramText("data/game/").Bytes(), "data/game/");
 }
 
 TEST(NativePath, GbkNamesBecomeUtf8AndBack)
 {
     const std::string gbk = "data\\\xD6\xD0\xCE\xC4.ini"; // data\中文.ini
-    EXPECT_EQ(ToNativePath(gbk), "data/\xE4\xB8\xAD\xE6\x96\x87.ini");
-    EXPECT_EQ(FromNativePath("data/\xE4\xB8\xAD\xE6\x96\x87.ini"), "data/\xD6\xD0\xCE\xC4.ini");
+    EXPECT_EQ(NativePath::FromProgramText(gbk).Bytes(), "data/\xE4\xB8\xAD\xE6\x96\x87.ini");
+    EXPECT_EQ(NativePath("data/\xE4\xB8\xAD\xE6\x96\x87.ini").ProgramText(),
+        std::optional<std::string>("data/\xD6\xD0\xCE\xC4.ini"));
 }
 
-// Only a native path that converts back to its own bytes has a program path.
-TEST(NativePath, AProgramPathOnlyForNamesThatComeBackTheSame)
+// Only a native path that converts back to its own bytes has a program text.
+TEST(NativePath, AProgramTextOnlyForNamesThatComeBackTheSame)
 {
-    EXPECT_EQ(ProgramPathOf("data/a.txt"), std::optional<std::string>("data/a.txt"));
-    EXPECT_EQ(ProgramPathOf("data/\xE4\xB8\xAD.ini"), std::optional<std::string>("data/\xD6\xD0.ini"));
+    EXPECT_EQ(NativePath("data/a.txt").ProgramText(), std::optional<std::string>("data/a.txt"));
+    EXPECT_EQ(NativePath("data/\xE4\xB8\xAD.ini").ProgramText(), std::optional<std::string>("data/\xD6\xD0.ini"));
     for (const char* other : {"a\\b.txt", "\xFF\xFE.bin", "\xD3\xCE.txt", "x/\xE4\xB8"})
-        EXPECT_EQ(ProgramPathOf(other), std::nullopt) << other;
+        EXPECT_EQ(NativePath(other).ProgramText(), std::nullopt) << other;
 }
 
 TEST(NativePath, TrailByteEqualToBackslashIsPartOfTheCharacter)
 {
     // 0x81 0x5C is one GBK character whose second byte is the backslash.
-    const std::string native = ToNativePath("a\x81\x5C"
-                                            "b");
-    EXPECT_EQ(native.find('/'), std::string::npos);
-    EXPECT_EQ(FromNativePath(native),
-        "a\x81\x5C"
-        "b");
+    const NativePath native = NativePath::FromProgramText("a\x81\x5C"
+                                                          "b");
+    EXPECT_EQ(native.Bytes().find('/'), std::string::npos);
+    EXPECT_EQ(native.ProgramText(),
+        std::optional<std::string>("a\x81\x5C"
+                                   "b"));
 }
 
 TEST(AtomicWrite, ReplacesWholeAndKeepsPermissions)
 {
     TempDir dir;
-    const std::string path = dir / "target";
+    const NativePath path = dir / "target";
     test::WriteFile(path, "old content that is longer");
     ::chmod(path.c_str(), 0750);
     ASSERT_TRUE(WriteFileAtomic(path, "new"));
@@ -70,7 +71,7 @@ TEST(AtomicWrite, AReplacementTakesOnlyTheReplacedFilesOwnBits)
     ::chmod((dir / "setid").c_str(), 06755);
     test::WriteFile(dir / "open", "o");
     ::chmod((dir / "open").c_str(), 0666);
-    std::filesystem::create_symlink(dir / "open", dir / "link");
+    std::filesystem::create_symlink((dir / "open").Bytes(), (dir / "link").Bytes());
     struct Case {
         const char* name;
         unsigned mode;
@@ -83,7 +84,7 @@ TEST(AtomicWrite, FailureLeavesTheTargetUntouched)
 {
     TempDir dir;
     EXPECT_FALSE(WriteFileAtomic(dir / "no/such/folder/file", "x"));
-    const std::string path = dir / "kept";
+    const NativePath path = dir / "kept";
     test::WriteFile(path, "before");
     ::chmod(dir.Path().c_str(), 0500); // no new files in the folder
     const bool wrote = WriteFileAtomic(path, "after");
@@ -122,7 +123,7 @@ TEST(ReadFile, WholeFileOrFailure)
     EXPECT_FALSE(ReadFileBytes(dir / "missing", out));
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(FileExists(dir / "f"));
-    EXPECT_FALSE(FileExists(dir.Path()));
+    EXPECT_FALSE(FileExists(dir.Native()));
     // A pipe is not a file: refused at once, never waited on for a writer.
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     EXPECT_FALSE(ReadFileBytes(dir / "pipe", out));

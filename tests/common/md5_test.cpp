@@ -86,7 +86,7 @@ TEST(FileDigest, FilesOfBoundaryLengths)
 {
     TempDir dir;
     for (const auto& [length, digest] : kPatterns) {
-        const std::string path = dir / ("f" + std::to_string(length));
+        const NativePath path = dir / ("f" + std::to_string(length));
         test::WriteFile(path, patternBytes(length));
         std::string buffer;
         ASSERT_EQ(FileDigest(path, buffer), 0);
@@ -106,7 +106,7 @@ TEST(FileDigest, MissingFileOrFolderLeavesTheBufferAlone)
     EXPECT_EQ(buffer, "kept");
     // A folder is no file: it never passes for an empty one (whose digest a
     // manifest entry could name).
-    EXPECT_EQ(FileDigest(dir.Path(), buffer), -1);
+    EXPECT_EQ(FileDigest(dir.Native(), buffer), -1);
     EXPECT_EQ(buffer, "kept");
 }
 

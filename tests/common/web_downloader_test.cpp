@@ -260,7 +260,7 @@ TEST_F(DownloaderTest, DownloadToPathReplacesOnlyWithAWholeBody)
     EXPECT_EQ(
         client.DownloadToPath(server.Url("/hello"), dir / "s.bin", nullptr, CWebDownloader::Durability::Scratch), 0);
     EXPECT_EQ(test::ReadFile(dir / "s.bin"), "hello world");
-    std::filesystem::remove(dir / "s.bin");
+    std::filesystem::remove((dir / "s.bin").Bytes());
     client.SetCancel(1);
     EXPECT_EQ(client.DownloadToPath(server.Url("/hello"), dir / "f.bin", nullptr), 0);
     EXPECT_EQ(test::ReadFile(dir / "f.bin"), "previous") << "a stopped download replaces nothing";

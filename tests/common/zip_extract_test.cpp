@@ -22,13 +22,13 @@ namespace {
 
 struct Extracted {
     int result;
-    std::string outPath;
+    NativePath outPath;
 };
 
 Extracted extract(const std::string& archive)
 {
-    std::string out;
-    const int rc = ExtractFirstEntry(archive, out);
+    NativePath out;
+    const int rc = ExtractFirstEntry(NativePath(archive), out);
     return {rc, out};
 }
 
@@ -40,9 +40,9 @@ TEST(ZipExtract, StoredAndDeflatedEntriesAroundThePieceSize)
     for (bool deflate : {false, true}) {
         for (std::size_t size : {0u, 1u, 10240u, 10241u, 300000u}) {
             const std::string data = test::PatternBytes(size);
-            const std::string archive = dir / "a.zip";
+            const NativePath archive = dir / "a.zip";
             ASSERT_TRUE(test::MakeZip(archive, {{.name = "entry.bin", .data = data, .deflate = deflate}}));
-            const Extracted e = extract(archive);
+            const Extracted e = extract(archive.Bytes());
             EXPECT_EQ(e.result, 0) << size << (deflate ? " deflated" : " stored");
             EXPECT_EQ(e.outPath, dir / "entry.bin");
             EXPECT_EQ(test::ReadFile(dir / "entry.bin"), data) << size;
@@ -56,7 +56,7 @@ TEST(ZipExtract, OnlyTheFirstEntryAndItOverwrites)
     test::WriteFile(dir / "first.txt", "an older, longer file");
     ASSERT_TRUE(
         test::MakeZip(dir / "two.zip", {{.name = "first.txt", .data = "one"}, {.name = "second.txt", .data = "two"}}));
-    EXPECT_EQ(extract(dir / "two.zip").result, 0);
+    EXPECT_EQ(extract((dir / "two.zip").Bytes()).result, 0);
     EXPECT_EQ(test::ReadFile(dir / "first.txt"), "one");
     EXPECT_FALSE(test::Exists(dir / "second.txt"));
 }
@@ -70,7 +70,7 @@ TEST(ZipExtract, ReadOnlyEntryEndsUpWritableWithTheArchivedTime)
         .name = "prog", .data = "#!/bin/sh\n", .externalAttributes = 0100555u << 16, .madeByUnix = true};
     for (const auto& entry : {dosReadOnly, unixReadOnly, unixProgram}) {
         ASSERT_TRUE(test::MakeZip(dir / "a.zip", {entry}));
-        ASSERT_EQ(extract(dir / "a.zip").result, 0) << entry.name;
+        ASSERT_EQ(extract((dir / "a.zip").Bytes()).result, 0) << entry.name;
         struct stat st {};
         ASSERT_EQ(::stat((dir / entry.name).c_str(), &st), 0);
         EXPECT_TRUE(st.st_mode & S_IWUSR) << entry.name << " is writable";
@@ -96,20 +96,20 @@ TEST(ZipExtract, DamagedOrHostileArchivesFail)
     bytes[30 + 5 + 1000] ^= 0x55; // inside the stored data: the CRC no longer matches
     test::WriteFile(dir / "crc.zip", bytes);
     test::WriteFile(dir / "g.bin", "what was there");
-    const Extracted crc = extract(dir / "crc.zip");
+    const Extracted crc = extract((dir / "crc.zip").Bytes());
     EXPECT_EQ(crc.result, 1);
-    EXPECT_EQ(crc.outPath, "");
+    EXPECT_EQ(crc.outPath, NativePath());
     EXPECT_EQ(test::ReadFile(dir / "g.bin"), "what was there") << "a failed entry replaces nothing";
 
     test::WriteFile(dir / "junk.zip", "this is not a zip archive at all");
-    EXPECT_EQ(extract(dir / "junk.zip").result, 1);
-    EXPECT_EQ(extract(dir / "missing.zip").result, 1);
+    EXPECT_EQ(extract((dir / "junk.zip").Bytes()).result, 1);
+    EXPECT_EQ(extract((dir / "missing.zip").Bytes()).result, 1);
 
     for (const char* name : {"../escape.txt", "/tmp/abs.txt", "a/../../b.txt", "..\\win.txt", "C:\\x.txt"}) {
         ASSERT_TRUE(test::MakeZip(dir / "evil.zip", {{.name = name, .data = "x"}}));
-        const Extracted e = extract(dir / "evil.zip");
+        const Extracted e = extract((dir / "evil.zip").Bytes());
         EXPECT_EQ(e.result, 1) << name;
-        EXPECT_EQ(e.outPath, "") << name;
+        EXPECT_EQ(e.outPath, NativePath()) << name;
     }
 }
 
@@ -118,8 +118,8 @@ TEST(ZipExtract, DamagedOrHostileArchivesFail)
 TEST(ZipExtract, NamesWithControlBytesAreRefused)
 {
     TempDir dir;
-    const std::string unpack = dir / "a/unpack/";
-    std::filesystem::create_directories(unpack);
+    const NativePath unpack = dir / "a/unpack/";
+    std::filesystem::create_directories(unpack.Bytes());
     for (const std::string& name :
         {std::string("..\0x/esc.txt", 12), std::string("a\0/../../esc.txt", 16), std::string("tab\there.txt")}) {
         // minizip writes names up to a zero byte: write a stand-in of the same
@@ -132,12 +132,12 @@ TEST(ZipExtract, NamesWithControlBytesAreRefused)
             bytes.replace(at, name.size(), name);
         test::WriteFile(dir / "nul.zip", bytes);
 
-        std::string out;
+        NativePath out;
         EXPECT_EQ(ExtractFirstEntryTo(dir / "nul.zip", unpack, out), 1) << name;
-        EXPECT_EQ(out, "");
-        EXPECT_FALSE(std::filesystem::exists(dir / "a/esc.txt"));
-        EXPECT_FALSE(std::filesystem::exists(dir / "esc.txt"));
-        EXPECT_TRUE(std::filesystem::is_empty(unpack)) << name;
+        EXPECT_EQ(out, NativePath());
+        EXPECT_FALSE(std::filesystem::exists((dir / "a/esc.txt").Bytes()));
+        EXPECT_FALSE(std::filesystem::exists((dir / "esc.txt").Bytes()));
+        EXPECT_TRUE(std::filesystem::is_empty(unpack.Bytes())) << name;
     }
 }
 
@@ -146,20 +146,20 @@ TEST(ZipExtract, AnEntryNamedLikeTheArchiveIsRefused)
     TempDir dir;
     ASSERT_TRUE(test::MakeZip(dir / "self.zip", {{.name = "self.zip", .data = "not the archive"}}));
     const std::string archive = test::ReadFile(dir / "self.zip");
-    EXPECT_EQ(extract(dir / "self.zip").result, 1);
+    EXPECT_EQ(extract((dir / "self.zip").Bytes()).result, 1);
     EXPECT_EQ(test::ReadFile(dir / "self.zip"), archive) << "the archive is not truncated";
 }
 
 TEST(ZipExtract, AnEntryInAFolderLandsInThatFolder)
 {
     TempDir dir;
-    std::filesystem::create_directory(dir / "unpack");
+    std::filesystem::create_directory((dir / "unpack").Bytes());
     for (const char* name : {"game/z.txt", "game\\deep\\z.txt"}) {
         ASSERT_TRUE(test::MakeZip(dir / "f.zip", {{.name = name, .data = "zzz"}}));
-        std::string out;
+        NativePath out;
         ASSERT_EQ(ExtractFirstEntryTo(dir / "f.zip", dir / "unpack/", out), 0) << name;
-        EXPECT_EQ(test::ReadFile(ToNativePath(out)), "zzz") << name;
-        EXPECT_TRUE(ToNativePath(out).starts_with(dir / "unpack/game/")) << out;
+        EXPECT_EQ(test::ReadFile(out), "zzz") << name;
+        EXPECT_TRUE(out.Bytes().starts_with((dir / "unpack/game/").Bytes())) << out;
     }
 }
 
@@ -168,15 +168,15 @@ TEST(ZipExtract, AnEntryInAFolderLandsInThatFolder)
 TEST(ZipExtract, AFailedEntryLeavesNoFolderItMade)
 {
     TempDir dir;
-    const std::string unpack = dir / "unpack/";
-    std::filesystem::create_directories(unpack + "kept");
+    const NativePath unpack = dir / "unpack/";
+    std::filesystem::create_directories((unpack / "kept").Bytes());
     ASSERT_TRUE(test::MakeZip(dir / "big.zip", {{.name = "kept/new/deeper/x.txt", .data = std::string(100, 'x')}}));
-    std::string out;
+    NativePath out;
     EXPECT_EQ(ExtractFirstEntryTo(dir / "big.zip", unpack, out, 10), 1);
-    EXPECT_TRUE(std::filesystem::is_directory(unpack + "kept"));
-    EXPECT_TRUE(std::filesystem::is_empty(unpack + "kept"));
+    EXPECT_TRUE(std::filesystem::is_directory((unpack / "kept").Bytes()));
+    EXPECT_TRUE(std::filesystem::is_empty((unpack / "kept").Bytes()));
     EXPECT_EQ(ExtractFirstEntryTo(dir / "big.zip", unpack, out, 1000), 0);
-    EXPECT_EQ(test::ReadFile(unpack + "kept/new/deeper/x.txt"), std::string(100, 'x'));
+    EXPECT_EQ(test::ReadFile(unpack / "kept/new/deeper/x.txt"), std::string(100, 'x'));
 }
 
 TEST(ZipExtract, EntryNamesInsideTheFolderAreSafe)
@@ -194,8 +194,8 @@ TEST(ZipExtract, AnEntryStopsAtTheBytesTheCallerTakes)
     TempDir dir;
     constexpr std::int64_t kTaken = 1000;
     ASSERT_TRUE(test::MakeZip(dir / "big.zip", {{.name = "big.bin", .data = std::string(4 << 20, 'z')}}));
-    std::string out;
-    EXPECT_EQ(ExtractFirstEntryTo(dir / "big.zip", dir.Path(), out, kTaken), 1);
+    NativePath out;
+    EXPECT_EQ(ExtractFirstEntryTo(dir / "big.zip", dir.Native(), out, kTaken), 1);
     EXPECT_FALSE(test::Exists(dir / "big.bin")) << "refused before anything was written";
 
     // The same archive with both headers saying the entry holds 1000 bytes.
@@ -209,15 +209,15 @@ TEST(ZipExtract, AnEntryStopsAtTheBytesTheCallerTakes)
     setSize("PK\x03\x04", 22);
     setSize("PK\x01\x02", 24);
     test::WriteFile(dir / "lying.zip", bytes);
-    EXPECT_EQ(ExtractFirstEntryTo(dir / "lying.zip", dir.Path(), out, kTaken), 1);
+    EXPECT_EQ(ExtractFirstEntryTo(dir / "lying.zip", dir.Native(), out, kTaken), 1);
     EXPECT_FALSE(test::Exists(dir / "big.bin")) << "nothing is left of a failed entry";
 
     // Within the bound, and the bound an archive of an entry may take.
     ASSERT_TRUE(test::MakeZip(dir / "fits.zip", {{.name = "fits.bin", .data = std::string(kTaken, 'f')}}));
-    EXPECT_EQ(ExtractFirstEntryTo(dir / "fits.zip", dir.Path(), out, kTaken), 0);
+    EXPECT_EQ(ExtractFirstEntryTo(dir / "fits.zip", dir.Native(), out, kTaken), 0);
     const std::string random = test::PatternBytes(300000);
     ASSERT_TRUE(test::MakeZip(dir / "stored.zip", {{.name = "s.bin", .data = random, .deflate = false}}));
-    EXPECT_LE(static_cast<std::int64_t>(std::filesystem::file_size(dir / "stored.zip")),
+    EXPECT_LE(static_cast<std::int64_t>(std::filesystem::file_size((dir / "stored.zip").Bytes())),
         ArchiveBound(static_cast<std::int64_t>(random.size())));
 }
 
@@ -227,15 +227,15 @@ TEST(ZipExtract, AnEntryStopsAtTheBytesTheCallerTakes)
 TEST(ZipExtract, NeitherThroughALinkNorIntoAPipe)
 {
     TempDir dir;
-    std::filesystem::create_directories(dir / "unpack");
-    std::filesystem::create_directories(dir / "elsewhere");
+    std::filesystem::create_directories((dir / "unpack").Bytes());
+    std::filesystem::create_directories((dir / "elsewhere").Bytes());
     test::WriteFile(dir / "elsewhere/x.txt", "not to be touched");
-    std::filesystem::create_symlink(dir / "elsewhere/x.txt", dir / "unpack/x.txt");
+    std::filesystem::create_symlink((dir / "elsewhere/x.txt").Bytes(), (dir / "unpack/x.txt").Bytes());
     ASSERT_TRUE(test::MakeZip(dir / "x.zip", {{.name = "x.txt", .data = "from the archive"}}));
-    std::string out;
+    NativePath out;
     EXPECT_EQ(ExtractFirstEntryTo(dir / "x.zip", dir / "unpack/", out), 0);
     EXPECT_EQ(test::ReadFile(dir / "elsewhere/x.txt"), "not to be touched");
-    EXPECT_FALSE(std::filesystem::is_symlink(dir / "unpack/x.txt"));
+    EXPECT_FALSE(std::filesystem::is_symlink((dir / "unpack/x.txt").Bytes()));
     EXPECT_EQ(test::ReadFile(dir / "unpack/x.txt"), "from the archive");
 
     ASSERT_EQ(::mkfifo((dir / "unpack/p.txt").c_str(), 0600), 0);
@@ -243,7 +243,7 @@ TEST(ZipExtract, NeitherThroughALinkNorIntoAPipe)
     EXPECT_EQ(ExtractFirstEntryTo(dir / "p.zip", dir / "unpack/", out), 0);
     EXPECT_EQ(test::ReadFile(dir / "unpack/p.txt"), "a file");
 
-    std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "unpack/game");
+    std::filesystem::create_directory_symlink((dir / "elsewhere").Bytes(), (dir / "unpack/game").Bytes());
     ASSERT_TRUE(test::MakeZip(dir / "g.zip", {{.name = "game/y.txt", .data = "y"}}));
     EXPECT_EQ(ExtractFirstEntryTo(dir / "g.zip", dir / "unpack/", out), 1);
     EXPECT_FALSE(test::Exists(dir / "elsewhere/y.txt"));

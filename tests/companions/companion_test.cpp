@@ -36,7 +36,7 @@ class CompanionFlow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(dir / "hub/data");
+        std::filesystem::create_directories((dir / "hub/data").Bytes());
         WriteFile(dir / "hub/vantor.ini",
             "[SETUP_SERVICE]\r\n" + server.Url("") + "\r\n[WEBSITE]\r\nhttp://127.0.0.1:1/site\r\n");
     }
@@ -45,10 +45,10 @@ protected:
     void publish(const std::string& id, const std::vector<std::pair<std::string, std::string>>& files,
         const std::string& localPath = "LOCAL_PATH\\data\\setup\\PKG.pak")
     {
-        const std::string tree = dir / ("tree-" + id + "/");
+        const NativePath tree = dir / ("tree-" + id + "/");
         for (const auto& [name, data] : files) {
-            std::filesystem::create_directories(std::filesystem::path(tree + name).parent_path());
-            WriteFile(tree + name, data);
+            std::filesystem::create_directories(std::filesystem::path((tree / name).Bytes()).parent_path());
+            WriteFile(tree / name, data);
         }
         std::string error;
         ASSERT_TRUE(BuildPackage(tree, dir / (id + ".pak"), error)) << error;
@@ -67,7 +67,12 @@ protected:
         return CompanionInstaller(Settings::Read(dir / "hub/vantor.ini"), InstallFolder(dir / "hub/"), programs(),
             {platform, prompter, transfers, [this](const std::string& page) { opened.push_back(page); }});
     }
-    std::string programs() const { return dir / "programs/"; }
+    NativePath programs() const { return dir / "programs/"; }
+    // A companion's folder in the programs folder: `name` (UTF-8) as the
+    // file system names it, and as the program's text (GBK) writes it in the
+    // registry.
+    NativePath companionFolder(const std::string& name) const { return programs() / (name + "/"); }
+    std::string companionFolderText(const std::string& name) const { return Gbk(companionFolder(name).Bytes()); }
     std::string registryValue(const std::string& key, const std::string& name, RegistryRoot root)
     {
         CRegistryKey k(platform.Registry());
@@ -92,15 +97,15 @@ const Companion kReader = NovelReaderCompanion();
 
 TEST_F(CompanionFlow, InstalledCompanionStartsAtOnce)
 {
-    std::filesystem::create_directories(dir / "somewhere");
+    std::filesystem::create_directories((dir / "somewhere").Bytes());
     WriteFile(dir / "somewhere/scrollnook.exe", "#!/bin/sh\n");
     CRegistryKey key(platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
     key.CreateKey("software\\orvane\\scrollnook");
-    key.WriteString("path", dir / "somewhere/");
+    key.WriteString("path", (dir / "somewhere/").Bytes());
     installer().RunCompanion(kReader);
     ASSERT_EQ(platform.started.size(), 1U);
-    EXPECT_EQ(platform.started[0].program, dir / "somewhere/scrollnook.exe");
+    EXPECT_EQ(platform.started[0].program, (dir / "somewhere/scrollnook.exe").Bytes());
     EXPECT_TRUE(transfers.requests.empty());
     EXPECT_TRUE(prompter.messages.empty());
 }
@@ -111,7 +116,7 @@ TEST_F(CompanionFlow, MissingProgramIsInstalledRegisteredAndStarted)
     CRegistryKey key(platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
     key.CreateKey("software\\orvane\\scrollnook");
-    key.WriteString("path", dir / "gone/"); // recorded, but the program is not there
+    key.WriteString("path", (dir / "gone/").Bytes()); // recorded, but the program is not there
     installer().RunCompanion(kReader);
 
     ASSERT_EQ(transfers.requests.size(), 2U);
@@ -125,19 +130,22 @@ TEST_F(CompanionFlow, MissingProgramIsInstalledRegisteredAndStarted)
     EXPECT_EQ(transfers.requests[1].mode, TransferMode::Archive);
     EXPECT_EQ(ReadFile(dir / "hub/data/setup/scrollnook.pak"), packageBytes) << "the package is kept";
 
-    const std::string folder = programs() + kReader.name + "/";
-    EXPECT_EQ(ReadFile(ToNativePath(folder + "data/books.txt")), "b");
+    // The folder is named in the file system's bytes; the registry holds it as the program's text.
+    const NativePath folder = companionFolder("Scrollnook小说阅读器");
+    EXPECT_EQ(ReadFile(folder / "data/books.txt"), "b");
     EXPECT_EQ(prompter.messages,
         (Messages {Gbk("首次使用《Scrollnook小说阅读器》,系统将会做相关的参数设置."),
             Gbk("参数设置完成,启动《Scrollnook小说阅读器》")}));
     ASSERT_EQ(platform.shortcuts.size(), 1U);
     EXPECT_EQ(platform.shortcuts[0].key, "scrollnook");
-    EXPECT_EQ(platform.shortcuts[0].program, folder + "scrollnook.exe");
-    EXPECT_EQ(platform.shortcuts[0].uninstaller, folder + "uninstall.exe");
-    EXPECT_EQ(registryValue("software\\orvane\\scrollnook", "path", RegistryRoot::LocalMachine), folder);
+    EXPECT_EQ(platform.shortcuts[0].folder, folder);
+    EXPECT_EQ(platform.shortcuts[0].program, folder / "scrollnook.exe");
+    EXPECT_EQ(platform.shortcuts[0].uninstaller, folder / "uninstall.exe");
+    EXPECT_EQ(registryValue("software\\orvane\\scrollnook", "path", RegistryRoot::LocalMachine),
+        companionFolderText("Scrollnook小说阅读器"));
     EXPECT_EQ(registryValue("software\\orvane\\scrollnook", "ver", RegistryRoot::LocalMachine), "1.00");
     ASSERT_EQ(platform.started.size(), 1U);
-    EXPECT_EQ(platform.started[0].program, folder + "scrollnook.exe");
+    EXPECT_EQ(platform.started[0].program, (folder / "scrollnook.exe").Bytes());
     EXPECT_TRUE(platform.browsers.empty());
     EXPECT_TRUE(platform.atLogon.empty());
 
@@ -169,11 +177,11 @@ TEST_F(CompanionFlow, ReplyNamingAFileOutsideTheProgramFoldersIsRefused)
 TEST_F(CompanionFlow, PackageWithTheRightDigestIsNotDownloadedAgain)
 {
     publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\n"}});
-    std::filesystem::create_directories(dir / "hub/data/setup");
+    std::filesystem::create_directories((dir / "hub/data/setup").Bytes());
     WriteFile(dir / "hub/data/setup/scrollnook.pak", packageBytes);
     EXPECT_EQ(installer().InstallCompanion(kReader), 0);
     EXPECT_EQ(transfers.requests.size(), 1U);
-    EXPECT_TRUE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe")));
+    EXPECT_TRUE(Exists(companionFolder("Scrollnook小说阅读器") / "scrollnook.exe"));
 
     // One with another digest is replaced by a download.
     WriteFile(dir / "hub/data/setup/scrollnook.pak", "stale");
@@ -189,7 +197,7 @@ TEST_F(CompanionFlow, StoppedDownloadUnpacksNothing)
     transfers.stopAt = 2;
     EXPECT_EQ(installer().InstallCompanion(kReader), 1);
     EXPECT_EQ(prompter.messages, Messages {Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试")});
-    EXPECT_FALSE(Exists(ToNativePath(programs())));
+    EXPECT_FALSE(Exists(programs()));
     EXPECT_TRUE(platform.started.empty());
 }
 
@@ -214,13 +222,13 @@ TEST_F(CompanionFlow, BrowserBecomesTheWebHandler)
     EXPECT_EQ(platform.started.size(), 1U);
     EXPECT_EQ(registryValue("http\\shell", "", RegistryRoot::ClassesRoot), "<none>");
 
-    std::filesystem::remove_all(ToNativePath(programs() + Gbk("Ferrow浏览器/")));
-    std::filesystem::remove(dir / "hub/data/setup/ferrow.pak");
+    std::filesystem::remove_all(companionFolder("Ferrow浏览器").Bytes());
+    std::filesystem::remove((dir / "hub/data/setup/ferrow.pak").Bytes());
     prompter.answer = true;
     EXPECT_EQ(installer().InstallCompanion(BrowserCompanion()), 0);
-    const std::string browser = programs() + Gbk("Ferrow浏览器/ferrow.exe");
+    const std::string browser = companionFolderText("Ferrow浏览器") + "ferrow.exe";
     ASSERT_EQ(platform.browsers.size(), 1U);
-    EXPECT_EQ(platform.browsers[0][2], browser);
+    EXPECT_EQ(platform.browsers[0][2], (companionFolder("Ferrow浏览器") / "ferrow.exe").Bytes());
     const std::string verb = Gbk("Ferrow浏览器");
     for (const char* cls : {"http", "htmlfile", "mhtmlfile", "InternetShortcut"}) {
         EXPECT_EQ(registryValue(std::string(cls) + "\\shell\\" + verb + "\\command", "", RegistryRoot::ClassesRoot),
@@ -233,41 +241,43 @@ TEST_F(CompanionFlow, BrowserBecomesTheWebHandler)
 TEST_F(CompanionFlow, TreasureBoxStartsItsTimerOrItsTrayAtLogon)
 {
     publish("vaultkit", {{"boxrun.exe", "#!/bin/sh\n"}, {"boxtray.exe", "#!/bin/sh\n"}});
-    const std::string folder = programs() + Gbk("Pellam百宝箱/");
+    const NativePath folder = companionFolder("Pellam百宝箱");
+    const std::string folderText = companionFolderText("Pellam百宝箱");
     // Asked first; "no" installs and starts it without a start at login.
     prompter.answer = false;
     EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0);
     EXPECT_EQ(prompter.questions, Messages {Gbk("是否在开机时自动启动《Pellam百宝箱》?")});
     EXPECT_TRUE(platform.atLogon.empty());
     EXPECT_EQ(platform.started.size(), 1U);
-    std::filesystem::remove_all(ToNativePath(folder));
-    std::filesystem::remove(dir / "hub/data/setup/vaultkit.pak");
+    std::filesystem::remove_all(folder.Bytes());
+    std::filesystem::remove((dir / "hub/data/setup/vaultkit.pak").Bytes());
     platform.started.clear();
 
     prompter.answer = true;
     EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0);
     ASSERT_EQ(platform.atLogon.size(), 1U);
-    EXPECT_EQ(platform.atLogon[0][2], folder + "boxtray.exe");
+    EXPECT_EQ(platform.atLogon[0][2], (folder / "boxtray.exe").Bytes());
     EXPECT_EQ(
         registryValue("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "boxrun09", RegistryRoot::LocalMachine),
-        "\"" + folder + "boxtray.exe\"");
+        "\"" + folderText + "boxtray.exe\"");
 
     // With the timer program: its flag file, and the timer started.
     publish("vaultkit",
         {{"boxrun.exe", "#!/bin/sh\n"}, {"data/PelboxTimerRun.exe", "t"}, {"data/pelboxtimer.exe", "#!/bin/sh\n"},
             {"data/rcno.ini", "old"}});
-    std::filesystem::remove_all(ToNativePath(folder));
-    std::filesystem::remove(dir / "hub/data/setup/vaultkit.pak");
+    std::filesystem::remove_all(folder.Bytes());
+    std::filesystem::remove((dir / "hub/data/setup/vaultkit.pak").Bytes());
     platform.atLogon.clear();
     platform.started.clear();
     EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0) << prompter.messages.back();
     EXPECT_TRUE(platform.atLogon.empty());
-    EXPECT_FALSE(Exists(ToNativePath(folder + "data/rcno.ini")));
-    EXPECT_EQ(ReadFile(ToNativePath(folder + "data/setupflag.txt")), folder + "data/setupflag.txt");
+    EXPECT_FALSE(Exists(folder / "data/rcno.ini"));
+    EXPECT_EQ(ReadFile(folder / "data/setupflag.txt"), folderText + "data/setupflag.txt");
     ASSERT_EQ(platform.started.size(), 2U);
-    EXPECT_EQ(platform.started[0].program, folder + "data/pelboxtimer.exe");
+    EXPECT_EQ(platform.started[0].program, (folder / "data/pelboxtimer.exe").Bytes());
+    EXPECT_EQ(platform.started[0].folder, folder.Bytes());
     EXPECT_EQ(platform.started[0].args, std::vector<std::string> {"/ServerRun"});
-    EXPECT_EQ(platform.started[1].program, folder + "boxrun.exe");
+    EXPECT_EQ(platform.started[1].program, (folder / "boxrun.exe").Bytes());
 }
 
 TEST(CompanionHomePage, ById)
@@ -290,20 +300,21 @@ TEST(ProgramFilesFolder, UnderTheUsersDataFolder)
 TEST(CompanionSite, PublishedCompanionInstallsFromTheServedSite)
 {
     TempDir work;
-    std::filesystem::create_directories(work / "release/companions/scrollnook/data");
-    std::filesystem::create_directories(work / "release/files");
+    std::filesystem::create_directories((work / "release/companions/scrollnook/data").Bytes());
+    std::filesystem::create_directories((work / "release/files").Bytes());
     WriteFile(work / "release/main.htm", "<html>\r\n");
     WriteFile(work / "release/companions/scrollnook/scrollnook.exe", "#!/bin/sh\necho reader\n");
     WriteFile(work / "release/companions/scrollnook/data/books.txt", "b");
     const int port = test::TestServer::ClosedPort();
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
-    test::ChildProcess build({VANTOR_TOOL_BIN, "site", "build", work / "release", work / "site", "--base", base});
+    test::ChildProcess build(
+        {VANTOR_TOOL_BIN, "site", "build", (work / "release").Bytes(), (work / "site").Bytes(), "--base", base});
     ASSERT_EQ(build.Wait(std::chrono::seconds(60)), 0);
-    test::ChildProcess server({VANTOR_TOOL_BIN, "site", "serve", work / "site", "--port", std::to_string(port),
-        "--port-file", work / "port"});
+    test::ChildProcess server({VANTOR_TOOL_BIN, "site", "serve", (work / "site").Bytes(), "--port",
+        std::to_string(port), "--port-file", (work / "port").Bytes()});
     ASSERT_TRUE(test::WaitFor([&] { return test::Exists(work / "port"); }));
 
-    std::filesystem::create_directories(work / "hub/data");
+    std::filesystem::create_directories((work / "hub/data").Bytes());
     WriteFile(work / "hub/vantor.ini", "[SETUP_SERVICE]\r\n" + base + "\r\n[WEBSITE]\r\n" + base + "/site\r\n");
     test::RecordingPlatform platform(work / "registry.ini");
     test::RecordingPrompter prompter;
@@ -312,11 +323,11 @@ TEST(CompanionSite, PublishedCompanionInstallsFromTheServedSite)
     CompanionInstaller installer(Settings::Read(work / "hub/vantor.ini"), InstallFolder(work / "hub/"),
         work / "programs/", {platform, prompter, transfers, [&](const std::string& page) { opened.push_back(page); }});
     installer.RunCompanion(NovelReaderCompanion());
-    const std::string folder = work / "programs/" + NovelReaderCompanion().name + "/";
+    const NativePath folder = work / "programs/Scrollnook小说阅读器/";
     ASSERT_EQ(platform.started.size(), 1U) << (prompter.messages.empty() ? "" : prompter.messages.back());
-    EXPECT_EQ(platform.started[0].program, folder + "scrollnook.exe");
-    EXPECT_EQ(ReadFile(ToNativePath(folder + "data/books.txt")), "b");
-    EXPECT_NE(fs::PermissionsOf(ToNativePath(folder + "scrollnook.exe")) & 0100, 0);
+    EXPECT_EQ(platform.started[0].program, (folder / "scrollnook.exe").Bytes());
+    EXPECT_EQ(ReadFile(folder / "data/books.txt"), "b");
+    EXPECT_NE(fs::PermissionsOf(folder / "scrollnook.exe") & 0100, 0);
 
     // An id the service does not know: the user is sent to the website.
     prompter.messages.clear();
@@ -353,7 +364,7 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
     const auto expectNothingInstalled = [&](const std::string& what, const std::string& reply) {
         server.PutPage("/setup/getinfo.asp", reply);
         EXPECT_NE(installer().InstallCompanion(kReader), 0) << what;
-        EXPECT_FALSE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe"))) << what;
+        EXPECT_FALSE(Exists(companionFolder("Scrollnook小说阅读器") / "scrollnook.exe")) << what;
         EXPECT_FALSE(Exists(dir / "hub/data/setup/scrollnook.pak")) << what << ": no package is kept";
     };
     const std::pair<std::string, Reply> refused[] = {
@@ -378,11 +389,11 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
     }
     server.PutPage("/setup/getinfo.asp", text({.fields = fields, .key = &publisher}));
     EXPECT_EQ(installer().InstallCompanion(kReader), 0);
-    EXPECT_TRUE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe")));
+    EXPECT_TRUE(Exists(companionFolder("Scrollnook小说阅读器") / "scrollnook.exe"));
 
     // An older signed reply of the same companion is not installed again.
-    std::filesystem::remove_all(ToNativePath(programs() + kReader.name));
-    std::filesystem::remove(dir / "hub/data/setup/scrollnook.pak");
+    std::filesystem::remove_all(companionFolder("Scrollnook小说阅读器").Bytes());
+    std::filesystem::remove((dir / "hub/data/setup/scrollnook.pak").Bytes());
     expectNothingInstalled("an older release", text({.serial = 4, .fields = fields, .key = &publisher}));
 
     // Nor is a companion never installed from a reply signed for a release
@@ -397,18 +408,18 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
         ReleaseTrust(publisher.publicKey, &platform.Registry()).CheckCompanion(text(another), "ferrow", why, manifest))
         << "the installed manifest is a floor";
     EXPECT_NE(why.find("older than release 11"), std::string::npos) << why;
-    ReleaseTrust record(publisher.publicKey, &platform.Registry(), "/some/installation");
+    ReleaseTrust record(publisher.publicKey, &platform.Registry(), NativePath("/some/installation"));
     ASSERT_TRUE(record.Accept(manifest, why)) << why;
     EXPECT_FALSE(record.CheckCompanion(text(another), "ferrow", why)) << "the record is a floor";
     EXPECT_TRUE(
         record.CheckCompanion(text({.id = "ferrow", .serial = 11, .fields = fields, .key = &publisher}), "ferrow", why))
         << why;
     EXPECT_FALSE(
-        ReleaseTrust(publisher.publicKey, &platform.Registry(), "/other", 12)
+        ReleaseTrust(publisher.publicKey, &platform.Registry(), NativePath("/other"), 12)
             .CheckCompanion(text({.id = "ferrow", .serial = 11, .fields = fields, .key = &publisher}), "ferrow", why))
         << "the minimum serial is a floor";
     // And the installer takes its floor from the installation's manifest.
     server.PutPage("/setup/getinfo.asp", text({.serial = 10, .fields = fields, .key = &publisher}));
     EXPECT_NE(installer().InstallCompanion(kReader), 0);
-    EXPECT_FALSE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe")));
+    EXPECT_FALSE(Exists(companionFolder("Scrollnook小说阅读器") / "scrollnook.exe"));
 }

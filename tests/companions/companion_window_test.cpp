@@ -58,8 +58,8 @@ void CompanionWindowTest::installConfirmationAndTheStartedCompanion()
     // The pictures show Qt's buttons as the programs do, in Chinese.
     if (!shots.isEmpty())
         LoadQtChineseTranslations(*QCoreApplication::instance());
-    std::filesystem::create_directories(dir / "tree");
-    std::filesystem::copy_file(COMPANION_DEMO_BIN, dir / "tree/scrollnook.exe");
+    std::filesystem::create_directories((dir / "tree").Bytes());
+    std::filesystem::copy_file(COMPANION_DEMO_BIN, (dir / "tree/scrollnook.exe").Bytes());
     std::string error;
     QVERIFY(BuildPackage(dir / "tree", dir / "p.pak", error));
     const std::string package = test::ReadFile(dir / "p.pak");
@@ -71,7 +71,7 @@ void CompanionWindowTest::installConfirmationAndTheStartedCompanion()
     server.PutPage("/setup/getinfo.asp",
         "[FILE]\r\n" + digest + " LOCAL_PATH\\data\\setup\\scrollnook.pak " + server.Url("/files/p.zip")
             + "\r\nEND_DIDIZO_INFO\r\n");
-    std::filesystem::create_directories(dir / "hub/data");
+    std::filesystem::create_directories((dir / "hub/data").Bytes());
     test::WriteFile(dir / "hub/vantor.ini", "[SETUP_SERVICE]\r\n" + server.Url("") + "\r\n");
 
     test::RecordingPlatform platform(dir / "registry.ini");
@@ -84,13 +84,13 @@ void CompanionWindowTest::installConfirmationAndTheStartedCompanion()
     QCOMPARE(platform.started.size(), std::size_t {1});
 
     // The installed demo companion runs and draws its window.
-    const QString picture
-        = shots.isEmpty() ? QString::fromStdString(dir / "companion.png") : shots + QStringLiteral("/companion.png");
+    const QString picture = shots.isEmpty() ? QString::fromStdString((dir / "companion.png").Bytes())
+                                            : shots + QStringLiteral("/companion.png");
     QProcess companion;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VANTOR_DEMO_SHOT"), picture);
     companion.setProcessEnvironment(env);
-    companion.start(QString::fromStdString(ToNativePath(platform.started[0].program)), {});
+    companion.start(QString::fromStdString(platform.started[0].program), {});
     QVERIFY(companion.waitForFinished(30000));
     QCOMPARE(companion.exitCode(), 0);
     QVERIFY(QImage(picture).width() > 100);

@@ -109,9 +109,9 @@ TEST(UnpackPackage, RefusedPackagesWriteNothing)
 TEST(UnpackPackage, BadEntriesAreSkippedAndTheRestIsRight)
 {
     TempDir dir;
-    std::filesystem::create_directories(dir / "install/locked");
-    std::filesystem::create_directories(dir / "outside");
-    std::filesystem::create_directory_symlink(dir / "outside", dir / "install/link");
+    std::filesystem::create_directories((dir / "install/locked").Bytes());
+    std::filesystem::create_directories((dir / "outside").Bytes());
+    std::filesystem::create_directory_symlink((dir / "outside").Bytes(), (dir / "install/link").Bytes());
     const std::vector<Item> items = {
         {"locked", "cannot replace a folder"},
         {"..\\escaped.txt", "no"},
@@ -124,7 +124,7 @@ TEST(UnpackPackage, BadEntriesAreSkippedAndTheRestIsRight)
     WriteFile(dir / "p.pak", package(items));
     ASSERT_EQ(UnpackPackage(dir / "p.pak", dir / "install/"), kPackageUnpacked);
     EXPECT_EQ(ReadFile(dir / "install/after.txt"), big(40000));
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "install/locked"));
+    EXPECT_TRUE(std::filesystem::is_directory((dir / "install/locked").Bytes()));
     EXPECT_FALSE(Exists(dir / "escaped.txt"));
     EXPECT_FALSE(Exists(dir / "up.txt"));
     EXPECT_FALSE(Exists(dir / "outside/through.txt"));
@@ -135,7 +135,7 @@ TEST(UnpackPackage, BadEntriesAreSkippedAndTheRestIsRight)
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6);
     EXPECT_NE(log.find("[FILE] ..\\escaped.txt\r\n"), std::string::npos);
     EXPECT_EQ(log.find("victim"), std::string::npos) << log;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "install"), {}), 4)
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator((dir / "install").Bytes()), {}), 4)
         << "locked, link, after.txt, log";
 }
 
@@ -143,7 +143,7 @@ TEST(UnpackPackage, NoLogNoUnpacking)
 {
     TempDir dir;
     WriteFile(dir / "p.pak", package({{"a.txt", "x"}}));
-    std::filesystem::create_directories(dir / "install/install.log/x"); // a folder where the log goes
+    std::filesystem::create_directories((dir / "install/install.log/x").Bytes()); // a folder where the log goes
     EXPECT_EQ(UnpackPackage(dir / "p.pak", dir / "install/"), kPackageNoLog);
     EXPECT_FALSE(Exists(dir / "install/a.txt"));
 }
@@ -163,7 +163,7 @@ TEST(EntryNames, Cases)
 TEST(BuildPackage, RoundTrip)
 {
     TempDir dir;
-    std::filesystem::create_directories(dir / "tree/data");
+    std::filesystem::create_directories((dir / "tree/data").Bytes());
     WriteFile(dir / "tree/prog.exe", "#!/bin/sh\n");
     WriteFile(dir / "tree/data/big.bin", big(70000));
     std::string error;
@@ -179,28 +179,28 @@ TEST(BuildPackage, RoundTrip)
 
     // Names the unpacking would not write as they stand make no package.
     for (const char* name : {"\xff.exe", "a\x01b.txt", "back\\slash.txt"}) {
-        const std::string odd = dir / ("tree/" + std::string(name));
+        const NativePath odd = dir / ("tree/" + std::string(name));
         WriteFile(odd, "x");
         error.clear();
         EXPECT_FALSE(BuildPackage(dir / "tree", dir / "q.pak", error)) << name;
         EXPECT_NE(error.find("UTF-8 text without a backslash or a control byte"), std::string::npos) << error;
         EXPECT_FALSE(Exists(dir / "q.pak")) << name;
-        std::filesystem::remove(odd);
+        std::filesystem::remove(odd.Bytes());
     }
 
     // A link (to a file or to a folder, inside the tree or out of it) is
     // neither followed nor dropped without a word: no package.
     TempDir outside;
     WriteFile(outside / "secret.txt", "not the publisher's to publish");
-    const std::vector<std::pair<std::string, std::string>> links = {{"tree/leak.txt", outside / "secret.txt"},
-        {"tree/data/out", outside.Path()}, {"tree/copy.exe", dir / "tree/prog.exe"}};
+    const std::vector<std::pair<std::string, std::string>> links = {{"tree/leak.txt", (outside / "secret.txt").Bytes()},
+        {"tree/data/out", outside.Path()}, {"tree/copy.exe", (dir / "tree/prog.exe").Bytes()}};
     for (const auto& [link, target] : links) {
-        std::filesystem::create_symlink(target, dir / link);
+        std::filesystem::create_symlink(target, (dir / link).Bytes());
         error.clear();
         EXPECT_FALSE(BuildPackage(dir / "tree", dir / "q.pak", error)) << link;
         EXPECT_NE(error.find("folders and regular files only"), std::string::npos) << error;
         EXPECT_FALSE(Exists(dir / "q.pak")) << link;
-        std::filesystem::remove(dir / link);
+        std::filesystem::remove((dir / link).Bytes());
     }
 }
 
@@ -209,15 +209,16 @@ TEST(BuildPackage, RoundTrip)
 TEST(UnpackPackage, AFullDiskIsReported)
 {
     TempDir dir;
-    std::filesystem::create_directories(dir / "small");
+    std::filesystem::create_directories((dir / "small").Bytes());
     if (geteuid() != 0
-        || std::system(("mount -t tmpfs -o size=64k vantor-test '" + dir / "small" + "' 2>/dev/null").c_str()) != 0)
+        || std::system(("mount -t tmpfs -o size=64k vantor-test '" + (dir / "small").Bytes() + "' 2>/dev/null").c_str())
+            != 0)
         GTEST_SKIP() << "no small file system can be mounted here";
     WriteFile(dir / "p.pak", package({{"small.txt", "fits"}, {"big.bin", big(200000)}}));
     const int result = UnpackPackage(dir / "p.pak", dir / "small/");
     const bool bigThere = Exists(dir / "small/big.bin");
     const std::string small = ReadFile(dir / "small/small.txt");
-    std::system(("umount '" + dir / "small" + "'").c_str());
+    std::system(("umount '" + (dir / "small").Bytes() + "'").c_str());
     EXPECT_EQ(result, kPackageWriteError);
     EXPECT_FALSE(bigThere);
     EXPECT_EQ(small, "fits");

@@ -40,16 +40,16 @@ TEST(ReleaseTrust, EachInstallationAndKeyKeepsItsOwnRecord)
     const SigningKeyPair other = GenerateSigningKeys();
     std::string reason;
 
-    ReleaseTrust a(k1.publicKey, &store, "/opt/a/");
+    ReleaseTrust a(k1.publicKey, &store, NativePath("/opt/a/"));
     ASSERT_TRUE(a.Accept(release(6, k1, "[NEXT_PUBLIC_KEY]\r\n" + k2.publicKey + "\r\n"), reason)) << reason;
     ASSERT_TRUE(a.Accept(release(7, k2), reason)) << reason;
 
-    ReleaseTrust c(other.publicKey, &store, "/opt/c/");
+    ReleaseTrust c(other.publicKey, &store, NativePath("/opt/c/"));
     ASSERT_TRUE(c.Accept(release(1, other), reason)) << reason;
-    ReleaseTrust sameFolderOtherKey(other.publicKey, &store, "/opt/a/");
+    ReleaseTrust sameFolderOtherKey(other.publicKey, &store, NativePath("/opt/a/"));
     ASSERT_TRUE(sameFolderOtherKey.Accept(release(1, other), reason)) << reason;
 
-    ReleaseTrust again(k1.publicKey, &store, "/opt/a/");
+    ReleaseTrust again(k1.publicKey, &store, NativePath("/opt/a/"));
     EXPECT_FALSE(again.Accept(release(1, k2), reason)) << "a lower serial";
     EXPECT_FALSE(again.Accept(release(8, k1), reason)) << "the retired key";
     EXPECT_EQ(again.TrustedKeys(), std::vector<std::string> {k2.publicKey});
@@ -62,7 +62,7 @@ TEST(ReleaseTrust, AnEqualSerialMustBeTheSameRelease)
     test::TempDir dir;
     RegistryStore store(dir / "registry.txt");
     const SigningKeyPair key = GenerateSigningKeys();
-    ReleaseTrust trust(key.publicKey, &store, "/opt/a/");
+    ReleaseTrust trust(key.publicKey, &store, NativePath("/opt/a/"));
     std::string reason;
     const std::string hotFix = release(5, key, "[HOT_FIX]\r\nyes\r\n");
     ASSERT_TRUE(trust.Accept(hotFix, reason)) << reason;
@@ -77,7 +77,7 @@ TEST(ReleaseTrust, AFreshInstallationRefusesReleasesBelowItsMinimum)
     test::TempDir dir;
     RegistryStore store(dir / "registry.txt");
     const SigningKeyPair key = GenerateSigningKeys();
-    ReleaseTrust trust(key.publicKey, &store, "/opt/a/", 40);
+    ReleaseTrust trust(key.publicKey, &store, NativePath("/opt/a/"), 40);
     std::string reason;
     EXPECT_FALSE(trust.Accept(release(1, key), reason));
     EXPECT_NE(reason.find("the oldest this installation accepts"), std::string::npos) << reason;
@@ -98,7 +98,7 @@ TEST(ReleaseTrust, ACompanionReplyIsBoundToItsIdAndSerial)
         EXPECT_TRUE(SignText(text, by.privateKey));
         return text;
     };
-    ReleaseTrust trust(key.publicKey, &store, "/opt/a/");
+    ReleaseTrust trust(key.publicKey, &store, NativePath("/opt/a/"));
     std::string reason;
     const auto accepted = trust.CheckCompanion(reply("scrollnook", 4, key), "scrollnook", reason);
     ASSERT_TRUE(accepted) << reason;
@@ -127,7 +127,7 @@ TEST(ReleaseTrust, ACompanionReplyIsBoundToItsIdAndSerial)
     }
     EXPECT_TRUE(trust.CheckCompanion(reply("scrollnook", 4, key), "scrollnook", reason)) << "the same release again";
     EXPECT_TRUE(trust.CheckCompanion(reply("ferrow", 1, key), "ferrow", reason)) << "each id has its own serial";
-    ReleaseTrust otherInstallation(key.publicKey, &store, "/opt/b/");
+    ReleaseTrust otherInstallation(key.publicKey, &store, NativePath("/opt/b/"));
     EXPECT_TRUE(otherInstallation.CheckCompanion(reply("scrollnook", 1, key), "scrollnook", reason))
         << "another installation keeps its own record";
 }
@@ -142,8 +142,8 @@ TEST(ReleaseTrust, TheInstalledReleaseIsAFloorWhateverTheRecordSays)
     const std::string installed = release(20, key);
     for (const char* stored : {"", "abc", "-1", "99999999999999999999999", "3"}) {
         RegistryStore store(dir / "registry.txt");
-        std::filesystem::remove(dir / "registry.txt");
-        ReleaseTrust trust(key.publicKey, &store, "/opt/a/");
+        std::filesystem::remove((dir / "registry.txt").Bytes());
+        ReleaseTrust trust(key.publicKey, &store, NativePath("/opt/a/"));
         if (*stored != '\0') {
             std::string accepted;
             ASSERT_TRUE(trust.Accept(release(3, key), accepted)) << stored;
@@ -178,7 +178,7 @@ TEST(ReleaseTrust, TheFloorAndARotationSurviveALostRecordAndAMovedFolder)
         for (const After after : {After::RecordKept, After::RecordRemoved, After::FolderMoved}) {
             SCOPED_TRACE(::testing::Message() << "rotated " << rotated << ", case " << static_cast<int>(after));
             test::TempDir dir;
-            std::filesystem::create_directories(dir / "a/data");
+            std::filesystem::create_directories((dir / "a/data").Bytes());
             const SigningKeyPair k1 = GenerateSigningKeys();
             const SigningKeyPair k2 = GenerateSigningKeys();
             std::string installed;
@@ -194,16 +194,16 @@ TEST(ReleaseTrust, TheFloorAndARotationSurviveALostRecordAndAMovedFolder)
                     ASSERT_TRUE(trust.Accept(installed, why)) << why;
                 }
             }
-            std::string folder = dir / "a/";
+            NativePath folder = dir / "a/";
             std::unique_ptr<RegistryStore> store = std::make_unique<RegistryStore>(dir / "registry.txt");
             if (after == After::RecordRemoved) {
-                std::filesystem::remove(dir / "registry.txt");
+                std::filesystem::remove((dir / "registry.txt").Bytes());
                 store = std::make_unique<RegistryStore>(dir / "registry.txt");
             } else if (after == After::FolderMoved) {
-                std::filesystem::rename(dir / "a", dir / "b");
+                std::filesystem::rename((dir / "a").Bytes(), (dir / "b").Bytes());
                 folder = dir / "b/";
             }
-            ReleaseTrust trust(k1.publicKey, store.get(), folder, 0, folder + InstallFolder::kTrustRecord);
+            ReleaseTrust trust(k1.publicKey, store.get(), folder, 0, folder / InstallFolder::kTrustRecord);
             std::string why;
             // With the manifest it runs, and with the record alone.
             for (const std::string& runs : {installed, std::string()}) {
@@ -212,9 +212,9 @@ TEST(ReleaseTrust, TheFloorAndARotationSurviveALostRecordAndAMovedFolder)
                 EXPECT_EQ(trust.Check(release(22, k2), why, runs).has_value(), rotated) << "the second key's next";
             }
             // Without either record, the manifest it runs still holds the floor.
-            std::filesystem::remove(folder + InstallFolder::kTrustRecord);
+            std::filesystem::remove((folder / InstallFolder::kTrustRecord).Bytes());
             RegistryStore empty(dir / "empty.txt");
-            ReleaseTrust bare(k1.publicKey, &empty, folder, 0, folder + InstallFolder::kTrustRecord);
+            ReleaseTrust bare(k1.publicKey, &empty, folder, 0, folder / InstallFolder::kTrustRecord);
             EXPECT_FALSE(bare.Check(release(10, k1), why, installed)) << "an old release";
             EXPECT_FALSE(bare.Check(release(rotated ? 21 : 20, k1, "[OTHER]\r\nx\r\n"), why, installed))
                 << "other bytes under the installed serial";
@@ -263,7 +263,7 @@ TEST(ReleaseTrust, AcceptingAReleaseWritesTheStoreOnce)
     CountingRegistry counting(store);
     const SigningKeyPair key = GenerateSigningKeys();
     const SigningKeyPair next = GenerateSigningKeys();
-    ReleaseTrust trust(key.publicKey, &counting, "/opt/a/");
+    ReleaseTrust trust(key.publicKey, &counting, NativePath("/opt/a/"));
     std::string why;
     ASSERT_TRUE(trust.Accept(release(1, key, "[NEXT_PUBLIC_KEY]\r\n" + next.publicKey + "\r\n"), why)) << why;
     EXPECT_EQ(counting.writes, 1);
@@ -307,7 +307,7 @@ TEST(ReleaseTrust, TheRecordsAreWrittenInTheirFormat)
     OneByOne registry(store);
     const SigningKeyPair key = GenerateSigningKeys();
     const SigningKeyPair next = GenerateSigningKeys();
-    ReleaseTrust trust(key.publicKey, &registry, dir.Path(), 0, dir / "record.txt");
+    ReleaseTrust trust(key.publicKey, &registry, dir.Native(), 0, dir / "record.txt");
     const std::string manifest = release(20, key, "[NEXT_PUBLIC_KEY]\r\n" + next.publicKey + "\r\n");
     std::string why;
     ASSERT_TRUE(trust.Accept(manifest, why)) << why;
@@ -330,16 +330,17 @@ TEST(ReleaseTrust, ALocalRecordThatCannotBeReadRefusesEverything)
     const SigningKeyPair key = GenerateSigningKeys();
     for (const char* broken : {"garbage", "[CONFIGURED_KEY]\r\nk\r\n[RELEASE_SERIAL]\r\n5\r\n"}) {
         test::WriteFile(dir / "record.txt", broken);
-        ReleaseTrust trust(key.publicKey, nullptr, dir.Path(), 0, dir / "record.txt");
+        ReleaseTrust trust(key.publicKey, nullptr, dir.Native(), 0, dir / "record.txt");
         std::string why;
         EXPECT_FALSE(trust.Check(release(30, key), why)) << broken;
         EXPECT_NE(why.find("cannot be read"), std::string::npos) << why;
         EXPECT_FALSE(trust.CheckCompanion("x", "scrollnook", why)) << broken;
     }
-    std::filesystem::remove(dir / "record.txt");
-    std::filesystem::create_directory(dir / "record.txt");
+    std::filesystem::remove((dir / "record.txt").Bytes());
+    std::filesystem::create_directory((dir / "record.txt").Bytes());
     std::string why;
-    EXPECT_FALSE(ReleaseTrust(key.publicKey, nullptr, dir.Path(), 0, dir / "record.txt").Check(release(30, key), why));
+    EXPECT_FALSE(
+        ReleaseTrust(key.publicKey, nullptr, dir.Native(), 0, dir / "record.txt").Check(release(30, key), why));
 }
 
 // A write of the store clears what writers killed meanwhile left beside it

@@ -153,9 +153,9 @@ TEST(TextReader, LoadFileUnscramblesAndCutsAtZero)
     EXPECT_EQ(r.Text(), scrambled.substr(0, scrambled.find('\0')));
 
     EXPECT_EQ(r.LoadFile(dir / "missing", key), 1);
-    EXPECT_EQ(r.LoadFile(dir.Path(), key), 1) << "a folder is no file, not an empty one";
+    EXPECT_EQ(r.LoadFile(dir.Native(), key), 1) << "a folder is no file, not an empty one";
     CSectionFile fromFolder;
-    EXPECT_NE(fromFolder.Load(dir.Path()), 0);
+    EXPECT_NE(fromFolder.Load(dir.Native()), 0);
     EXPECT_EQ(r.Text(), "");
 }
 

@@ -32,7 +32,7 @@ TEST(Settings, DefaultsWhenTheFileOrTheValueIsMissing)
     EXPECT_EQ(missing.updateServer, settings::UpdateServer.defaultValue);
 
     test::WriteFile(dir / "vantor.ini", "[UPDATE_SERVER]\r\nhttp://127.0.0.1:8080\r\n[WEBSITE]\r\n\r\n");
-    const Settings present = Settings::ForInstallation(InstallFolder(dir.Path()));
+    const Settings present = Settings::ForInstallation(InstallFolder(dir.Native()));
     EXPECT_EQ(present.updateServer, "http://127.0.0.1:8080");
     EXPECT_EQ(present.website, settings::Website.defaultValue) << "an empty value gives the default";
 }
@@ -42,7 +42,7 @@ TEST(Settings, EnvironmentNamesAnotherFile)
     TempDir dir;
     test::WriteFile(dir / "other.ini", "[website]\r\nhttp://127.0.0.1/site\r\n");
     const test::ScopedEnv env(Settings::kPathVariable, dir / "other.ini");
-    EXPECT_EQ(Settings::ForInstallation(InstallFolder("/nowhere/")).website, "http://127.0.0.1/site");
+    EXPECT_EQ(Settings::ForInstallation(InstallFolder(NativePath("/nowhere/"))).website, "http://127.0.0.1/site");
 }
 
 TEST(Settings, EveryKeyIsDeclaredOnceWithAUsableDefault)
@@ -134,13 +134,13 @@ TEST(Settings, TheLowestReleaseSerialIsAWholeNumberOrNone)
 // limit a whole number above 0, else the default), whatever the file holds.
 TEST(Settings, OneReadingGivesWhatEachLookupGave)
 {
-    const auto lookup = [](const std::string& path, const SettingKey<std::string>& key) {
+    const auto lookup = [](const NativePath& path, const SettingKey<std::string>& key) {
         CSectionFile file;
         file.Load(path);
         std::string value = file.GetValue(key.marker);
         return value.empty() ? std::string(key.defaultValue) : value;
     };
-    const auto lookupNumber = [](const std::string& path, const SettingKey<std::int64_t>& key) {
+    const auto lookupNumber = [](const NativePath& path, const SettingKey<std::int64_t>& key) {
         CSectionFile file;
         file.Load(path);
         const std::string value = file.GetValue(key.marker);
@@ -198,8 +198,8 @@ TEST(Settings, OneReadingGivesWhatEachLookupGave)
     };
     TempDir dir;
     for (const auto& f : files) {
-        const std::string path = dir / "vantor.ini";
-        std::filesystem::remove(path);
+        const NativePath path = dir / "vantor.ini";
+        std::filesystem::remove(path.Bytes());
         if (!f.text.empty())
             test::WriteFile(path, f.text);
         const Settings read = Settings::Read(path);

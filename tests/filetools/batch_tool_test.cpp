@@ -151,10 +151,10 @@ protected:
         WriteFile(dir / "src/x/b.txt", "xb");
         target = dir / "out/deep/";
     }
-    std::string flat(const std::string& source) const { return target + *FlattenedName(source); }
+    std::string flat(const std::string& source) const { return target.Bytes() + *FlattenedName(source); }
 
     TempDir dir;
-    std::string target;
+    NativePath target;
 };
 
 TEST_F(BatchCopy, SameNamesFromOtherFoldersStayApartAndTheTargetIsMade)
@@ -166,8 +166,8 @@ TEST_F(BatchCopy, SameNamesFromOtherFoldersStayApartAndTheTargetIsMade)
     ASSERT_TRUE(copier.Ready());
     EXPECT_EQ(copier.Copy(test::Listed(dir / "src/x/a.txt")), ActResult::Done);
     EXPECT_EQ(copier.Copy(test::Listed(dir / "src/y/a.txt")), ActResult::Done);
-    EXPECT_EQ(ReadFile(flat(dir / "src/x/a.txt")), "xa");
-    EXPECT_EQ(ReadFile(flat(dir / "src/y/a.txt")), "ya");
+    EXPECT_EQ(ReadFile(flat((dir / "src/x/a.txt").Bytes())), "xa");
+    EXPECT_EQ(ReadFile(flat((dir / "src/y/a.txt").Bytes())), "ya");
     EXPECT_EQ(copier.Copied(), 2);
     EXPECT_EQ(copier.ResultText(), Gbk("共复制文件 2 个"));
 }
@@ -178,20 +178,20 @@ TEST_F(BatchCopy, AKilledRunsScratchFileGoesWithTheNextRun)
 {
     fs::MakeFolder(dir / "out/", 0755);
     fs::MakeFolder(target, 0755);
-    WriteFile(target + ".vt-Ab12Cd", "half a copy");
-    WriteFile(target + ".vt-Ab12Cde", "someone else's");
-    WriteFile(target + "kept.txt", "kept");
-    CBatchCopier copier(NativePath(target), [](const NativePath&) { return OverwriteChoice::SkipThis; });
+    WriteFile(target / ".vt-Ab12Cd", "half a copy");
+    WriteFile(target / ".vt-Ab12Cde", "someone else's");
+    WriteFile(target / "kept.txt", "kept");
+    CBatchCopier copier(target, [](const NativePath&) { return OverwriteChoice::SkipThis; });
     EXPECT_EQ(copier.Copy(test::Listed(dir / "src/x/a.txt")), ActResult::Done);
-    EXPECT_FALSE(test::Exists(target + ".vt-Ab12Cd"));
-    EXPECT_EQ(ReadFile(target + ".vt-Ab12Cde"), "someone else's");
-    EXPECT_EQ(ReadFile(target + "kept.txt"), "kept");
-    EXPECT_EQ(ReadFile(flat(dir / "src/x/a.txt")), "xa");
+    EXPECT_FALSE(test::Exists(target / ".vt-Ab12Cd"));
+    EXPECT_EQ(ReadFile(target / ".vt-Ab12Cde"), "someone else's");
+    EXPECT_EQ(ReadFile(target / "kept.txt"), "kept");
+    EXPECT_EQ(ReadFile(flat((dir / "src/x/a.txt").Bytes())), "xa");
 }
 
 TEST_F(BatchCopy, OverwritePolicyLastsOneRun)
 {
-    const List sources = {dir / "src/x/a.txt", dir / "src/y/a.txt", dir / "src/x/b.txt"};
+    const List sources = {(dir / "src/x/a.txt").Bytes(), (dir / "src/y/a.txt").Bytes(), (dir / "src/x/b.txt").Bytes()};
     fs::MakeFolder(dir / "out/", 0755);
     fs::MakeFolder(target, 0755);
     const struct {
@@ -207,7 +207,7 @@ TEST_F(BatchCopy, OverwritePolicyLastsOneRun)
         for (const std::string& s : sources)
             WriteFile(flat(s), "old");
         int asked = 0;
-        CBatchCopier copier(NativePath(target), [&](const NativePath& destination) {
+        CBatchCopier copier(target, [&](const NativePath& destination) {
             EXPECT_EQ(destination.Bytes(), flat(sources[static_cast<std::size_t>(asked)]));
             return run.answers[static_cast<std::size_t>(asked++)];
         });
@@ -230,26 +230,26 @@ TEST_F(BatchCopy, ALinkOrAFolderAtTheNameIsAskedAbout)
     fs::MakeFolder(dir / "out/", 0755);
     fs::MakeFolder(target, 0755);
     WriteFile(dir / "theirs.txt", "theirs");
-    const std::string other = dir / "src/y/\xc4\xe3.txt"; // not UTF-8
+    const NativePath other = dir / "src/y/\xc4\xe3.txt"; // not UTF-8
     WriteFile(other, "gbk");
     const struct {
         std::string source;
         std::string linkTo; // empty: a folder at the name
     } rows[] = {
-        {dir / "src/x/a.txt", dir / "theirs.txt"},
-        {dir / "src/y/a.txt", dir / "missing.txt"},
-        {other, ""},
+        {(dir / "src/x/a.txt").Bytes(), (dir / "theirs.txt").Bytes()},
+        {(dir / "src/y/a.txt").Bytes(), (dir / "missing.txt").Bytes()},
+        {other.Bytes(), ""},
     };
     for (const auto& row : rows) {
         if (row.linkTo.empty()) {
-            fs::MakeFolder(flat(row.source), 0755);
+            fs::MakeFolder(NativePath(flat(row.source)), 0755);
             WriteFile(flat(row.source) + "/inside", "inside");
         } else {
             std::filesystem::create_symlink(row.linkTo, flat(row.source));
         }
     }
     List asked;
-    CBatchCopier copier(NativePath(target), [&](const NativePath& destination) {
+    CBatchCopier copier(target, [&](const NativePath& destination) {
         asked.push_back(destination.Bytes());
         return OverwriteChoice::SkipThis;
     });
@@ -284,7 +284,7 @@ TEST_F(BatchCopy, OnlyTheListedRegularFileIsCopied)
     // Saved over by another program: a new file renamed into place.
     WriteFile(dir / "src/y/replaced.new", "another file");
     ASSERT_EQ(rename((dir / "src/y/replaced.new").c_str(), (dir / "src/y/replaced").c_str()), 0);
-    CBatchCopier copier(NativePath(target), [](const NativePath&) { return OverwriteChoice::CopyThis; });
+    CBatchCopier copier(target, [](const NativePath&) { return OverwriteChoice::CopyThis; });
     const struct {
         ListedEntry entry;
         ActResult result;
@@ -302,16 +302,16 @@ TEST_F(BatchCopy, OnlyTheListedRegularFileIsCopied)
     EXPECT_EQ(copier.Failed(), 3);
     EXPECT_EQ(copier.ResultText(), Gbk("共复制文件 1 个, 复制失败 3 个(源文件不是普通文件)"));
     // Nothing but the one copy in the target: no temporary leftovers.
-    EXPECT_EQ(fs::ListFolder(target), std::vector<std::string> {*FlattenedName(dir / "src/x/b.txt")});
+    EXPECT_EQ(fs::ListFolder(target), std::vector<std::string> {*FlattenedName((dir / "src/x/b.txt").Bytes())});
 }
 
 // A copy keeps the permission bits but never the set-id and sticky bits.
 TEST_F(BatchCopy, CopiesDropSetIdBits)
 {
     ASSERT_EQ(chmod((dir / "src/x/a.txt").c_str(), 06755), 0);
-    CBatchCopier copier(NativePath(target), [](const NativePath&) { return OverwriteChoice::CopyThis; });
+    CBatchCopier copier(target, [](const NativePath&) { return OverwriteChoice::CopyThis; });
     ASSERT_EQ(copier.Copy(test::Listed(dir / "src/x/a.txt")), ActResult::Done);
-    EXPECT_EQ(fs::PermissionsOf(flat(dir / "src/x/a.txt")), 0755);
+    EXPECT_EQ(fs::PermissionsOf(NativePath(flat((dir / "src/x/a.txt").Bytes()))), 0755);
 }
 
 // A copy that cannot be written fails (its row stays) and the result names
@@ -327,13 +327,13 @@ TEST_F(BatchCopy, AFailedCopySaysWhy)
     // Copies that fail for other reasons name each reason once, in the order met.
     ASSERT_EQ(::mkfifo((dir / "src/x/pipe").c_str(), 0600), 0);
     CBatchCopier mixed(NativePath(dir / "plain/deeper"), [](const NativePath&) { return OverwriteChoice::CopyThis; });
-    for (const std::string& path : {dir / "src/x/pipe", dir / "src/x/a.txt", dir / "src/x/pipe"})
+    for (const NativePath& path : {dir / "src/x/pipe", dir / "src/x/a.txt", dir / "src/x/pipe"})
         EXPECT_EQ(mixed.Copy(test::Listed(path)), ActResult::Failed) << path;
     EXPECT_EQ(mixed.LastFailure(), Gbk("源文件不是普通文件"));
     EXPECT_EQ(mixed.ResultText(), Gbk("共复制文件 0 个, 复制失败 3 个(源文件不是普通文件、目标文件夹不存在)"));
 
     if (::geteuid() != 0) { // permission bits hold for everybody but root
-        std::filesystem::create_directories(dir / "locked");
+        std::filesystem::create_directories((dir / "locked").Bytes());
         ASSERT_EQ(::chmod((dir / "locked").c_str(), 0555), 0);
         CBatchCopier locked(NativePath(dir / "locked"), [](const NativePath&) { return OverwriteChoice::CopyThis; });
         EXPECT_EQ(locked.Copy(test::Listed(dir / "src/x/a.txt")), ActResult::Failed);
@@ -351,7 +351,7 @@ TEST(BatchCopyTarget, EmptyTargetEndsTheRun)
 // A folder stored without its root is read from the installation folder.
 TEST(BatchRoots, RelativeFoldersAreReadFromTheInstallation)
 {
-    EXPECT_EQ(InstallationOfSettings("/opt/vantor/data/batpath.ini"), "/opt/vantor/");
-    EXPECT_EQ(NativeRoots({"/abs/", "rel/docs/"}, "/opt/vantor/"),
-        (std::vector<std::string> {"/abs/", "/opt/vantor/rel/docs/"}));
+    EXPECT_EQ(InstallationOfSettings(NativePath("/opt/vantor/data/batpath.ini")), NativePath("/opt/vantor/"));
+    EXPECT_EQ(NativeRoots({"/abs/", "rel/docs/"}, NativePath("/opt/vantor/")),
+        (std::vector<NativePath> {NativePath("/abs/"), NativePath("/opt/vantor/rel/docs/")}));
 }

@@ -40,8 +40,8 @@ struct Tree {
     explicit Tree(const std::vector<std::string>& names)
     {
         for (std::size_t i = 0; i < names.size(); ++i) {
-            const std::string path = dir / ("root/" + names[i]);
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            const NativePath path = dir / ("root/" + names[i]);
+            std::filesystem::create_directories(std::filesystem::path(path.Bytes()).parent_path());
             const std::string content = "content " + std::to_string(i) + " of this name";
             WriteFile(path, content);
             contents[names[i]] = content;
@@ -57,8 +57,8 @@ struct Tree {
             std::vector<ListedEntry> rows;
         } sink;
         ScanRules rules;
-        const std::string wanted = dir / ("root/" + name);
-        rules.fileTest = [&](const WalkedEntry& entry) { return entry.path == wanted; };
+        const NativePath wanted = dir / ("root/" + name);
+        rules.fileTest = [&](const WalkedEntry& entry) { return entry.path == wanted.Bytes(); };
         ScanCounts counts;
         const std::atomic<bool> stop {false};
         ScanFolder(dir / "root/", rules, sink, counts, stop);
@@ -95,10 +95,10 @@ TEST(FileIdentity, EveryActChangesTheListedFileAndNoNeighbour)
                 SCOPED_TRACE(::testing::Message() << "act " << static_cast<int>(what) << " on " << target);
                 Tree tree(group);
                 const ListedEntry entry = tree.List(target);
-                ASSERT_EQ(entry.path.Bytes(), tree.dir / ("root/" + target)) << "the row keeps the name's bytes";
+                ASSERT_EQ(entry.path, tree.dir / ("root/" + target)) << "the row keeps the name's bytes";
                 EXPECT_EQ(act(what, entry, tree), ActResult::Done);
 
-                const std::string path = tree.dir / ("root/" + target);
+                const NativePath path = tree.dir / ("root/" + target);
                 const std::string original = tree.contents[target];
                 switch (what) {
                 case Act::Delete: EXPECT_FALSE(test::Exists(path)); break;
@@ -109,7 +109,7 @@ TEST(FileIdentity, EveryActChangesTheListedFileAndNoNeighbour)
                         original);
                     break;
                 case Act::Copy:
-                    EXPECT_EQ(ReadFile(tree.dir / ("copies/" + *FlattenedName(path))), original);
+                    EXPECT_EQ(ReadFile(tree.dir / ("copies/" + *FlattenedName(path.Bytes()))), original);
                     EXPECT_EQ(ReadFile(path), original);
                     break;
                 case Act::Rewrite: EXPECT_EQ(ReadFile(path), "CHANGED" + original.substr(7)); break;
@@ -135,10 +135,10 @@ TEST(FileIdentity, WhatChangedSinceListingIsSkipped)
         {
             Tree tree({"sub/f.tmp"});
             const ListedEntry entry = tree.List("sub/f.tmp");
-            const std::string path = tree.dir / "root/sub/f.tmp";
+            const NativePath path = tree.dir / "root/sub/f.tmp";
             // Saved over by another program: a new file renamed into place.
-            WriteFile(path + ".new", "a new file under the old name");
-            std::filesystem::rename(path + ".new", path);
+            WriteFile(path.Bytes() + ".new", "a new file under the old name");
+            std::filesystem::rename(path.Bytes() + ".new", path.Bytes());
             EXPECT_EQ(act(what, entry, tree), ActResult::Changed);
             EXPECT_EQ(ReadFile(path), "a new file under the old name");
         }
@@ -147,8 +147,8 @@ TEST(FileIdentity, WhatChangedSinceListingIsSkipped)
             TempDir victim;
             WriteFile(victim / "f.tmp", "the victim's");
             const ListedEntry entry = tree.List("sub/f.tmp");
-            std::filesystem::rename(tree.dir / "root/sub", tree.dir / "root/moved");
-            std::filesystem::create_directory_symlink(victim.Path(), tree.dir / "root/sub");
+            std::filesystem::rename((tree.dir / "root/sub").Bytes(), (tree.dir / "root/moved").Bytes());
+            std::filesystem::create_directory_symlink(victim.Path(), (tree.dir / "root/sub").Bytes());
             EXPECT_EQ(act(what, entry, tree), ActResult::Changed);
             EXPECT_EQ(ReadFile(victim / "f.tmp"), "the victim's");
         }
@@ -165,7 +165,7 @@ TEST(FileIdentity, WhatChangedSinceListingIsSkipped)
         {
             Tree tree({"gone.tmp"});
             const ListedEntry entry = tree.List("gone.tmp");
-            std::filesystem::remove(tree.dir / "root/gone.tmp");
+            std::filesystem::remove((tree.dir / "root/gone.tmp").Bytes());
             EXPECT_EQ(act(what, entry, tree), ActResult::Changed);
         }
     }
@@ -183,10 +183,10 @@ TEST(FileIdentity, AFileSwappedInJustBeforeTheOpenIsNotRead)
 {
     Tree tree({"f.txt"});
     const ListedEntry entry = tree.List("f.txt");
-    const std::string path = tree.dir / "root/f.txt";
+    const NativePath path = tree.dir / "root/f.txt";
     const StillListed swapIn = [&](const std::string&, const EntryInfo&) {
-        WriteFile(path + ".new", "another program's file");
-        std::filesystem::rename(path + ".new", path);
+        WriteFile(path.Bytes() + ".new", "another program's file");
+        std::filesystem::rename(path.Bytes() + ".new", path.Bytes());
         return true;
     };
     ReachedEntry at;
@@ -236,39 +236,39 @@ TEST(FileIdentity, SameEntryTellsAnotherFileApart)
 TEST(FileIdentity, TrashKeepsEveryNameAndItsRecord)
 {
     Tree first({"a/same.txt", "b/same.txt"});
-    const std::string trash = first.dir / "data/Trash/";
+    const NativePath trash = first.dir / "data/Trash/";
     ASSERT_EQ(TrashListed(first.List("a/same.txt"), trash), ActResult::Done);
     ASSERT_EQ(TrashListed(first.List("b/same.txt"), trash), ActResult::Done);
-    EXPECT_EQ(ReadFile(trash + "files/same.txt"), first.contents["a/same.txt"]);
-    EXPECT_EQ(ReadFile(trash + "files/same.txt.2"), first.contents["b/same.txt"]);
-    const std::string info = ReadFile(trash + "info/same.txt.2.trashinfo");
+    EXPECT_EQ(ReadFile(trash / "files/same.txt"), first.contents["a/same.txt"]);
+    EXPECT_EQ(ReadFile(trash / "files/same.txt.2"), first.contents["b/same.txt"]);
+    const std::string info = ReadFile(trash / "info/same.txt.2.trashinfo");
     EXPECT_TRUE(info.starts_with("[Trash Info]\nPath=" + first.dir.Path() + "root/b/same.txt\nDeletionDate=")) << info;
     EXPECT_EQ(fs::PermissionsOf(trash), 0700);
-    EXPECT_EQ(fs::PermissionsOf(trash + "files"), 0700);
+    EXPECT_EQ(fs::PermissionsOf(trash / "files"), 0700);
 
     Tree odd({"line\nbreak \xff.txt"});
     ASSERT_EQ(TrashListed(odd.List("line\nbreak \xff.txt"), trash), ActResult::Done);
-    const std::string record = ReadFile(trash + "info/line\nbreak \xff.txt.trashinfo");
+    const std::string record = ReadFile(trash / "info/line\nbreak \xff.txt.trashinfo");
     EXPECT_NE(record.find("root/line%0Abreak%20%FF.txt\n"), std::string::npos) << record;
 
     // A Trash that is a link (or a file) is never used, nor is anything
     // else used in its place.
     Tree linked({"keep.tmp"});
     TempDir elsewhere;
-    std::filesystem::create_directories(linked.dir / "data");
-    std::filesystem::create_directory_symlink(elsewhere.Path(), linked.dir / "data/Trash");
+    std::filesystem::create_directories((linked.dir / "data").Bytes());
+    std::filesystem::create_directory_symlink(elsewhere.Path(), (linked.dir / "data/Trash").Bytes());
     EXPECT_EQ(TrashListed(linked.List("keep.tmp"), linked.dir / "data/Trash/"), ActResult::Failed);
     EXPECT_TRUE(test::Exists(linked.dir / "root/keep.tmp"));
-    EXPECT_TRUE(fs::ListFolder(elsewhere.Path()).empty());
+    EXPECT_TRUE(fs::ListFolder(elsewhere.Native()).empty());
     EXPECT_FALSE(test::Exists("/.Trash-" + std::to_string(geteuid()) + "/files/keep.tmp"));
 
     // What is in the Trash already stays there, and says it was left.
-    EXPECT_EQ(TrashListed(test::Listed(trash + "files/same.txt"), trash), ActResult::Skipped);
-    EXPECT_EQ(ReadFile(trash + "files/same.txt"), first.contents["a/same.txt"]);
-    EXPECT_FALSE(test::Exists(trash + "files/same.txt.3"));
+    EXPECT_EQ(TrashListed(test::Listed(trash / "files/same.txt"), trash), ActResult::Skipped);
+    EXPECT_EQ(ReadFile(trash / "files/same.txt"), first.contents["a/same.txt"]);
+    EXPECT_FALSE(test::Exists(trash / "files/same.txt.3"));
 
     Tree kept({"kept.txt"});
-    EXPECT_EQ(TrashListed(kept.List("kept.txt"), "relative/Trash/"), ActResult::Failed)
+    EXPECT_EQ(TrashListed(kept.List("kept.txt"), NativePath("relative/Trash/")), ActResult::Failed)
         << "a Trash is never made in the current folder";
     EXPECT_TRUE(test::Exists(kept.dir / "root/kept.txt"));
 }

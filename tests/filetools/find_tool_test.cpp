@@ -33,10 +33,11 @@ struct Walked {
     explicit Walked(const std::string& full, std::optional<fs::EntryStatus> given = {})
         : path(full),
           name(full.substr(full.rfind('/') + 1)),
-          folder(fs::Folder::Open(full.substr(0, full.rfind('/') + 1))),
+          folder(fs::Folder::Open(NativePath(full.substr(0, full.rfind('/') + 1)))),
           info(given ? *given : folder.StatusOf(name))
     {
     }
+    explicit Walked(const NativePath& full, std::optional<fs::EntryStatus> given = {}) : Walked(full.Bytes(), given) {}
     operator WalkedEntry() const { return {path, folder, name, info}; }
 
     std::string path, name;
@@ -53,7 +54,7 @@ int contains(CContentScanner& scanner, const std::string& path, std::string_view
 std::vector<std::string> backupsOf(const TempDir& dir, const std::string& name)
 {
     std::vector<std::string> out;
-    for (const std::string& n : fs::ListFolder(dir.Path()))
+    for (const std::string& n : fs::ListFolder(dir.Native()))
         if (n.starts_with(name + ".") && n.ends_with(".bak"))
             out.push_back(n);
     return out;
@@ -115,9 +116,10 @@ TEST(ContentScanner, ContainsText)
     };
     for (const auto& c : cases) {
         WriteFile(dir / "f", c.content);
-        EXPECT_EQ(contains(scanner, dir / "f", c.text, c.caseSensitive), c.found) << c.content << "/" << c.text;
+        EXPECT_EQ(contains(scanner, (dir / "f").Bytes(), c.text, c.caseSensitive), c.found)
+            << c.content << "/" << c.text;
     }
-    EXPECT_EQ(contains(scanner, dir / "missing", "a", true), 0);
+    EXPECT_EQ(contains(scanner, (dir / "missing").Bytes(), "a", true), 0);
 }
 
 TEST(ContentScanner, TwentyMebibytesAreSearchedOneMoreByteIsNot)
@@ -127,9 +129,9 @@ TEST(ContentScanner, TwentyMebibytesAreSearchedOneMoreByteIsNot)
     std::string big(static_cast<std::size_t>(CContentScanner::kMaxFileSize), 'x');
     big.replace(big.size() - 3, 3, "END");
     WriteFile(dir / "f", big);
-    EXPECT_EQ(contains(scanner, dir / "f", "END", true), 1);
+    EXPECT_EQ(contains(scanner, (dir / "f").Bytes(), "END", true), 1);
     WriteFile(dir / "f", big + "y");
-    EXPECT_EQ(contains(scanner, dir / "f", "END", true), 0);
+    EXPECT_EQ(contains(scanner, (dir / "f").Bytes(), "END", true), 0);
     scanner.ReplaceText(test::Listed(dir / "f"), "END", true, "Q");
     EXPECT_EQ(ReadFile(dir / "f").size(), big.size() + 1) << "a file over the limit is never changed";
     EXPECT_TRUE(backupsOf(dir, "f").empty());
@@ -281,13 +283,13 @@ TEST(MatchesFind, ReadsOnlyTheEntryTheWalkFoundThroughItsFolder)
 
     const struct {
         const char* what;
-        std::function<void(const std::string& at)> make;
+        std::function<void(const NativePath& at)> make;
     } swaps[] = {
         {"a link to a file holding the text",
-            [&](const std::string& at) { ASSERT_EQ(::symlink((dir / "outside/a.txt").c_str(), at.c_str()), 0); }},
-        {"a pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+            [&](const NativePath& at) { ASSERT_EQ(::symlink((dir / "outside/a.txt").c_str(), at.c_str()), 0); }},
+        {"a pipe", [](const NativePath& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
         {"another file holding the text",
-            [&](const std::string& at) { ASSERT_EQ(::link((dir / "outside/b.txt").c_str(), at.c_str()), 0); }},
+            [&](const NativePath& at) { ASSERT_EQ(::link((dir / "outside/b.txt").c_str(), at.c_str()), 0); }},
     };
     for (const auto& swap : swaps) {
         WriteFile(dir / "tree.old/f.txt", "plain");
@@ -300,7 +302,7 @@ TEST(MatchesFind, ReadsOnlyTheEntryTheWalkFoundThroughItsFolder)
     // A pipe listed as a file (its status read wrongly) is only named, never
     // opened (an open of it, like one of a device, acts): the system tells
     // of every open of it.
-    const std::string pipe = dir / "tree.old/pipe.txt";
+    const NativePath pipe = dir / "tree.old/pipe.txt";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
@@ -342,7 +344,7 @@ TEST(ContentScanner, MatchesAreWholeCharactersOfTheFilesEncoding)
     };
     for (const auto& c : cases) {
         WriteFile(dir / "f", c.content);
-        EXPECT_EQ(contains(scanner, dir / "f", c.text, c.caseSensitive), c.found ? 1 : 0) << c.why;
+        EXPECT_EQ(contains(scanner, (dir / "f").Bytes(), c.text, c.caseSensitive), c.found ? 1 : 0) << c.why;
         EXPECT_EQ(scanner.ReplaceText(test::Listed(dir / "f"), c.text, c.caseSensitive, c.replacement),
             c.found ? ActResult::Done : ActResult::Changed)
             << c.why;
@@ -422,14 +424,15 @@ TEST(ContentScanner, AFullDiskLeavesTheFileAsItWas)
     TempDir dir;
     fs::MakeFolder(dir / "small/", 0755);
     if (geteuid() != 0
-        || std::system(("mount -t tmpfs -o size=64k vantor-test '" + dir / "small" + "' 2>/dev/null").c_str()) != 0)
+        || std::system(("mount -t tmpfs -o size=64k vantor-test '" + (dir / "small").Bytes() + "' 2>/dev/null").c_str())
+            != 0)
         GTEST_SKIP() << "no small file system can be mounted here";
     WriteFile(dir / "small/f.txt", std::string(20000, 'a'));
     WriteFile(dir / "small/filler", std::string(30000, 'f'));
     CContentScanner scanner;
     const ActResult result = scanner.ReplaceText(test::Listed(dir / "small/f.txt"), "a", true, "bb");
     const std::string after = ReadFile(dir / "small/f.txt");
-    std::system(("umount '" + dir / "small" + "'").c_str());
+    std::system(("umount '" + (dir / "small").Bytes() + "'").c_str());
     EXPECT_EQ(result, ActResult::Failed);
     EXPECT_EQ(after, std::string(20000, 'a'));
 }
@@ -457,10 +460,10 @@ TEST(ContentScanner, ARunReplacesTogetherAndCountsWhatChangedMeanwhile)
     // bytes (its size and modified second may stay, its status-change time
     // moves): every edit is kept, and the files count as changed, not failed.
     WriteFile(dir / "f149.txt.other", "theirs");
-    std::filesystem::rename(dir / "f149.txt.other", dir / "f149.txt");
-    std::ofstream(dir / "f148.txt", std::ios::app) << " and an edit";
+    std::filesystem::rename((dir / "f149.txt.other").Bytes(), (dir / "f149.txt").Bytes());
+    std::ofstream((dir / "f148.txt").Bytes(), std::ios::app) << " and an edit";
     {
-        const std::string sameLength = dir / "f147.txt";
+        const NativePath sameLength = dir / "f147.txt";
         const auto changed = [&] {
             struct stat st {};
             EXPECT_EQ(stat(sameLength.c_str(), &st), 0);
@@ -480,16 +483,16 @@ TEST(ContentScanner, ARunReplacesTogetherAndCountsWhatChangedMeanwhile)
     }
     const std::vector<CContentScanner::LateResult> late = scanner.FinishRun();
     ASSERT_EQ(late.size(), 4U);
-    const std::pair<std::string, ActResult> expected[]
+    const std::pair<NativePath, ActResult> expected[]
         = {{dir / "f147.txt", ActResult::Changed}, {dir / "f148.txt", ActResult::Changed},
             {dir / "f149.txt", ActResult::Changed}, {dir / longName, ActResult::Failed}};
     for (std::size_t i = 0; i < late.size(); ++i) {
-        EXPECT_EQ(late[i].entry.path.Bytes(), expected[i].first);
+        EXPECT_EQ(late[i].entry.path, expected[i].first);
         EXPECT_EQ(late[i].result, expected[i].second) << expected[i].first;
     }
     EXPECT_EQ(late[3].reason, Gbk("无法建立备份文件"));
     EXPECT_EQ(ReadFile(dir / longName), "old");
-    std::filesystem::remove(dir / longName);
+    std::filesystem::remove((dir / longName).Bytes());
     FileOpCounts counts {151, 0, 0, 0};
     CountLate(late, counts);
     EXPECT_EQ(counts.processed, 147);
@@ -507,7 +510,7 @@ TEST(ContentScanner, ARunReplacesTogetherAndCountsWhatChangedMeanwhile)
     EXPECT_EQ(ReadFile(dir / "f149.txt"), "theirs");
     // Nothing else in the folder: no temporary file, and no backup for the
     // file left alone.
-    EXPECT_EQ(fs::ListFolder(dir.Path()).size(), 150U + 147U);
+    EXPECT_EQ(fs::ListFolder(dir.Native()).size(), 150U + 147U);
 }
 
 // One file is one file: its other names, or a folder listed twice, do not
@@ -568,11 +571,11 @@ TEST(ContentScanner, ARunClearsWhatKilledRunsLeftInTheFoldersItWrites)
     EXPECT_EQ(ReadFile(dir / backupsOf(dir, "z.txt")[0]), "old z");
 
     // While another run writes in the folder nothing is taken for a leftover.
-    for (const std::string& n : fs::ListFolder(dir.Path()))
-        std::filesystem::remove(dir / n);
+    for (const std::string& n : fs::ListFolder(dir.Native()))
+        std::filesystem::remove((dir / n).Bytes());
     fill();
     {
-        const fs::Folder folder = fs::Folder::Open(dir.Path());
+        const fs::Folder folder = fs::Folder::Open(dir.Native());
         const FolderWriteHold another(folder.Handle());
         ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / "z.txt"), "old", true, "new"), ActResult::Done);
     }
@@ -588,7 +591,8 @@ TEST(ContentScanner, AFullDiskLeavesAManyNamedFileWhole)
     TempDir dir;
     fs::MakeFolder(dir / "small/", 0755);
     if (geteuid() != 0
-        || std::system(("mount -t tmpfs -o size=64k vantor-test '" + dir / "small" + "' 2>/dev/null").c_str()) != 0)
+        || std::system(("mount -t tmpfs -o size=64k vantor-test '" + (dir / "small").Bytes() + "' 2>/dev/null").c_str())
+            != 0)
         GTEST_SKIP() << "no small file system can be mounted here";
     std::string text;
     for (int i = 0; i < 1500; ++i)
@@ -599,7 +603,7 @@ TEST(ContentScanner, AFullDiskLeavesAManyNamedFileWhole)
     CContentScanner scanner;
     const ActResult result = scanner.ReplaceText(test::Listed(dir / "small/f.txt"), "hello", true, "RRRRRRRRRR");
     const std::string after = ReadFile(dir / "small/g.txt");
-    std::system(("umount '" + dir / "small" + "'").c_str());
+    std::system(("umount '" + (dir / "small").Bytes() + "'").c_str());
     EXPECT_EQ(result, ActResult::Failed);
     EXPECT_EQ(after, text);
 }
@@ -637,6 +641,6 @@ TEST(ContentScanner, ARunSyncsBeforeItReplacesAnyOriginal)
         EXPECT_EQ(late.size(), syncs ? 0U : 3U);
         for (int i = 0; i < 3; ++i)
             for (const std::string& backup : backupsOf(dir, "f" + std::to_string(i)))
-                std::filesystem::remove(dir / backup);
+                std::filesystem::remove((dir / backup).Bytes());
     }
 }

@@ -49,7 +49,7 @@ struct Fixture {
         WriteFile(dir / "site/sub/old.txt", "old news");
         WriteFile(dir / "site/photo.JPG", "jpg");
     }
-    std::string site() const { return dir / "site/"; }
+    std::string site() const { return (dir / "site/").Bytes(); }
 
     test::TempDir dir;
     test::RecordingPlatform platform;
@@ -112,7 +112,7 @@ void ToolWindowsTest::foldersAreAddedOnceAndRemovedBySelection()
     AppendFolder(list, QString::fromUtf8("/data/한글/"));
     const std::string written = FolderLines(list).back();
     QVERIFY(written.find('?') == std::string::npos);
-    QCOMPARE(NativeRoots({written}), std::vector<std::string> {"/data/한글/"});
+    QCOMPARE(NativeRoots({written}), std::vector<NativePath> {NativePath("/data/한글/")});
 
     // The add-folder dialog: a chosen folder gets its separator.
     const FolderChooser saved = ActiveFolderChooser();
@@ -130,7 +130,7 @@ void ToolWindowsTest::foldersAreAddedOnceAndRemovedBySelection()
 void ToolWindowsTest::batchSetupLoadsAndSavesOnlyWithFolders()
 {
     Fixture f;
-    const std::string ini = f.dir / "data/batpath.ini";
+    const NativePath ini = f.dir / "data/batpath.ini";
     // A folder stored as bytes that are no GB18030 text comes back the same.
     QVERIFY(SaveBatchSettings(ini, {{"/a/", "/b\xff/"}, "jpg", "", "tmp"}));
     CBatchSetupDlg setup(ini, f.platform, f.prompter);
@@ -160,7 +160,7 @@ void ToolWindowsTest::batchSetupLoadsAndSavesOnlyWithFolders()
 void ToolWindowsTest::batchListScansDeletesAndRecycles()
 {
     Fixture f;
-    const std::string ini = f.dir / "data/batpath.ini";
+    const NativePath ini = f.dir / "data/batpath.ini";
     QVERIFY(SaveBatchSettings(ini, {{f.site()}, "htm,txt,jpg", "", "page"}));
     CBatchListDlg window(ini, f.platform, f.prompter);
     window.show();
@@ -177,7 +177,7 @@ void ToolWindowsTest::batchListScansDeletesAndRecycles()
 
     window.DeleteTicked();
     QCOMPARE(f.prompter.messages, std::vector<std::string> {Gbk("请先选择需要删除的文件")});
-    const int old = rowOf(window, f.dir / "site/sub/old.txt");
+    const int old = rowOf(window, (f.dir / "site/sub/old.txt").Bytes());
     window.List().Model().ToggleRow(old);
     window.Button(1032)->click(); // recycle
     QCOMPARE(ReadFile(f.dir / "home/.local/share/Trash/files/old.txt"), std::string("old news"));
@@ -193,7 +193,7 @@ void ToolWindowsTest::batchListScansDeletesAndRecycles()
 void ToolWindowsTest::batchCopyAsksAboutExistingNames()
 {
     Fixture f;
-    const std::string ini = f.dir / "data/batpath.ini";
+    const NativePath ini = f.dir / "data/batpath.ini";
     QVERIFY(SaveBatchSettings(ini, {{f.site()}, "", "", ""}));
     CBatchListDlg window(ini, f.platform, f.prompter);
     window.show();
@@ -207,9 +207,9 @@ void ToolWindowsTest::batchCopyAsksAboutExistingNames()
         f.prompter.messages, (std::vector<std::string> {Gbk("请先选择需要复制的文件"), Gbk("请设置复制的目标文件夹")}));
 
     // Two of the names exist already: the first question is answered for all.
-    const std::string target = f.dir / "backup/";
-    const std::string flatIndex = target + *FlattenedName(f.dir / "site/index.htm");
-    const std::string flatOld = target + *FlattenedName(f.dir / "site/sub/old.txt");
+    const NativePath target = f.dir / "backup/";
+    const std::string flatIndex = target.Bytes() + *FlattenedName((f.dir / "site/index.htm").Bytes());
+    const std::string flatOld = target.Bytes() + *FlattenedName((f.dir / "site/sub/old.txt").Bytes());
     fs::MakeFolder(target, 0755);
     WriteFile(flatIndex, "kept");
     WriteFile(flatOld, "kept");
@@ -218,7 +218,7 @@ void ToolWindowsTest::batchCopyAsksAboutExistingNames()
         asked << destination;
         return OverwriteChoice::SkipAll;
     };
-    window.Target().setText(QString::fromStdString(target));
+    window.Target().setText(QString::fromStdString(target.Bytes()));
     window.Button(1030)->click();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(window.List().Model().rowCount(), 0); // every ticked row goes, copied or not
@@ -265,8 +265,8 @@ void ToolWindowsTest::dialogsTakeEnterAndEscape()
     }
 
     Fixture f;
-    const std::string batch = f.dir / "data/batpath.ini";
-    const std::string find = f.dir / "data/filefind.ini";
+    const NativePath batch = f.dir / "data/batpath.ini";
+    const NativePath find = f.dir / "data/filefind.ini";
     WriteFile(batch, "[bat_path_begin]\r\n" + f.site() + "\r\n[bat_path_end]\r\n");
     WriteFile(find, "[path_begin]\r\n" + f.site() + "\r\n[path_end]\r\n");
     CBatchSetupDlg batchSetup(batch, f.platform, f.prompter);
@@ -291,10 +291,10 @@ void ToolWindowsTest::dialogsTakeEnterAndEscape()
 void ToolWindowsTest::unsavableSettingsOpenNoList()
 {
     Fixture f;
-    const std::string batch = f.dir / "data/batpath.ini";
-    const std::string find = f.dir / "data/filefind.ini";
-    std::filesystem::create_directories(batch);
-    std::filesystem::create_directories(find);
+    const NativePath batch = f.dir / "data/batpath.ini";
+    const NativePath find = f.dir / "data/filefind.ini";
+    std::filesystem::create_directories(batch.Bytes());
+    std::filesystem::create_directories(find.Bytes());
     CBatchSetupDlg batchSetup(batch, f.platform, f.prompter);
     CFindSetupDlg findSetup(find, f.platform, f.prompter);
     for (CToolSetupDlg* setup : std::initializer_list<CToolSetupDlg*> {&batchSetup, &findSetup}) {
@@ -314,7 +314,7 @@ void ToolWindowsTest::unsavableSettingsOpenNoList()
 void ToolWindowsTest::findSetupKeepsSpacesAndCase()
 {
     Fixture f;
-    const std::string ini = f.dir / "data/filefind.ini";
+    const NativePath ini = f.dir / "data/filefind.ini";
     {
         CFindSetupDlg fresh(ini, f.platform, f.prompter);
         QVERIFY(fresh.CaseSensitive().isChecked());
@@ -339,7 +339,7 @@ void ToolWindowsTest::findSetupKeepsSpacesAndCase()
 void ToolWindowsTest::findListReplacesAndShowsFiles()
 {
     Fixture f;
-    const std::string ini = f.dir / "data/filefind.ini";
+    const NativePath ini = f.dir / "data/filefind.ini";
     QVERIFY(SaveFindSettings(ini, {{f.site()}, "htm", "old", false}));
     CFindListDlg window(ini, f.platform, f.prompter);
     window.resize(720, 540);
@@ -360,8 +360,8 @@ void ToolWindowsTest::findListReplacesAndShowsFiles()
     QVERIFY(f.platform.shown.empty());
     QVERIFY(list.Model().IsTicked(0));
     list.ClickAt(QPoint(list.columnViewportPosition(1) + 20, h / 2));
-    QCOMPARE(f.platform.shown, std::vector<std::string> {f.dir / "site/index.htm"});
-    QCOMPARE(window.PathText(), QString::fromStdString(f.dir / "site/index.htm"));
+    QCOMPARE(f.platform.shown, std::vector<std::string> {(f.dir / "site/index.htm").Bytes()});
+    QCOMPARE(window.PathText(), QString::fromStdString((f.dir / "site/index.htm").Bytes()));
     // Without a file manager the user is told.
     const std::size_t said = f.prompter.messages.size();
     f.platform.fileManagerPresent = false;
@@ -380,7 +380,7 @@ void ToolWindowsTest::findListReplacesAndShowsFiles()
 
     // A file that is not replaced after all (no room for its backup's name)
     // comes back to the list and is counted as not done.
-    const std::string longName = f.dir / ("site/" + std::string(250, 'n') + ".htm");
+    const NativePath longName = f.dir / ("site/" + std::string(250, 'n') + ".htm");
     WriteFile(longName, "old long");
     scan(window);
     QCOMPARE(window.List().Model().rowCount(), 1);
@@ -388,9 +388,9 @@ void ToolWindowsTest::findListReplacesAndShowsFiles()
     window.Button(1039)->click();
     QCOMPARE(window.StatusText(), QString::fromUtf8("共替换文件 0 个，1 个文件未能处理"));
     QCOMPARE(window.List().Model().rowCount(), 1);
-    QCOMPARE(window.List().Model().Row(0).entry.path.Bytes(), longName);
+    QCOMPARE(window.List().Model().Row(0).entry.path, longName);
     QCOMPARE(ReadFile(longName), std::string("old long"));
-    std::filesystem::remove(longName);
+    std::filesystem::remove(longName.Bytes());
 
     // With no search text every file is listed, and nothing is replaced:
     // the user is told so, no row is counted or removed.

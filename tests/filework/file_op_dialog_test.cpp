@@ -139,11 +139,11 @@ void FileOpDialogTest::theCountShownIsWhatIsDoneAndAStopHoldsAtOnce()
     std::vector<ListedEntry> entries;
     entries.reserve(kFiles);
     for (int i = 0; i < kFiles; ++i) {
-        const std::string path = dir / ("f" + std::to_string(i));
+        const NativePath path = dir / ("f" + std::to_string(i));
         const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
         QVERIFY(fd >= 0);
         ::close(fd);
-        entries.push_back({NativePath(path), 0, {}});
+        entries.push_back({path, 0, {}});
     }
     CTickListModel rows;
     rows.AppendRows(std::move(entries));

@@ -40,7 +40,7 @@ TEST(FolderWalk, RowsInEnumerationOrderDepthFirstWithProgressPerLevel)
     TempDir dir;
     for (int i = 0; i < 120; ++i)
         test::WriteFile(dir / ("f" + std::to_string(i) + ".txt"), "x");
-    stdfs::create_directories(dir / "sub/deeper");
+    stdfs::create_directories((dir / "sub/deeper").Bytes());
     for (int i = 0; i < 10; ++i)
         test::WriteFile(dir / ("sub/s" + std::to_string(i)), std::string(i, 'y'));
     test::WriteFile(dir / "sub/deeper/d", "deep");
@@ -48,7 +48,7 @@ TEST(FolderWalk, RowsInEnumerationOrderDepthFirstWithProgressPerLevel)
     Sink sink;
     ScanCounts counts;
     std::atomic<bool> stop {false};
-    ScanFolder(dir.Path(), {}, sink, counts, stop);
+    ScanFolder(dir.Native(), {}, sink, counts, stop);
     EXPECT_EQ(counts.filesSeen, 131);
     EXPECT_EQ(counts.filesListed, 131);
 
@@ -78,7 +78,7 @@ TEST(FolderWalk, TheTestDecidesAndSizesAreSummed)
     const ScanRules logs {[](const WalkedEntry& entry) {
         return entry.path.ends_with(".log") && entry.info.kind == vantor::fs::EntryKind::File;
     }};
-    ScanFolder(dir.Path(), logs, sink, counts, stop);
+    ScanFolder(dir.Native(), logs, sink, counts, stop);
     EXPECT_EQ(counts.filesSeen, 3);
     EXPECT_EQ(counts.filesListed, 2);
     EXPECT_EQ(counts.bytes, 8);
@@ -87,7 +87,7 @@ TEST(FolderWalk, TheTestDecidesAndSizesAreSummed)
 TEST(FolderWalk, AStopEndsEveryLevelAndKeepsTheRows)
 {
     TempDir dir;
-    stdfs::create_directories(dir / "a/b");
+    stdfs::create_directories((dir / "a/b").Bytes());
     for (int i = 0; i < 20; ++i)
         test::WriteFile(dir / ("a/b/f" + std::to_string(i)), "x");
     Sink sink;
@@ -95,7 +95,7 @@ TEST(FolderWalk, AStopEndsEveryLevelAndKeepsTheRows)
     std::atomic<bool> stop {false};
     sink.stop = &stop;
     sink.stopAfter = 5;
-    ScanFolder(dir.Path(), {}, sink, counts, stop);
+    ScanFolder(dir.Native(), {}, sink, counts, stop);
     EXPECT_EQ(sink.rows.size(), 5u);
     EXPECT_EQ(counts.filesListed, 5);
     EXPECT_EQ(sink.statuses, std::vector<std::string>(3, Gbk("退出清理"))) << "each level on the way out";
@@ -106,11 +106,11 @@ TEST(FolderWalk, LinksAreEntriesNeverEntered)
     TempDir dir;
     TempDir outside;
     test::WriteFile(outside / "secret", "s");
-    stdfs::create_directory(dir / "tree");
+    stdfs::create_directory((dir / "tree").Bytes());
     test::WriteFile(dir / "tree/file", "f");
-    stdfs::create_directory_symlink(dir / "tree", dir / "tree/loop");
-    stdfs::create_directory_symlink(outside.Path(), dir / "tree/out");
-    stdfs::create_symlink(dir / "tree/file", dir / "tree/link");
+    stdfs::create_directory_symlink((dir / "tree").Bytes(), (dir / "tree/loop").Bytes());
+    stdfs::create_directory_symlink(outside.Path(), (dir / "tree/out").Bytes());
+    stdfs::create_symlink((dir / "tree/file").Bytes(), (dir / "tree/link").Bytes());
 
     Sink sink;
     ScanCounts counts;
@@ -123,8 +123,9 @@ TEST(FolderWalk, LinksAreEntriesNeverEntered)
     ScanFolder(dir / "tree", all, sink, counts, stop);
     std::vector<std::string> got = test::PathsOf(sink.rows);
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(
-        got, (std::vector<std::string> {dir / "tree/file", dir / "tree/link", dir / "tree/loop", dir / "tree/out"}))
+    EXPECT_EQ(got,
+        (std::vector<std::string> {(dir / "tree/file").Bytes(), (dir / "tree/link").Bytes(),
+            (dir / "tree/loop").Bytes(), (dir / "tree/out").Bytes()}))
         << "the loop ends, and nothing outside the tree is listed";
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), vantor::fs::EntryKind::Link), 3);
 
@@ -150,14 +151,14 @@ TEST(FolderWalk, AFolderSwappedForALinkIsNeverEntered)
     TempDir dir;
     TempDir victim;
     test::WriteFile(victim / "important.odt", "keep");
-    stdfs::create_directories(dir / "tree/cache");
+    stdfs::create_directories((dir / "tree/cache").Bytes());
     test::WriteFile(dir / "tree/cache/old.tmp", "junk");
 
     ScanRules rules;
     rules.enterFolder = [&](const std::string& folder) {
-        if (folder == dir / "tree/cache/") {
-            stdfs::rename(dir / "tree/cache", dir / "tree/moved");
-            stdfs::create_directory_symlink(victim.Path(), dir / "tree/cache");
+        if (folder == (dir / "tree/cache/").Bytes()) {
+            stdfs::rename((dir / "tree/cache").Bytes(), (dir / "tree/moved").Bytes());
+            stdfs::create_directory_symlink(victim.Path(), (dir / "tree/cache").Bytes());
         }
         return true;
     };
@@ -177,15 +178,15 @@ TEST(FolderWalk, AFolderSwappedForAnotherFolderIsNeverEntered)
     TempDir dir;
     const std::string other = test::MadeFolder(dir / "other\xb6\xfe");
     test::WriteFile(other + "/important.odt", "keep");
-    const std::string cache = dir / "tree/cache\xff";
-    stdfs::create_directories(cache);
-    test::WriteFile(cache + "/old.tmp", "junk");
+    const NativePath cache = dir / "tree/cache\xff";
+    stdfs::create_directories(cache.Bytes());
+    test::WriteFile(cache.Bytes() + "/old.tmp", "junk");
 
     ScanRules rules;
     rules.enterFolder = [&](const std::string& folder) {
-        if (folder == cache + "/") {
-            stdfs::rename(cache, dir / "tree/moved");
-            stdfs::rename(other, cache);
+        if (folder == cache.Bytes() + "/") {
+            stdfs::rename(cache.Bytes(), (dir / "tree/moved").Bytes());
+            stdfs::rename(other, cache.Bytes());
         }
         return true;
     };
@@ -193,7 +194,7 @@ TEST(FolderWalk, AFolderSwappedForAnotherFolderIsNeverEntered)
     ScanCounts counts;
     std::atomic<bool> stop {false};
     ScanFolder(dir / "tree/", rules, sink, counts, stop);
-    ASSERT_TRUE(test::Exists(cache + "/important.odt")) << "the swap was made";
+    ASSERT_TRUE(test::Exists(cache.Bytes() + "/important.odt")) << "the swap was made";
     for (const std::string& p : test::PathsOf(sink.rows))
         EXPECT_EQ(p.find("important"), std::string::npos) << p;
 }
@@ -202,7 +203,7 @@ TEST(FolderWalk, AFolderSwappedForAnotherFolderIsNeverEntered)
 // root's own file system and mount tell: the others are left out as mounts.
 TEST(FolderWalk, AWalkOfTheRootIsNeverAskedAboutTheKernelsFolders)
 {
-    const vantor::fs::Folder root = vantor::fs::Folder::Open("/");
+    const vantor::fs::Folder root = vantor::fs::Folder::Open(NativePath("/"));
     ASSERT_TRUE(root.IsOpen());
     const EntryInfo rootStatus = root.Status();
     std::vector<std::string> onTheRoot;
@@ -226,7 +227,7 @@ TEST(FolderWalk, AWalkOfTheRootIsNeverAskedAboutTheKernelsFolders)
     Sink sink;
     ScanCounts counts;
     std::atomic<bool> stop {false};
-    ScanFolder("/", rules, sink, counts, stop);
+    ScanFolder(NativePath("/"), rules, sink, counts, stop);
     EXPECT_FALSE(asked.empty()) << "the root's other folders are asked about";
     for (const std::string& folder : onTheRoot)
         EXPECT_EQ(std::count(asked.begin(), asked.end(), folder), 0) << folder;
@@ -236,19 +237,20 @@ TEST(FolderWalk, AWalkOfTheRootIsNeverAskedAboutTheKernelsFolders)
 TEST(FolderWalk, AMountBelowTheRootIsNotEntered)
 {
     TempDir dir;
-    stdfs::create_directories(dir / "tree/mnt");
+    stdfs::create_directories((dir / "tree/mnt").Bytes());
     test::WriteFile(dir / "tree/own", "x");
-    if (std::system(("mount -t tmpfs -o size=1m vantor-test '" + dir / "tree/mnt" + "' 2>/dev/null").c_str()) != 0)
+    if (std::system(("mount -t tmpfs -o size=1m vantor-test '" + (dir / "tree/mnt").Bytes() + "' 2>/dev/null").c_str())
+        != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here";
     test::WriteFile(dir / "tree/mnt/elsewhere", "y");
     // A bind mount of a folder of the same file system, and of a single file.
     TempDir outside;
     test::WriteFile(outside / "precious.tmp", "keep");
-    stdfs::create_directories(dir / "tree/bound");
+    stdfs::create_directories((dir / "tree/bound").Bytes());
     test::WriteFile(dir / "tree/file.tmp", "");
-    const bool bound = std::system(("mount --bind '" + outside.Path() + "' '" + dir / "tree/bound"
-                           + "' 2>/dev/null && mount --bind '" + outside / "precious.tmp" + "' '"
-                           + dir / "tree/file.tmp" + "' 2>/dev/null")
+    const bool bound = std::system(("mount --bind '" + outside.Path() + "' '" + (dir / "tree/bound").Bytes()
+                           + "' 2>/dev/null && mount --bind '" + (outside / "precious.tmp").Bytes() + "' '"
+                           + (dir / "tree/file.tmp").Bytes() + "' 2>/dev/null")
                                        .c_str())
         == 0;
     Sink sink;
@@ -256,10 +258,10 @@ TEST(FolderWalk, AMountBelowTheRootIsNotEntered)
     std::atomic<bool> stop {false};
     ScanFolder(dir / "tree/", {}, sink, counts, stop);
     for (const char* mount : {"tree/file.tmp", "tree/bound", "tree/mnt"})
-        std::system(("umount '" + dir / mount + "' 2>/dev/null").c_str());
-    std::vector<std::string> expected {dir / "tree/own"};
+        std::system(("umount '" + (dir / mount).Bytes() + "' 2>/dev/null").c_str());
+    std::vector<std::string> expected {(dir / "tree/own").Bytes()};
     if (!bound)
-        expected.push_back(dir / "tree/file.tmp");
+        expected.push_back((dir / "tree/file.tmp").Bytes());
     std::vector<std::string> got = test::PathsOf(sink.rows);
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());

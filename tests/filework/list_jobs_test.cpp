@@ -23,10 +23,10 @@ TEST(ListJobs, AWalksRowsArriveAsNewsInOrder)
 {
     test::TempDir dir;
     for (int d = 0; d < 7; ++d)
-        std::filesystem::create_directory(dir / ("d" + std::to_string(d)));
+        std::filesystem::create_directory((dir / ("d" + std::to_string(d))).Bytes());
     for (int i = 0; i < 300; ++i)
         test::WriteFile(dir / ("d" + std::to_string(i % 7) + "/f" + std::to_string(i)), "x");
-    const std::vector<std::string> roots {dir.Path()};
+    const std::vector<NativePath> roots {dir.Native()};
 
     ScanJob headless([&](JobContext<ScanNews>& job) {
         ScanNewsSink sink(job);

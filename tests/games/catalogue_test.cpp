@@ -39,12 +39,12 @@ std::vector<Rec> records(const CGameList& list)
 
 class CatalogueTest : public ::testing::Test {
 protected:
-    void SetUp() override { std::filesystem::create_directory(dir / "data"); }
+    void SetUp() override { std::filesystem::create_directory((dir / "data").Bytes()); }
     void load(const std::string& mainHtm, const std::string& catalogue)
     {
         test::WriteFile(dir / "data/main.htm", mainHtm);
         test::WriteFile(dir / "data/gamelist.dat", scrambled(catalogue, kCatalogueKey));
-        games.Load(InstallFolder(dir.Path()), kCatalogueKey, kExtraKey);
+        games.Load(InstallFolder(dir.Native()), kCatalogueKey, kExtraKey);
     }
 
     TempDir dir;
@@ -135,7 +135,7 @@ TEST_F(CatalogueTest, FindGamePrecedence)
 
 TEST_F(CatalogueTest, MissingFilesGiveEmptyLists)
 {
-    games.Load(InstallFolder(dir.Path()), kCatalogueKey, kExtraKey);
+    games.Load(InstallFolder(dir.Native()), kCatalogueKey, kExtraKey);
     EXPECT_EQ(games.mainCatalogue.Count(), 0);
     EXPECT_EQ(games.extraLists.Count(), 0);
     EXPECT_EQ(games.categories.Total(), 0);

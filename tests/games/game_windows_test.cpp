@@ -156,7 +156,7 @@ private:
 void GameWindowsTest::init()
 {
     m_dir = std::make_unique<test::TempDir>();
-    std::filesystem::create_directories(*m_dir / "data/game");
+    std::filesystem::create_directories((*m_dir / "data/game").Bytes());
     m_server = std::make_unique<test::TestServer>();
     m_platform = std::make_unique<test::RecordingPlatform>(*m_dir / "registry.ini");
     m_prompter.messages.clear();
@@ -173,7 +173,7 @@ void GameWindowsTest::init()
     test::WriteFile(*m_dir / "vantor.ini", "[WEBSITE]\r\n" + m_server->Url("/site") + "\r\n");
     m_server->PutFile("news.html", "<html><head><title>News</title></head><body>n</body></html>");
     m_data = GameCentreData();
-    const InstallFolder folder(m_dir->Path());
+    const InstallFolder folder(m_dir->Native());
     m_data.LoadCatalogue(Settings::Read(*m_dir / "vantor.ini"), folder);
     m_data.LoadPersonalLists(folder);
     m_frame = std::make_unique<CMainFrame>(
@@ -205,8 +205,7 @@ void GameWindowsTest::prepareGame(
     swf::Movie movie;
     movie.background = {200, 30, 160};
     movie.boxes = {{{250, 220, 40}, 60, 60, 10, 10, 300, 200}};
-    test::WriteFile(
-        ToNativePath(m_centre->Resolver().GameFilePath(flashUrl)), swf.empty() ? swf::WriteSwf(movie) : swf);
+    test::WriteFile(m_centre->Resolver().GameFilePath(flashUrl), swf.empty() ? swf::WriteSwf(movie) : swf);
     test::WriteFile(m_centre->Resolver().GameDataPath(pageUrl),
         "[FLASH_URL]\r\n" + flashUrl + "\r\n" + extraKeys + "[FLASH_README]\r\nMove***BR***Jump\r\n");
 }
@@ -260,7 +259,7 @@ void GameWindowsTest::savedPlacementIsReusedOrReplaced()
 
     // A game whose file is gone: the message, and no window.
     play->close();
-    std::filesystem::remove(ToNativePath(m_centre->Resolver().GameFilePath("http://127.0.0.1:9/g1.swf")));
+    std::filesystem::remove(m_centre->Resolver().GameFilePath("http://127.0.0.1:9/g1.swf").Bytes());
     m_centre->PlayGame("n", m_pageUrl);
     QCOMPARE(m_prompter.messages.back(), Gbk("加载出错,请稍候再试"));
     QTest::qWait(300);
@@ -567,8 +566,8 @@ void GameWindowsTest::savesOutliveTheWindowThatClosesTheGame()
     const std::string flashUrl = "http://127.0.0.1:9/lazy.swf";
     prepareGame(m_pageUrl, flashUrl, {}, swf::WriteSwf(movie));
     const GameSaves saves(GameSaves::DefaultFolder());
-    const std::string file(NativePath(ToNativePath(m_centre->Resolver().GameFilePath(flashUrl))).FileName());
-    std::filesystem::remove(saves.Folder() + file + ".json");
+    const std::string file(m_centre->Resolver().GameFilePath(flashUrl).FileName());
+    std::filesystem::remove((saves.Folder() / (file + ".json")).Bytes());
     const auto seenMarker = [](QWidget& view) {
         const QImage shot = view.grab().toImage();
         for (int y = 0; y < shot.height(); y += 4)
@@ -590,7 +589,7 @@ void GameWindowsTest::savesOutliveTheWindowThatClosesTheGame()
         QTRY_VERIFY(play.isNull());
         const std::string kept = saves.Load(file);
         QVERIFY2(kept.find("vantor") != std::string::npos, kept.c_str());
-        std::filesystem::remove(saves.Folder() + file + ".json");
+        std::filesystem::remove((saves.Folder() / (file + ".json")).Bytes());
     }
 }
 
@@ -680,8 +679,8 @@ void GameWindowsTest::firstPlayWritesTheDataFileOnce()
     const std::string flashUrl = m_server->Url("/game/c1.swf");
     m_server->PutPage("/portc.example/c1_play.htm", "<p></p>var game_filename='" + flashUrl + "';");
     m_server->PutPage("/game/c1.swf", "FWS-not-played");
-    const std::string dataPath = m_centre->Resolver().GameDataPath(m_pageUrl);
-    WritesOf writes(*m_dir / "data/game", dataPath.substr(dataPath.find_last_of('/') + 1));
+    const NativePath dataPath = m_centre->Resolver().GameDataPath(m_pageUrl);
+    WritesOf writes((*m_dir / "data/game").Bytes(), std::string(dataPath.FileName()));
     QVERIFY(writes.Watching());
 
     QVERIFY(m_centre->PlayGame(Gbk("极品赛车"), m_pageUrl) == nullptr);
@@ -698,7 +697,7 @@ void GameWindowsTest::firstPlayWritesTheDataFileOnce()
         "[FLASH_URL]\r\n" + flashUrl + "\r\n[WIDTH]\r\n780\r\n[HEIGHT]\r\n500\r\n[LEFT]\r\n"
             + std::to_string((screen.width() - 780) / 2) + "\r\n[TOP]\r\n" + std::to_string((screen.height() - 500) / 2)
             + "\r\n[FLASH_README]\r\nNONE\r\n");
-    QCOMPARE(test::ReadFile(ToNativePath(m_centre->Resolver().GameFilePath(flashUrl))), std::string("FWS-not-played"));
+    QCOMPARE(test::ReadFile(m_centre->Resolver().GameFilePath(flashUrl)), std::string("FWS-not-played"));
 
     play->close();
     QCOMPARE(writes.Count(), 2);
@@ -743,7 +742,7 @@ void GameWindowsTest::aProgramGameIsDownloadedThenStarted()
     QVERIFY(m_centre->Resolving() != nullptr);
     QCOMPARE(m_centre->Resolving()->windowTitle(), QString::fromUtf8("下载 G 游戏文件"));
     QTRY_COMPARE(m_platform->started.size(), std::size_t(1));
-    QCOMPARE(m_platform->started[0].program, m_centre->Resolver().ProgramGamePath("7"));
+    QCOMPARE(m_platform->started[0].program, m_centre->Resolver().ProgramGamePath("7").Bytes());
     QVERIFY(m_prompter.messages.empty());
 
     item.param1 = "8";

@@ -31,7 +31,7 @@ class ResolverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(dir / "data/game");
+        std::filesystem::create_directories((dir / "data/game").Bytes());
         const std::string base = server.Url("");
         portals = {
             "porta.example", "portb.example", "portc.example/", "portd.example/", base + "/filesa", base + "/filesd"};
@@ -40,7 +40,7 @@ protected:
         server.PutPage("/filesd/d/d1.swf", "FWS-d-game");
         server.PutPage("/filesa/direct.swf", "FWS-direct");
     }
-    GameResolver resolver() { return GameResolver(portals, InstallFolder(dir.Path()), platform); }
+    GameResolver resolver() { return GameResolver(portals, InstallFolder(dir.Native()), platform); }
     std::string flashUrlOf(const std::string& pageUrl)
     {
         CSectionFile f;
@@ -170,7 +170,7 @@ TEST_F(ResolverTest, FailuresComeWithTheirTexts)
     const std::string gone = server.Url("/portc.example/gone.htm");
     const GameResolution resolved = resolve(gone);
     remember(resolved);
-    std::filesystem::remove(resolved.gameFile);
+    std::filesystem::remove(resolved.gameFile.Bytes());
     const std::string goneData = test::ReadFile(resolved.dataPath);
     struct Case {
         const char* name;
@@ -198,8 +198,8 @@ TEST_F(ResolverTest, FailuresComeWithTheirTexts)
     }
     EXPECT_EQ(test::ReadFile(resolved.dataPath), goneData) << "the data of a game resolved before stays";
     EXPECT_EQ(GameResolution::StoppedByUser().message, kLoadError);
-    std::filesystem::remove(resolved.dataPath);
-    EXPECT_TRUE(std::filesystem::is_empty(dir / "data/game")) << "no partial game file is left";
+    std::filesystem::remove(resolved.dataPath.Bytes());
+    EXPECT_TRUE(std::filesystem::is_empty((dir / "data/game").Bytes())) << "no partial game file is left";
 }
 
 TEST_F(ResolverTest, ExtractFlashUrlRules)

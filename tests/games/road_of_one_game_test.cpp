@@ -43,8 +43,8 @@ void RoadOfOneGameTest::fromTheHomePanelToAPlayingGame()
 {
     test::TempDir work;
     // The demo release with its generated games, built and served as the demo does.
-    fs::copy(std::string(VANTOR_SOURCE_DIR) + "/demo/release", work / "release", fs::copy_options::recursive);
-    fs::create_directories(work / "release/www/game");
+    fs::copy(std::string(VANTOR_SOURCE_DIR) + "/demo/release", (work / "release").Bytes(), fs::copy_options::recursive);
+    fs::create_directories((work / "release/www/game").Bytes());
     for (int n = 1; n <= 40; ++n) {
         swf::Movie m;
         m.background = {static_cast<std::uint8_t>(40 + n), 90, 160};
@@ -54,29 +54,29 @@ void RoadOfOneGameTest::fromTheHomePanelToAPlayingGame()
     const int port = test::TestServer::ClosedPort();
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     std::string error;
-    QVERIFY(tool::BuildSite({work / "release", work / "site", base, -1,
+    QVERIFY(tool::BuildSite({(work / "release").Bytes(), (work / "site").Bytes(), base, -1,
                                 {{"data/gamelist.dat", std::string(settings::CatalogueKey.defaultValue)},
                                     {"data/list_p1.dat", std::string(settings::ExtraListKey.defaultValue)}}},
                 error)
         > 0);
-    test::ChildProcess server({VANTOR_TOOL_BIN, "site", "serve", work / "site", "--port", std::to_string(port),
-        "--port-file", work / "port"});
+    test::ChildProcess server({VANTOR_TOOL_BIN, "site", "serve", (work / "site").Bytes(), "--port",
+        std::to_string(port), "--port-file", (work / "port").Bytes()});
     QVERIFY(test::WaitFor([&] { return test::Exists(work / "port"); }));
 
     // An installation as the launcher leaves it.
-    const std::string install = work / "install/";
-    fs::create_directories(install + "data/game");
-    fs::copy(
-        work / "site/files/data", install + "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::copy_file(work / "site/vantor/main.asp", install + "data/main.htm");
+    const NativePath install = work / "install/";
+    fs::create_directories((install / "data/game").Bytes());
+    fs::copy((work / "site/files/data").Bytes(), (install / "data").Bytes(),
+        fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy_file((work / "site/vantor/main.asp").Bytes(), (install / "data/main.htm").Bytes());
     test::WriteFile(
-        install + "vantor.ini", "[PORTAL_D_FILE_SERVER]\r\n" + base + "\r\n[WEBSITE]\r\n" + base + "/site\r\n");
+        install / "vantor.ini", "[PORTAL_D_FILE_SERVER]\r\n" + base + "\r\n[WEBSITE]\r\n" + base + "/site\r\n");
 
-    test::RecordingPlatform platform(install + "registry.ini");
+    test::RecordingPlatform platform(install / "registry.ini");
     test::RecordingPrompter prompter;
     WindowPlacement placement = WindowPlacement::Default(1280, 800);
     GameCentreData data;
-    const Settings settings = Settings::Read(install + "vantor.ini");
+    const Settings settings = Settings::Read(install / "vantor.ini");
     const InstallFolder folder(install);
     data.LoadCatalogue(settings, folder);
     data.LoadPersonalLists(folder);
@@ -115,7 +115,7 @@ void RoadOfOneGameTest::fromTheHomePanelToAPlayingGame()
     const GameDataFile recorded = GameDataFile::Load(centre.Resolver().GameDataPath(pageUrl));
     QVERIFY(recorded.flashUrl.find("/game/g") != std::string::npos);
     QCOMPARE(recorded.readme, Gbk("用方向键移动***BR***  按空格键跳跃***BR***"));
-    QVERIFY(test::Exists(ToNativePath(centre.Resolver().GameFilePath(recorded.flashUrl))));
+    QVERIFY(test::Exists(centre.Resolver().GameFilePath(recorded.flashUrl)));
 
     // The player shows the game: its background colour fills the page.
     const auto playing = [&] {

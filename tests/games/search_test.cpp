@@ -16,13 +16,13 @@ class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directory(dir / "data");
+        std::filesystem::create_directory((dir / "data").Bytes());
         test::WriteFile(dir / "data/extra.dat",
             Gbk("美女换装\tE1\t换装\t女生\r\n赛车高手\tE2\t赛车\t男生\r\n美女赛车\tE3\t赛车\t\r\n"));
         test::WriteFile(dir / "data/main.htm", "[GAME_D_LIST_BEGIN]\r\nv2,data/extra.dat\r\n[GAME_D_LIST_END]\r\n");
         test::WriteFile(dir / "data/gamelist.dat",
             Gbk("换装\t公主换装\tM1\r\n赛车\t极品赛车\tM2\r\n\t无类游戏\tM3\r\n所有的游戏\t美女派对\tM4\r\n"));
-        games.Load(InstallFolder(dir.Path()), "", "");
+        games.Load(InstallFolder(dir.Native()), "", "");
     }
     std::vector<std::string> urls(const SearchResult& r) const
     {
@@ -84,7 +84,7 @@ TEST_F(SearchTest, LongNamesInTheCatalogueAreWalkedOnce)
     for (int i = 0; i < 1'000'000; ++i)
         name += "\xB0\xA1";
     test::WriteFile(dir / "data/gamelist.dat", "c\t" + name + "\tLONG\r\nc\t" + name + "\xA1\xB0\tHIT\r\n");
-    games.Load(InstallFolder(dir.Path()), "", "");
+    games.Load(InstallFolder(dir.Native()), "", "");
     EXPECT_EQ(urls(SearchGames(games, "\xA1\xB0", Gbk("所有游戏"))), Urls {"HIT"});
 }
 
@@ -112,7 +112,7 @@ TEST_F(SearchTest, LargeCatalogueMatchesNamesOnly)
     }
     test::WriteFile(dir / "data/gamelist.dat", text);
     test::WriteFile(dir / "data/main.htm", "");
-    games.Load(InstallFolder(dir.Path()), "", "");
+    games.Load(InstallFolder(dir.Native()), "", "");
     ASSERT_EQ(games.mainCatalogue.PartCount(), 2) << "large enough to be searched in parts";
 
     for (const std::string& keyword :

@@ -29,7 +29,7 @@ void MainAppTest::refusedStartShowsTheMessageAndNoWindow()
     test::TempDir dir;
     test::RecordingPlatform platform(dir / "registry.ini");
     test::RecordingPrompter prompter;
-    CMainApp app(platform, prompter, InstallFolder(dir.Path()));
+    CMainApp app(platform, prompter, InstallFolder(dir.Native()));
     QVERIFY(!app.Start({"-run"}, QSize(1920, 1080)));
     QVERIFY(app.MainWindow() == nullptr);
     QCOMPARE(prompter.messages.size(), std::size_t(1));
@@ -46,7 +46,7 @@ void MainAppTest::startShowsTheWindowAndExitWritesThePlacement()
     test::OpenWatch settingsOpens(dir / "vantor.ini");
     test::RecordingPlatform platform(dir / "registry.ini");
     test::RecordingPrompter prompter;
-    CMainApp app(platform, prompter, InstallFolder(dir.Path()));
+    CMainApp app(platform, prompter, InstallFolder(dir.Native()));
     QVERIFY(app.Start({"run"}, QSize(1920, 1080)));
     QWidget* window = app.MainWindow();
     QVERIFY(window != nullptr);
@@ -117,15 +117,15 @@ void MainAppTest::processStartsWithRunAndEndsCleanlyOnTerminate()
 {
     // A scratch installation: the program, a delivered new launcher and an old one.
     test::TempDir dir;
-    const std::string program = dir / "vantorhub";
-    std::filesystem::copy_file(qgetenv("VANTORHUB_BIN").toStdString(), program);
-    std::filesystem::create_directory(dir / "data");
+    const NativePath program = dir / "vantorhub";
+    std::filesystem::copy_file(qgetenv("VANTORHUB_BIN").toStdString(), program.Bytes());
+    std::filesystem::create_directory((dir / "data").Bytes());
     test::WriteFile(dir / "data/vantorgo", "#!/bin/sh\necho new\n");
     test::WriteFile(dir / "vantorgo", "#!/bin/sh\necho old\n");
 
     QProcess hub;
     hub.setWorkingDirectory(QStringLiteral("/"));
-    hub.start(QString::fromStdString(program), {QStringLiteral("run")});
+    hub.start(QString::fromStdString(program.Bytes()), {QStringLiteral("run")});
     QVERIFY(hub.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(test::IsDirectory(dir / "data/game"), 10000);
     QTest::qWait(300);

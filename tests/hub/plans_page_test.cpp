@@ -47,27 +47,27 @@ void PlansPageTest::editorPageShowsItsAddressBesideTheEditorAndTheReportOpensAsA
     test::RecordingPlatform platform(dir / "registry.ini");
     test::RecordingPrompter prompter;
     // A page of the program's own kind: GBK, saying so.
-    std::filesystem::create_directories(dir / "data/task");
+    std::filesystem::create_directories((dir / "data/task").Bytes());
     test::WriteFile(dir / "modify.html",
         Gbk("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\"><title>Modify</title>"
             "</head><body style='background:#fff'><b>装修知识</b><br>地板: 实木、复合</body></html>"));
-    test::WriteFile(
-        dir / "data/main.htm", "[MODIFY_URL]\r\nfile://" + dir / "modify.html" + "\r\n[MODIFY_WND_WIDTH]\r\n320\r\n");
+    test::WriteFile(dir / "data/main.htm",
+        "[MODIFY_URL]\r\nfile://" + (dir / "modify.html").Bytes() + "\r\n[MODIFY_WND_WIDTH]\r\n320\r\n");
     test::WriteFile(dir / "vantor.ini", "[WEBSITE]\r\n" + server.Url("/site") + "\r\n");
     CCategoryTable categories;
     categories.SetRows({{Gbk("地板"), "", "", ""}, {Gbk("墙面"), "", "", ""}});
-    const std::string path = dir / "data/task/task_LIST.ini";
+    const NativePath path = dir / "data/task/task_LIST.ini";
     const std::vector<PlanItem> items {
         {Gbk("地板"), "", "oak", "12.50", "3", "37.50"}, {Gbk("墙面"), "", "", "2", "10", "20.00"}};
     QVERIFY(SavePlan(path, "LIST", items));
 
     WindowPlacement placement = WindowPlacement::Default(1280, 800);
-    const InstallFolder folder(dir.Path());
+    const InstallFolder folder(dir.Native());
     CMainFrame frame(placement, MainConfig(Settings::Read(dir / "vantor.ini"), folder), platform, prompter);
     frame.OpenInitialPages();
     frame.show();
     OpenPlansPage(frame, folder, categories, prompter);
-    CPlanEditPanel* editor = OpenPlanEditor(frame, "LIST\n" + path + "\n", folder, categories, prompter);
+    CPlanEditPanel* editor = OpenPlanEditor(frame, "LIST\n" + path.Bytes() + "\n", folder, categories, prompter);
     QVERIFY(editor);
 
     // The editor at the left, the configured page in the rightmost 320 pixels.
@@ -88,7 +88,7 @@ void PlansPageTest::editorPageShowsItsAddressBesideTheEditorAndTheReportOpensAsA
     QTRY_COMPARE(frame.PageCount(), pages + 1);
     CWebPage* report = frame.CurrentPage();
     QVERIFY(report != page);
-    QVERIFY(std::filesystem::is_regular_file(dir / "data/report.html"));
+    QVERIFY(std::filesystem::is_regular_file((dir / "data/report.html").Bytes()));
     // The template's title, read in the page's own GBK.
     QTRY_COMPARE(report->DocumentTitle(), Gbk("LIST 报表"));
     saveShot(frame, "plan_report.png");

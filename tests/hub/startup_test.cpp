@@ -55,8 +55,8 @@ protected:
 
 TEST_F(StartupTest, WithoutRunTheWebsiteOpensAndTheMessageShows)
 {
-    EXPECT_EQ(
-        startup.Run({"RUN"}, InstallFolder(dir.Path()), "http://127.0.0.1:9/site"), StartupSequence::Outcome::Refused);
+    EXPECT_EQ(startup.Run({"RUN"}, InstallFolder(dir.Native()), "http://127.0.0.1:9/site"),
+        StartupSequence::Outcome::Refused);
     EXPECT_EQ(platform.openedUrls, (std::vector<std::string> {"http://127.0.0.1:9/site"}));
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0],
@@ -68,8 +68,8 @@ TEST_F(StartupTest, WithoutRunTheWebsiteOpensAndTheMessageShows)
 
 TEST_F(StartupTest, WithRunTheListsLoadInOrder)
 {
-    EXPECT_EQ(
-        startup.Run({"run"}, InstallFolder(dir.Path()), "http://127.0.0.1:9/site"), StartupSequence::Outcome::Proceed);
+    EXPECT_EQ(startup.Run({"run"}, InstallFolder(dir.Native()), "http://127.0.0.1:9/site"),
+        StartupSequence::Outcome::Proceed);
     EXPECT_EQ(order, (std::vector<std::string> {"extra lists", "catalogue", "recently played", "favourites"}));
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_TRUE(platform.openedUrls.empty());
@@ -95,12 +95,12 @@ TEST(RefreshLauncher, CopiesOnlyADifferentDeliveredLauncher)
     };
     for (const auto& c : cases) {
         TempDir dir;
-        std::filesystem::create_directory(dir / "data");
+        std::filesystem::create_directory((dir / "data").Bytes());
         if (c.delivered)
             test::WriteFile(dir / "data/vantorgo", c.delivered);
         if (c.installed)
             test::WriteFile(dir / "vantorgo", c.installed);
-        EXPECT_EQ(RefreshLauncher(InstallFolder(dir.Path()), "vantorgo"), c.copies) << c.name;
+        EXPECT_EQ(RefreshLauncher(InstallFolder(dir.Native()), "vantorgo"), c.copies) << c.name;
         const char* expected = c.copies ? c.delivered : c.installed;
         if (expected)
             EXPECT_EQ(test::ReadFile(dir / "vantorgo"), expected) << c.name;

@@ -158,7 +158,7 @@ void WindowWalkTest::initTestCase()
 void WindowWalkTest::init()
 {
     m_dir = std::make_unique<test::TempDir>();
-    std::filesystem::create_directories(*m_dir / "data/game");
+    std::filesystem::create_directories((*m_dir / "data/game").Bytes());
     std::string catalogue
         = Gbk("赛车\t极品赛车\thttp://127.0.0.1:9/a.htm\r\n休闲\t泡泡龙\thttp://127.0.0.1:9/b.htm\r\n");
     CTextReader::XorWithKey(catalogue.data(), catalogue.size(), settings::CatalogueKey.defaultValue);
@@ -167,7 +167,7 @@ void WindowWalkTest::init()
         "[GAME_LIST_BEGIN]\r\nv2,News,url,5,,about:blank,,\r\n[GAME_LIST_END]\r\n"
         "");
     m_platform = std::make_unique<test::RecordingPlatform>(*m_dir / "registry.ini");
-    m_app = std::make_unique<CMainApp>(*m_platform, m_prompter, InstallFolder(m_dir->Path()));
+    m_app = std::make_unique<CMainApp>(*m_platform, m_prompter, InstallFolder(m_dir->Native()));
     QVERIFY(m_app->Start({"run"}, QSize(1280, 800)));
     QVERIFY(QTest::qWaitForWindowExposed(m_app->MainWindow()));
 }
@@ -256,12 +256,12 @@ void WindowWalkTest::everyPageOfTheMainWindow()
 void WindowWalkTest::everyToolWindowAndDialog()
 {
     auto* frame = static_cast<CMainFrame*>(m_app->MainWindow());
-    const std::string batch = *m_dir / "data/batpath.ini";
-    const std::string find = *m_dir / "data/filefind.ini";
+    const NativePath batch = *m_dir / "data/batpath.ini";
+    const NativePath find = *m_dir / "data/filefind.ini";
     test::WriteFile(batch, "[bat_path_begin]\r\n" + m_dir->Path() + "\r\n[bat_path_end]\r\n");
     test::WriteFile(find, "[path_begin]\r\n" + m_dir->Path() + "\r\n[path_end]\r\n[content]\r\npath\r\n");
     const CJunkRules rules(JunkRoots::FromEnvironment(), fs::CurrentUser(), std::time(nullptr));
-    m_platform->volumes = {{"/", "/dev/sda1", "ext4", false}, {m_dir->Path(), "/dev/sdb1", "ext4", true}};
+    m_platform->volumes = {{NativePath("/"), "/dev/sda1", "ext4", false}, {m_dir->Native(), "/dev/sdb1", "ext4", true}};
     GameCentreData games;
     GameCentre centre(games, *frame, *m_platform, m_prompter);
     IPlatform& platform = *m_platform;
@@ -282,7 +282,7 @@ void WindowWalkTest::everyToolWindowAndDialog()
         bool scans = false; // walked with the rows its scan lists
     } windows[] = {
         {"cleaning start window",
-            [&] { return new CCleanStartDlg(rules, "about:blank", platform, m_prompter, "/", frame); }},
+            [&] { return new CCleanStartDlg(rules, "about:blank", platform, m_prompter, NativePath("/"), frame); }},
         {"junk scan window",
             [&] { return new CJunkScanDlg(rules, m_dir->Path(), "about:blank", platform, m_prompter, frame); }},
         {"fast shutdown window", [&] { return new CFastShutdownDlg(platform, m_prompter, frame); }},

@@ -11,10 +11,10 @@ using vantor::test::TempDir;
 TEST(DigestsAhead, GivesWhatFileDigestGivesForEachFileInAnyOrder)
 {
     TempDir dir;
-    std::vector<std::string> paths;
+    std::vector<NativePath> paths;
     std::vector<std::string> expected;
     for (int i = 0; i < 30; ++i) {
-        const std::string path = dir / ("f" + std::to_string(i));
+        const NativePath path = dir / ("f" + std::to_string(i));
         if (i % 7 != 3)
             test::WriteFile(path, test::PatternBytes(static_cast<std::size_t>(i) * 5000));
         paths.push_back(path);

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 TEST(LauncherProcess, UpdatesAFreshInstallationAndStartsTheMainProgram)
 {
     TempDir work;
-    const std::string release = work / "release";
+    const std::string release = (work / "release").Bytes();
     fs::create_directories(release + "/files/data/game");
     fs::create_directories(release + "/www/pages");
     test::WriteFile(release + "/main.htm", "<html>\r\n[MAIN_URL_V3]\r\n{BASE}/pages/home.html\r\n");
@@ -35,18 +35,18 @@ TEST(LauncherProcess, UpdatesAFreshInstallationAndStartsTheMainProgram)
     const int port = test::TestServer::ClosedPort();
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     std::string error;
-    ASSERT_EQ(tool::BuildSite({release, work / "site", base, 100000, {}}, error), 3) << error;
-    test::ChildProcess server({VANTOR_TOOL_BIN, "site", "serve", work / "site", "--port", std::to_string(port),
-        "--port-file", work / "port"});
+    ASSERT_EQ(tool::BuildSite({release, (work / "site").Bytes(), base, 100000, {}}, error), 3) << error;
+    test::ChildProcess server({VANTOR_TOOL_BIN, "site", "serve", (work / "site").Bytes(), "--port",
+        std::to_string(port), "--port-file", (work / "port").Bytes()});
     ASSERT_TRUE(test::WaitFor([&] { return test::Exists(work / "port"); }));
 
-    const std::string install = work / "install/";
+    const std::string install = (work / "install/").Bytes();
     fs::create_directories(install);
     fs::copy_file(VANTORGO_BIN, install + "vantorgo");
     test::WriteFile(install + "vantor.ini", "[UPDATE_SERVER]\r\n" + base + "\r\n[WEBSITE]\r\n" + base + "/site\r\n");
 
-    test::ChildProcess launcher(
-        {install + "vantorgo"}, {"QT_QPA_PLATFORM=offscreen", "RECORD_ARGS_FILE=" + work / "started.txt"}, "/");
+    test::ChildProcess launcher({install + "vantorgo"},
+        {"QT_QPA_PLATFORM=offscreen", "RECORD_ARGS_FILE=" + (work / "started.txt").Bytes()}, "/");
     ASSERT_TRUE(launcher.Started());
     EXPECT_EQ(launcher.Wait(std::chrono::seconds(60)), 0);
 
@@ -82,7 +82,8 @@ std::unique_ptr<test::ChildProcess> startLauncherIn(
     fs::copy_file(RECORD_ARGS_BIN, install + "vantorhub");
     test::WriteFile(install + "vantor.ini", settings);
     return std::make_unique<test::ChildProcess>(std::vector<std::string> {install + "vantorgo"},
-        std::vector<std::string> {"QT_QPA_PLATFORM=offscreen", "RECORD_ARGS_FILE=" + work / "started.txt"}, "/");
+        std::vector<std::string> {"QT_QPA_PLATFORM=offscreen", "RECORD_ARGS_FILE=" + (work / "started.txt").Bytes()},
+        "/");
 }
 
 } // namespace
@@ -91,7 +92,7 @@ TEST(LauncherProcess, GivesUpOnASilentServerAndStartsTheMainProgram)
 {
     TempDir work;
     test::SilentServer silent;
-    const std::string install = work / "install/";
+    const std::string install = (work / "install/").Bytes();
     const auto launcher = startLauncherIn(work, install,
         "[UPDATE_SERVER]\r\n" + silent.Url("") + "\r\n[CONNECT_TIMEOUT]\r\n2\r\n[STALL_TIMEOUT]\r\n2\r\n");
     ASSERT_TRUE(launcher->Started());
@@ -109,7 +110,7 @@ TEST(LauncherProcess, RefusesAFolderItsPathsCannotName)
     for (const std::string& name : {std::string("inst\\x/"), std::string("inst\xFF/")}) {
         TempDir work;
         test::TestServer server;
-        const std::string install = work / name;
+        const std::string install = (work / name).Bytes();
         const auto launcher = startLauncherIn(work, install, "[UPDATE_SERVER]\r\n" + server.Url("") + "\r\n");
         ASSERT_TRUE(launcher->Started());
         // It stays on its message; given time, it does nothing else.

@@ -46,7 +46,7 @@ protected:
     UpdateReport update(const std::string& manifest)
     {
         server.SetManifest(manifest);
-        return RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view);
+        return RunUpdate(InstallFolder(dir.Native()), "http://127.0.0.1:" + std::to_string(server.Port()), view);
     }
     std::string entry(const std::string& data, const std::string& path, const std::string& file)
     {
@@ -60,7 +60,8 @@ protected:
     bool leftovers() const
     {
         return test::Exists(dir / "data/data_tmp.dat")
-            || (test::IsDirectory(dir / "data/update_tmp") && !std::filesystem::is_empty(dir / "data/update_tmp"));
+            || (test::IsDirectory(dir / "data/update_tmp")
+                && !std::filesystem::is_empty((dir / "data/update_tmp").Bytes()));
     }
 
     TempDir dir;
@@ -117,7 +118,7 @@ TEST_F(UpdateRunTest, NewFilesAreDurableBeforeAnyInstalledOneIsReplaced)
 
 TEST_F(UpdateRunTest, RepliesThatAreNotAManifestChangeNothing)
 {
-    std::filesystem::create_directory(dir / "data");
+    std::filesystem::create_directory((dir / "data").Bytes());
     const std::string old = "[OLD]\r\nkept\r\n";
     struct Case {
         const char* name;
@@ -142,7 +143,8 @@ TEST_F(UpdateRunTest, RepliesThatAreNotAManifestChangeNothing)
 
     test::WriteFile(dir / "data/main.htm", old);
     const int closed = TestServer::ClosedPort();
-    const UpdateReport down = RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(closed), view);
+    const UpdateReport down
+        = RunUpdate(InstallFolder(dir.Native()), "http://127.0.0.1:" + std::to_string(closed), view);
     EXPECT_FALSE(down.manifestWritten);
     EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), old) << "server down";
 
@@ -160,7 +162,7 @@ TEST_F(UpdateRunTest, RepliesThatAreNotAManifestChangeNothing)
 
 TEST_F(UpdateRunTest, BadDownloadsNeverReplaceTheInstalledFile)
 {
-    std::filesystem::create_directory(dir / "data");
+    std::filesystem::create_directory((dir / "data").Bytes());
     test::WriteFile(dir / "data/keep.txt", "installed");
     const std::string good = "good content";
     server.PutFile("good.txt", good);
@@ -185,7 +187,7 @@ TEST_F(UpdateRunTest, BadDownloadsNeverReplaceTheInstalledFile)
 
 TEST_F(UpdateRunTest, ArchiveEntriesInstallTheirFirstFile)
 {
-    std::filesystem::create_directory(dir / "data");
+    std::filesystem::create_directory((dir / "data").Bytes());
     const std::string payload = test::PatternBytes(50000);
     // The entry is named like an installed file in data/: unpacking must not touch it.
     test::WriteFile(dir / "data/gamelist.dat", "installed list");
@@ -208,7 +210,7 @@ TEST_F(UpdateRunTest, ArchiveEntriesInstallTheirFirstFile)
 
 TEST_F(UpdateRunTest, AnArchiveEntryInAFolderInstallsToItsPlace)
 {
-    std::filesystem::create_directories(dir / "data/game");
+    std::filesystem::create_directories((dir / "data/game").Bytes());
     ASSERT_TRUE(test::MakeZip(dir / "z.zip", {{.name = "game\\z.txt", .data = "zed"}}));
     server.PutFile("z.zip", test::ReadFile(dir / "z.zip"));
     const UpdateReport r = update(listed(md5Of("zed") + " data\\game\\z.txt " + server.Url("/files/z.zip") + "\r\n"));
@@ -219,7 +221,7 @@ TEST_F(UpdateRunTest, AnArchiveEntryInAFolderInstallsToItsPlace)
 
 TEST_F(UpdateRunTest, AKilledRunsLeftoversAreClearedAndNothingElse)
 {
-    std::filesystem::create_directories(dir / "data/update_tmp/game");
+    std::filesystem::create_directories((dir / "data/update_tmp/game").Bytes());
     const std::vector<std::string> ours = {"data/.main.htm.tmp-a1B2c3", "data/.data_tmp.dat.tmp-xyzXYZ",
         "data/data_tmp.dat", "data/update_tmp/half.bin", "data/update_tmp/game/z.txt", "data/.a.txt.tmp-Q9w8e7"};
     const std::vector<std::string> theirs
@@ -247,7 +249,7 @@ TEST_F(UpdateRunTest, AKilledRunsLeftoversAreClearedAndNothingElse)
     // record: they go too. Beside a folder of the installation that is a
     // link, nothing is touched.
     TempDir elsewhere;
-    std::filesystem::create_directory_symlink(elsewhere.Path(), dir / "data/linked");
+    std::filesystem::create_directory_symlink(elsewhere.Path(), (dir / "data/linked").Bytes());
     test::WriteFile(elsewhere / ".x.txt.tmp-abcDEF", "not the installation's");
     const std::string withOld = listed(entry("a", "data\\a.txt", "a.txt") + entry("o", "data\\game\\old.bin", "old.bin")
         + entry("x", "data\\linked\\x.txt", "x.txt"));
@@ -286,8 +288,8 @@ TEST_F(UpdateRunTest, ListMarkersAndHostilePaths)
 TEST_F(UpdateRunTest, AFolderLinkNeverCarriesAFileOutOfTheInstallation)
 {
     TempDir outside;
-    std::filesystem::create_directories(dir / "data");
-    std::filesystem::create_directory_symlink(outside.Path(), dir / "data/lnkdir");
+    std::filesystem::create_directories((dir / "data").Bytes());
+    std::filesystem::create_directory_symlink(outside.Path(), (dir / "data/lnkdir").Bytes());
     const UpdateReport r = update(listed(entry("x", "data\\lnkdir\\x.txt", "x")
         + entry("y", "data\\lnkdir\\deeper\\y.txt", "y") + entry("z", "data\\z.txt", "z")));
     EXPECT_EQ(r.failed, 2);
@@ -298,7 +300,7 @@ TEST_F(UpdateRunTest, AFolderLinkNeverCarriesAFileOutOfTheInstallation)
 
 TEST_F(UpdateRunTest, ProgramsStayRunnableAndPermissionsAreKept)
 {
-    std::filesystem::create_directory(dir / "data");
+    std::filesystem::create_directory((dir / "data").Bytes());
     const std::string script = "#!/bin/sh\necho v2\n";
     test::WriteFile(dir / "data/notes.txt", "old");
     ::chmod((dir / "data/notes.txt").c_str(), 0600);
@@ -316,16 +318,16 @@ TEST(StartMainProgram, StartsWithRunOrTellsTheUser)
     TempDir dir;
     test::RecordingPlatform platform(dir / "registry.ini");
     test::RecordingPrompter prompter;
-    EXPECT_FALSE(StartMainProgram(InstallFolder(dir.Path()), "http://127.0.0.1/site", platform, prompter));
+    EXPECT_FALSE(StartMainProgram(InstallFolder(dir.Native()), "http://127.0.0.1/site", platform, prompter));
     EXPECT_TRUE(platform.started.empty());
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(
         prompter.messages[0], Gbk("执行文件未找到,请从官网下载最新版本软件,谢谢 \r\n官网 ") + "http://127.0.0.1/site");
 
     test::WriteFile(dir / "vantorhub", "#!/bin/sh\n");
-    EXPECT_TRUE(StartMainProgram(InstallFolder(dir.Path()), "http://127.0.0.1/site", platform, prompter));
+    EXPECT_TRUE(StartMainProgram(InstallFolder(dir.Native()), "http://127.0.0.1/site", platform, prompter));
     ASSERT_EQ(platform.started.size(), 1u);
-    EXPECT_EQ(platform.started[0].program, dir / "vantorhub");
+    EXPECT_EQ(platform.started[0].program, (dir / "vantorhub").Bytes());
     EXPECT_EQ(platform.started[0].args, std::vector<std::string> {"run"});
     EXPECT_EQ(prompter.messages.size(), 1u);
 }
@@ -345,7 +347,7 @@ TEST(UpdateWorker, ReadsTheSettingsFileOnce)
     test::RecordingPlatform platform(dir / "registry.ini");
     test::RecordingPrompter prompter;
     RecordingView view;
-    const UpdateReport report = UpdateWorker(InstallFolder(dir.Path()), view, platform, prompter);
+    const UpdateReport report = UpdateWorker(InstallFolder(dir.Native()), view, platform, prompter);
     EXPECT_TRUE(report.manifestWritten) << report.refusal;
     ASSERT_EQ(prompter.messages.size(), 1u) << "no main program to start";
     EXPECT_TRUE(prompter.messages[0].ends_with("http://127.0.0.1/site")) << prompter.messages[0];
@@ -359,7 +361,7 @@ TEST_F(UpdateRunTest, DigestsAheadKeepTheOrderOfOneFileAfterAnother)
 {
     std::string entries;
     std::vector<std::string> expected;
-    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories((dir / "data").Bytes());
     for (int i = 0; i < 40; ++i) {
         const std::string name = "f" + std::to_string(i) + ".txt";
         const std::string data = "version 2 of " + name;
@@ -398,7 +400,7 @@ TEST_F(UpdateRunTest, TwentyFilesComeOverOneConnection)
 // read as the text it holds.
 TEST_F(UpdateRunTest, AnErrorStatusIsNoManifestAndACompressedOneIsItsText)
 {
-    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories((dir / "data").Bytes());
     test::WriteFile(dir / "data/main.htm", "the previous manifest");
     const std::string manifest = listed(entry("from the error page", "data\\a.txt", "a.txt"));
     // A redirect without a Location is the last answer too, and no manifest.
@@ -433,7 +435,7 @@ TEST_F(UpdateRunTest, AnErrorStatusIsNoManifestAndACompressedOneIsItsText)
     small.maxTextBytes = 4096;
     server.SetManifest("<html>" + std::string(200000, ' ') + manifest);
     const UpdateReport bomb
-        = RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view, small);
+        = RunUpdate(InstallFolder(dir.Native()), "http://127.0.0.1:" + std::to_string(server.Port()), view, small);
     EXPECT_FALSE(bomb.manifestWritten);
     EXPECT_NE(bomb.refusal.find("[TEXT_SIZE_LIMIT]"), std::string::npos) << bomb.refusal;
     EXPECT_EQ(test::ReadFile(dir / "data/main.htm"), manifest);
@@ -444,7 +446,7 @@ TEST_F(UpdateRunTest, AnErrorStatusIsNoManifestAndACompressedOneIsItsText)
 // test's own timeout is the bound).
 TEST_F(UpdateRunTest, ATricklingServerEndsTheRunAndKeepsTheFile)
 {
-    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories((dir / "data").Bytes());
     test::WriteFile(dir / "data/a.txt", "installed");
     server.PutFile("b.txt", "b");
     server.PutFile("c.txt", "c");
@@ -455,7 +457,7 @@ TEST_F(UpdateRunTest, ATricklingServerEndsTheRunAndKeepsTheFile)
     TransferLimits limits;
     limits.stallTimeoutSeconds = 2; // below 1024 bytes a second for 2 seconds: ended
     const UpdateReport r
-        = RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view, limits);
+        = RunUpdate(InstallFolder(dir.Native()), "http://127.0.0.1:" + std::to_string(server.Port()), view, limits);
     EXPECT_EQ(r.installed, 1);
     EXPECT_EQ(r.failed, 1);
     EXPECT_EQ(r.notFetched, 1);
@@ -489,12 +491,12 @@ TEST_F(UpdateRunTest, ClosingTheWindowStopsTheRunCleanly)
         const std::atomic<bool>* StopFlag() const override { return &closed; }
         std::atomic<bool> closed {false};
     };
-    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories((dir / "data").Bytes());
     server.SetManifest(listed(
         entry("a", "data\\a.txt", "a.txt") + entry("b", "data\\b.txt", "b.txt") + entry("c", "data\\c.txt", "c.txt")));
     ClosingView closing;
     const UpdateReport r
-        = RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), closing);
+        = RunUpdate(InstallFolder(dir.Native()), "http://127.0.0.1:" + std::to_string(server.Port()), closing);
     EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "a");
     EXPECT_FALSE(test::Exists(dir / "data/b.txt"));
     EXPECT_FALSE(test::Exists(dir / "data/c.txt"));
@@ -512,14 +514,14 @@ TEST_F(UpdateRunTest, ClosingTheWindowStopsTheRunCleanly)
 // fetched (the run's time is not asserted; the test's own timeout is the bound).
 TEST_F(UpdateRunTest, TheRunEndsInItsTime)
 {
-    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories((dir / "data").Bytes());
     server.PutFile("c.txt", "c");
     TransferLimits limits;
     limits.runSeconds = 1;
     server.SetManifest(
         listed(md5Of("x") + " data\\a.txt " + server.Url("/slow") + "\r\n" + entry("c", "data\\c.txt", "c.txt")));
     const UpdateReport r
-        = RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view, limits);
+        = RunUpdate(InstallFolder(dir.Native()), "http://127.0.0.1:" + std::to_string(server.Port()), view, limits);
     EXPECT_EQ(r.failed, 1);
     EXPECT_EQ(r.notFetched, 1);
     EXPECT_NE(r.stopReason.find("[UPDATE_TIME_LIMIT] (1 seconds)"), std::string::npos) << r.stopReason;
@@ -531,7 +533,7 @@ TEST_F(UpdateRunTest, TheRunEndsInItsTime)
 // the installed file stays, and nothing is left beside it.
 TEST_F(UpdateRunTest, AFileThatIsNotTheOneListedLeavesTheDiskAsItWas)
 {
-    std::filesystem::create_directories(dir / "data/game");
+    std::filesystem::create_directories((dir / "data/game").Bytes());
     test::WriteFile(dir / "data/game/a.txt", "installed");
     server.PutFile("a.txt", "other bytes");
     TempDir zips;
@@ -541,7 +543,7 @@ TEST_F(UpdateRunTest, AFileThatIsNotTheOneListedLeavesTheDiskAsItWas)
         std::map<std::string, std::string> files;
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
             files[e.path().string()] = e.is_regular_file() ? test::ReadFile(e.path().string()) : "(folder)";
-        files.erase(dir / "data/main.htm");
+        files.erase((dir / "data/main.htm").Bytes());
         return files;
     };
     for (const char* file : {"a.txt", "a.txt.zip"}) {
@@ -560,7 +562,7 @@ class SignedUpdateTest : public UpdateRunTest {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(dir / "data");
+        std::filesystem::create_directories((dir / "data").Bytes());
         test::WriteFile(dir / "data/main.htm", "the previous manifest");
         test::WriteFile(dir / "data/a.txt", "version 1");
     }
@@ -582,7 +584,7 @@ protected:
         server.SetManifest(manifest);
         ReleaseTrust trust(publicKey, &registry);
         return RunUpdate(
-            InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view, {}, &trust);
+            InstallFolder(dir.Native()), "http://127.0.0.1:" + std::to_string(server.Port()), view, {}, &trust);
     }
     // Nothing of a refused release reached the installation.
     void expectUntouched(const UpdateReport& r, const char* what)
@@ -707,20 +709,20 @@ TEST_F(SignedUpdateTest, AReleaseThatCannotBeRememberedChangesNothing)
     server.SetManifest(release(a2, 3, publisher));
     ReleaseTrust trust(publisher.publicKey, &failing);
     const UpdateReport r
-        = RunUpdate(InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view, {}, &trust);
+        = RunUpdate(InstallFolder(dir.Native()), "http://127.0.0.1:" + std::to_string(server.Port()), view, {}, &trust);
     EXPECT_NE(r.refusal.find("could not be recorded"), std::string::npos) << r.refusal;
     expectUntouched(r, "a store that cannot be written");
 
     // A manifest that cannot be put in place: refused with its reason; the
     // same release is taken at the next run.
-    std::filesystem::remove(dir / "data/main.htm");
-    std::filesystem::create_directory(dir / "data/main.htm");
+    std::filesystem::remove((dir / "data/main.htm").Bytes());
+    std::filesystem::create_directory((dir / "data/main.htm").Bytes());
     const std::string seven = release(a2, 7, publisher);
     const UpdateReport blocked = trustedUpdate(seven, publisher.publicKey);
     EXPECT_FALSE(blocked.manifestWritten);
     EXPECT_NE(blocked.refusal.find("data/main.htm"), std::string::npos) << blocked.refusal;
     EXPECT_EQ(blocked.installed, 0);
-    std::filesystem::remove(dir / "data/main.htm");
+    std::filesystem::remove((dir / "data/main.htm").Bytes());
     const UpdateReport again = trustedUpdate(seven, publisher.publicKey);
     EXPECT_TRUE(again.manifestWritten) << again.refusal;
     EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "version 2");
@@ -748,16 +750,16 @@ TEST_F(SignedUpdateTest, ARunWithNothingNewWritesNothing)
     const std::string a2 = signedEntry("version 2", "data\\a.txt", "a.txt");
     const std::string manifest = release(a2, 5, publisher);
     server.SetManifest(manifest);
-    const std::string local = dir / InstallFolder::kTrustRecord;
+    const NativePath local = dir / InstallFolder::kTrustRecord;
     const auto run = [&] {
-        ReleaseTrust trust(publisher.publicKey, &registry, dir.Path(), 0, local);
+        ReleaseTrust trust(publisher.publicKey, &registry, dir.Native(), 0, local);
         return RunUpdate(
-            InstallFolder(dir.Path()), "http://127.0.0.1:" + std::to_string(server.Port()), view, {}, &trust);
+            InstallFolder(dir.Native()), "http://127.0.0.1:" + std::to_string(server.Port()), view, {}, &trust);
     };
     const UpdateReport first = run();
     ASSERT_TRUE(first.manifestWritten) << first.refusal;
     EXPECT_EQ(first.installed, 1);
-    const auto status = [](const std::string& path) {
+    const auto status = [](const NativePath& path) {
         struct stat st {};
         EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
         return std::make_pair(st.st_ino, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1'000'000'000LL);
@@ -773,7 +775,7 @@ TEST_F(SignedUpdateTest, ARunWithNothingNewWritesNothing)
     EXPECT_EQ(status(dir / "registry.txt"), storeBefore);
     EXPECT_EQ(status(local), localBefore);
     // A lost store is written again by the next run, the manifest still not.
-    std::filesystem::remove(dir / "registry.txt");
+    std::filesystem::remove((dir / "registry.txt").Bytes());
     const UpdateReport third = run();
     EXPECT_TRUE(third.refusal.empty()) << third.refusal;
     EXPECT_TRUE(test::Exists(dir / "registry.txt"));

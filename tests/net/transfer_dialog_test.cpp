@@ -39,7 +39,7 @@ private:
 void TransferDialogTest::init()
 {
     m_dir = std::make_unique<test::TempDir>();
-    std::filesystem::create_directory(*m_dir / "data");
+    std::filesystem::create_directory((*m_dir / "data").Bytes());
     m_server = std::make_unique<test::TestServer>();
 }
 
@@ -129,7 +129,7 @@ void TransferDialogTest::aWatchedJobShowsEachStepAndGivesItsResult()
 {
     const std::string first = m_server->Url("/hello");
     const std::string second = m_server->Url("/bytes/5000");
-    const std::string file = *m_dir / "data/b.bin";
+    const NativePath file = *m_dir / "data/b.bin";
     QStringList titles;
     std::vector<std::optional<std::size_t>> told;
     QPointer<CTransferDialog> dialog = CTransferDialog::Watch<std::size_t>(

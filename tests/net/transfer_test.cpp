@@ -20,13 +20,13 @@ namespace {
 // An installation folder with data/.
 class TransferTest : public ::testing::Test {
 protected:
-    void SetUp() override { std::filesystem::create_directory(dir / "data"); }
+    void SetUp() override { std::filesystem::create_directory((dir / "data").Bytes()); }
 
     TransferOutcome run(
         TransferMode mode, const std::string& url, const std::string& digest = {}, const std::string& destination = {})
     {
         return HeadlessTransferRunner().Run(TransferRequest {
-            {}, mode, url, digest, destination.empty() ? destination : dir / destination, dir / "data/"});
+            {}, mode, url, digest, destination.empty() ? NativePath() : dir / destination, dir / "data/"});
     }
 
     TempDir dir;
@@ -68,12 +68,12 @@ TEST_F(TransferTest, ArchiveModeInstallsACheckedEntry)
     server.PutFile("pkg.zip", test::ReadFile(dir / "pkg.zip"));
 
     // The archives are numbered per program run; find where this run's count is.
-    const std::string first = NextArchiveName(dir / "data/");
-    const int base = std::stoi(first.substr(first.rfind('_') + 1));
+    const NativePath first = NextArchiveName(dir / "data/");
+    const int base = std::stoi(first.Bytes().substr(first.Bytes().rfind('_') + 1));
 
     const auto right = run(TransferMode::Archive, server.Url("/files/pkg.zip"), md5Of(payload), "data/game_1/game.exe");
     EXPECT_EQ(right.mode, TransferMode::ArchiveDone) << "the game_1 folder does not exist yet";
-    std::filesystem::create_directory(dir / "data/game_1");
+    std::filesystem::create_directory((dir / "data/game_1").Bytes());
     const auto again = run(TransferMode::Archive, server.Url("/files/pkg.zip"), md5Of(payload), "data/game_1/game.exe");
     EXPECT_EQ(again.mode, TransferMode::ArchiveDone);
     EXPECT_EQ(test::ReadFile(dir / "data/game_1/game.exe"), payload);
@@ -96,7 +96,7 @@ TEST_F(TransferTest, ArchiveModeInstallsACheckedEntry)
         EXPECT_EQ(test::ReadFile(dir / "data/myfavo.ini"), "the user's favourites");
     }
     EXPECT_EQ(test::ReadFile(dir / "data/game_2.exe"), "evil") << "the right digest installs at the destination";
-    for (const auto& entry : std::filesystem::directory_iterator(dir / "data"))
+    for (const auto& entry : std::filesystem::directory_iterator((dir / "data").Bytes()))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".unpack-")) << "the private folder is removed";
 
     const auto missing = run(TransferMode::Archive, server.Url("/files/none.zip"), md5Of(payload), "data/new.exe");
@@ -106,7 +106,7 @@ TEST_F(TransferTest, ArchiveModeInstallsACheckedEntry)
 
 TEST_F(TransferTest, FileModeReplacesTheDestinationOnlyWhenWhole)
 {
-    std::filesystem::create_directory(dir / "data/game");
+    std::filesystem::create_directory((dir / "data/game").Bytes());
     test::WriteFile(dir / "data/game/g.swf", "old game");
     const auto ok = run(TransferMode::File, server.Url("/bytes/50000"), {}, "data/game/g.swf");
     EXPECT_EQ(ok.downloadResult, kDownloadOk);
@@ -118,7 +118,7 @@ TEST_F(TransferTest, FileModeReplacesTheDestinationOnlyWhenWhole)
         EXPECT_EQ(failed.downloadResult, kIncomplete) << path;
         EXPECT_EQ(test::ReadFile(dir / "data/game/g.swf"), "old game") << path;
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "data/game"), {}), 1)
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator((dir / "data/game").Bytes()), {}), 1)
         << "no temporary file is left behind";
 }
 

@@ -46,7 +46,7 @@ protected:
         delete s_prefix;
         s_prefix = nullptr;
     }
-    static std::string prefix(const std::string& path) { return *s_prefix / path; }
+    static std::string prefix(const std::string& path) { return (*s_prefix / path).Bytes(); }
 
     static TempDir* s_prefix;
 };
@@ -80,7 +80,7 @@ TEST_F(InstallationTest, TheStarterSeedsAFolderPerUserThatTheLauncherUpdates)
 {
     TempDir work;
     // The update site delivers a recorder as the main program.
-    const std::string release = work / "release";
+    const std::string release = (work / "release").Bytes();
     fs::create_directories(release + "/files");
     fs::create_directories(release + "/www");
     test::WriteFile(release + "/main.htm", "<html>\r\n");
@@ -88,15 +88,15 @@ TEST_F(InstallationTest, TheStarterSeedsAFolderPerUserThatTheLauncherUpdates)
     const int port = test::TestServer::ClosedPort();
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     std::string error;
-    ASSERT_GE(tool::BuildSite({release, work / "site", base, 100000, {}}, error), 1) << error;
-    test::ChildProcess server({VANTOR_TOOL_BIN, "site", "serve", work / "site", "--port", std::to_string(port),
-        "--port-file", work / "port"});
+    ASSERT_GE(tool::BuildSite({release, (work / "site").Bytes(), base, 100000, {}}, error), 1) << error;
+    test::ChildProcess server({VANTOR_TOOL_BIN, "site", "serve", (work / "site").Bytes(), "--port",
+        std::to_string(port), "--port-file", (work / "port").Bytes()});
     ASSERT_TRUE(test::WaitFor([&] { return test::Exists(work / "port"); }));
 
-    const std::string home = work / "home";
-    const std::string settings = work / "etc-vantor.ini";
+    const std::string home = (work / "home").Bytes();
+    const std::string settings = (work / "etc-vantor.ini").Bytes();
     test::WriteFile(settings, "[UPDATE_SERVER]\r\n" + base + "\r\n[WEBSITE]\r\n" + base + "/site\r\n");
-    const std::string started = work / "started.txt";
+    const std::string started = (work / "started.txt").Bytes();
     // Every folder the starter and the launcher write to is the temporary home's.
     const std::vector<std::string> env {"HOME=" + home, "XDG_DATA_HOME=" + home + "/.local/share",
         "XDG_CONFIG_HOME=" + home + "/.config", "VANTOR_SYSTEM_SETTINGS=" + settings, "QT_QPA_PLATFORM=offscreen",
@@ -127,10 +127,10 @@ TEST_F(InstallationTest, TheStarterSeedsAFolderPerUserThatTheLauncherUpdates)
 
     // Another user, and no operator's settings: the package's own. (Only the
     // folder is prepared: those settings name the real update server.)
-    const std::string other = work / "other";
+    const std::string other = (work / "other").Bytes();
     EXPECT_EQ(run({prefix("bin/vantor"), "--prepare-only"},
                   {"HOME=" + other, "XDG_DATA_HOME=" + other + "/data", "XDG_CONFIG_HOME=" + other + "/config",
-                      "VANTOR_SYSTEM_SETTINGS=" + work / "none.ini"}),
+                      "VANTOR_SYSTEM_SETTINGS=" + (work / "none.ini").Bytes()}),
         0);
     EXPECT_EQ(test::ReadFile(other + "/data/vantor/vantor.ini"), test::ReadFile(prefix("lib/vantor/vantor.ini")));
     EXPECT_TRUE(executable(other + "/data/vantor/vantorgo"));

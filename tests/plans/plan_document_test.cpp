@@ -47,7 +47,7 @@ struct PlanDocumentTest : testing::Test {
     }
 
     TempDir dir;
-    const std::string path = dir / "task_1.ini";
+    const std::string path = (dir / "task_1.ini").Bytes();
     const CCategoryTable categories = someCategories();
     const std::string floor = Gbk("地板") + "|" + Gbk("实木") + "|m|12.5|3|37.50";
     const std::string wall = Gbk("墙面") + "|||||";
@@ -65,7 +65,7 @@ TEST_F(PlanDocumentTest, OpensWithTheFilesItemsAndTheEntrysName)
     const PlanDocument opened("LIST\n" + path + "\n", categories);
     EXPECT_EQ(lines(opened), (std::vector<std::string> {floor, wall})) << "notes from the kinds";
     EXPECT_EQ(opened.Name(), "LIST") << "the entry's name, not the file's";
-    EXPECT_EQ(opened.Path(), path);
+    EXPECT_EQ(opened.Path(), NativePath(path));
     EXPECT_FALSE(opened.Dirty());
     EXPECT_EQ(opened.Caption(), "LIST");
 }
@@ -136,10 +136,10 @@ TEST_F(PlanDocumentTest, ChangesAndTheirMark)
 // and is saved when it can be.
 TEST_F(PlanDocumentTest, SavedWholeAndCleanOnlyOnceWritten)
 {
-    const std::string named = dir / Gbk("客厅.ini"); // the program's GBK path
-    PlanDocument plan(Gbk("客厅") + "\n" + named + "\n", categories);
+    const NativePath named = dir / "客厅.ini"; // the file system's bytes of a Chinese name
+    PlanDocument plan(Gbk("客厅") + "\n" + named.Bytes() + "\n", categories);
     EXPECT_TRUE(plan.SaveIfChanged()) << "nothing to save";
-    EXPECT_FALSE(test::Exists(ToNativePath(named)));
+    EXPECT_FALSE(test::Exists(named));
     plan.Add({Gbk("墙面"), "", "paint", "3", "4", ""});
     plan.Add({Gbk("地板"), "", "", "", "", ""});
     plan.Move(1, 0);
@@ -148,20 +148,20 @@ TEST_F(PlanDocumentTest, SavedWholeAndCleanOnlyOnceWritten)
     ASSERT_TRUE(plan.SaveIfChanged());
     EXPECT_FALSE(plan.Dirty());
     EXPECT_EQ(plan.Caption(), "NEW");
-    EXPECT_EQ(ReadFile(ToNativePath(named)), PlanFileBytes("NEW", plan.Items()));
-    const PlanDocument again("NEW\n" + named + "\n", categories);
+    EXPECT_EQ(ReadFile(named), PlanFileBytes("NEW", plan.Items()));
+    const PlanDocument again("NEW\n" + named.Bytes() + "\n", categories);
     EXPECT_EQ(lines(again),
         (std::vector<std::string> {
             Gbk("地板") + "|" + Gbk("实木") + "||0|1|0.00", Gbk("墙面") + "||paint|2.00|4|8.00"}))
         << "an empty price is written as 0 and an empty quantity as 1";
 
-    std::filesystem::create_directories(dir / "a-folder.ini"); // no file can be written at its name
-    PlanDocument nowhere("X\n" + dir / "a-folder.ini" + "\n", categories);
+    std::filesystem::create_directories((dir / "a-folder.ini").Bytes()); // no file can be written at its name
+    PlanDocument nowhere("X\n" + (dir / "a-folder.ini").Bytes() + "\n", categories);
     nowhere.Add({"k", "", "", "", "", ""});
     EXPECT_FALSE(nowhere.SaveIfChanged());
     EXPECT_TRUE(nowhere.Dirty()) << "its changes stay marked";
     EXPECT_EQ(nowhere.Caption(), "X(*)");
-    std::filesystem::remove(dir / "a-folder.ini");
+    std::filesystem::remove((dir / "a-folder.ini").Bytes());
     EXPECT_TRUE(nowhere.SaveIfChanged());
     EXPECT_FALSE(nowhere.Dirty());
     EXPECT_EQ(ReadFile(dir / "a-folder.ini"), PlanFileBytes("X", nowhere.Items()));

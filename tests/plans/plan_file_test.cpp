@@ -43,15 +43,15 @@ TEST(PlanFile, NewPlanNameAndBytes)
     EXPECT_EQ(PlanFileName(t, 42), "task_20140308123137000042.ini");
 
     TempDir dir;
-    const InstallFolder folder(dir.Path());
+    const InstallFolder folder(dir.Native());
     int sequence = 0;
     const std::time_t when = std::mktime(&t);
-    const std::string path = CreatePlanFile(folder, Gbk("客厅"), CCategoryTable(), sequence, when);
+    const NativePath path = CreatePlanFile(folder, Gbk("客厅"), CCategoryTable(), sequence, when);
     EXPECT_EQ(path, dir / "data/task/task_20140308123137000000.ini");
     EXPECT_EQ(ReadFile(path), "[TASK_NAME]\r\n" + Gbk("客厅") + "\r\n\r\n[CLASS_BEGIN]\r\n[CLASS_END]\r\n");
     // The same second again: the next number; an existing file is never overwritten.
     sequence = 0;
-    const std::string second = CreatePlanFile(folder, "B", someCategories(), sequence, when);
+    const NativePath second = CreatePlanFile(folder, "B", someCategories(), sequence, when);
     EXPECT_EQ(second, dir / "data/task/task_20140308123137000001.ini");
     EXPECT_EQ(ReadFile(path), "[TASK_NAME]\r\n" + Gbk("客厅") + "\r\n\r\n[CLASS_BEGIN]\r\n[CLASS_END]\r\n");
     EXPECT_EQ(ReadFile(second),
@@ -61,7 +61,7 @@ TEST(PlanFile, NewPlanNameAndBytes)
     const std::vector<PlanEntry> plans = ListPlans(folder);
     ASSERT_EQ(plans.size(), 2U);
     EXPECT_EQ(plans[0].name, Gbk("客厅"));
-    EXPECT_EQ(plans[0].text, Gbk("客厅") + "\n" + path + "\n");
+    EXPECT_EQ(plans[0].text, Gbk("客厅") + "\n" + path.Bytes() + "\n");
     EXPECT_EQ(plans[1].Path(), second);
     DeletePlanFile(plans[0].text);
     EXPECT_EQ(ListPlans(folder).size(), 1U);
@@ -182,7 +182,7 @@ TEST(PlanReport, Cases)
     EXPECT_NE(script.find("a&amp;b"), std::string::npos);
 
     TempDir dir;
-    const std::string path = WriteReport(InstallFolder(dir.Path()), "P", {});
+    const NativePath path = WriteReport(InstallFolder(dir.Native()), "P", {});
     EXPECT_EQ(path, dir / "data/report.html");
     EXPECT_EQ(ReadFile(path), empty);
 }

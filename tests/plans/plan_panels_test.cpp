@@ -40,10 +40,10 @@ struct Fixture {
     // A plan file with items, its entry text.
     std::string plan(const std::string& name, const std::vector<PlanItem>& items)
     {
-        const std::string path = dir / ("data/task/task_" + name + ".ini");
+        const NativePath path = dir / ("data/task/task_" + name + ".ini");
         if (!SavePlan(path, name, items))
             qFatal("the test plan could not be written");
-        return name + "\n" + path + "\n";
+        return name + "\n" + path.Bytes() + "\n";
     }
     CPlanEditPanel::Hooks hooks()
     {
@@ -128,7 +128,7 @@ void PlanPanelsTest::planListCreatesMarksDeletesAndEdits()
 {
     Fixture f;
     std::vector<std::string> edited;
-    CPlanListPanel list(InstallFolder(f.dir.Path()), f.categories, f.prompter,
+    CPlanListPanel list(InstallFolder(f.dir.Native()), f.categories, f.prompter,
         [&](const std::string& entry) { edited.push_back(entry); });
     list.resize(500, 300);
     list.dialogs.name = [](CPlanNameDlg& d) {
@@ -141,7 +141,7 @@ void PlanPanelsTest::planListCreatesMarksDeletesAndEdits()
     QCOMPARE(list.List().rowCount(), 2);
     QCOMPARE(list.List().CellText(0, 2), QString::fromUtf8("客厅"));
     QVERIFY(!list.List().IsTicked(0));
-    const std::vector<PlanEntry> plans = ListPlans(InstallFolder(f.dir.Path()));
+    const std::vector<PlanEntry> plans = ListPlans(InstallFolder(f.dir.Native()));
     QCOMPARE(LoadPlanItems(plans[0].Path(), f.categories).size(), std::size_t {2}); // one item per category
 
     list.Button(1049)->click();
@@ -156,7 +156,7 @@ void PlanPanelsTest::planListCreatesMarksDeletesAndEdits()
     QCOMPARE(edited, std::vector<std::string> {plans[1].text});
     list.Button(1050)->click();
     QCOMPARE(list.List().rowCount(), 1);
-    QCOMPARE(ListPlans(InstallFolder(f.dir.Path())).size(), std::size_t {1});
+    QCOMPARE(ListPlans(InstallFolder(f.dir.Native())).size(), std::size_t {1});
     // Ticked, then unticked.
     list.List().selectRow(0);
     Q_EMIT list.List().CellChosen(0, 0);
@@ -179,9 +179,9 @@ void PlanPanelsTest::planListOpensTheRowOfTheMouseOrTheKeys()
     Fixture f;
     for (const char* name : {"A", "B", "C"})
         f.plan(name, {});
-    const std::vector<PlanEntry> plans = ListPlans(InstallFolder(f.dir.Path()));
+    const std::vector<PlanEntry> plans = ListPlans(InstallFolder(f.dir.Native()));
     std::vector<std::string> opened;
-    CPlanListPanel list(InstallFolder(f.dir.Path()), f.categories, f.prompter,
+    CPlanListPanel list(InstallFolder(f.dir.Native()), f.categories, f.prompter,
         [&](const std::string& entry) { opened.push_back(entry); });
     list.resize(500, 300);
     list.show();
@@ -214,7 +214,7 @@ void PlanPanelsTest::editorSelectionEditsAndMoves()
     Fixture f;
     const std::string entry
         = f.plan("P", {{Gbk("地板"), "", "m", "12.5", "3", "37.50"}, {Gbk("墙面"), "", "", "", "", "0.00"}});
-    CPlanEditPanel editor(entry, 300, InstallFolder(f.dir.Path()), f.categories, f.prompter, f.hooks());
+    CPlanEditPanel editor(entry, 300, InstallFolder(f.dir.Native()), f.categories, f.prompter, f.hooks());
     editor.TellTitleChanges([&f] { ++f.titles; });
     editor.resize(800, 600);
     QCOMPARE(editor.PageCaption(), std::string("P"));
@@ -245,7 +245,7 @@ void PlanPanelsTest::editorSelectionEditsAndMoves()
     QVERIFY(f.titles > 0);
 
     // A save that fails leaves the plan marked and says so; one that works clears the mark.
-    const std::string planFile = ToNativePath(ListPlans(InstallFolder(f.dir.Path()))[0].Path());
+    const std::string planFile = ListPlans(InstallFolder(f.dir.Native()))[0].Path().Bytes();
     std::filesystem::rename(planFile, planFile + ".aside");
     std::filesystem::create_directory(planFile); // nothing can be written in its place
     QVERIFY(!editor.SaveNow());
@@ -283,7 +283,7 @@ void PlanPanelsTest::editorNormalisesEveryRowItSelects()
     Fixture f;
     const std::string entry
         = f.plan("Q", {{Gbk("地板"), "", "", "12.5", "2", ""}, {Gbk("墙面"), "", "", "12.5", "2", ""}});
-    CPlanEditPanel editor(entry, 300, InstallFolder(f.dir.Path()), f.categories, f.prompter, f.hooks());
+    CPlanEditPanel editor(entry, 300, InstallFolder(f.dir.Native()), f.categories, f.prompter, f.hooks());
     editor.SelectRow(0);
     editor.SelectRow(1);
     QCOMPARE(editor.List().CellText(1, 5), QStringLiteral("12.50"));
@@ -296,9 +296,9 @@ void PlanPanelsTest::editorAddsDeletesReportsAndSavesOnClose()
 {
     Fixture f;
     const std::string entry = f.plan("LIST", {});
-    const std::string path = f.dir / "data/task/task_LIST.ini";
+    const NativePath path = f.dir / "data/task/task_LIST.ini";
     auto editor = std::make_unique<CPlanEditPanel>(
-        entry, 300, InstallFolder(f.dir.Path()), f.categories, f.prompter, f.hooks());
+        entry, 300, InstallFolder(f.dir.Native()), f.categories, f.prompter, f.hooks());
     editor->dialogs.item = [](CPlanItemDlg& d) {
         d.Kind().setEditText(QString::fromUtf8("地板"));
         d.Price().setText(QStringLiteral("12.5"));
@@ -357,7 +357,7 @@ void PlanPanelsTest::editorDeletesTickedRowsAndTheRestKeepTheirTicks()
     const std::string entry = f.plan("T",
         {{"a", "", "", "1", "1", "1.00"}, {"b", "", "", "2", "1", "2.00"}, {"c", "", "", "3", "1", "3.00"},
             {"d", "", "", "4", "1", "4.00"}});
-    CPlanEditPanel editor(entry, 300, InstallFolder(f.dir.Path()), f.categories, f.prompter, f.hooks());
+    CPlanEditPanel editor(entry, 300, InstallFolder(f.dir.Native()), f.categories, f.prompter, f.hooks());
     editor.SelectRow(0, 0);
     editor.SelectRow(2, 0);
     editor.Button(1050)->click();

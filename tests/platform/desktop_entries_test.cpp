@@ -26,7 +26,7 @@ struct Home {
           config("XDG_CONFIG_HOME", dir / "home/.config"),
           xdg(XdgFolders::FromEnvironment())
     {
-        std::filesystem::create_directories(dir / "home/.config");
+        std::filesystem::create_directories((dir / "home/.config").Bytes());
     }
     TempDir dir;
     test::ScopedEnv home, data, config;
@@ -50,15 +50,15 @@ TEST(DesktopEntries, ShortcutsOnTheDesktopAndInTheMenuAreValid)
     Home h;
     WriteFile(
         h.dir / "home/.config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/桌面\"\n");
-    const std::string folder = FromNativePath(h.dir / "Programs/Scrollnook 阅读器/");
+    const NativePath folder = h.dir / "Programs/Scrollnook 阅读器/";
     ASSERT_TRUE(desktop::WriteShortcuts(h.xdg,
-        {"scrollnook", Gbk("Scrollnook小说阅读器"), folder, folder + "scrollnook.exe", folder + "uninstall.exe"}));
-    const std::string onDesktop = h.dir / "home/桌面/vantor-scrollnook.desktop";
-    const std::string inMenu = h.dir / "home/.local/share/applications/vantor-scrollnook.desktop";
-    const std::string uninstall = h.dir / "home/.local/share/applications/vantor-scrollnook-uninstall.desktop";
-    for (const std::string& file : {onDesktop, inMenu, uninstall}) {
+        {"scrollnook", Gbk("Scrollnook小说阅读器"), folder, folder / "scrollnook.exe", folder / "uninstall.exe"}));
+    const NativePath onDesktop = h.dir / "home/桌面/vantor-scrollnook.desktop";
+    const NativePath inMenu = h.dir / "home/.local/share/applications/vantor-scrollnook.desktop";
+    const NativePath uninstall = h.dir / "home/.local/share/applications/vantor-scrollnook-uninstall.desktop";
+    for (const NativePath& file : {onDesktop, inMenu, uninstall}) {
         ASSERT_TRUE(test::Exists(file)) << file;
-        EXPECT_EQ(validate(file), "") << file;
+        EXPECT_EQ(validate(file.Bytes()), "") << file;
     }
     const std::string text = ReadFile(inMenu);
     EXPECT_NE(text.find("Name=Scrollnook小说阅读器\n"), std::string::npos) << text;
@@ -96,7 +96,7 @@ TEST(DesktopEntries, BrowserBecomesTheDefaultAndOtherLinesStay)
     WriteFile(h.dir / "home/.config/mimeapps.list",
         "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\ntext/html=old.desktop\n"
         "image/png=viewer.desktop\nx-scheme-handler/mailto=mail.desktop\n");
-    ASSERT_TRUE(desktop::WriteWebBrowser(h.xdg, "ferrow", Gbk("Ferrow浏览器"), FromNativePath(h.dir / "p/ferrow.exe")));
+    ASSERT_TRUE(desktop::WriteWebBrowser(h.xdg, "ferrow", Gbk("Ferrow浏览器"), h.dir / "p/ferrow.exe"));
     const std::string list = ReadFile(h.dir / "home/.config/mimeapps.list");
     EXPECT_NE(list.find("[Added Associations]\nimage/png=viewer.desktop;\n"), std::string::npos) << list;
     EXPECT_NE(list.find("image/png=viewer.desktop\n"), std::string::npos) << list;
@@ -104,22 +104,22 @@ TEST(DesktopEntries, BrowserBecomesTheDefaultAndOtherLinesStay)
     EXPECT_EQ(list.find("old.desktop"), std::string::npos) << list;
     for (const std::string& type : desktop::WebTypes())
         EXPECT_NE(list.find(type + "=vantor-ferrow-browser.desktop\n"), std::string::npos) << type;
-    const std::string handler = h.dir / "home/.local/share/applications/vantor-ferrow-browser.desktop";
-    EXPECT_EQ(validate(handler), "");
+    const NativePath handler = h.dir / "home/.local/share/applications/vantor-ferrow-browser.desktop";
+    EXPECT_EQ(validate(handler.Bytes()), "");
     EXPECT_NE(ReadFile(handler).find(" %u\n"), std::string::npos);
 
     // No file yet: one with just the defaults.
     Home fresh;
-    ASSERT_TRUE(desktop::WriteWebBrowser(fresh.xdg, "ferrow", "F", "/p/ferrow.exe"));
+    ASSERT_TRUE(desktop::WriteWebBrowser(fresh.xdg, "ferrow", "F", NativePath("/p/ferrow.exe")));
     EXPECT_TRUE(ReadFile(fresh.dir / "home/.config/mimeapps.list").starts_with("[Default Applications]\n"));
 }
 
 TEST(DesktopEntries, AutostartEntry)
 {
     Home h;
-    ASSERT_TRUE(desktop::WriteAutostart(h.xdg, "boxrun09", "boxtray", "/p/box/boxtray.exe"));
-    const std::string entry = h.dir / "home/.config/autostart/vantor-boxrun09.desktop";
-    EXPECT_EQ(validate(entry), "");
+    ASSERT_TRUE(desktop::WriteAutostart(h.xdg, "boxrun09", "boxtray", NativePath("/p/box/boxtray.exe")));
+    const NativePath entry = h.dir / "home/.config/autostart/vantor-boxrun09.desktop";
+    EXPECT_EQ(validate(entry.Bytes()), "");
     EXPECT_NE(ReadFile(entry).find("Exec=\"/p/box/boxtray.exe\"\n"), std::string::npos);
 }
 
@@ -128,7 +128,7 @@ TEST(XdgFolders, DesktopFromUserDirs)
     Home h;
     EXPECT_EQ(h.xdg.Desktop(), h.dir / "home/Desktop/");
     WriteFile(h.dir / "home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"/srv/desk\"\n");
-    EXPECT_EQ(h.xdg.Desktop(), "/srv/desk/");
+    EXPECT_EQ(h.xdg.Desktop(), NativePath("/srv/desk/"));
 }
 
 // A home whose name is no UTF-8 (Latin-1 "café") keeps its bytes: its
@@ -143,8 +143,9 @@ TEST(XdgFolders, AHomeNamedInLatin1KeepsItsDesktop)
     std::filesystem::create_directories(home + ".config");
     WriteFile(home + ".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
     const XdgFolders xdg = XdgFolders::FromEnvironment();
-    EXPECT_EQ(xdg.Desktop(), home + "Bureau/");
-    ASSERT_TRUE(desktop::WriteShortcuts(xdg, {"game", Gbk("游戏"), "/p/", "/p/game.exe", "/p/uninstall.exe"}));
+    EXPECT_EQ(xdg.Desktop(), NativePath(home + "Bureau/"));
+    ASSERT_TRUE(desktop::WriteShortcuts(
+        xdg, {"game", Gbk("游戏"), NativePath("/p/"), NativePath("/p/game.exe"), NativePath("/p/uninstall.exe")}));
     EXPECT_TRUE(test::Exists(home + "Bureau/vantor-game.desktop"));
     EXPECT_TRUE(test::Exists(home + ".local/share/applications/vantor-game.desktop"));
 }
@@ -168,13 +169,13 @@ TEST(SystemSettings, RecentlyUsedListIsEmptiedNotRemoved)
     TempDir dir;
     WriteFile(dir / "recently-used.xbel",
         "<?xml version=\"1.0\"?>\n<xbel version=\"1.0\"><bookmark href=\"file:///x\"/></xbel>\n");
-    ASSERT_TRUE(linux_settings::ClearRecentlyUsed(dir.Path()));
+    ASSERT_TRUE(linux_settings::ClearRecentlyUsed(dir.Native()));
     const std::string text = ReadFile(dir / "recently-used.xbel");
     EXPECT_EQ(text, linux_settings::EmptyRecentlyUsed());
     EXPECT_EQ(text.find("bookmark href"), std::string::npos);
     EXPECT_NE(text.find("<xbel version=\"1.0\""), std::string::npos);
     if (!test::CommandOutput("command -v xmllint").empty()) {
-        EXPECT_EQ(test::CommandOutput("xmllint --noout '" + dir / "recently-used.xbel" + "' 2>&1"), "");
+        EXPECT_EQ(test::CommandOutput("xmllint --noout '" + (dir / "recently-used.xbel").Bytes() + "' 2>&1"), "");
     }
 
     // A new list is the user's alone; a link in its place (to /dev/null, to
@@ -184,6 +185,6 @@ TEST(SystemSettings, RecentlyUsedListIsEmptiedNotRemoved)
     EXPECT_EQ(fs::PermissionsOf(fresh / "share/recently-used.xbel"), 0600);
     TempDir linked;
     ASSERT_EQ(symlink("/dev/null", (linked / "recently-used.xbel").c_str()), 0);
-    EXPECT_TRUE(linux_settings::ClearRecentlyUsed(linked.Path()));
+    EXPECT_TRUE(linux_settings::ClearRecentlyUsed(linked.Native()));
     EXPECT_EQ(fs::KindOfLink(linked / "recently-used.xbel"), fs::EntryKind::Link);
 }

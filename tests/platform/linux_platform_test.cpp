@@ -36,7 +36,7 @@ protected:
     void SetUp() override { QStandardPaths::setTestModeEnabled(true); }
 
     TempDir dir;
-    std::string record = dir / "record.txt";
+    std::string record = (dir / "record.txt").Bytes();
     test::ScopedEnv recordEnv {"RECORD_ARGS_FILE", record};
 };
 
@@ -48,10 +48,10 @@ TEST_F(PlatformTest, ClassifiesProgramFiles)
     ::chmod((dir / "script.sh").c_str(), 0755);
     test::WriteFile(dir / "game.exe", std::string("MZ\x90\0", 4));
     test::WriteFile(dir / "readme.txt", "hello");
-    std::filesystem::copy_file(recorder(), dir / "noexec");
+    std::filesystem::copy_file(recorder(), (dir / "noexec").Bytes());
     ::chmod((dir / "noexec").c_str(), 0644);
-    const std::pair<std::string, ProgramKind> cases[] = {
-        {recorder(), ProgramKind::Native},
+    const std::pair<NativePath, ProgramKind> cases[] = {
+        {NativePath(recorder()), ProgramKind::Native},
         {dir / "script.sh", ProgramKind::Native},
         {dir / "game.exe", ProgramKind::Windows},
         {dir / "readme.txt", ProgramKind::Document},
@@ -65,9 +65,9 @@ TEST_F(PlatformTest, ClassifiesProgramFiles)
 TEST_F(PlatformTest, OpenUrlHandsTheAddressToTheDesktop)
 {
     // xdg-open is found on PATH; a recorder stands in for it.
-    std::filesystem::create_directory(dir / "bin");
-    std::filesystem::create_symlink(recorder(), dir / "bin/xdg-open");
-    const test::ScopedEnv path("PATH", dir / "bin" + ":" + std::getenv("PATH"));
+    std::filesystem::create_directory((dir / "bin").Bytes());
+    std::filesystem::create_symlink(recorder(), (dir / "bin/xdg-open").Bytes());
+    const test::ScopedEnv path("PATH", (dir / "bin").Bytes() + ":" + std::getenv("PATH"));
     auto platform = CreateSystemPlatform();
     ASSERT_TRUE(platform->OpenUrl("http://127.0.0.1:8/\xD6\xD0"));
     EXPECT_EQ(waitForRecord(record), "http://127.0.0.1:8/\xE4\xB8\xAD\n--\n");
@@ -75,13 +75,15 @@ TEST_F(PlatformTest, OpenUrlHandsTheAddressToTheDesktop)
 
 TEST_F(PlatformTest, StartsNativeProgramsDetachedWithTheirArguments)
 {
-    const std::string program = dir / "\xE6\xB8\xB8\xE6\x88\x8F"; // a name in Chinese (游戏)
-    std::filesystem::copy_file(recorder(), program);
+    const NativePath program = dir / "\xE6\xB8\xB8\xE6\x88\x8F"; // a name in Chinese (游戏)
+    std::filesystem::copy_file(recorder(), program.Bytes());
     auto platform = CreateSystemPlatform();
-    const std::string gbkProgram = dir.Path() + "\xD3\xCE\xCF\xB7";
-    ASSERT_TRUE(platform->StartProgram(gbkProgram, {"orgZdwgNhedIhqeokRL", "\xD6\xD0"}, dir.Path()));
+    // The program is named by its own bytes; the arguments are the program's text (GBK).
+    ASSERT_TRUE(platform->StartProgram(program, {"orgZdwgNhedIhqeokRL", "\xD6\xD0"}, dir.Native()));
     EXPECT_EQ(waitForRecord(record), "orgZdwgNhedIhqeokRL\n\xE4\xB8\xAD\n--\n");
-    EXPECT_FALSE(platform->StartProgram(dir / "missing", {}, ""));
+    // The GBK spelling of that name is another name, of no file.
+    EXPECT_FALSE(platform->StartProgram(dir / "\xD3\xCE\xCF\xB7", {}, dir.Native()));
+    EXPECT_FALSE(platform->StartProgram(dir / "missing", {}, NativePath()));
 }
 
 TEST_F(PlatformTest, WindowsProgramsNeedWine)
@@ -89,19 +91,20 @@ TEST_F(PlatformTest, WindowsProgramsNeedWine)
     if (!QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty())
         GTEST_SKIP() << "wine is installed here";
     test::WriteFile(dir / "game.exe", std::string("MZ\x90\0", 4));
-    EXPECT_FALSE(CreateSystemPlatform()->StartProgram(dir / "game.exe", {}, ""));
+    EXPECT_FALSE(CreateSystemPlatform()->StartProgram(dir / "game.exe", {}, NativePath()));
 }
 
 TEST_F(PlatformTest, RegistryLivesInTheUsersConfigFolder)
 {
-    const std::string path = SystemRegistryPath();
-    EXPECT_NE(path.find("/.qttest/"), std::string::npos) << path;
-    EXPECT_TRUE(path.ends_with("/vantor/registry.ini")) << path;
+    const NativePath path = SystemRegistryPath();
+    EXPECT_NE(path.Bytes().find("/.qttest/"), std::string::npos) << path;
+    EXPECT_TRUE(path.Bytes().ends_with("/vantor/registry.ini")) << path;
 }
 
 TEST(PlatformVolumes, TheRootFileSystemIsAmongTheMountedVolumes)
 {
     const auto platform = CreateSystemPlatform();
     const std::vector<Volume> volumes = platform->MountedVolumes();
-    EXPECT_TRUE(std::any_of(volumes.begin(), volumes.end(), [](const Volume& v) { return v.mountPoint == "/"; }));
+    EXPECT_TRUE(
+        std::any_of(volumes.begin(), volumes.end(), [](const Volume& v) { return v.mountPoint == NativePath("/"); }));
 }

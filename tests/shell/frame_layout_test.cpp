@@ -83,7 +83,7 @@ TEST(MainConfig, DefaultsAndNumberRules)
 {
     test::TempDir dir;
     test::WriteFile(dir / "s.ini", "[WEBSITE]\r\nhttp://127.0.0.1:1\r\n[DIRECTORY_SITE]\r\nhttp://127.0.0.1:2\r\n");
-    std::filesystem::create_directory(dir / "data");
+    std::filesystem::create_directory((dir / "data").Bytes());
     const MainConfig missing(Settings::Read(dir / "s.ini"), InstallFolder(dir / "none/"));
     EXPECT_EQ(missing.AddressPrompt(), Gbk("http://打开网址"));
     EXPECT_EQ(missing.MainPageAddress(), "about:blank");
@@ -120,7 +120,7 @@ TEST(MainConfig, DefaultsAndNumberRules)
                 + "\r\n[MAIN_URL_V3]\r\nhttp://127.0.0.1/m\r\n"
                 + "[DEFAULT_NULL_URL]\r\nfile:///LOCAL_EXE_PATHdata/new.htm\r\n"
                 + "[CLEAR_CONFIG_URL]\r\nhttp://127.0.0.1/clean.asp?x\r\n");
-        const MainConfig config(Settings::Read(dir / "s.ini"), InstallFolder(dir.Path()));
+        const MainConfig config(Settings::Read(dir / "s.ini"), InstallFolder(dir.Native()));
         EXPECT_EQ(config.HomePanelBrowserWidth(), c.home) << c.value;
         EXPECT_EQ(config.FavouritesBrowserWidth(), c.favourites) << c.value;
         EXPECT_EQ(config.MainPageAddress(), "http://127.0.0.1/m");

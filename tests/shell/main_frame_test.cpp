@@ -117,7 +117,7 @@ private:
 void MainFrameTest::init()
 {
     m_dir = std::make_unique<test::TempDir>();
-    std::filesystem::create_directory(*m_dir / "data");
+    std::filesystem::create_directory((*m_dir / "data").Bytes());
     m_server = std::make_unique<test::TestServer>();
     m_platform = std::make_unique<test::RecordingPlatform>(*m_dir / "registry.ini");
     m_prompter.messages.clear();
@@ -136,7 +136,7 @@ std::unique_ptr<CMainFrame> MainFrameTest::makeFrame(const std::string& mainHtm)
     test::WriteFile(*m_dir / "data/main.htm", mainHtm);
     test::WriteFile(*m_dir / "vantor.ini", "[WEBSITE]\r\n" + m_server->Url("/site") + "\r\n");
     auto frame = std::make_unique<CMainFrame>(m_placement,
-        MainConfig(Settings::Read(*m_dir / "vantor.ini"), InstallFolder(m_dir->Path())), *m_platform, m_prompter);
+        MainConfig(Settings::Read(*m_dir / "vantor.ini"), InstallFolder(m_dir->Native())), *m_platform, m_prompter);
     frame->OpenInitialPages();
     frame->show();
     return frame;
@@ -426,7 +426,7 @@ void MainFrameTest::menuAndAboutDialog()
 void MainFrameTest::toolButtonsOpenTheirPages()
 {
     test::WriteFile(*m_dir / "local.html", "<html><head><title>Local</title></head><body>l</body></html>");
-    auto frame = makeFrame("[BUTTON_WZ_URL_V2]\r\n" + *m_dir / "local.html" + "\r\n");
+    auto frame = makeFrame("[BUTTON_WZ_URL_V2]\r\n" + (*m_dir / "local.html").Bytes() + "\r\n");
     frame->OnCommand(Command::Directory);
     QCOMPARE(frame->Strip().Tabs().Current(), 1);
     QTRY_COMPARE(frame->Strip().Tabs().Slot(1).caption, std::string("Local"));

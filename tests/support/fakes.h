@@ -30,7 +30,8 @@ private:
 // Records what the program asks of the system instead of doing it.
 class RecordingPlatform final : public IPlatform {
 public:
-    explicit RecordingPlatform(const std::string& registryFile) : m_registry(registryFile) {}
+    explicit RecordingPlatform(const NativePath& registryFile) : m_registry(registryFile) {}
+    explicit RecordingPlatform(const std::string& registryFile) : m_registry(NativePath(registryFile)) {}
 
     IRegistry& Registry() override { return m_registry; }
     bool OpenUrl(const std::string& url) override
@@ -39,9 +40,9 @@ public:
         return true;
     }
     bool StartProgram(
-        const std::string& program, const std::vector<std::string>& args, const std::string& workingFolder) override
+        const NativePath& program, const std::vector<std::string>& args, const NativePath& workingFolder) override
     {
-        started.push_back({program, args, workingFolder});
+        started.push_back({program.Bytes(), args, workingFolder.Bytes()});
         return startSucceeds;
     }
     bool ShowInFileManager(const NativePath& path) override
@@ -54,14 +55,14 @@ public:
         shortcuts.push_back(set);
         return true;
     }
-    bool SetWebBrowser(const std::string& key, const std::string& name, const std::string& program) override
+    bool SetWebBrowser(const std::string& key, const std::string& name, const NativePath& program) override
     {
-        browsers.push_back({key, name, program});
+        browsers.push_back({key, name, program.Bytes()});
         return true;
     }
-    bool StartAtLogon(const std::string& key, const std::string& name, const std::string& program) override
+    bool StartAtLogon(const std::string& key, const std::string& name, const NativePath& program) override
     {
-        atLogon.push_back({key, name, program});
+        atLogon.push_back({key, name, program.Bytes()});
         return true;
     }
     bool ClearRecentDocuments() override
@@ -81,6 +82,7 @@ public:
     }
     std::vector<Volume> MountedVolumes() override { return volumes; }
 
+    // The paths' bytes.
     struct Start {
         std::string program;
         std::vector<std::string> args;

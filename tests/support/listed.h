@@ -8,14 +8,15 @@
 namespace vantor::test {
 
 // An existing entry as a walk of its folder would list it.
-inline ListedEntry Listed(const std::string& nativePath)
+inline ListedEntry Listed(const NativePath& path)
 {
-    const std::size_t slash = nativePath.rfind('/');
-    const std::string folder = nativePath.substr(0, slash + 1);
+    const std::string& bytes = path.Bytes();
+    const std::size_t slash = bytes.rfind('/');
+    const NativePath folder(bytes.substr(0, slash + 1));
     const fs::Folder parent = fs::Folder::Open(folder);
-    return {NativePath(nativePath), static_cast<std::uint32_t>(folder.size()),
-        parent.StatusOf(nativePath.substr(slash + 1))};
+    return {path, static_cast<std::uint32_t>(folder.size()), parent.StatusOf(bytes.substr(slash + 1))};
 }
+inline ListedEntry Listed(const std::string& nativePath) { return Listed(NativePath(nativePath)); }
 
 // The paths of listed entries, in order (their bytes).
 inline std::vector<std::string> PathsOf(const std::vector<ListedEntry>& rows)

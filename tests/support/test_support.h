@@ -1,8 +1,18 @@
 #pragma once
 
+#include "common/native_path.h"
+
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
+
+namespace vantor {
+
+// A path in a test's messages: its bytes, escaped where they are no text.
+inline std::ostream& operator<<(std::ostream& out, const NativePath& path) { return out << EscapedName(path.Bytes()); }
+
+} // namespace vantor
 
 namespace vantor::test {
 
@@ -16,7 +26,8 @@ public:
 
     // Native path ending with '/'.
     const std::string& Path() const { return m_path; }
-    std::string operator/(std::string_view name) const { return m_path + std::string(name); }
+    NativePath Native() const { return NativePath(m_path); }
+    NativePath operator/(std::string_view name) const { return NativePath(m_path + std::string(name)); }
 
 private:
     std::string m_path;
@@ -26,6 +37,7 @@ private:
 class ScopedCurrentFolder {
 public:
     explicit ScopedCurrentFolder(const std::string& folder);
+    explicit ScopedCurrentFolder(const NativePath& folder) : ScopedCurrentFolder(folder.Bytes()) {}
     ~ScopedCurrentFolder();
     ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
     ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
@@ -50,6 +62,7 @@ public:
 class OpenWatch {
 public:
     explicit OpenWatch(const std::string& nativePath);
+    explicit OpenWatch(const NativePath& path) : OpenWatch(path.Bytes()) {}
     ~OpenWatch();
     OpenWatch(const OpenWatch&) = delete;
     OpenWatch& operator=(const OpenWatch&) = delete;
@@ -66,6 +79,7 @@ private:
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::string& value);
+    ScopedEnv(const char* name, const NativePath& value) : ScopedEnv(name, value.Bytes()) {}
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -77,18 +91,27 @@ private:
 };
 
 void WriteFile(const std::string& nativePath, std::string_view bytes);
+inline void WriteFile(const NativePath& path, std::string_view bytes) { WriteFile(path.Bytes(), bytes); }
 // Makes a folder (and those above it) and returns its path: a home set in
 // HOME counts only when it exists.
 std::string MadeFolder(const std::string& nativePath);
+inline std::string MadeFolder(const NativePath& path) { return MadeFolder(path.Bytes()); }
 std::string ReadFile(const std::string& nativePath);
+inline std::string ReadFile(const NativePath& path) { return ReadFile(path.Bytes()); }
 bool IsDirectory(const std::string& nativePath);
+inline bool IsDirectory(const NativePath& path) { return IsDirectory(path.Bytes()); }
 bool Exists(const std::string& nativePath);
+inline bool Exists(const NativePath& path) { return Exists(path.Bytes()); }
 // Runs `body` as a user who is not root, so a file's permission bits hold
 // for it: as root, in a child process that gives `folder` and everything in
 // it to the user "nobody" (uid 65534) and becomes that user, the folder
 // given back afterwards; as anyone else, right here. True when the body
 // returned true (a body in a child reports its failures on standard error).
 bool AsUnprivilegedUser(const std::string& folder, const std::function<bool()>& body);
+inline bool AsUnprivilegedUser(const NativePath& folder, const std::function<bool()>& body)
+{
+    return AsUnprivilegedUser(folder.Bytes(), body);
+}
 
 // The threads of this process that carry `name` (as /proc shows them).
 int ThreadsNamed(const std::string& name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/native_path.h"
+
 #include <string>
 #include <vector>
 
@@ -17,5 +19,9 @@ struct ZipEntry {
 
 // Writes a ZIP archive holding the entries in order. Returns false on failure.
 bool MakeZip(const std::string& nativePath, const std::vector<ZipEntry>& entries);
+inline bool MakeZip(const NativePath& path, const std::vector<ZipEntry>& entries)
+{
+    return MakeZip(path.Bytes(), entries);
+}
 
 } // namespace vantor::test

@@ -17,13 +17,15 @@ TEST(DemoContent, CatalogueOfTheDemoSiteLoadsAndSearches)
 {
     test::TempDir dir;
     std::string error;
-    tool::SiteOptions options {std::string(VANTOR_SOURCE_DIR) + "/demo/release", dir / "site", "http://127.0.0.1:9", -1,
+    tool::SiteOptions options {std::string(VANTOR_SOURCE_DIR) + "/demo/release", (dir / "site").Bytes(),
+        "http://127.0.0.1:9", -1,
         {{"data/gamelist.dat", std::string(settings::CatalogueKey.defaultValue)},
             {"data/list_p1.dat", std::string(settings::ExtraListKey.defaultValue)}}};
     ASSERT_GT(tool::BuildSite(options, error), 0) << error;
-    std::filesystem::create_directories(dir / "install/data");
-    std::filesystem::copy(dir / "site/files/data", dir / "install/data", std::filesystem::copy_options::recursive);
-    std::filesystem::copy_file(dir / "site/vantor/main.asp", dir / "install/data/main.htm");
+    std::filesystem::create_directories((dir / "install/data").Bytes());
+    std::filesystem::copy(
+        (dir / "site/files/data").Bytes(), (dir / "install/data").Bytes(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file((dir / "site/vantor/main.asp").Bytes(), (dir / "install/data/main.htm").Bytes());
 
     GameCentreData games;
     games.LoadCatalogue(Settings::Read(dir / "install/none.ini"), InstallFolder(dir / "install/"));

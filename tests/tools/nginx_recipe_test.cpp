@@ -57,10 +57,10 @@ TEST(NginxRecipe, EveryFileHasTheTypeSiteServeGives)
     test::TempDir work;
     std::string error;
     tool::SiteOptions options {
-        std::string(VANTOR_SOURCE_DIR) + "/demo/release", work / "site", "http://127.0.0.1:9", -1, {}};
+        std::string(VANTOR_SOURCE_DIR) + "/demo/release", (work / "site").Bytes(), "http://127.0.0.1:9", -1, {}};
     ASSERT_GT(tool::BuildSite(options, error), 0) << error;
     // A file of every type a site carries, beside the demo's own.
-    std::filesystem::create_directories(work / "site/www/types");
+    std::filesystem::create_directories((work / "site/www/types").Bytes());
     for (const char* name : {"a.css", "a.js", "a.png", "a.gif", "a.jpg", "a.json", "a.wasm", "a.txt", "a.dat", "a.swf",
              "a.zip", "a.htm", "a.html", "a.ini"})
         test::WriteFile(work / ("site/www/types/" + std::string(name)), "x");
@@ -68,7 +68,7 @@ TEST(NginxRecipe, EveryFileHasTheTypeSiteServeGives)
     const int nginxPort = test::TestServer::ClosedPort();
     std::string server
         = replaced(recipe, "listen 127.0.0.1:8080;", "listen 127.0.0.1:" + std::to_string(nginxPort) + ";");
-    server = replaced(server, "root /srv/vantor/site;", "root " + (work / "site") + ";");
+    server = replaced(server, "root /srv/vantor/site;", "root " + (work / "site").Bytes() + ";");
     const std::string prefix = work.Path();
     std::string conf = ::geteuid() == 0 ? "user root;\n" : "";
     // One process: stopping it stops the server.
@@ -79,23 +79,23 @@ TEST(NginxRecipe, EveryFileHasTheTypeSiteServeGives)
         + prefix + "t1;\nproxy_temp_path " + prefix + "t2;\nfastcgi_temp_path " + prefix + "t3;\nuwsgi_temp_path "
         + prefix + "t4;\nscgi_temp_path " + prefix + "t5;\n" + server + "}\n";
     test::WriteFile(work / "nginx.conf", conf);
-    test::ChildProcess web({nginx, "-p", prefix, "-c", work / "nginx.conf"});
+    test::ChildProcess web({nginx, "-p", prefix, "-c", (work / "nginx.conf").Bytes()});
     httplib::Client fromNginx("127.0.0.1", nginxPort);
     ASSERT_TRUE(test::WaitFor([&] { return static_cast<bool>(fromNginx.Get("/vantor/main.asp")); }))
         << test::ReadFile(work / "nginx.err");
 
     const int servePort = test::TestServer::ClosedPort();
-    test::ChildProcess serve({VANTOR_TOOL_BIN, "site", "serve", work / "site", "--port", std::to_string(servePort),
-        "--port-file", work / "port"});
+    test::ChildProcess serve({VANTOR_TOOL_BIN, "site", "serve", (work / "site").Bytes(), "--port",
+        std::to_string(servePort), "--port-file", (work / "port").Bytes()});
     ASSERT_TRUE(test::WaitFor([&] { return test::Exists(work / "port"); }));
     httplib::Client fromTool("127.0.0.1", servePort);
 
     int compared = 0;
     std::string differing;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(work / "site")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator((work / "site").Bytes())) {
         if (!entry.is_regular_file())
             continue;
-        const std::string path = "/" + std::filesystem::relative(entry.path(), work / "site").string();
+        const std::string path = "/" + std::filesystem::relative(entry.path(), (work / "site").Bytes()).string();
         if (path.find_first_of(" %?#") != std::string::npos)
             continue; // names an address would have to escape: not what this compares
         const auto a = fromNginx.Get(path);
@@ -107,7 +107,7 @@ TEST(NginxRecipe, EveryFileHasTheTypeSiteServeGives)
         ++compared;
     }
     // The setup service's reply for a companion.
-    std::filesystem::create_directories(work / "site/setup");
+    std::filesystem::create_directories((work / "site/setup").Bytes());
     test::WriteFile(work / "site/setup/ferrow.txt", "[FILE]\r\nEND_DIDIZO_INFO\r\n");
     const auto a = fromNginx.Get("/setup/getinfo.asp?v=1&id=ferrow");
     const auto b = fromTool.Get("/setup/getinfo.asp?v=1&id=ferrow");

@@ -232,7 +232,7 @@ void PlayerTest::playsAGeneratedGame()
     test::WriteFile(games / "g1.swf", swf::WriteSwf(movie));
 
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), GameSaves(saves.Path())));
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), GameSaves(saves.Native())));
     CWebBrowser2 view;
     view.resize(550, 400);
     view.show();
@@ -276,25 +276,25 @@ void PlayerTest::savesOutlastTheServerAndItsPortAndStayWithTheirGame()
     test::TempDir home;
     test::WriteFile(games / "counter.swf", countingMovie());
     test::WriteFile(games / "other.swf", countingMovie());
-    const GameSaves saves(home.Path() + "saves/");
+    const GameSaves saves(home / "saves/");
 
     int firstPort = 0;
     {
         PlayerServer server;
-        QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves));
+        QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), saves));
         firstPort = server.Port();
         QCOMPARE(playAndCount(server, "counter.swf"), 1);
     }
     QVERIFY2(saves.Load("counter.swf").find("vantor") != std::string::npos, saves.Load("counter.swf").c_str());
-    QCOMPARE(fs::PermissionsOf(home.Path() + "saves") & 0777, 0700);
-    QCOMPARE(fs::PermissionsOf(home.Path() + "saves/counter.swf.json") & 0777, 0600);
+    QCOMPARE(fs::PermissionsOf(home / "saves") & 0777, 0700);
+    QCOMPARE(fs::PermissionsOf(home / "saves/counter.swf.json") & 0777, 0600);
 
     // The next run: a new server with a new key, and another program holds
     // the port of the last one, so the game's page has a new address.
     const int holder = listeningOn(firstPort);
     QVERIFY(holder >= 0);
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves, firstPort));
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), saves, firstPort));
     QVERIFY(server.Port() != firstPort);
     QCOMPARE(playAndCount(server, "counter.swf"), 2);
     // Another game starts with saves of its own.
@@ -311,9 +311,9 @@ void PlayerTest::savesAGameNeverFlushedAreWrittenAsItsPlayerEnds()
     test::TempDir games;
     test::TempDir home;
     test::WriteFile(games / "lazy.swf", countingMovie(false));
-    const GameSaves saves(home.Path() + "saves/");
+    const GameSaves saves(home / "saves/");
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves));
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), saves));
     QCOMPARE(playAndCount(server, "lazy.swf", false), 1);
     QVERIFY2(saves.Load("lazy.swf").find("vantor") == std::string::npos, "torn down: nothing written");
     QCOMPARE(playAndCount(server, "lazy.swf"), 1);
@@ -324,7 +324,7 @@ void PlayerTest::savesAGameNeverFlushedAreWrittenAsItsPlayerEnds()
 void PlayerTest::savesStoreKeepsWhatItCannotRead()
 {
     test::TempDir home;
-    const GameSaves saves(home.Path() + "saves/");
+    const GameSaves saves(home / "saves/");
     QCOMPARE(saves.Load("g.swf"), std::string("{}"));
     QVERIFY(saves.Store("g.swf", R"({"localhost/game/g.swf/vantor":"AAEC"})"));
     QCOMPARE(saves.Load("g.swf"), std::string(R"({"localhost/game/g.swf/vantor":"AAEC"})"));
@@ -363,10 +363,10 @@ void PlayerTest::savesStoreKeepsWhatItCannotRead()
              return ::truncate(path.c_str(), static_cast<off_t>(GameSaves::kMaxBytes) + 1) == 0;
          }}};
     for (const auto& [what, make] : notFiles) {
-        const std::string path = home / "saves/odd.swf.json";
+        const NativePath path = home / "saves/odd.swf.json";
         std::error_code error;
-        std::filesystem::remove_all(path, error);
-        QVERIFY2(make(path), what.c_str());
+        std::filesystem::remove_all(path.Bytes(), error);
+        QVERIFY2(make(path.Bytes()), what.c_str());
         const fs::EntryKind kind = fs::KindOfLink(path);
         QVERIFY2(saves.Load("odd.swf").empty(), what.c_str());
         QVERIFY2(!saves.Store("odd.swf", R"({"k":"v"})"), what.c_str());
@@ -386,14 +386,14 @@ void PlayerTest::savesStoreKeepsWhatItCannotRead()
     // A saves folder that is a link leads nowhere.
     test::TempDir elsewhere;
     QVERIFY(::symlink(elsewhere.Path().c_str(), (home.Path() + "linked").c_str()) == 0);
-    const GameSaves linked(home.Path() + "linked/");
+    const GameSaves linked(home / "linked/");
     QVERIFY(!linked.Store("g.swf", "{}"));
-    QVERIFY(fs::ListFolder(elsewhere.Path()).empty());
+    QVERIFY(fs::ListFolder(elsewhere.Native()).empty());
 
     // Nor does one that others may write, or another user owns: what is in
     // it may be anyone's.
     const std::string sharedPath = home.Path() + "shared/";
-    const GameSaves shared(sharedPath);
+    const GameSaves shared {NativePath(sharedPath)};
     QVERIFY(shared.Store("g.swf", R"({"k":"mine"})"));
     QVERIFY(::chmod(sharedPath.c_str(), 0777) == 0);
     test::WriteFile(sharedPath + "h.swf.json", R"({"k":"planted"})");
@@ -417,9 +417,9 @@ void PlayerTest::servesOnlyThePlayerTheGamesAndTheirSaves()
     test::TempDir home;
     test::WriteFile(games / "g.swf", "FWS");
     test::WriteFile(games.Path() + "../outside.txt", "secret");
-    const GameSaves saves(home.Path() + "saves/");
+    const GameSaves saves(home / "saves/");
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves));
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), saves));
     httplib::Client client("127.0.0.1", server.Port());
 
     auto got = client.Get("/game/g.swf", headersFor(server, "g.swf"));
@@ -499,7 +499,7 @@ void PlayerTest::keyGoesOnlyToAGameOriginsOwnRequests()
     test::TempDir games;
     test::TempDir home;
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), GameSaves(home.Path())));
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), GameSaves(home.Native())));
     const auto fill
         = [&](const QString& text) { return text.contains(QLatin1String("%1")) ? text.arg(server.Port()) : text; };
     const std::string key = PlayerServer::KeyForRequest(QUrl(fill(url)), QUrl(fill(initiator)), openedPage);
@@ -516,7 +516,7 @@ void PlayerTest::gamePagesReachNoOtherListenerOnThePort()
     test::TempDir games;
     test::TempDir home;
     test::WriteFile(games / "g.swf", "FWS");
-    const GameSaves saves(home.Path() + "saves/");
+    const GameSaves saves(home / "saves/");
     for (const bool before : {true, false}) {
         const int lastPort = closedPort();
         QVERIFY(lastPort > 0);
@@ -524,7 +524,7 @@ void PlayerTest::gamePagesReachNoOtherListenerOnThePort()
         if (before && !other.Listen("::1", lastPort))
             QSKIP("no IPv6 loopback here: nobody can listen there");
         PlayerServer server;
-        QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves, lastPort));
+        QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), saves, lastPort));
         if (!before)
             (void)other.Listen("::1", server.Port());
 
@@ -551,11 +551,11 @@ void PlayerTest::otherPagesGetNoKeyNorSaves()
     test::TempDir home;
     test::WriteFile(games / "g.swf", "FWS-SECRET-GAME");
     test::WriteFile(games / "a.swf", "FWS");
-    const GameSaves saves(home.Path() + "saves/");
+    const GameSaves saves(home / "saves/");
     const std::string secret = R"({"k":"SECRET-SAVE"})";
     QVERIFY(saves.Store("g.swf", secret));
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves));
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), saves));
     OtherServer web;
     const int webPort = web.ListenAnywhere();
     QVERIFY(webPort > 0);
@@ -686,9 +686,9 @@ void PlayerTest::savesOfAnyTextReachThePageAsTheyWere()
     test::TempDir games;
     test::TempDir home;
     test::WriteFile(games / "g.swf", "FWS");
-    const GameSaves saves(home.Path() + "saves/");
+    const GameSaves saves(home / "saves/");
     PlayerServer server;
-    QVERIFY(server.Start(DefaultPlayerFolder(), games.Path(), saves));
+    QVERIFY(server.Start(DefaultPlayerFolder(), games.Native(), saves));
     const QString json = QStringLiteral(
         R"({"</script><script>window.ran=1</script>":"<!--<script>","a\u2028b":"c\u2029d","nul":"x\u0000y",)"
         R"("quote'\"\\":"</SCRIPT >","__proto__":"p","constructor":"c","emoji":"\ud83c\udfae 游戏",)"
@@ -732,33 +732,33 @@ void PlayerTest::aMissingPlayerIsSaidInChinese()
         if (name == "ruffle.js" || (!name.ends_with(".wasm") && !name.starts_with("core.ruffle."))
             || name.ends_with(".map"))
             continue;
-        const std::string copy = home / ("without-" + name + "/");
-        std::filesystem::create_directories(copy);
+        const NativePath copy = home / ("without-" + name + "/");
+        std::filesystem::create_directories(copy.Bytes());
         for (const std::string& part : fs::ListFolder(DefaultPlayerFolder()))
             if (part != name)
-                std::filesystem::copy_file(DefaultPlayerFolder() + part, copy + part);
-        lacking.push_back(copy);
+                std::filesystem::copy_file((DefaultPlayerFolder() / part).Bytes(), (copy / part).Bytes());
+        lacking.push_back(copy.Bytes());
     }
     QVERIFY2(lacking.size() >= 2, "the player has cores and modules");
     QVERIFY(PlayerServer::PlayerIsComplete(DefaultPlayerFolder()));
     for (const std::string& folder : lacking)
-        QVERIFY2(!PlayerServer::PlayerIsComplete(folder), folder.c_str());
+        QVERIFY2(!PlayerServer::PlayerIsComplete(NativePath(folder)), folder.c_str());
     // One part unreadable (to a user the permission bits hold for).
     const test::TempDir lockedCopy; // a folder of its own: the unprivileged user reaches it
     const std::string& locked = lockedCopy.Path();
     for (const std::string& part : fs::ListFolder(DefaultPlayerFolder()))
-        std::filesystem::copy_file(DefaultPlayerFolder() + part, locked + part);
+        std::filesystem::copy_file((DefaultPlayerFolder() / part).Bytes(), locked + part);
     QVERIFY(test::AsUnprivilegedUser(locked, [&] {
-        if (!PlayerServer::PlayerIsComplete(locked))
+        if (!PlayerServer::PlayerIsComplete(NativePath(locked)))
             return false;
-        for (const std::string& part : fs::ListFolder(locked))
+        for (const std::string& part : fs::ListFolder(NativePath(locked)))
             if (part.ends_with(".wasm"))
-                return ::chmod((locked + part).c_str(), 0) == 0 && !PlayerServer::PlayerIsComplete(locked);
+                return ::chmod((locked + part).c_str(), 0) == 0 && !PlayerServer::PlayerIsComplete(NativePath(locked));
         return false;
     }));
     for (const std::string& folder : {home.Path() + "no-player/", partial.Path(), lacking.front()}) {
         PlayerServer server;
-        QVERIFY(server.Start(folder, games.Path(), GameSaves(home.Path())));
+        QVERIFY(server.Start(NativePath(folder), games.Native(), GameSaves(home.Native())));
         httplib::Client client("127.0.0.1", server.Port());
         const auto got = client.Get("/play/g.swf", headersFor(server, "g.swf"));
         QVERIFY(got && got->status == 200);

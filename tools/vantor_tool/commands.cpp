@@ -246,12 +246,12 @@ int unzipFirst(const Args& a, std::ostream& out, std::ostream& err)
 {
     if (a.size() != 1)
         return usage(err, "unzip-first takes ARCHIVE");
-    std::string extracted;
+    NativePath extracted;
     if (ExtractFirstEntry(ProgramPath(a[0]), extracted) != 0) {
         err << "vantor-tool: cannot extract the first entry of " << a[0] << "\n";
         return kFailure;
     }
-    out << ToNativePath(extracted) << "\n";
+    out << extracted.Bytes() << "\n";
     return kOk;
 }
 
@@ -281,7 +281,7 @@ private:
     bool m_print;
 };
 
-ScanCounts walkRoots(const std::vector<std::string>& nativeRoots, const ScanRules& rules, RowPrinter& rows)
+ScanCounts walkRoots(const std::vector<NativePath>& nativeRoots, const ScanRules& rules, RowPrinter& rows)
 {
     // The rows are printed as the walk finds them; nothing stops it.
     const JobControl never;
@@ -337,7 +337,7 @@ int junk(const Args& a, std::ostream& out, std::ostream& err)
     if (!clean)
         return kOk;
     const StillListed still = rules.StillJunk();
-    const std::string trashFolder = rules.Roots().TrashFolder();
+    const NativePath trashFolder = rules.Roots().TrashFolder();
     const FileOpCounts done = actOnAll(
         trash ? FileOpMode::RecycleJunk : FileOpMode::DeleteFiles, std::move(rows.entries),
         [&](const ListedEntry& e, JobControl&) {
@@ -353,18 +353,17 @@ int junk(const Args& a, std::ostream& out, std::ostream& err)
 
 // The installation folder named on the command line, as the folder the
 // relative folders of its settings are read from.
-std::string installRoot(const std::string& arg) { return arg.ends_with('/') ? arg : arg + "/"; }
+NativePath installRoot(const std::string& arg) { return NativePath(arg.ends_with('/') ? arg : arg + "/"); }
 
-// The data folder of an installation named on the command line, or empty
-// after saying why.
-std::string dataFolder(const std::string& arg, std::ostream& err)
+// An installation named on the command line, or none after saying why.
+std::optional<InstallFolder> installation(const std::string& arg, std::ostream& err)
 {
-    const InstallFolder folder = ToolInstallFolder(arg);
-    if (!std::filesystem::is_directory(ToNativePath(folder.Root()))) {
+    InstallFolder folder = ToolInstallFolder(arg);
+    if (fs::KindOf(folder.Root()) != fs::EntryKind::Folder) {
         err << "vantor-tool: no folder " << arg << "\n";
-        return {};
+        return std::nullopt;
     }
-    return folder.Data();
+    return folder;
 }
 
 // What the batch list window would list from an installation's settings,
@@ -374,10 +373,10 @@ int batch(const Args& a, std::ostream& out, std::ostream& err)
     const bool known = !a.empty() && (a[0] == "list" || a[0] == "delete" || a[0] == "recycle" || a[0] == "copy");
     if (!known || a.size() != (a[0] == "copy" ? 3u : 2u))
         return usage(err, "batch takes list|delete|recycle INSTALL_DIR, or copy INSTALL_DIR TARGET");
-    const std::string data = dataFolder(a[1], err);
-    if (data.empty())
+    const std::optional<InstallFolder> data = installation(a[1], err);
+    if (!data)
         return kFailure;
-    const CFileConditions conditions = LoadConditions(data + "batpath.ini");
+    const CFileConditions conditions = LoadConditions(data->BatchSettings());
     RowPrinter rows(out, a[0] == "list");
     const ScanCounts counts
         = walkRoots(NativeRoots(conditions.folders, installRoot(a[1])), BatchScanRules(conditions), rows);
@@ -406,7 +405,7 @@ int batch(const Args& a, std::ostream& out, std::ostream& err)
     }
     const bool recycle = a[0] == "recycle";
     std::string why;
-    const std::string trashFolder = recycle ? XdgFolders::FromEnvironment().UsableTrash(why) : std::string();
+    const NativePath trashFolder = recycle ? XdgFolders::FromEnvironment().UsableTrash(why) : NativePath();
     if (recycle && trashFolder.empty()) {
         err << "vantor-tool: nothing is moved to the Trash: " << why << "\n";
         return kFailure;
@@ -429,10 +428,10 @@ int find(const Args& a, std::ostream& out, std::ostream& err)
     const bool replace = !a.empty() && a[0] == "replace";
     if (!((a.size() == 2 && a[0] == "list") || (a.size() == 3 && replace)))
         return usage(err, "find takes list INSTALL_DIR, or replace INSTALL_DIR REPLACEMENT");
-    const std::string data = dataFolder(a[1], err);
-    if (data.empty())
+    const std::optional<InstallFolder> data = installation(a[1], err);
+    if (!data)
         return kFailure;
-    const CFindConditions conditions = LoadFindConditions(data + "filefind.ini");
+    const CFindConditions conditions = LoadFindConditions(data->FindSettings());
     if (replace && conditions.searchText.empty()) {
         err << "vantor-tool: " << forPeople(EmptySearchTextMessage()) << "\n";
         return kFailure;
@@ -479,7 +478,7 @@ int package(const Args& a, std::ostream& out, std::ostream& err)
 {
     if (a.size() == 3 && a[0] == "build") {
         std::string error;
-        if (!BuildPackage(a[1], ProgramPath(a[2]), error)) {
+        if (!BuildPackage(NativePath(a[1]), ProgramPath(a[2]), error)) {
             err << "vantor-tool: " << error << "\n";
             return kFailure;
         }
@@ -493,9 +492,9 @@ int package(const Args& a, std::ostream& out, std::ostream& err)
         return result;
     }
     if (a.size() == 3 && a[0] == "unpack") {
-        std::string folder = ProgramPath(a[2]);
-        if (!folder.empty() && folder.back() != '/')
-            folder += '/';
+        NativePath folder = ProgramPath(a[2]);
+        if (!folder.empty() && folder.Bytes().back() != '/')
+            folder = NativePath(folder.Bytes() + '/');
         return UnpackPackage(ProgramPath(a[1]), folder);
     }
     return usage(err, "package takes build FOLDER OUT, list PKG or unpack PKG FOLDER");
@@ -505,15 +504,15 @@ int package(const Args& a, std::ostream& out, std::ostream& err)
 int plan(const Args& a, std::ostream& out, std::ostream& err)
 {
     if (a.size() == 2 && a[0] == "list") {
-        const std::string data = dataFolder(a[1], err);
-        if (data.empty())
+        const std::optional<InstallFolder> data = installation(a[1], err);
+        if (!data)
             return kFailure;
         for (const PlanEntry& e : ListPlans(ToolInstallFolder(a[1])))
-            out << forPeople(e.name) << "\t" << ToNativePath(e.Path()) << "\n";
+            out << forPeople(e.name) << "\t" << e.Path().Bytes() << "\n";
         return kOk;
     }
     if (a.size() == 3 && a[0] == "report") {
-        const std::string file = ProgramPath(a[1]);
+        const NativePath file = ProgramPath(a[1]);
         if (!FileExists(file)) {
             err << "vantor-tool: cannot read " << a[1] << "\n";
             return kFailure;
@@ -563,11 +562,10 @@ int search(const Args& a, std::ostream& out, std::ostream& err)
 {
     if (a.size() != 3)
         return usage(err, "search takes INSTALL_DIR KEYWORD CATEGORY");
-    const InstallFolder folder = ToolInstallFolder(a[0]);
-    if (!std::filesystem::is_directory(ToNativePath(folder.Root()))) {
-        err << "vantor-tool: no folder " << a[0] << "\n";
+    const std::optional<InstallFolder> found = installation(a[0], err);
+    if (!found)
         return kFailure;
-    }
+    const InstallFolder& folder = *found;
     GameCentreData games;
     games.LoadCatalogue(Settings::ForInstallation(folder), folder);
     const SearchResult result = SearchGames(games.catalogue, argText(a[1]), argText(a[2]));

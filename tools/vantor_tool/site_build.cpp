@@ -159,12 +159,12 @@ void makeReadableByAll(const fs::path& folder)
 // number of files listed, or -1.
 int buildInPlaceOf(const fs::path& site, SiteOptions o, const std::string& warning, std::string& error)
 {
-    vantor::fs::BuildBeside beside(site.string(), kBuildMark);
+    vantor::fs::BuildBeside beside(NativePath(site.string()), kBuildMark);
     if (!beside.IsOpen()) {
         error = "cannot make a folder beside " + site.string();
         return -1;
     }
-    o.site = beside.Path();
+    o.site = beside.Path().Bytes();
     int count = -1;
     try {
         count = WriteSite(o, error);
@@ -173,11 +173,11 @@ int buildInPlaceOf(const fs::path& site, SiteOptions o, const std::string& warni
     }
     if (count < 0)
         return -1;
-    makeReadableByAll(beside.Path());
+    makeReadableByAll(beside.Path().Bytes());
     // An earlier site is removed; anything else (it changed while the site
     // was built) is put back and the new site dropped.
     using Swap = vantor::fs::BuildBeside::Swap;
-    switch (beside.SwapIn([](const std::string& old) { return isEarlierSite(old); })) {
+    switch (beside.SwapIn([](const NativePath& old) { return isEarlierSite(old.Bytes()); })) {
     case Swap::Replaced: break;
     case Swap::NotMoved:
         error = "cannot put the new site in place of " + site.string() + ": nothing is replaced";
@@ -185,7 +185,9 @@ int buildInPlaceOf(const fs::path& site, SiteOptions o, const std::string& warni
     case Swap::TargetChanged:
         error = site.string() + " changed while the site was built: nothing is replaced";
         return -1;
-    case Swap::OldLeft: error = "the previous site, now " + beside.Path() + ", could not be removed"; return count;
+    case Swap::OldLeft:
+        error = "the previous site, now " + EscapedName(beside.Path().Bytes()) + ", could not be removed";
+        return count;
     }
     if (!warning.empty())
         error = error.empty() ? warning : error + "; " + warning;

@@ -142,7 +142,7 @@ bool publishPackage(
 {
     const fs::path packages = fs::path(o.site) / "setup/packages";
     const fs::path package = packages / (id + ".pak");
-    if (!BuildPackage(tree.string(), ProgramPath(package.string()), error))
+    if (!BuildPackage(NativePath(tree.string()), ProgramPath(package.string()), error))
         return false;
     if (!ReadFileBytes(ProgramPath(package.string()), bytes)) {
         error = "cannot read the package of " + id;
@@ -238,7 +238,7 @@ bool publishFile(
         return false;
     }
     // Paths in the list are written for every platform: GBK, backslashes.
-    std::string listed = ProgramPath(relative);
+    std::string listed = *ProgramPath(relative).ProgramText();
     std::replace(listed.begin(), listed.end(), '/', '\\');
     line = digest + " " + listed + " " + url;
     // Signed releases add the SHA-256 and the length, which readers of

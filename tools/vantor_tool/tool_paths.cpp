@@ -7,10 +7,11 @@
 
 namespace vantor::tool {
 
-std::string ProgramPath(std::string_view native)
+NativePath ProgramPath(std::string_view native)
 {
-    if (std::optional<std::string> path = ProgramPathOf(native))
-        return *path;
+    NativePath path {std::string(native)};
+    if (path.ProgramText())
+        return path;
     throw UnnameablePath {std::string(native)};
 }
 

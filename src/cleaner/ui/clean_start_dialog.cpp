@@ -30,7 +30,7 @@ std::string DirectCleanEndText(int filesSeen, int deleted, std::int64_t bytes)
 }
 
 CCleanStartDlg::CCleanStartDlg(const CJunkRules& rules, const std::string& pageAddress, IPlatform& platform,
-    IPrompter& prompter, const std::string& systemRoot, QWidget* parent)
+    IPrompter& prompter, const NativePath& systemRoot, QWidget* parent)
     : QDialog(parent),
       m_rules(rules),
       m_pageAddress(pageAddress),

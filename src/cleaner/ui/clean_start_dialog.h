@@ -30,7 +30,7 @@ public:
     // `pageAddress`: the cleaner page without its "_o"; `systemRoot`: where
     // the system drive is mounted (GBK).
     CCleanStartDlg(const CJunkRules& rules, const std::string& pageAddress, IPlatform& platform, IPrompter& prompter,
-        const std::string& systemRoot = "/", QWidget* parent = nullptr);
+        const NativePath& systemRoot = NativePath("/"), QWidget* parent = nullptr);
     ~CCleanStartDlg() override;
 
     void CleanDirectly(); // 1004

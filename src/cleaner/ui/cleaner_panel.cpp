@@ -263,7 +263,7 @@ void CFastShutdownDlg::Apply(bool fast)
     m_prompter.ShowMessage(ShutdownMessage(fast));
 }
 
-CCleanerPanel::CCleanerPanel(std::string programFolder, std::string website, std::vector<RecommendEntry> recommended,
+CCleanerPanel::CCleanerPanel(InstallFolder programFolder, std::string website, std::vector<RecommendEntry> recommended,
     IPlatform& platform, IPrompter& prompter, Actions actions, QWidget* parent)
     : QWidget(parent),
       m_programFolder(std::move(programFolder)),
@@ -313,7 +313,7 @@ void CCleanerPanel::resizeEvent(QResizeEvent* event)
 
 void CCleanerPanel::RunToolProgram(const ToolProgram& tool, const std::string& missing)
 {
-    const std::string path = m_programFolder + tool.path;
+    const NativePath path = m_programFolder.File(tool.path);
     if (!FileExists(path)) {
         m_prompter.ShowMessage(missing);
         return;
@@ -321,7 +321,7 @@ void CCleanerPanel::RunToolProgram(const ToolProgram& tool, const std::string& m
     std::vector<std::string> parameters;
     if (*tool.parameters != '\0')
         parameters.emplace_back(tool.parameters);
-    m_platform.StartProgram(path, parameters, m_programFolder);
+    m_platform.StartProgram(path, parameters, m_programFolder.Root());
 }
 
 void CCleanerPanel::onButton(int id)
@@ -348,7 +348,7 @@ void CCleanerPanel::onButton(int id)
     case 1007: call(m_actions.openFastShutdown); break;
     case 1006: RunToolProgram(kWebTuner, Gbk("请下载最新版本")); break;
     case 1009:
-        if (FileExists(m_programFolder + kProcessManager.path)) {
+        if (FileExists(m_programFolder.File(kProcessManager.path))) {
             m_prompter.ShowMessage(ProcessManagerWarning());
             RunToolProgram(kProcessManager, VersionMessage(m_website));
         } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cleaner/small_tools.h"
+#include "common/install_folder.h"
 #include "core/platform.h"
 #include "shell/ui/web_page.h"
 
@@ -104,8 +105,8 @@ public:
         std::function<void(const Companion&)> runCompanion; // 1011, 1012, 1014
     };
 
-    // `programFolder`: the installation (GBK, ending with '/'); `website`: for the version message.
-    CCleanerPanel(std::string programFolder, std::string website, std::vector<RecommendEntry> recommended,
+    // `programFolder`: the installation; `website`: for the version message.
+    CCleanerPanel(InstallFolder programFolder, std::string website, std::vector<RecommendEntry> recommended,
         IPlatform& platform, IPrompter& prompter, Actions actions, QWidget* parent = nullptr);
 
     QWidget* Widget() override { return this; }
@@ -126,7 +127,7 @@ protected:
 private:
     void onButton(int id);
 
-    std::string m_programFolder;
+    InstallFolder m_programFolder;
     std::string m_website;
     IPlatform& m_platform;
     IPrompter& m_prompter;

@@ -75,7 +75,7 @@ void COverwriteDlg::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-CBatchSetupDlg::CBatchSetupDlg(std::string settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
+CBatchSetupDlg::CBatchSetupDlg(NativePath settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
     : CToolSetupDlg(std::move(settingsFile), platform, prompter, "批量复制或删除文件", parent),
       m_must(new QLineEdit(this)),
       m_not(new QLineEdit(this))
@@ -119,7 +119,7 @@ void CBatchSetupDlg::ListFiles()
             ToGbk(trimmedText(*m_not))}));
 }
 
-CBatchListDlg::CBatchListDlg(const std::string& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
+CBatchListDlg::CBatchListDlg(const NativePath& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
     : CFileListWindow(prompter, parent),
       m_conditions(LoadConditions(settingsFile)),
       m_installation(InstallationOfSettings(settingsFile)),
@@ -178,8 +178,8 @@ void CBatchListDlg::removeTicked(FileOpMode mode)
     if (Busy() || !anyTicked(Gbk("请先选择需要删除的文件")))
         return;
     std::string why;
-    const std::string trash
-        = mode == FileOpMode::DeleteFiles ? std::string() : XdgFolders::FromEnvironment().UsableTrash(why);
+    const NativePath trash
+        = mode == FileOpMode::DeleteFiles ? NativePath() : XdgFolders::FromEnvironment().UsableTrash(why);
     if (mode != FileOpMode::DeleteFiles && trash.empty()) {
         std::cerr << "vantorhub: nothing is moved to the Trash: " << why << "\n";
         m_prompter.ShowMessage(Gbk("回收站无法使用,文件没有放入回收站"));

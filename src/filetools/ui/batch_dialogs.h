@@ -45,8 +45,8 @@ class CBatchSetupDlg final : public CToolSetupDlg {
     Q_DISABLE_COPY_MOVE(CBatchSetupDlg)
 
 public:
-    // `settingsFile`: data/batpath.ini of the installation (GBK).
-    CBatchSetupDlg(std::string settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent = nullptr);
+    // `settingsFile`: data/batpath.ini of the installation.
+    CBatchSetupDlg(NativePath settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent = nullptr);
 
     QLineEdit& MustHave() const { return *m_must; }
     QLineEdit& MustNotHave() const { return *m_not; }
@@ -66,7 +66,7 @@ class CBatchListDlg final : public CFileListWindow {
     Q_DISABLE_COPY_MOVE(CBatchListDlg)
 
 public:
-    CBatchListDlg(const std::string& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent = nullptr);
+    CBatchListDlg(const NativePath& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent = nullptr);
 
     const CFileConditions& Conditions() const { return m_conditions; }
     QLineEdit& Target() const { return *m_target; }
@@ -87,7 +87,7 @@ private:
     void removeTicked(FileOpMode mode);
 
     CFileConditions m_conditions;
-    std::string m_installation; // where relative folders are read from (native)
+    NativePath m_installation; // where relative folders are read from
     IPlatform& m_platform;
     QLineEdit* m_target;
 };

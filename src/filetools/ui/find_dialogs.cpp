@@ -21,7 +21,7 @@
 
 namespace vantor {
 
-CFindSetupDlg::CFindSetupDlg(std::string settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
+CFindSetupDlg::CFindSetupDlg(NativePath settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
     : CToolSetupDlg(std::move(settingsFile), platform, prompter, "文件内容查找与替换", parent),
       m_content(new QLineEdit(this)),
       m_case(new QCheckBox(QString::fromUtf8("查找区分大小写"), this))
@@ -68,7 +68,7 @@ void CFindSetupDlg::StartFind()
         {FolderLines(*m_folders), ToGbk(m_extensions->text()), ToGbk(m_content->text()), m_case->isChecked()}));
 }
 
-CFindListDlg::CFindListDlg(const std::string& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
+CFindListDlg::CFindListDlg(const NativePath& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent)
     : CFileListWindow(prompter, parent),
       m_conditions(LoadFindConditions(settingsFile)),
       m_installation(InstallationOfSettings(settingsFile)),

@@ -23,8 +23,8 @@ class CFindSetupDlg final : public CToolSetupDlg {
     Q_DISABLE_COPY_MOVE(CFindSetupDlg)
 
 public:
-    // `settingsFile`: data/filefind.ini of the installation (GBK).
-    CFindSetupDlg(std::string settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent = nullptr);
+    // `settingsFile`: data/filefind.ini of the installation.
+    CFindSetupDlg(NativePath settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent = nullptr);
 
     QLineEdit& Content() const { return *m_content; }
     QCheckBox& CaseSensitive() const { return *m_case; }
@@ -44,7 +44,7 @@ class CFindListDlg final : public CFileListWindow {
     Q_DISABLE_COPY_MOVE(CFindListDlg)
 
 public:
-    CFindListDlg(const std::string& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent = nullptr);
+    CFindListDlg(const NativePath& settingsFile, IPlatform& platform, IPrompter& prompter, QWidget* parent = nullptr);
 
     const CFindConditions& Conditions() const { return m_conditions; }
     QLineEdit& SearchText() const { return *m_searchText; }
@@ -57,7 +57,7 @@ protected:
 
 private:
     CFindConditions m_conditions;
-    std::string m_installation; // where relative folders are read from (native)
+    NativePath m_installation; // where relative folders are read from
     IPlatform& m_platform;
     QLineEdit* m_searchText;
     QLineEdit* m_replacement;

@@ -158,7 +158,7 @@ QLabel* BuddyLabel(const char* text, QWidget& control, QWidget* parent)
 }
 
 CToolSetupDlg::CToolSetupDlg(
-    std::string settingsFile, IPlatform& platform, IPrompter& prompter, const char* caption, QWidget* parent)
+    NativePath settingsFile, IPlatform& platform, IPrompter& prompter, const char* caption, QWidget* parent)
     : QDialog(parent),
       m_settingsFile(std::move(settingsFile)),
       m_platform(platform),

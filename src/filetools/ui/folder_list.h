@@ -72,7 +72,7 @@ public:
 
 protected:
     CToolSetupDlg(
-        std::string settingsFile, IPlatform& platform, IPrompter& prompter, const char* caption, QWidget* parent);
+        NativePath settingsFile, IPlatform& platform, IPrompter& prompter, const char* caption, QWidget* parent);
 
     // Adds the title, the folder list with its buttons and the extension
     // box to the window's layout.
@@ -84,7 +84,7 @@ protected:
     // when they could not be (the list would walk the old ones).
     void listWhenSaved(bool saved);
 
-    std::string m_settingsFile;
+    NativePath m_settingsFile;
     IPlatform& m_platform;
     IPrompter& m_prompter;
     QListWidget* m_folders;

@@ -34,7 +34,7 @@ public:
     // What one walk does: its roots (native, ending with '/') in order, the
     // file test and the texts before and after it (GBK).
     struct Walk {
-        std::vector<std::string> roots;
+        std::vector<NativePath> roots;
         ScanRules rules;
         std::string startText;
         std::function<std::string(const ScanCounts&)> endText;

@@ -22,7 +22,7 @@ GameCentre::GameCentre(GameCentreData& data, CMainFrame& frame, IPlatform& platf
       m_saves(GameSaves::DefaultFolder())
 {
     // A play window shows the player's own message when its server could not start.
-    if (m_player.Start(DefaultPlayerFolder(), ToNativePath(Folder().GameData()), m_saves, m_saves.LastPort()))
+    if (m_player.Start(DefaultPlayerFolder(), Folder().GameData(), m_saves, m_saves.LastPort()))
         m_saves.RememberPort(m_player.Port());
     // The play windows go with the main window, so the process ends with it.
     // A resolution under way stops with it too.

@@ -67,7 +67,7 @@ void CGamePlayDlg::OpenGame(const std::string& name, const std::string& pageUrl,
     const QSize size = screen != nullptr ? screen->size() : QSize(1024, 768);
     m_data = std::move(resolved.game);
     m_dataPath = std::move(resolved.dataPath);
-    const std::string gameFile = std::move(resolved.gameFile);
+    const NativePath gameFile = std::move(resolved.gameFile);
     CheckPlacement(m_data, size.width(), size.height());
     m_pageUrl = pageUrl;
     // The window opens on top (see below), so it is never framed twice.
@@ -86,7 +86,7 @@ void CGamePlayDlg::OpenGame(const std::string& name, const std::string& pageUrl,
         m_game->Navigate(m_data.flashUrl);
     } else if (m_centre.Player().Running()) {
         // The downloaded file plays in the player page, which loads exactly that file.
-        const std::string fileName = gameFile.substr(gameFile.find_last_of('/') + 1);
+        const std::string fileName(gameFile.FileName());
         m_game->Navigate(m_centre.Player().PlayPageUrl(fileName));
     } else {
         m_game->Page()->setHtml(QString::fromUtf8(PlayerServer::PlayerNotStartedHtml()));

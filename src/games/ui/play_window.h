@@ -55,7 +55,7 @@ private:
 
     IGameHost& m_centre;
     GameDataFile m_data;
-    std::string m_dataPath;
+    NativePath m_dataPath;
     std::string m_name;
     std::string m_pageUrl;
     std::string m_category;

@@ -238,9 +238,9 @@ void CPlanEditPanel::Rename()
 
 void CPlanEditPanel::Report()
 {
-    const std::string path = WriteReport(m_folder, m_plan.Name(), m_plan.Items());
+    const NativePath path = WriteReport(m_folder, m_plan.Name(), m_plan.Items());
     if (!path.empty() && m_hooks.openPage)
-        m_hooks.openPage(path);
+        m_hooks.openPage(path.DisplayGbk());
 }
 
 void CPlanEditPanel::ShowCategoryDetail(int row)

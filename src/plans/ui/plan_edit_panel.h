@@ -51,7 +51,7 @@ public:
 
     std::string PageCaption() const { return m_plan.Caption(); }
     bool Dirty() const { return m_plan.Dirty(); }
-    const std::string& PlanPath() const { return m_plan.Path(); }
+    const NativePath& PlanPath() const { return m_plan.Path(); }
     // The plan shown, whole; it changes through the editor's item model.
     const PlanDocument& Plan() const { return m_plan; }
     CPlainView& List() const { return *m_list; }

@@ -34,9 +34,9 @@ std::string entryFile(const std::string& key, std::string_view suffix = {})
     return "vantor-" + key + std::string(suffix) + ".desktop";
 }
 
-bool writeEntry(const std::string& nativeFolder, const std::string& file, const Entry& entry, unsigned mode)
+bool writeEntry(const NativePath& folder, const std::string& file, const Entry& entry, unsigned mode)
 {
-    return WriteFileAtomic(NativePath(nativeFolder + file), EntryText(entry), mode);
+    return WriteFileAtomic(folder / file, EntryText(entry), mode);
 }
 
 } // namespace
@@ -54,10 +54,10 @@ std::string QuoteExec(std::string_view argument)
     return out + "\"";
 }
 
-std::string ProgramCommand(const std::string& nativeProgram)
+std::string ProgramCommand(const NativePath& program)
 {
-    const std::string quoted = QuoteExec(nativeProgram);
-    return ReadFileMagic(NativePath(nativeProgram)) == FileMagic::WindowsProgram ? "wine " + quoted : quoted;
+    const std::string quoted = QuoteExec(program.Bytes());
+    return ReadFileMagic(program) == FileMagic::WindowsProgram ? "wine " + quoted : quoted;
 }
 
 std::string EntryText(const Entry& e)
@@ -134,14 +134,13 @@ std::string WithDefaultApplications(
 
 bool WriteShortcuts(const XdgFolders& xdg, const ShortcutSet& set)
 {
-    const std::string folder = ToNativePath(set.folder);
-    const Entry program {GbkToUtf8(set.name), GbkToUtf8(set.name), ProgramCommand(ToNativePath(set.program)), folder};
-    const Entry uninstall {
-        GbkToUtf8(set.name) + " - " + "卸载", "卸载", ProgramCommand(ToNativePath(set.uninstaller)), folder};
-    const std::string applications = xdg.dataHome + "applications/";
-    const std::string desktopFolder = xdg.Desktop();
-    CreateNativeFolderPath(applications);
-    CreateNativeFolderPath(desktopFolder);
+    const std::string& folder = set.folder.Bytes();
+    const Entry program {GbkToUtf8(set.name), GbkToUtf8(set.name), ProgramCommand(set.program), folder};
+    const Entry uninstall {GbkToUtf8(set.name) + " - " + "卸载", "卸载", ProgramCommand(set.uninstaller), folder};
+    const NativePath applications = xdg.dataHome / "applications/";
+    const NativePath desktopFolder = xdg.Desktop();
+    CreateFolderPath(applications);
+    CreateFolderPath(desktopFolder);
     // A launcher on the desktop is trusted only when it may be run.
     const bool onDesktop = writeEntry(desktopFolder, entryFile(set.key), program, 0755);
     const bool inMenu = writeEntry(applications, entryFile(set.key), program, 0644);
@@ -149,36 +148,36 @@ bool WriteShortcuts(const XdgFolders& xdg, const ShortcutSet& set)
     return onDesktop && inMenu && uninstaller;
 }
 
-bool WriteWebBrowser(const XdgFolders& xdg, const std::string& key, const std::string& name, const std::string& program)
+bool WriteWebBrowser(const XdgFolders& xdg, const std::string& key, const std::string& name, const NativePath& program)
 {
     std::string types;
     for (const std::string& type : WebTypes())
         types += type + ";";
-    const std::string native = ToNativePath(program);
-    Entry handler {GbkToUtf8(name), GbkToUtf8(name), ProgramCommand(native) + " %u",
+    const std::string& native = program.Bytes();
+    Entry handler {GbkToUtf8(name), GbkToUtf8(name), ProgramCommand(program) + " %u",
         native.substr(0, native.rfind('/') + 1), types, true};
-    const std::string applications = xdg.dataHome + "applications/";
-    CreateNativeFolderPath(applications);
+    const NativePath applications = xdg.dataHome / "applications/";
+    CreateFolderPath(applications);
     const std::string file = entryFile(key, "-browser");
     if (!writeEntry(applications, file, handler, 0644))
         return false;
-    CreateNativeFolderPath(xdg.configHome);
+    CreateFolderPath(xdg.configHome);
     // The user's other defaults stay: a list that exists but cannot be read is
     // not written over.
     std::string mimeapps;
-    const NativePath list(xdg.configHome + "mimeapps.list");
-    if (!ReadFileBytes(list, mimeapps) && fs::KindOf(list.Bytes()) == fs::EntryKind::File)
+    const NativePath list = xdg.configHome / "mimeapps.list";
+    if (!ReadFileBytes(list, mimeapps) && fs::KindOf(list) == fs::EntryKind::File)
         return false;
     return WriteFileAtomic(list, WithDefaultApplications(mimeapps, file, WebTypes()));
 }
 
-bool WriteAutostart(const XdgFolders& xdg, const std::string& key, const std::string& name, const std::string& program)
+bool WriteAutostart(const XdgFolders& xdg, const std::string& key, const std::string& name, const NativePath& program)
 {
-    const std::string native = ToNativePath(program);
+    const std::string& native = program.Bytes();
     const Entry entry {
-        GbkToUtf8(name), GbkToUtf8(name), ProgramCommand(native), native.substr(0, native.rfind('/') + 1)};
-    CreateNativeFolderPath(xdg.configHome + "autostart/");
-    return writeEntry(xdg.configHome + "autostart/", entryFile(key), entry, 0644);
+        GbkToUtf8(name), GbkToUtf8(name), ProgramCommand(program), native.substr(0, native.rfind('/') + 1)};
+    CreateFolderPath(xdg.configHome / "autostart/");
+    return writeEntry(xdg.configHome / "autostart/", entryFile(key), entry, 0644);
 }
 
 } // namespace vantor::desktop

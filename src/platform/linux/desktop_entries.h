@@ -23,7 +23,7 @@ struct Entry {
 std::string QuoteExec(std::string_view argument);
 // The Exec command of a program (native path): the program itself, or
 // through wine for a Windows program.
-std::string ProgramCommand(const std::string& nativeProgram);
+std::string ProgramCommand(const NativePath& program);
 // The text of a desktop entry file.
 std::string EntryText(const Entry& entry);
 
@@ -36,11 +36,12 @@ std::string WithDefaultApplications(
 
 // The launchers: KEY on the desktop and in the applications folder, and
 // KEY-uninstall in the applications folder ("vantor-" before each name).
-bool WriteShortcuts(const XdgFolders& xdg, const ShortcutSet& set);
+[[nodiscard]] bool WriteShortcuts(const XdgFolders& xdg, const ShortcutSet& set);
 // A handler entry for the browser and the defaults of mimeapps.list.
-bool WriteWebBrowser(
-    const XdgFolders& xdg, const std::string& key, const std::string& name, const std::string& program);
+[[nodiscard]] bool WriteWebBrowser(
+    const XdgFolders& xdg, const std::string& key, const std::string& name, const NativePath& program);
 // An autostart entry.
-bool WriteAutostart(const XdgFolders& xdg, const std::string& key, const std::string& name, const std::string& program);
+[[nodiscard]] bool WriteAutostart(
+    const XdgFolders& xdg, const std::string& key, const std::string& name, const NativePath& program);
 
 } // namespace vantor::desktop

@@ -24,8 +24,6 @@ namespace vantor {
 
 namespace {
 
-QString toQt(const std::string& gbk) { return QString::fromStdString(ToNativePath(gbk)); }
-
 class LinuxPlatform final : public IPlatform {
 public:
     LinuxPlatform() : m_registry(SystemRegistryPath()) {}
@@ -39,16 +37,16 @@ public:
     }
 
     bool StartProgram(
-        const std::string& program, const std::vector<std::string>& args, const std::string& workingFolder) override
+        const NativePath& program, const std::vector<std::string>& args, const NativePath& workingFolder) override
     {
-        const std::string native = ToNativePath(program);
+        const std::string& native = program.Bytes();
         if (::access(native.c_str(), F_OK) != 0)
             return false;
         QStringList arguments;
         for (const auto& arg : args)
             arguments << QString::fromStdString(GbkToUtf8(arg));
-        const QString folder = workingFolder.empty() ? QString() : toQt(workingFolder);
-        switch (ClassifyProgramFile(native)) {
+        const QString folder = workingFolder.empty() ? QString() : QString::fromStdString(workingFolder.Bytes());
+        switch (ClassifyProgramFile(program)) {
         case ProgramKind::Native: return QProcess::startDetached(QString::fromStdString(native), arguments, folder);
         case ProgramKind::Windows: {
             const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
@@ -87,12 +85,12 @@ public:
         return desktop::WriteShortcuts(XdgFolders::FromEnvironment(), set);
     }
 
-    bool SetWebBrowser(const std::string& key, const std::string& name, const std::string& program) override
+    bool SetWebBrowser(const std::string& key, const std::string& name, const NativePath& program) override
     {
         return desktop::WriteWebBrowser(XdgFolders::FromEnvironment(), key, name, program);
     }
 
-    bool StartAtLogon(const std::string& key, const std::string& name, const std::string& program) override
+    bool StartAtLogon(const std::string& key, const std::string& name, const NativePath& program) override
     {
         return desktop::WriteAutostart(XdgFolders::FromEnvironment(), key, name, program);
     }
@@ -118,7 +116,7 @@ public:
         // The system's configuration root: /etc/, or VANTOR_SYSTEM_CONFIG.
         const QString root = qEnvironmentVariable("VANTOR_SYSTEM_CONFIG", QStringLiteral("/etc/"));
         const linux_settings::ShutdownDropIns dropIns {XdgFolders::FromEnvironment().configHome,
-            root.endsWith(u'/') ? root.toStdString() : root.toStdString() + "/"};
+            NativePath(root.endsWith(u'/') ? root.toStdString() : root.toStdString() + "/")};
         if (!fast) {
             dropIns.Restore();
             return true;
@@ -130,11 +128,12 @@ public:
     {
         std::vector<Volume> volumes;
         for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
-            std::string root = FromNativePath(info.rootPath().toStdString());
+            std::string root = info.rootPath().toStdString();
             if (root.empty() || root.back() != '/')
                 root.push_back('/');
             const std::string device = info.device().toStdString();
-            volumes.push_back({root, device, info.fileSystemType().toStdString(), isRemovable(device)});
+            volumes.push_back(
+                {NativePath(std::move(root)), device, info.fileSystemType().toStdString(), isRemovable(device)});
         }
         return volumes;
     }
@@ -149,7 +148,7 @@ private:
         const std::string name = device.substr(device.rfind('/') + 1);
         for (const char* file : {"/removable", "/../removable"}) {
             std::string flag;
-            if (ReadFileBytes("/sys/class/block/" + name + file, flag) && !flag.empty())
+            if (ReadFileBytes(NativePath("/sys/class/block/" + name + file), flag) && !flag.empty())
                 return flag[0] == '1';
         }
         return false;
@@ -162,15 +161,15 @@ private:
 
 std::unique_ptr<IPlatform> CreateSystemPlatform() { return std::make_unique<LinuxPlatform>(); }
 
-std::string SystemRegistryPath()
+NativePath SystemRegistryPath()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QString(base + QStringLiteral("/vantor/registry.ini")).toStdString();
+    return NativePath(QString(base + QStringLiteral("/vantor/registry.ini")).toStdString());
 }
 
-ProgramKind ClassifyProgramFile(const std::string& nativePath)
+ProgramKind ClassifyProgramFile(const NativePath& nativePath)
 {
-    switch (ReadFileMagic(NativePath(nativePath))) {
+    switch (ReadFileMagic(nativePath)) {
     case FileMagic::WindowsProgram: return ProgramKind::Windows;
     case FileMagic::Elf:
     case FileMagic::Script:

@@ -9,13 +9,13 @@ namespace vantor::linux_settings {
 
 namespace {
 
-bool writeDropIn(const std::string& nativeFile, int seconds)
+bool writeDropIn(const NativePath& file, int seconds)
 {
-    CreateNativeFolderPath(nativeFile);
+    CreateFolderPath(file);
     const std::string text = "# Written by Vantor's fast shutdown setting; removed when it is restored.\n"
                              "[Manager]\nDefaultTimeoutStopSec="
         + std::to_string(seconds) + "s\n";
-    return WriteFileAtomic(NativePath(nativeFile), text, 0644);
+    return WriteFileAtomic(file, text, 0644);
 }
 
 } // namespace
@@ -45,15 +45,15 @@ std::string EmptyRecentlyUsed()
            "</xbel>\n";
 }
 
-bool ClearRecentlyUsed(const std::string& dataHome)
+bool ClearRecentlyUsed(const NativePath& dataHome)
 {
     // A link in its place (often to /dev/null, to keep no list at all) is
     // the user's choice: left as it is. A new list is the user's alone.
-    const std::string file = dataHome + "recently-used.xbel";
+    const NativePath file = dataHome / "recently-used.xbel";
     const fs::EntryKind kind = fs::KindOfLink(file);
     if (kind == fs::EntryKind::Link)
         return true;
-    CreateNativeFolderPath(dataHome);
+    CreateFolderPath(dataHome);
     const int existing = kind == fs::EntryKind::File ? fs::PermissionsOf(file) : -1;
     fs::AtomicFileWriter writer(file, existing >= 0 ? static_cast<unsigned>(existing) & 0777 : 0600);
     const std::string text = EmptyRecentlyUsed();

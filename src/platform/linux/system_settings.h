@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/native_path.h"
+
 #include <string>
 
 namespace vantor::linux_settings {
@@ -10,12 +12,12 @@ namespace vantor::linux_settings {
 // `userConfig` is the user's config folder ($XDG_CONFIG_HOME), `systemConfig`
 // the system's (/etc/), written only where the program may write.
 struct ShutdownDropIns {
-    std::string userConfig;
-    std::string systemConfig;
+    NativePath userConfig;
+    NativePath systemConfig;
 
     // The drop-in files.
-    std::string UserFile() const { return userConfig + "systemd/user.conf.d/vantor-fast-shutdown.conf"; }
-    std::string SystemFile() const { return systemConfig + "systemd/system.conf.d/vantor-fast-shutdown.conf"; }
+    NativePath UserFile() const { return userConfig / "systemd/user.conf.d/vantor-fast-shutdown.conf"; }
+    NativePath SystemFile() const { return systemConfig / "systemd/system.conf.d/vantor-fast-shutdown.conf"; }
 
     // Writes both drop-ins (true when the user's was written).
     bool MakeFast(int userSeconds, int systemSeconds) const;
@@ -26,7 +28,7 @@ struct ShutdownDropIns {
 // Empties the desktop's list of recently used files
 // ($XDG_DATA_HOME/recently-used.xbel, native folder ending with '/'), leaving a
 // valid empty list.
-bool ClearRecentlyUsed(const std::string& dataHome);
+[[nodiscard]] bool ClearRecentlyUsed(const NativePath& dataHome);
 // The text of an empty recently-used list.
 std::string EmptyRecentlyUsed();
 

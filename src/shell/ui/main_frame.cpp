@@ -358,7 +358,7 @@ void CMainFrame::ShowAboutDialog()
     path->setReadOnly(true);
     path->setTabChangesFocus(true);
     path->setAccessibleName(QString::fromUtf8("程序路径"));
-    path->setPlainText(FromGbk(m_config.Folder().File(ExecutableName("vantorhub"))));
+    path->setPlainText(QString::fromStdString((m_config.Folder().Root() / ExecutableName("vantorhub")).Display()));
     path->setMaximumHeight(48);
     auto* notices = new QLabel(QString::fromUtf8("Vantor 小游戏盒，免费网页小游戏随点随玩。\n"
                                                  "游戏版权归各游戏作者所有。\n"
