@@ -81,7 +81,8 @@ std::vector<RecommendEntry> LoadRecommendList(const std::string& mainHtmPath)
 {
     CSectionFile file;
     std::vector<std::string> lines;
-    if (file.Load(mainHtmPath) != 0 || file.GetList("[RECOMMEND_LIST_BEGIN]", "[RECOMMEND_LIST_END]", lines, 100) == 0)
+    if (file.Load(mainHtmPath) != FileLoad::Loaded
+        || file.GetList("[RECOMMEND_LIST_BEGIN]", "[RECOMMEND_LIST_END]", lines, 100) == 0)
         return DefaultRecommendList();
     std::erase_if(lines, [](const std::string& l) { return l.empty(); });
     return ParseRecommendList(lines);

@@ -19,7 +19,7 @@ Settings Settings::ForInstallation(const InstallFolder& folder)
 std::string Settings::Get(const SettingKey& key) const
 {
     CSectionFile file;
-    file.Load(m_path);
+    (void)file.Load(m_path); // no settings file: every key takes its default
     std::string value = file.GetValue(key.marker);
     return value.empty() ? std::string(key.defaultValue) : value;
 }

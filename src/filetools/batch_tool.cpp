@@ -63,7 +63,7 @@ BatchSettings ReadBatchSettings(const std::string& path)
 {
     BatchSettings settings;
     CSectionFile file;
-    if (file.Load(path) != 0)
+    if (file.Load(path) != FileLoad::Loaded)
         return settings;
     settings.folders = ReadFolderList(file, "[bat_path_begin]", "[bat_path_end]");
     settings.extensions = noneToEmptyTrimmed(file.GetValue("[condition_ext]"));
@@ -104,7 +104,7 @@ CFileConditions LoadConditions(const std::string& path)
 {
     CFileConditions c;
     CSectionFile file;
-    if (file.Load(path) != 0)
+    if (file.Load(path) != FileLoad::Loaded)
         return c;
     c.folders = ReadFolderList(file, "[bat_path_begin]", "[bat_path_end]");
     c.extensions = ParseExtensionList(file.GetValue("[condition_ext]"));

@@ -47,7 +47,7 @@ FindSettings ReadFindSettings(const std::string& path)
 {
     FindSettings settings;
     CSectionFile file;
-    if (file.Load(path) != 0)
+    if (file.Load(path) != FileLoad::Loaded)
         return settings;
     settings.folders = ReadFolderList(file, "[path_begin]", "[path_end]");
     std::string ext = file.GetValue("[condition_ext]");
@@ -66,7 +66,7 @@ CFindConditions LoadFindConditions(const std::string& path)
 {
     CFindConditions c;
     CSectionFile file;
-    if (file.Load(path) != 0)
+    if (file.Load(path) != FileLoad::Loaded)
         return c;
     c.folders = ReadFolderList(file, "[path_begin]", "[path_end]");
     c.extensions = ParseExtensionList(file.GetValue("[condition_ext]"));

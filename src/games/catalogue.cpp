@@ -468,7 +468,7 @@ int CGameListSet::LoadExtraLists(const std::string& mainHtm, const InstallFolder
     for (auto& list : m_lists)
         list.Clear();
     CSectionFile file;
-    file.Load(mainHtm);
+    (void)file.Load(mainHtm); // no main.htm yet: no extra lists
     std::vector<std::string> lines;
     m_count = file.GetList("[GAME_D_LIST_BEGIN]", "[GAME_D_LIST_END]", lines, kMaxLists);
     for (int i = 0; i < m_count; ++i)

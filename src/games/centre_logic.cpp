@@ -9,7 +9,7 @@ namespace vantor {
 GameDataFile GameDataFile::Load(const std::string& path)
 {
     CSectionFile f;
-    f.Load(path);
+    (void)f.Load(path); // no data file: a game not resolved yet, every field empty
     GameDataFile d;
     d.flashUrl = f.GetValue("[FLASH_URL]");
     d.readme = f.GetValue("[FLASH_README]");
@@ -67,7 +67,7 @@ std::string NormalizeReadme(std::string r, const std::vector<std::string>& repla
     reader.SetText(r);
     std::string text;
     std::string line;
-    while (reader.ReadValueLine(line) == 0)
+    while (reader.ReadValueLine(line) == TextRead::Read)
         text += line + "\r\n";
     CFieldArray fields;
     for (const std::string& rule : replacements) {

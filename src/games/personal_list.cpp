@@ -11,11 +11,11 @@ int CPersonalGameList::LoadGames(const std::string& path)
     m_path = path;
     m_entries.clear();
     CTextReader reader;
-    reader.LoadFile(path, {});
+    (void)reader.LoadFile(path, {}); // no list yet: an empty one, written at the first change
     m_entries.reserve(static_cast<std::size_t>(reader.LineCount() + kStep));
     std::string line;
     CFieldArray fields;
-    while (reader.ReadLine(line) == 0) {
+    while (reader.ReadLine(line) == TextRead::Read) {
         if (line.empty())
             continue;
         fields.SplitKeepEmpty(line, '\t');

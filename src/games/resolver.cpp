@@ -155,7 +155,7 @@ std::optional<GameDataFile> GameResolver::ResolveGame(const std::string&, const 
             .connection = connection});
         CPageText text;
         text.SetText(page.text);
-        text.NormalizeToGbk();
+        (void)text.NormalizeToGbk(); // a page that tells no character set is read as GBK, as it came
         if (!page.stopped)
             flashUrl = ExtractFlashUrl(text.Text(), fetched, readme);
     }

@@ -52,7 +52,7 @@ void CCategoryTable::Load(const std::string& path)
 {
     m_rows.clear();
     CSectionFile file;
-    if (file.Load(path) != 0)
+    if (file.Load(path) != FileLoad::Loaded)
         return;
     std::vector<std::string> lines;
     file.GetList("[CATEGORY_BEGIN]", "[CATEGORY_END]", lines, 1000);
@@ -137,7 +137,7 @@ std::vector<PlanEntry> ListPlans(const InstallFolder& folder)
     for (const std::string& n : names) {
         const std::string path = plans + FromNativePath(n);
         CSectionFile file;
-        file.Load(path);
+        (void)file.Load(path); // a plan that cannot be read is listed with an empty name, so it can be deleted
         std::string name = file.GetValue("[TASK_NAME]");
         entries.push_back({name, name + "\n" + path + "\n"});
     }
@@ -155,14 +155,14 @@ std::vector<PlanItem> LoadPlanItems(const std::string& path, const CCategoryTabl
 {
     std::vector<PlanItem> items;
     CSectionFile file;
-    if (file.Load(path) != 0)
+    if (file.Load(path) != FileLoad::Loaded)
         return items;
     CTextReader& reader = file.Reader();
     std::string skipped;
-    if (reader.FindSection("[CLASS_BEGIN]", skipped) != 0)
+    if (reader.FindSection("[CLASS_BEGIN]", skipped) != TextRead::Read)
         return items;
     std::string line;
-    while (reader.ReadRawLine(line) == 0 && line != "[CLASS_END]") {
+    while (reader.ReadRawLine(line) == TextRead::Read && line != "[CLASS_END]") {
         CFieldArray f;
         const int n = f.SplitKeepEmpty(line, '\t');
         PlanItem item;

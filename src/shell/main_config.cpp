@@ -9,7 +9,7 @@ namespace vantor {
 std::string MainConfig::value(const char* marker) const
 {
     CSectionFile file;
-    file.Load(m_path);
+    (void)file.Load(m_path); // no main.htm yet: every key takes its default
     return file.GetValue(marker);
 }
 
@@ -35,7 +35,7 @@ int MainConfig::HomeButtonHeight() const { return widthOr("[MAIN_WND_BUTTON_HEIG
 std::vector<std::string> MainConfig::list(const char* begin, const char* end, int max) const
 {
     CSectionFile file;
-    file.Load(m_path);
+    (void)file.Load(m_path); // no main.htm yet: the list is empty
     std::vector<std::string> lines;
     file.GetList(begin, end, lines, max);
     return lines;

@@ -38,7 +38,7 @@ protected:
     std::string flashUrlOf(const std::string& pageUrl)
     {
         CSectionFile f;
-        f.Load(resolver().GameDataPath(pageUrl));
+        (void)f.Load(resolver().GameDataPath(pageUrl)); // no data file: no address
         return f.GetValue("[FLASH_URL]");
     }
 

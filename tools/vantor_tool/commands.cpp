@@ -120,7 +120,7 @@ int digest(const Args& files, std::ostream& out, std::ostream& err)
 
 bool loadSectionFile(CSectionFile& file, const std::string& path, std::ostream& err)
 {
-    if (file.Load(ProgramPath(path)) == 0)
+    if (file.Load(ProgramPath(path)) == FileLoad::Loaded)
         return true;
     err << "vantor-tool: cannot read " << path << "\n";
     return false;
@@ -514,12 +514,11 @@ int plan(const Args& a, std::ostream& out, std::ostream& err)
     }
     if (a.size() == 3 && a[0] == "report") {
         const std::string file = ProgramPath(a[1]);
-        if (!FileExists(file)) {
+        CSectionFile plan;
+        if (!FileExists(file) || plan.Load(file) != FileLoad::Loaded) {
             err << "vantor-tool: cannot read " << a[1] << "\n";
             return kFailure;
         }
-        CSectionFile plan;
-        plan.Load(file);
         const std::string name = plan.GetValue("[TASK_NAME]");
         if (!WriteFileAtomic(ProgramPath(a[2]), ReportHtml(name, LoadPlanItems(file, CCategoryTable())))) {
             err << "vantor-tool: cannot write " << a[2] << "\n";

@@ -98,7 +98,7 @@ PublishedRelease previousRelease(const fs::path& site)
 {
     std::error_code ec;
     CSectionFile file;
-    if (!fs::exists(site, ec) || file.Load(ProgramPath((site / kSiteManifest).string())) != 0)
+    if (!fs::exists(site, ec) || file.Load(ProgramPath((site / kSiteManifest).string())) != FileLoad::Loaded)
         return {};
     return PublishedRelease::FromManifest(file.Reader().TakeText());
 }
