@@ -94,7 +94,8 @@ bool ReadWholeNumber(const std::string& text, long long max, long long& value);
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
 
 // Creates the folder of every separator at index 1 or later of `path`, without
-// collapsing doubled separators; failures are ignored. Returns 0.
-int CreateFolderChain(const std::string& path);
+// collapsing doubled separators; failures are ignored (a folder there
+// already is one of them), as the acts that follow tell what is missing.
+void CreateFolderChain(const std::string& path);
 
 } // namespace vantor

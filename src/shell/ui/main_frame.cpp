@@ -523,7 +523,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         m_placement.top = frame.top;
         m_placement.right = frame.right;
         m_placement.bottom = frame.bottom;
-        WritePlacementRecord(m_placement, m_config.Folder().Placement());
+        // Never read back (every start computes its rectangle): a record that
+        // cannot be written costs nothing.
+        (void)WritePlacementRecord(m_placement, m_config.Folder().Placement());
     }
     event->accept();
 }
