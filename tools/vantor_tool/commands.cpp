@@ -487,16 +487,16 @@ int package(const Args& a, std::ostream& out, std::ostream& err)
     }
     if (a.size() == 2 && a[0] == "list") {
         std::vector<PackageEntry> entries;
-        const int result = ReadPackageTable(ProgramPath(a[1]), entries);
+        const PackageResult result = ReadPackageTable(ProgramPath(a[1]), entries);
         for (const PackageEntry& e : entries)
             out << e.size << "\t" << forPeople(e.name) << "\n";
-        return result;
+        return static_cast<int>(result);
     }
     if (a.size() == 3 && a[0] == "unpack") {
         std::string folder = ProgramPath(a[2]);
         if (!folder.empty() && folder.back() != '/')
             folder += '/';
-        return UnpackPackage(ProgramPath(a[1]), folder);
+        return static_cast<int>(UnpackPackage(ProgramPath(a[1]), folder));
     }
     return usage(err, "package takes build FOLDER OUT, list PKG or unpack PKG FOLDER");
 }
