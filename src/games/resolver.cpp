@@ -170,7 +170,7 @@ std::optional<GameDataFile> GameResolver::ResolveGame(const std::string&, const 
             .connection = connection});
         // A stopped, failed, cut-short or error-status download resolves nothing
         // and leaves no file (a stop may come just after the file arrived).
-        if (download.stopped || download.downloadResult != kDownloadOk) {
+        if (download.stopped || download.downloadResult != DownloadResult::Ok) {
             std::remove(ToNativePath(gameFile).c_str());
             flashUrl.clear();
         }

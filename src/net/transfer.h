@@ -44,7 +44,7 @@ struct TransferOutcome {
     bool stopped = false; // the user stopped it
     TransferMode mode = TransferMode::Text; // ArchiveDone when an archive transfer ran to its end
     std::string text; // Text and TextAlt
-    int downloadResult = kDownloadOk;
+    DownloadResult downloadResult = DownloadResult::Ok;
     // Text and TextAlt: why the reply cannot be read as text (compressed in a
     // way that is not read, a zero or control byte), or empty.
     std::string unreadable;

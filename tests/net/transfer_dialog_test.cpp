@@ -112,7 +112,7 @@ void TransferDialogTest::fileModeShowsTheByteCounter()
     CTransferDialog dialog(
         {.mode = TransferMode::File, .url = m_server->Url("/bytes/100000"), .destination = *m_dir / "data/f.bin"});
     dialog.exec();
-    QCOMPARE(dialog.Outcome().downloadResult, int(kDownloadOk));
+    QVERIFY(dialog.Outcome().downloadResult == DownloadResult::Ok);
     QCOMPARE(test::ReadFile(*m_dir / "data/f.bin"), test::PatternBytes(100000));
     const auto labels = dialog.findChildren<QLabel*>();
     QStringList texts;

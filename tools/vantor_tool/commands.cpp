@@ -215,7 +215,7 @@ int get(const Args& a, std::ostream& out, std::ostream& err)
     if (a.empty() || a.size() > 2)
         return usage(err, "get takes URL [FILE]");
     CWebDownloader client;
-    int rc = kOk;
+    DownloadResult rc = DownloadResult::Ok;
     {
         TerminalProgress progress(err);
         if (a.size() == 2) {
@@ -232,14 +232,16 @@ int get(const Args& a, std::ostream& out, std::ostream& err)
             rc = client.DownloadToFile(a[0], temp, &progress);
             std::rewind(temp);
             char chunk[65536];
-            for (std::size_t n; rc == kDownloadOk && (n = std::fread(chunk, 1, sizeof chunk, temp)) > 0;)
+            for (std::size_t n; rc == DownloadResult::Ok && (n = std::fread(chunk, 1, sizeof chunk, temp)) > 0;)
                 out.write(chunk, static_cast<std::streamsize>(n));
             std::fclose(temp);
         }
     }
-    if (rc != kDownloadOk)
-        err << "vantor-tool: download failed with result " << rc << " (HTTP status " << client.HttpStatus() << ")\n";
-    return rc;
+    // The download client's code is the exit status.
+    if (rc != DownloadResult::Ok)
+        err << "vantor-tool: download failed with result " << static_cast<int>(rc) << " (HTTP status "
+            << client.HttpStatus() << ")\n";
+    return static_cast<int>(rc);
 }
 
 int unzipFirst(const Args& a, std::ostream& out, std::ostream& err)
