@@ -12,6 +12,8 @@
 
 #include <QWidget>
 
+#include <iostream>
+
 namespace vantor {
 
 CMainApp::CMainApp(IPlatform& platform, IPrompter& prompter, InstallFolder folder)
@@ -47,7 +49,8 @@ bool CMainApp::Start(const std::vector<std::string>& args, QSize screen)
         [this, shown] { OpenSystemToolsPage(*shown, m_folder, m_platform, m_prompter, *m_companions); });
     frame->SetCommand(
         Command::BudgetPlans, [this, shown] { OpenPlansPage(*shown, m_folder, m_categories, m_prompter); });
-    frame->OpenInitialPages();
+    if (frame->OpenInitialPages() != TabResult::Done)
+        std::cerr << "vantorhub: the main page could not be opened\n"; // the window shows without tabs
     frame->show();
     m_mainWindow = std::move(frame);
     return true;

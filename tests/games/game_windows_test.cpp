@@ -122,7 +122,7 @@ void GameWindowsTest::init()
         m_placement, MainConfig(Settings(*m_dir / "vantor.ini"), folder), *m_platform, m_prompter);
     m_centre = std::make_unique<GameCentre>(m_data, *m_frame, *m_platform, m_prompter);
     m_centre->Install();
-    m_frame->OpenInitialPages();
+    QVERIFY(m_frame->OpenInitialPages() == TabResult::Done);
     m_frame->show();
 }
 

@@ -257,14 +257,14 @@ void CMainFrame::UpdateTitle()
     setWindowTitle(FromGbk(WindowCaption(title)));
 }
 
-int CMainFrame::OpenInitialPages()
+TabResult CMainFrame::OpenInitialPages()
 {
     CWebPage* page = OpenPage(m_config.MainPageFirstAddress(), true);
     if (page == nullptr)
-        return 1;
+        return TabResult::Refused;
     page->MakeMainPage(m_homePanelFactory ? m_homePanelFactory(*page) : nullptr, m_config.MainPageAddress());
     UpdateTitle();
-    return 0;
+    return TabResult::Done;
 }
 
 void CMainFrame::OpenListedPages()
