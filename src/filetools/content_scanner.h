@@ -30,11 +30,12 @@ public:
     CContentScanner(const CContentScanner&) = delete;
     CContentScanner& operator=(const CContentScanner&) = delete;
 
-    // 1 when the entry `name` of `folder` holds `text` (GBK), else 0. The
-    // entry is opened in the folder without following a link or waiting on
-    // a pipe, and read only when it is a regular file and the entry `listed`
-    // (its device, inode, kind, owner and birth).
-    int ContainsText(const fs::Folder& folder, const std::string& name, const fs::EntryStatus& listed,
+    // True (1) when the entry `name` of `folder` holds `text` (GBK), else
+    // false (0), also when it cannot be read. The entry is opened in the
+    // folder without following a link or waiting on a pipe, and read only
+    // when it is a regular file and the entry `listed` (its device, inode,
+    // kind, owner and birth).
+    [[nodiscard]] bool ContainsText(const fs::Folder& folder, const std::string& name, const fs::EntryStatus& listed,
         std::string_view text, bool caseSensitive);
 
     // Replaces every occurrence of `text` (GBK), left to right without

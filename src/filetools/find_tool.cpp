@@ -88,7 +88,7 @@ bool CFindConditions::MatchesFind(const WalkedEntry& entry) const
     if (searchText.empty())
         return true;
     return entry.info.kind == fs::EntryKind::File
-        && scanner->ContainsText(entry.folder, entry.name, entry.info, searchText, caseSensitive) == 1;
+        && scanner->ContainsText(entry.folder, entry.name, entry.info, searchText, caseSensitive);
 }
 
 ScanRules FindScanRules(const CFindConditions& conditions)

@@ -36,15 +36,15 @@ const PersonalGameEntry& CPersonalGameList::AddGame(
     return m_entries.back();
 }
 
-int CPersonalGameList::RemoveGame(const std::string& pageUrl)
+CPersonalGameList::Removal CPersonalGameList::RemoveGame(const std::string& pageUrl)
 {
     for (auto& e : m_entries) {
         if (e.pageUrl == pageUrl) {
             e = PersonalGameEntry {};
-            return 0;
+            return Removal::Removed;
         }
     }
-    return 1;
+    return Removal::NotListed;
 }
 
 std::string CPersonalGameList::Serialize() const
@@ -60,7 +60,7 @@ bool CPersonalGameList::SaveGames() const { return WriteFileAtomic(m_path, Seria
 
 bool CPersonalGameList::MoveToEnd(const std::string& pageUrl, const std::string& name, const std::string& category)
 {
-    RemoveGame(pageUrl);
+    (void)RemoveGame(pageUrl); // listed or not, the game becomes the newest entry
     AddGame(pageUrl, name, category);
     return SaveGames();
 }

@@ -203,7 +203,7 @@ std::string GameResolver::ClearGameData(const std::string& pageUrl) const
     return notice;
 }
 
-int GameResolver::RunProgramGame(
+GameResolver::ProgramStart GameResolver::RunProgramGame(
     const std::string& title, const std::string& id, const std::string& archiveUrl, const std::string& md5)
 {
     const std::string exe = ProgramGamePath(id);
@@ -220,11 +220,14 @@ int GameResolver::RunProgramGame(
             .limits = m_portals.limits});
         if (!FileExists(exe)) {
             m_prompter.ShowMessage(Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试"));
-            return 1;
+            return ProgramStart::Failed;
         }
     }
-    m_platform.StartProgram(exe, {"orgZdwgNhedIhqeokRL"}, m_folder.Root());
-    return 0;
+    if (!m_platform.StartProgram(exe, {"orgZdwgNhedIhqeokRL"}, m_folder.Root())) {
+        std::fprintf(stderr, "vantorhub: the program game %s could not be started\n", ToNativePath(exe).c_str());
+        return ProgramStart::Failed;
+    }
+    return ProgramStart::Started;
 }
 
 } // namespace vantor

@@ -40,8 +40,12 @@ public:
     std::string RewritePageUrl(const std::string& pageUrl) const;
     // Deletes a game's file and data file; returns the notice to show (GBK).
     std::string ClearGameData(const std::string& pageUrl) const;
-    // 0 when the program was started, 1 after a reported failure.
-    int RunProgramGame(
+    // What became of a program game, by the resolver's own numbers.
+    enum class ProgramStart : int { Started = 0, Failed = 1 };
+    // Started when the program was started; Failed after a reported failure
+    // (to the user when it could not be had, in the log when the desktop
+    // would not start it).
+    [[nodiscard]] ProgramStart RunProgramGame(
         const std::string& title, const std::string& id, const std::string& archiveUrl, const std::string& md5);
 
     std::string GameDataPath(const std::string& pageUrl) const;

@@ -168,22 +168,28 @@ TEST_F(ResolverTest, ProgramGames)
     server.PutPage("/programs/g.zip", test::ReadFile(dir / "g.zip"));
     GameResolver r = resolver();
 
-    ASSERT_EQ(r.RunProgramGame("G", "7", server.Url("/programs/g.zip"), md5), 0);
+    ASSERT_EQ(r.RunProgramGame("G", "7", server.Url("/programs/g.zip"), md5), GameResolver::ProgramStart::Started);
     EXPECT_EQ(test::ReadFile(r.ProgramGamePath("7")), program);
     ASSERT_EQ(platform.started.size(), 1u);
     EXPECT_EQ(platform.started[0].args, std::vector<std::string> {"orgZdwgNhedIhqeokRL"});
     EXPECT_EQ(transfers.requests.back().caption, Gbk("下载 G 游戏文件"));
 
     transfers.requests.clear();
-    ASSERT_EQ(r.RunProgramGame("G", "7", server.Url("/programs/g.zip"), md5), 0);
+    ASSERT_EQ(r.RunProgramGame("G", "7", server.Url("/programs/g.zip"), md5), GameResolver::ProgramStart::Started);
     EXPECT_TRUE(transfers.requests.empty()) << "a matching program starts without a download";
 
     std::string upper = md5;
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    ASSERT_EQ(r.RunProgramGame("G", "7", server.Url("/programs/g.zip"), upper), 0);
+    ASSERT_EQ(r.RunProgramGame("G", "7", server.Url("/programs/g.zip"), upper), GameResolver::ProgramStart::Started);
     EXPECT_EQ(transfers.requests.size(), 1u) << "an uppercase digest never matches locally";
 
-    ASSERT_EQ(r.RunProgramGame("G", "8", server.Url("/programs/none.zip"), md5), 1);
+    ASSERT_EQ(r.RunProgramGame("G", "8", server.Url("/programs/none.zip"), md5), GameResolver::ProgramStart::Failed);
     EXPECT_EQ(prompter.messages.back(), Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试"));
+
+    // A program that is there but that the desktop does not start is no start.
+    platform.startSucceeds = false;
+    prompter.messages.clear();
+    EXPECT_EQ(r.RunProgramGame("G", "7", server.Url("/programs/g.zip"), md5), GameResolver::ProgramStart::Failed);
+    EXPECT_TRUE(prompter.messages.empty());
 }

@@ -125,7 +125,7 @@ void GameCentre::RunItem(const GameItem& item)
     if (item.kind == "url") {
         m_frame.OpenPage(item.param2, true);
     } else if (item.kind == "exe") {
-        m_resolver.RunProgramGame(item.title, item.param1, item.param2, item.param3);
+        (void)m_resolver.RunProgramGame(item.title, item.param1, item.param2, item.param3); // it reports its failures
     } else if (item.kind == "flash" || item.kind == "flash_search") {
         std::string category = item.param1;
         std::string keyword = "search_key_none";
