@@ -68,7 +68,8 @@ void CMainApp::Exit()
     // A transfer whose window was closed may still be ending: it is stopped
     // and waited for here, never left running past the program.
     StopBackgroundJobs();
-    RefreshLauncher(m_folder, ExecutableName("vantorgo"));
+    if (RefreshLauncher(m_folder, ExecutableName("vantorgo")) == LauncherRefresh::Failed)
+        std::cerr << "vantorhub: the delivered launcher could not be installed; it is tried again at the next exit\n";
 }
 
 } // namespace vantor

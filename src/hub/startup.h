@@ -30,7 +30,7 @@ public:
     void AddLoader(std::function<void()> loader) { m_loaders.push_back(std::move(loader)); }
 
     // `args` are the command-line arguments after the program name (GBK).
-    Outcome Run(const std::vector<std::string>& args, const InstallFolder& folder);
+    [[nodiscard]] Outcome Run(const std::vector<std::string>& args, const InstallFolder& folder);
 
     const std::string& CommandArgument() const { return m_argument; }
 
@@ -41,8 +41,15 @@ private:
     std::string m_argument;
 };
 
+// What the refresh of the launcher at exit did.
+enum class LauncherRefresh {
+    NoneDelivered, // no data/<launcher>
+    Current, // the delivered launcher is the installed one
+    Installed, // copied over the installed one
+    Failed, // it differs and could not be copied (the installed one is left whole)
+};
 // At exit: installs a launcher delivered as data/<launcher> over <launcher>
-// when their digests differ. Returns true when it copied.
-bool RefreshLauncher(const InstallFolder& folder, const std::string& launcherName);
+// when their digests differ.
+[[nodiscard]] LauncherRefresh RefreshLauncher(const InstallFolder& folder, const std::string& launcherName);
 
 } // namespace vantor
