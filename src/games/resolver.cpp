@@ -211,7 +211,9 @@ GameResolver::ProgramStart GameResolver::RunProgramGame(
     FileDigest(exe, digest);
     if (md5 != digest) {
         CreateFolderPath(exe);
-        m_transfers.Run({.caption = Gbk("下载 ") + title + Gbk(" 游戏文件"),
+        // What is there afterwards decides, as for the launcher's files: a
+        // program that did not come leaves the one before it in use.
+        (void)m_transfers.Run({.caption = Gbk("下载 ") + title + Gbk(" 游戏文件"),
             .mode = TransferMode::Archive,
             .url = archiveUrl,
             .expectedDigest = md5,

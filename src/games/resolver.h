@@ -32,7 +32,7 @@ public:
 
     // The game's data record when the game is resolved (already or now) and
     // its file is there; nothing after a reported failure.
-    std::optional<GameDataFile> ResolveGame(const std::string& name, const std::string& pageUrl);
+    [[nodiscard]] std::optional<GameDataFile> ResolveGame(const std::string& name, const std::string& pageUrl);
     // The game file's address scraped from a portal page; `readme` gets the
     // game's instructions on portal A, else "NONE".
     std::string ExtractFlashUrl(const std::string& text, const std::string& pageUrl, std::string& readme) const;

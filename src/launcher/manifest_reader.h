@@ -63,7 +63,7 @@ struct ManifestEntry {
 // longer than 255 bytes, fields over their limits, lines with fewer than three
 // fields and paths that leave the installation folder give nothing: such an
 // entry is skipped.
-std::optional<ManifestEntry> ParseEntryLine(std::string_view line);
+[[nodiscard]] std::optional<ManifestEntry> ParseEntryLine(std::string_view line);
 
 // The file list of a manifest, as the launcher reads it: the lines between
 // "[FILE_LIST_BEGIN]" (a line starting with it, any case) and a line that is

@@ -409,7 +409,8 @@ UpdateReport UpdateWorker(const InstallFolder& folder, IUpdateView& view, IPlatf
             "vantorgo: %d line(s) of the file list were ignored: not an entry, or a path outside the installation\n",
             report.skipped);
     view.SetStatus(Gbk("检查结束,启动程序."));
-    StartMainProgram(folder, settings.Get(settings::Website), platform, prompter);
+    // A main program that cannot be started has told the user so.
+    (void)StartMainProgram(folder, settings.Get(settings::Website), platform, prompter);
     return report;
 }
 

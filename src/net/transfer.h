@@ -64,12 +64,12 @@ void BusyLineStep(int& counter, std::string& dots);
 class ITransferRunner {
 public:
     virtual ~ITransferRunner() = default;
-    virtual TransferOutcome Run(const TransferRequest& request) = 0;
+    [[nodiscard]] virtual TransferOutcome Run(const TransferRequest& request) = 0;
 };
 
 class HeadlessTransferRunner final : public ITransferRunner {
 public:
-    TransferOutcome Run(const TransferRequest& request) override;
+    [[nodiscard]] TransferOutcome Run(const TransferRequest& request) override;
 };
 
 // One transfer as a background job: its progress as news, its outcome as
@@ -78,7 +78,7 @@ public:
 using TransferJob = BackgroundJob<DownloadNews, TransferOutcome>;
 TransferJob::Work TransferWork(TransferRequest request);
 // The whole transfer, on the job's thread.
-TransferOutcome RunTransfer(const TransferRequest& request, JobContext<DownloadNews>& job);
+[[nodiscard]] TransferOutcome RunTransfer(const TransferRequest& request, JobContext<DownloadNews>& job);
 // The name the transfer threads carry (seen in /proc and by debuggers).
 inline constexpr const char* kTransferThreadName = "vantor-transfer";
 

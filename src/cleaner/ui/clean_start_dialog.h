@@ -48,7 +48,7 @@ protected:
     void reject() override;
 
 private:
-    bool mayClose();
+    [[nodiscard]] bool mayClose();
     void cleanEnded();
 
     const CJunkRules& m_rules;

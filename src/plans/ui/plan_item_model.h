@@ -50,7 +50,7 @@ public:
     void SetField(int row, Column column, const std::string& text);
     void ToggleTick(int row);
     // Drops the ticked rows; false when none was ticked.
-    bool RemoveTicked();
+    [[nodiscard]] bool RemoveTicked();
     // Moves a row to `to`; it comes unticked.
     void Move(int row, int to);
 
