@@ -62,7 +62,8 @@ int main(int argc, char* argv[])
     auto frame = std::make_unique<vantor::CMainFrame>(placement,
         vantor::MainConfig(vantor::Settings::Read(dir / "vantor.ini"), vantor::InstallFolder(dir.string() + "/")),
         platform, prompter);
-    frame->OpenInitialPages();
+    if (frame->OpenInitialPages() != vantor::TabResult::Done)
+        return 1;
     frame->show();
     QCoreApplication::processEvents();
 

@@ -49,7 +49,8 @@ void benchDownload(const std::filesystem::path& dir, std::size_t mib, const std:
         [&] {
             vantor::CWebDownloader client;
             std::filesystem::remove(out);
-            return client.DownloadToPath(url, out, nullptr, vantor::CWebDownloader::Durability::Scratch) == 0
+            return client.DownloadToPath(url, out, nullptr, vantor::CWebDownloader::Durability::Scratch)
+                == vantor::DownloadResult::Ok
                 && std::filesystem::file_size(out) == size;
         },
         [&] {
@@ -63,7 +64,7 @@ void benchDownload(const std::filesystem::path& dir, std::size_t mib, const std:
     // A download that replaces a file for good waits for the disk: against curl and a sync.
     const double durable = timeOnce([&] {
         vantor::CWebDownloader client;
-        return client.DownloadToPath(url, out, nullptr) == 0;
+        return client.DownloadToPath(url, out, nullptr) == vantor::DownloadResult::Ok;
     });
     std::printf("  %-18s %8.1f MiB/s (synced to the disk before it replaces the target)\n", "vantor, durable",
         double(size) / durable / (1 << 20));

@@ -13,7 +13,7 @@ namespace vantor::fs {
 // .trashinfo (its absolute path `fullPath`, and the time) is written first
 // and exclusively; the entry is then renamed into files/ under the same name
 // without replacing anything. False, with nothing left behind, on any fault.
-bool MoveToTrash(
+[[nodiscard]] bool MoveToTrash(
     const Folder& folder, const std::string& name, const std::string& fullPath, const std::string& trashFolder);
 
 } // namespace vantor::fs

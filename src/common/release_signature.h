@@ -28,7 +28,7 @@ SigningKeyPair GenerateSigningKeys();
 // Appends the signature block, over every byte of `text`. False when the
 // private key is not one, or when its stored public half is not the one
 // its seed makes (nothing is signed with such a key).
-bool SignText(std::string& text, std::string_view privateKey);
+[[nodiscard]] bool SignText(std::string& text, std::string_view privateKey);
 
 // The public key (base64) of a private key, or empty when it is not one or
 // its stored public half is not the one its seed makes.
@@ -43,7 +43,7 @@ enum class SignatureCheck {
 // Checks the block at the end of `text` against each of `publicKeys` (base64);
 // `signedBytes` receives the text before the block (when there is a block).
 // `signer` receives the index of the key that signed it.
-SignatureCheck CheckSignature(
+[[nodiscard]] SignatureCheck CheckSignature(
     std::string_view text, const std::vector<std::string>& publicKeys, std::string_view& signedBytes, int& signer);
 
 // Whether a base64 text is an Ed25519 public key.
@@ -83,6 +83,6 @@ std::string SignedFileFields(std::string_view bytes);
 // Reads the fields after the third of a line; other fields are skipped.
 SignedFile ReadSignedFileFields(std::string_view rest);
 // Whether the file at `path` (GBK) is the one signed: its length, then its SHA-256.
-bool FileIsSigned(const std::string& path, const SignedFile& signedFile);
+[[nodiscard]] bool FileIsSigned(const std::string& path, const SignedFile& signedFile);
 
 } // namespace vantor

@@ -72,8 +72,7 @@ protected:
     {
         CRegistryKey k(platform.Registry());
         k.SetRoot(root);
-        k.OpenKey(key, 0);
-        return k.ReadString(name, "<none>");
+        return k.OpenKey(key, 0) ? k.ReadString(name, "<none>") : "<none>";
     }
 
     TempDir dir;
@@ -96,8 +95,8 @@ TEST_F(CompanionFlow, InstalledCompanionStartsAtOnce)
     WriteFile(dir / "somewhere/scrollnook.exe", "#!/bin/sh\n");
     CRegistryKey key(platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
-    key.CreateKey("software\\orvane\\scrollnook");
-    key.WriteString("path", dir / "somewhere/");
+    ASSERT_TRUE(key.CreateKey("software\\orvane\\scrollnook"));
+    ASSERT_TRUE(key.WriteString("path", dir / "somewhere/"));
     installer().RunCompanion(kReader);
     ASSERT_EQ(platform.started.size(), 1U);
     EXPECT_EQ(platform.started[0].program, dir / "somewhere/scrollnook.exe");
@@ -110,8 +109,8 @@ TEST_F(CompanionFlow, MissingProgramIsInstalledRegisteredAndStarted)
     publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\necho reader\n"}, {"data/books.txt", "b"}});
     CRegistryKey key(platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
-    key.CreateKey("software\\orvane\\scrollnook");
-    key.WriteString("path", dir / "gone/"); // recorded, but the program is not there
+    ASSERT_TRUE(key.CreateKey("software\\orvane\\scrollnook"));
+    ASSERT_TRUE(key.WriteString("path", dir / "gone/")); // recorded, but the program is not there
     installer().RunCompanion(kReader);
 
     ASSERT_EQ(transfers.requests.size(), 2U);
@@ -151,7 +150,7 @@ TEST_F(CompanionFlow, MissingProgramIsInstalledRegisteredAndStarted)
 TEST_F(CompanionFlow, ReplyWithoutEndMarkerSendsTheUserToTheWebsite)
 {
     server.PutPage("/setup/getinfo.asp", "[FILE]\r\nabc LOCAL_PATHx.pak http://127.0.0.1:1/x.zip\r\n");
-    EXPECT_EQ(installer().InstallCompanion(kReader), 1);
+    EXPECT_EQ(installer().InstallCompanion(kReader), CompanionResult::NotObtained);
     const std::string page = "http://127.0.0.1:1/site/scrollnook";
     EXPECT_EQ(prompter.messages, Messages {Gbk("请到Dovetal网官网去下载安装《Scrollnook小说阅读器》") + "\r\n" + page});
     EXPECT_EQ(opened, std::vector<std::string> {page});
@@ -161,7 +160,7 @@ TEST_F(CompanionFlow, ReplyWithoutEndMarkerSendsTheUserToTheWebsite)
 TEST_F(CompanionFlow, ReplyNamingAFileOutsideTheProgramFoldersIsRefused)
 {
     publish("scrollnook", {{"scrollnook.exe", "x"}}, "LOCAL_PATH..\\..\\PKG.pak");
-    EXPECT_EQ(installer().InstallCompanion(kReader), 1);
+    EXPECT_EQ(installer().InstallCompanion(kReader), CompanionResult::NotObtained);
     EXPECT_EQ(transfers.requests.size(), 1U) << "nothing downloaded";
     EXPECT_EQ(opened.size(), 1U);
 }
@@ -171,14 +170,14 @@ TEST_F(CompanionFlow, PackageWithTheRightDigestIsNotDownloadedAgain)
     publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\n"}});
     std::filesystem::create_directories(dir / "hub/data/setup");
     WriteFile(dir / "hub/data/setup/scrollnook.pak", packageBytes);
-    EXPECT_EQ(installer().InstallCompanion(kReader), 0);
+    EXPECT_EQ(installer().InstallCompanion(kReader), CompanionResult::Done);
     EXPECT_EQ(transfers.requests.size(), 1U);
     EXPECT_TRUE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe")));
 
     // One with another digest is replaced by a download.
     WriteFile(dir / "hub/data/setup/scrollnook.pak", "stale");
     transfers.requests.clear();
-    EXPECT_EQ(installer().InstallCompanion(kReader), 0);
+    EXPECT_EQ(installer().InstallCompanion(kReader), CompanionResult::Done);
     EXPECT_EQ(transfers.requests.size(), 2U);
     EXPECT_EQ(ReadFile(dir / "hub/data/setup/scrollnook.pak"), packageBytes);
 }
@@ -187,7 +186,7 @@ TEST_F(CompanionFlow, StoppedDownloadUnpacksNothing)
 {
     publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\n"}});
     transfers.stopAt = 2;
-    EXPECT_EQ(installer().InstallCompanion(kReader), 1);
+    EXPECT_EQ(installer().InstallCompanion(kReader), CompanionResult::NotObtained);
     EXPECT_EQ(prompter.messages, Messages {Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试")});
     EXPECT_FALSE(Exists(ToNativePath(programs())));
     EXPECT_TRUE(platform.started.empty());
@@ -196,7 +195,7 @@ TEST_F(CompanionFlow, StoppedDownloadUnpacksNothing)
 TEST_F(CompanionFlow, PackageWithoutTheProgramEndsWithTheInstallFailure)
 {
     publish("scrollnook", {{"other.exe", "x"}});
-    EXPECT_EQ(installer().InstallCompanion(kReader), 0);
+    EXPECT_EQ(installer().InstallCompanion(kReader), CompanionResult::Done);
     ASSERT_EQ(prompter.messages.size(), 2U);
     EXPECT_TRUE(prompter.messages[1].starts_with(Gbk("软件安装失败,可能是:") + "\r\n" + Gbk("  1.磁盘己满")));
     EXPECT_TRUE(platform.shortcuts.empty());
@@ -208,7 +207,7 @@ TEST_F(CompanionFlow, BrowserBecomesTheWebHandler)
     // Asked first; "no" installs and starts it, and changes no default.
     publish("ferrow", {{"ferrow.exe", "#!/bin/sh\n"}});
     prompter.answer = false;
-    EXPECT_EQ(installer().InstallCompanion(BrowserCompanion()), 0);
+    EXPECT_EQ(installer().InstallCompanion(BrowserCompanion()), CompanionResult::Done);
     EXPECT_EQ(prompter.questions, Messages {Gbk("是否将《Ferrow浏览器》设为默认浏览器?")});
     EXPECT_TRUE(platform.browsers.empty());
     EXPECT_EQ(platform.started.size(), 1U);
@@ -217,7 +216,7 @@ TEST_F(CompanionFlow, BrowserBecomesTheWebHandler)
     std::filesystem::remove_all(ToNativePath(programs() + Gbk("Ferrow浏览器/")));
     std::filesystem::remove(dir / "hub/data/setup/ferrow.pak");
     prompter.answer = true;
-    EXPECT_EQ(installer().InstallCompanion(BrowserCompanion()), 0);
+    EXPECT_EQ(installer().InstallCompanion(BrowserCompanion()), CompanionResult::Done);
     const std::string browser = programs() + Gbk("Ferrow浏览器/ferrow.exe");
     ASSERT_EQ(platform.browsers.size(), 1U);
     EXPECT_EQ(platform.browsers[0][2], browser);
@@ -236,7 +235,7 @@ TEST_F(CompanionFlow, TreasureBoxStartsItsTimerOrItsTrayAtLogon)
     const std::string folder = programs() + Gbk("Pellam百宝箱/");
     // Asked first; "no" installs and starts it without a start at login.
     prompter.answer = false;
-    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0);
+    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), CompanionResult::Done);
     EXPECT_EQ(prompter.questions, Messages {Gbk("是否在开机时自动启动《Pellam百宝箱》?")});
     EXPECT_TRUE(platform.atLogon.empty());
     EXPECT_EQ(platform.started.size(), 1U);
@@ -245,7 +244,7 @@ TEST_F(CompanionFlow, TreasureBoxStartsItsTimerOrItsTrayAtLogon)
     platform.started.clear();
 
     prompter.answer = true;
-    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0);
+    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), CompanionResult::Done);
     ASSERT_EQ(platform.atLogon.size(), 1U);
     EXPECT_EQ(platform.atLogon[0][2], folder + "boxtray.exe");
     EXPECT_EQ(
@@ -260,7 +259,7 @@ TEST_F(CompanionFlow, TreasureBoxStartsItsTimerOrItsTrayAtLogon)
     std::filesystem::remove(dir / "hub/data/setup/vaultkit.pak");
     platform.atLogon.clear();
     platform.started.clear();
-    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0) << prompter.messages.back();
+    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), CompanionResult::Done) << prompter.messages.back();
     EXPECT_TRUE(platform.atLogon.empty());
     EXPECT_FALSE(Exists(ToNativePath(folder + "data/rcno.ini")));
     EXPECT_EQ(ReadFile(ToNativePath(folder + "data/setupflag.txt")), folder + "data/setupflag.txt");
@@ -320,7 +319,7 @@ TEST(CompanionSite, PublishedCompanionInstallsFromTheServedSite)
 
     // An id the service does not know: the user is sent to the website.
     prompter.messages.clear();
-    EXPECT_EQ(installer.InstallCompanion(BrowserCompanion()), 1);
+    EXPECT_EQ(installer.InstallCompanion(BrowserCompanion()), CompanionResult::NotObtained);
     EXPECT_EQ(opened, std::vector<std::string> {base + "/site/ferrow"});
 }
 
@@ -345,14 +344,15 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
     const auto text = [&](const Reply& r) {
         std::string t = "[ID]\r\n" + r.id + "\r\n[RELEASE_SERIAL]\r\n" + std::to_string(r.serial) + "\r\n[FILE]\r\n"
             + digest + " LOCAL_PATH\\data\\setup\\scrollnook.pak " + url + r.fields + "\r\nEND_DIDIZO_INFO\r\n";
-        if (r.key != nullptr)
-            SignText(t, r.key->privateKey);
+        if (r.key != nullptr) {
+            EXPECT_TRUE(SignText(t, r.key->privateKey));
+        }
         return t;
     };
     const SigningKeyPair stranger = GenerateSigningKeys();
     const auto expectNothingInstalled = [&](const std::string& what, const std::string& reply) {
         server.PutPage("/setup/getinfo.asp", reply);
-        EXPECT_NE(installer().InstallCompanion(kReader), 0) << what;
+        EXPECT_NE(installer().InstallCompanion(kReader), CompanionResult::Done) << what;
         EXPECT_FALSE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe"))) << what;
         EXPECT_FALSE(Exists(dir / "hub/data/setup/scrollnook.pak")) << what << ": no package is kept";
     };
@@ -377,7 +377,7 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
         }
     }
     server.PutPage("/setup/getinfo.asp", text({.fields = fields, .key = &publisher}));
-    EXPECT_EQ(installer().InstallCompanion(kReader), 0);
+    EXPECT_EQ(installer().InstallCompanion(kReader), CompanionResult::Done);
     EXPECT_TRUE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe")));
 
     // An older signed reply of the same companion is not installed again.
@@ -390,7 +390,7 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
     // signed manifest it runs when the record is lost.
     const Reply another {.id = "ferrow", .serial = 10, .fields = fields, .key = &publisher};
     std::string manifest = "[RELEASE_SERIAL]\r\n11\r\n[HTML_END]\r\n";
-    SignText(manifest, publisher.privateKey);
+    ASSERT_TRUE(SignText(manifest, publisher.privateKey));
     WriteFile(dir / "hub/data/main.htm", manifest);
     std::string why;
     EXPECT_FALSE(
@@ -409,6 +409,6 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
         << "the minimum serial is a floor";
     // And the installer takes its floor from the installation's manifest.
     server.PutPage("/setup/getinfo.asp", text({.serial = 10, .fields = fields, .key = &publisher}));
-    EXPECT_NE(installer().InstallCompanion(kReader), 0);
+    EXPECT_NE(installer().InstallCompanion(kReader), CompanionResult::Done);
     EXPECT_FALSE(Exists(ToNativePath(programs() + kReader.name + "/scrollnook.exe")));
 }

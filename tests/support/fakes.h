@@ -77,7 +77,7 @@ public:
     bool SetFastShutdown(bool fast) override
     {
         fastShutdown.push_back(fast);
-        return true;
+        return shutdownSettable;
     }
     std::vector<Volume> MountedVolumes() override { return volumes; }
 
@@ -97,6 +97,7 @@ public:
     bool diskToolPresent = true;
     bool fileManagerPresent = true;
     std::vector<bool> fastShutdown;
+    bool shutdownSettable = true; // what SetFastShutdown answers
     std::vector<ShortcutSet> shortcuts;
     // key, name, program
     std::vector<std::array<std::string, 3>> browsers;

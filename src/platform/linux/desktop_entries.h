@@ -36,11 +36,12 @@ std::string WithDefaultApplications(
 
 // The launchers: KEY on the desktop and in the applications folder, and
 // KEY-uninstall in the applications folder ("vantor-" before each name).
-bool WriteShortcuts(const XdgFolders& xdg, const ShortcutSet& set);
+[[nodiscard]] bool WriteShortcuts(const XdgFolders& xdg, const ShortcutSet& set);
 // A handler entry for the browser and the defaults of mimeapps.list.
-bool WriteWebBrowser(
+[[nodiscard]] bool WriteWebBrowser(
     const XdgFolders& xdg, const std::string& key, const std::string& name, const std::string& program);
 // An autostart entry.
-bool WriteAutostart(const XdgFolders& xdg, const std::string& key, const std::string& name, const std::string& program);
+[[nodiscard]] bool WriteAutostart(
+    const XdgFolders& xdg, const std::string& key, const std::string& name, const std::string& program);
 
 } // namespace vantor::desktop

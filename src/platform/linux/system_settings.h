@@ -18,7 +18,7 @@ struct ShutdownDropIns {
     std::string SystemFile() const { return systemConfig + "systemd/system.conf.d/vantor-fast-shutdown.conf"; }
 
     // Writes both drop-ins (true when the user's was written).
-    bool MakeFast(int userSeconds, int systemSeconds) const;
+    [[nodiscard]] bool MakeFast(int userSeconds, int systemSeconds) const;
     // Removes them: the managers' own defaults apply again.
     void Restore() const;
 };
@@ -26,7 +26,7 @@ struct ShutdownDropIns {
 // Empties the desktop's list of recently used files
 // ($XDG_DATA_HOME/recently-used.xbel, native folder ending with '/'), leaving a
 // valid empty list.
-bool ClearRecentlyUsed(const std::string& dataHome);
+[[nodiscard]] bool ClearRecentlyUsed(const std::string& dataHome);
 // The text of an empty recently-used list.
 std::string EmptyRecentlyUsed();
 
