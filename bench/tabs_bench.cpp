@@ -63,7 +63,8 @@ int main(int argc, char* argv[])
         vantor::MainConfig(vantor::Settings::Read(vantor::NativePath((dir / "vantor.ini").string())),
             vantor::InstallFolder(vantor::NativePath(dir.string() + "/"))),
         platform, prompter);
-    frame->OpenInitialPages();
+    if (frame->OpenInitialPages() != vantor::TabResult::Done)
+        return 1;
     frame->show();
     QCoreApplication::processEvents();
 

@@ -51,7 +51,7 @@ void benchDownload(const std::filesystem::path& dir, std::size_t mib, const std:
             std::filesystem::remove(out);
             return client.DownloadToPath(
                        url, vantor::NativePath(out), nullptr, vantor::CWebDownloader::Durability::Scratch)
-                == 0
+                == vantor::DownloadResult::Ok
                 && std::filesystem::file_size(out) == size;
         },
         [&] {
@@ -65,7 +65,7 @@ void benchDownload(const std::filesystem::path& dir, std::size_t mib, const std:
     // A download that replaces a file for good waits for the disk: against curl and a sync.
     const double durable = timeOnce([&] {
         vantor::CWebDownloader client;
-        return client.DownloadToPath(url, vantor::NativePath(out), nullptr) == 0;
+        return client.DownloadToPath(url, vantor::NativePath(out), nullptr) == vantor::DownloadResult::Ok;
     });
     std::printf("  %-18s %8.1f MiB/s (synced to the disk before it replaces the target)\n", "vantor, durable",
         double(size) / durable / (1 << 20));

@@ -19,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::create_directory(folder);
     fuzz::WriteBytes(package, std::string_view(reinterpret_cast<const char*>(data), size));
     std::vector<PackageEntry> entries;
-    ReadPackageTable(NativePath(package), entries);
+    (void)ReadPackageTable(NativePath(package), entries); // any answer will do: what counts is what is written
     for (const PackageEntry& e : entries)
         IsSafeEntryName(e.name);
-    UnpackPackage(NativePath(package), NativePath(folder));
+    (void)UnpackPackage(NativePath(package), NativePath(folder));
     // Only the package and the programs folder, and nothing beside the scratch folder.
     for (const auto& entry : std::filesystem::directory_iterator(scratch))
         if (entry.path().filename() != "package.pak" && entry.path().filename() != "programs") {

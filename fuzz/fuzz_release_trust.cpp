@@ -33,11 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string_view signedBytes;
     int signer = -1;
-    CheckSignature(reply, {keys().publicKey}, signedBytes, signer);
+    // Every verdict will do here: what counts is that the checks survive the bytes.
+    (void)CheckSignature(reply, {keys().publicKey}, signedBytes, signer);
     // A reply the fuzzer brings, signed for real: the checks past the signature.
     std::string signedReply = reply;
     if (SignText(signedReply, keys().privateKey))
-        CheckSignature(signedReply, {keys().publicKey}, signedBytes, signer);
+        (void)CheckSignature(signedReply, {keys().publicKey}, signedBytes, signer);
 
     const std::string& scratch = fuzz::ScratchFolder();
     fuzz::WriteBytes(scratch + "registry.ini", store);
@@ -52,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)trust.RememberCompanion(*companion);
     }
     trust.TrustedKeys();
-    ReadCompanionManifest(reply, NativePath(scratch + "hub/"), NativePath(scratch + "programs/"));
-    ReadCompanionManifest(signedReply, NativePath(scratch + "hub/"), NativePath(scratch + "programs/"));
+    (void)ReadCompanionManifest(reply, NativePath(scratch + "hub/"), NativePath(scratch + "programs/"));
+    (void)ReadCompanionManifest(signedReply, NativePath(scratch + "hub/"), NativePath(scratch + "programs/"));
     ReadSignedFileFields(installed);
     fuzz::RequireNothingBeside(scratch);
     return 0;

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.GetList("[GAME_D_LIST_BEGIN]", "[GAME_D_LIST_END]", items, 20);
     file.Reader().Rewind();
     std::string line;
-    while (file.Reader().ReadValueLine(line) == 0) {}
+    while (file.Reader().ReadValueLine(line) == vantor::TextRead::Read) {}
     file.Reader().LineCount();
 
     // The same bytes scrambled with the catalogue's repeating key, and back.

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RegistryStore registry(folder.Root() / "registry.ini");
     registry.KeyExists(RegistryRoot::CurrentUser, "Software\\Vantor\\Update");
     registry.QueryValue(RegistryRoot::CurrentUser, "Software\\Vantor\\Update", "serial");
-    registry.SetValue(
+    // A store the bytes make unreadable refuses the write; either way nothing lands beside it.
+    (void)registry.SetValue(
         RegistryRoot::CurrentUser, "Software\\Vantor\\Fuzz", "v", RegistryValue {RegistryValueType::String, "x"});
 
     CPersonalGameList list;

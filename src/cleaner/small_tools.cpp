@@ -10,20 +10,26 @@
 
 namespace vantor {
 
-void ApplyShutdownValues(IRegistry& registry, bool fast)
+bool ApplyShutdownValues(IRegistry& registry, bool fast)
 {
     CRegistryKey key(registry);
     key.SetRoot(RegistryRoot::CurrentUser);
-    key.OpenKey("Control Panel\\Desktop", 1);
-    key.WriteString("WaitToKillAppTimeout", fast ? "1000" : "30000");
-    key.WriteString("HungAppTimeout", fast ? "200" : "20000");
-    key.WriteString("AutoEndTasks", fast ? "1" : "0");
+    bool written = key.OpenKey("Control Panel\\Desktop", 1);
+    written = key.WriteString("WaitToKillAppTimeout", fast ? "1000" : "30000") && written;
+    written = key.WriteString("HungAppTimeout", fast ? "200" : "20000") && written;
+    written = key.WriteString("AutoEndTasks", fast ? "1" : "0") && written;
     key.SetRoot(RegistryRoot::LocalMachine);
-    key.OpenKey("System\\CurrentControlSet\\Control", 1);
-    key.WriteString("WaitToKillServiceTimeout", fast ? "4000" : "20000");
+    written = key.OpenKey("System\\CurrentControlSet\\Control", 1) && written;
+    written = key.WriteString("WaitToKillServiceTimeout", fast ? "4000" : "20000") && written;
+    return written;
 }
 
-std::string ShutdownMessage(bool fast) { return Gbk(fast ? "优化快速关机完成" : "还原快速关机完成"); }
+std::string ShutdownMessage(bool fast, bool applied)
+{
+    if (!applied)
+        return Gbk(fast ? "优化快速关机失败: 系统的关机设置无法写入" : "还原快速关机失败: 系统的关机设置无法写入");
+    return Gbk(fast ? "优化快速关机完成" : "还原快速关机完成");
+}
 
 std::string VersionMessage(std::string_view website)
 {
@@ -35,6 +41,8 @@ std::string RecentDocumentsClearedMessage(bool cleared)
 {
     return cleared ? Gbk("清除 \"我最近的文档\" 成功") : Gbk("清除 \"我最近的文档\" 失败: 最近使用的文件列表无法写入");
 }
+
+std::string ToolNotStartedMessage() { return Gbk("程序无法启动: Windows 程序需要先安装 wine,或程序文件已损坏"); }
 
 std::string NoDiskToolMessage()
 {
@@ -81,7 +89,7 @@ std::vector<RecommendEntry> ParseRecommendList(const std::vector<std::string>& l
 std::vector<RecommendEntry> LoadRecommendList(const NativePath& mainHtmPath)
 {
     CSectionFile file;
-    if (file.Load(mainHtmPath) != 0)
+    if (file.Load(mainHtmPath) != FileLoad::Loaded)
         return DefaultRecommendList();
     std::vector<std::string> lines = file.GetLines(main_htm::RecommendList);
     if (lines.empty())

@@ -11,9 +11,11 @@
 namespace vantor {
 
 // The fast-shutdown values in the registry: fast, or the system's usual ones.
-void ApplyShutdownValues(IRegistry& registry, bool fast);
-// "优化快速关机完成" or "还原快速关机完成" (GBK).
-std::string ShutdownMessage(bool fast);
+// Every value is written even when one fails; false when any failed.
+[[nodiscard]] bool ApplyShutdownValues(IRegistry& registry, bool fast);
+// "优化快速关机完成" or "还原快速关机完成" (GBK), or, when the system's own
+// setting could not be changed (`applied` false), that it failed.
+std::string ShutdownMessage(bool fast, bool applied = true);
 
 // The message of a tool this version lacks, ending with the website (GBK).
 std::string VersionMessage(std::string_view website);
@@ -22,6 +24,8 @@ std::string VersionMessage(std::string_view website);
 std::string RecentDocumentsClearedMessage(bool cleared = true);
 // What "硬盘整理" says when no disk tool is installed (GBK).
 std::string NoDiskToolMessage();
+// What a tool program that is there says when the desktop does not start it (GBK).
+std::string ToolNotStartedMessage();
 // The warning shown before the process manager starts (GBK).
 std::string ProcessManagerWarning();
 

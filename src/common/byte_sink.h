@@ -9,7 +9,7 @@ namespace vantor {
 class IByteSink {
 public:
     virtual ~IByteSink() = default;
-    virtual bool Write(const char* data, std::size_t size) = 0;
+    [[nodiscard]] virtual bool Write(const char* data, std::size_t size) = 0;
 };
 
 } // namespace vantor

@@ -12,7 +12,7 @@ std::string ConvertCharset(std::string_view text, const char* from, const char* 
 
 // The same, failing (false, `out` empty) on bytes that are not text of
 // `from` or characters that `to` cannot hold: nothing is ever substituted.
-bool ConvertCharsetStrict(std::string_view text, const char* from, const char* to, std::string& out);
+[[nodiscard]] bool ConvertCharsetStrict(std::string_view text, const char* from, const char* to, std::string& out);
 
 // True when every byte is below 0x80; such text is the same in GBK and UTF-8.
 bool IsAscii(std::string_view text);

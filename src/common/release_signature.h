@@ -30,7 +30,7 @@ SigningKeyPair GenerateSigningKeys();
 // Appends the signature block, over every byte of `text`. False when the
 // private key is not one, or when its stored public half is not the one
 // its seed makes (nothing is signed with such a key).
-bool SignText(std::string& text, std::string_view privateKey);
+[[nodiscard]] bool SignText(std::string& text, std::string_view privateKey);
 
 // The public key (base64) of a private key, or empty when it is not one or
 // its stored public half is not the one its seed makes.
@@ -45,7 +45,7 @@ enum class SignatureCheck {
 // Checks the block at the end of `text` against each of `publicKeys` (base64);
 // `signedBytes` receives the text before the block (when there is a block).
 // `signer` receives the index of the key that signed it.
-SignatureCheck CheckSignature(
+[[nodiscard]] SignatureCheck CheckSignature(
     std::string_view text, const std::vector<std::string>& publicKeys, std::string_view& signedBytes, int& signer);
 
 // Whether a base64 text is an Ed25519 public key.

@@ -243,7 +243,7 @@ void CWebDownloader::CloseHandles()
     m_curl = nullptr;
 }
 
-int CWebDownloader::perform(Transfer& t, const std::string& url)
+std::optional<int> CWebDownloader::perform(Transfer& t, const std::string& url)
 {
     m_contentLength = 0;
     m_status = 0;
@@ -257,7 +257,7 @@ int CWebDownloader::perform(Transfer& t, const std::string& url)
     else
         m_curl = curl_easy_init();
     if (m_curl == nullptr)
-        return -1;
+        return std::nullopt;
     static const std::string noProxy = noProxyList();
     const std::string wire = EscapeHighBytes(url);
     curl_easy_setopt(m_curl, CURLOPT_URL, wire.c_str());
@@ -312,15 +312,16 @@ int CWebDownloader::perform(Transfer& t, const std::string& url)
     return static_cast<int>(rc);
 }
 
-int CWebDownloader::DownloadToString(const std::string& url, std::string& out)
+DownloadResult CWebDownloader::DownloadToString(const std::string& url, std::string& out)
 {
     m_cancel.store(0);
     out.clear();
     Transfer t(*this);
     t.text = &out;
-    const int rc = perform(t, url);
-    if (rc < 0)
-        return kNoConnection;
+    const std::optional<int> performed = perform(t, url);
+    if (!performed)
+        return DownloadResult::NoConnection;
+    const int rc = *performed;
     try {
         t.flushText(true);
     } catch (const std::bad_alloc&) {
@@ -330,32 +331,33 @@ int CWebDownloader::DownloadToString(const std::string& url, std::string& out)
         // Decoded bytes past the cap are too many, not unreadable.
         m_contentEncoding.clear();
         out.clear();
-        return kReadException;
+        return DownloadResult::ReadException;
     }
     if (rc == CURLE_BAD_CONTENT_ENCODING) {
         out.clear(); // compressed in a way that cannot be decoded: m_contentEncoding names it
-        return kUrlNotOpened;
+        return DownloadResult::UrlNotOpened;
     }
     m_contentEncoding.clear(); // decoded, when it was encoded
     if (rc != CURLE_OK && !t.headersDone && !t.cancelled())
-        return kUrlNotOpened;
+        return DownloadResult::UrlNotOpened;
     if ((!t.headersDone && !t.cancelled()) || (t.headersDone && (m_status < 200 || m_status > 299))) {
         out.clear(); // an error page is never a reply
-        return kUrlNotOpened;
+        return DownloadResult::UrlNotOpened;
     }
-    return kDownloadOk; // whole, stopped, or cut part-way: the caller checks the body
+    return DownloadResult::Ok; // whole, stopped, or cut part-way: the caller checks the body
 }
 
-int CWebDownloader::DownloadToSink(const std::string& url, IByteSink& sink, IDownloadProgress* progress)
+DownloadResult CWebDownloader::DownloadToSink(const std::string& url, IByteSink& sink, IDownloadProgress* progress)
 {
     Transfer t(*this);
     t.sink = &sink;
     t.progress = progress;
     if (t.cancelled())
-        return kDownloadOk; // stopped before it began: nothing is read
-    const int rc = perform(t, url);
-    if (rc < 0)
-        return kNoConnection;
+        return DownloadResult::Ok; // stopped before it began: nothing is read
+    const std::optional<int> performed = perform(t, url);
+    if (!performed)
+        return DownloadResult::NoConnection;
+    const int rc = *performed;
     if (rc == CURLE_OK && !t.started && !t.cancelled()) {
         // An empty body still gets its progress start, and its status checked.
         if (m_status < 200 || m_status > 299)
@@ -364,14 +366,14 @@ int CWebDownloader::DownloadToSink(const std::string& url, IByteSink& sink, IDow
             t.startFile();
     }
     if (t.cancelled())
-        return kDownloadOk;
+        return DownloadResult::Ok;
     if (t.writeFailed || t.outOfMemory)
-        return kNoConnection;
+        return DownloadResult::NoConnection;
     if (rc != CURLE_OK && !t.headersDone && !t.badStatus)
-        return kNoConnection;
+        return DownloadResult::NoConnection;
     if (rc != CURLE_OK || t.badStatus || t.overCap)
-        return kIncomplete;
-    return kDownloadOk;
+        return DownloadResult::Incomplete;
+    return DownloadResult::Ok;
 }
 
 namespace {
@@ -387,28 +389,29 @@ private:
 
 } // namespace
 
-int CWebDownloader::DownloadToFile(const std::string& url, std::FILE* file, IDownloadProgress* progress)
+DownloadResult CWebDownloader::DownloadToFile(const std::string& url, std::FILE* file, IDownloadProgress* progress)
 {
     StdioSink sink(file);
-    int rc = DownloadToSink(url, sink, progress);
-    if (std::fflush(file) != 0 && rc == kDownloadOk && !IsCancelled())
-        rc = kNoConnection;
+    DownloadResult rc = DownloadToSink(url, sink, progress);
+    if (std::fflush(file) != 0 && rc == DownloadResult::Ok && !IsCancelled())
+        rc = DownloadResult::NoConnection;
     return rc;
 }
 
-int CWebDownloader::DownloadToPath(
+DownloadResult CWebDownloader::DownloadToPath(
     const std::string& url, const NativePath& path, IDownloadProgress* progress, Durability durability)
 {
     VerifiedFileWriter file(path, ReplacementMode(path), FileCheck::AtMost(m_limits.maxFileBytes));
     if (!file.IsOpen())
-        return kIncomplete;
-    const int rc = DownloadToSink(url, file, progress);
-    if (rc != kDownloadOk || IsCancelled()) {
+        return DownloadResult::Incomplete;
+    const DownloadResult rc = DownloadToSink(url, file, progress);
+    if (rc != DownloadResult::Ok || IsCancelled()) {
         file.Discard();
         return rc;
     }
     const bool durable = durability == Durability::Durable;
-    return file.Finish(durable) == VerifiedFileWriter::Result::Installed ? kDownloadOk : kIncomplete;
+    return file.Finish(durable) == VerifiedFileWriter::Result::Installed ? DownloadResult::Ok
+                                                                         : DownloadResult::Incomplete;
 }
 
 std::string UnreadableReplyReason(std::string_view reply, std::string_view contentEncoding, bool cutAtZero)

@@ -41,16 +41,17 @@ std::string ProgressText(std::int64_t done, std::int64_t total);
 // done * 100 / total, truncated, without overflow for any 64-bit sizes.
 std::int64_t ProgressPercent(std::int64_t done, std::int64_t total);
 
-// Result codes of the download client.
-enum DownloadResult : int {
-    kDownloadOk = 0,
-    kNoConnection = 201, // the client could not be set up; for files also: the URL could not be opened
-    kUrlNotOpened = 202, // text: bad address, no answer, refused, a status other than 2xx
-    kReadException = 203, // text: the reading loop failed (out of memory, or the body passed its cap)
+// Result codes of the download client, by its own numbers (which its
+// callers' logs and vantor-tool get print).
+enum class DownloadResult : int {
+    Ok = 0,
+    NoConnection = 201, // the client could not be set up; for files also: the URL could not be opened
+    UrlNotOpened = 202, // text: bad address, no answer, refused, a status other than 2xx
+    ReadException = 203, // text: the reading loop failed (out of memory, or the body passed its cap)
     // Files only: the body did not arrive whole (cut short, a failed read), the
     // server answered with an HTTP status other than 2xx, the body passed its
     // cap, or the file could not be created. What was written must not be used.
-    kIncomplete = 204,
+    Incomplete = 204,
 };
 
 // Why a reply the program reads as text (the manifest, a setup reply) cannot
@@ -63,7 +64,7 @@ std::string UnreadableReplyReason(std::string_view reply, std::string_view conte
 // Fetches one URL at a time over HTTP or HTTPS, into memory or into a file.
 // Agent "vivo", proxies from the environment (never for loopback), no cache,
 // redirects followed. Another thread may ask a transfer to stop with
-// SetCancel(1); a stopped transfer returns 0 and the caller tells by the flag.
+// SetCancel(1); a stopped transfer gives Ok and the caller tells by the flag.
 class CWebDownloader {
 public:
     static constexpr std::size_t kTextChunk = 10240;
@@ -86,13 +87,13 @@ public:
     // cancel flag. An answer whose HTTP status is not 2xx gives 202 and no
     // text (an error page is never a reply), as does a body compressed in a way
     // that cannot be decoded (ContentEncoding() names it); a transfer cut
-    // part-way keeps what arrived and returns 0. A body past the text cap
+    // part-way keeps what arrived and gives Ok. A body past the text cap
     // (decoded) gives 203 and no text.
-    int DownloadToString(const std::string& url, std::string& out);
+    [[nodiscard]] DownloadResult DownloadToString(const std::string& url, std::string& out);
     // Writes the body to a sink. Does not reset the cancel flag.
-    int DownloadToSink(const std::string& url, IByteSink& sink, IDownloadProgress* progress);
+    [[nodiscard]] DownloadResult DownloadToSink(const std::string& url, IByteSink& sink, IDownloadProgress* progress);
     // Writes the body to an open file. Does not reset the cancel flag.
-    int DownloadToFile(const std::string& url, std::FILE* file, IDownloadProgress* progress);
+    [[nodiscard]] DownloadResult DownloadToFile(const std::string& url, std::FILE* file, IDownloadProgress* progress);
     // Whether a downloaded file must be on the disk before it replaces `path`
     // (Durable), or is a scratch file its caller checks and copies elsewhere,
     // so that waiting for the disk would only cost time (Scratch).
@@ -100,8 +101,8 @@ public:
     // Downloads into `path`: into a temporary sibling that replaces `path` only
     // when the whole body arrived and no stop was asked for; otherwise `path`
     // is left as it was.
-    int DownloadToPath(const std::string& url, const NativePath& path, IDownloadProgress* progress,
-        Durability durability = Durability::Durable);
+    [[nodiscard]] DownloadResult DownloadToPath(const std::string& url, const NativePath& path,
+        IDownloadProgress* progress, Durability durability = Durability::Durable);
 
     // The Content-Length of the last response, or 0 when there was none.
     std::int64_t ContentLength() const { return m_contentLength; }
@@ -141,7 +142,8 @@ public:
 private:
     struct Transfer;
     friend struct Transfer;
-    int perform(Transfer& transfer, const std::string& url);
+    // The transfer's CURLcode, or nothing when no handle could be made.
+    [[nodiscard]] std::optional<int> perform(Transfer& transfer, const std::string& url);
 
     CURL* m_curl = nullptr;
     std::atomic<int> m_cancel {0};

@@ -29,7 +29,7 @@ public:
     // such a write are dropped). `target` must live until Wait returns.
     class Sink final : public IByteSink {
     public:
-        bool Write(const char* data, std::size_t size) override;
+        [[nodiscard]] bool Write(const char* data, std::size_t size) override;
         // Whether every byte handed over was written (valid after Wait).
         bool Failed() const;
 

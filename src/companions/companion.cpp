@@ -100,12 +100,17 @@ std::string CompanionKeyPath(std::string_view id) { return "software\\orvane\\" 
 void RegisterShortcuts(IPlatform& platform, const NativePath& installFolder, const NativePath& program,
     const NativePath& uninstaller, const Companion& companion)
 {
-    platform.CreateShortcuts({companion.id, companion.name, installFolder, program, uninstaller});
+    // Neither stops the installation: the program is there and starts.
+    if (!platform.CreateShortcuts({companion.id, companion.name, installFolder, program, uninstaller}))
+        std::cerr << "vantorhub: the desktop launchers of " << companion.id << " could not be written\n";
     CRegistryKey key(platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
-    key.CreateKey(CompanionKeyPath(companion.id));
-    key.WriteString("ver", "1.00");
-    key.WriteString(kInstalledPathValue, installFolder.ToSettingText());
+    bool recorded = key.CreateKey(CompanionKeyPath(companion.id));
+    recorded = key.WriteString("ver", "1.00") && recorded;
+    recorded = key.WriteString(kInstalledPathValue, installFolder.ToSettingText()) && recorded;
+    if (!recorded)
+        std::cerr << "vantorhub: the registry record of " << companion.id
+                  << " could not be written: it is installed again when next asked for\n";
 }
 
 std::string DefaultBrowserQuestion(const Companion& companion)
@@ -124,24 +129,31 @@ void RegisterBrowserVerbs(IPlatform& platform, const NativePath& browser, const 
     const std::string verb = Gbk("Ferrow浏览器");
     CRegistryKey key(platform.Registry());
     key.SetRoot(RegistryRoot::ClassesRoot);
+    bool verbs = true;
     for (const char* cls : kClasses)
-        key.CreateKey(std::string(cls) + "\\shell\\" + verb + "\\command");
+        verbs = key.CreateKey(std::string(cls) + "\\shell\\" + verb + "\\command") && verbs;
     for (const char* cls : kClasses) {
-        key.OpenKey(std::string(cls) + "\\shell\\" + verb + "\\command", 0);
-        key.WriteString("", "\"" + browser.ToSettingText() + "\" \"%1\"");
-        key.OpenKey(std::string(cls) + "\\shell", 0);
-        key.WriteString("", verb);
+        verbs = key.OpenKey(std::string(cls) + "\\shell\\" + verb + "\\command", 0) && verbs;
+        verbs = key.WriteString("", "\"" + browser.ToSettingText() + "\" \"%1\"") && verbs;
+        verbs = key.OpenKey(std::string(cls) + "\\shell", 0) && verbs;
+        verbs = key.WriteString("", verb) && verbs;
     }
-    platform.SetWebBrowser(companion.id, companion.name, browser);
+    if (!verbs)
+        std::cerr << "vantorhub: the web page verbs of " << companion.id << " could not be written to the registry\n";
+    if (!platform.SetWebBrowser(companion.id, companion.name, browser))
+        std::cerr << "vantorhub: " << companion.id << " could not be made the desktop's web browser\n";
 }
 
 void RegisterRunAtLogon(IPlatform& platform, const NativePath& tray)
 {
     CRegistryKey key(platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
-    key.CreateKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
-    key.WriteString("boxrun09", "\"" + tray.ToSettingText() + "\"");
-    platform.StartAtLogon("boxrun09", "boxtray", tray);
+    bool recorded = key.CreateKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run");
+    recorded = key.WriteString("boxrun09", "\"" + tray.ToSettingText() + "\"") && recorded;
+    if (!recorded)
+        std::cerr << "vantorhub: the tray program's Run value could not be written to the registry\n";
+    if (!platform.StartAtLogon("boxrun09", "boxtray", tray))
+        std::cerr << "vantorhub: the tray program's autostart entry could not be written\n";
 }
 
 void StartTreasureBoxTimer(IPlatform& platform, const NativePath& folder)
@@ -151,7 +163,8 @@ void StartTreasureBoxTimer(IPlatform& platform, const NativePath& folder)
     const NativePath flag = folder / "data/setupflag.txt";
     if (!WriteFileAtomic(flag, flag.ToSettingText()))
         std::fprintf(stderr, "vantorhub: the companion's setup flag could not be written\n");
-    platform.StartProgram(folder / "data/pelboxtimer.exe", {"/ServerRun"}, folder);
+    if (!platform.StartProgram(folder / "data/pelboxtimer.exe", {"/ServerRun"}, folder))
+        std::cerr << "vantorhub: the companion's timer program could not be started\n";
 }
 
 CompanionInstaller::CompanionInstaller(
@@ -170,34 +183,37 @@ void CompanionInstaller::RunCompanion(const Companion& companion)
         std::cerr << "vantorhub: a companion whose name, id or program is not a plain name is ignored\n";
         return;
     }
-    if (FindInstalledCompanion(companion.id, companion.program) != 0)
-        InstallCompanion(companion);
+    if (FindInstalledCompanion(companion.id, companion.program) != CompanionResult::Done)
+        (void)InstallCompanion(companion); // however it ends, the user has been told
 }
 
-int CompanionInstaller::FindInstalledCompanion(const std::string& id, const std::string& program)
+CompanionResult CompanionInstaller::FindInstalledCompanion(const std::string& id, const std::string& program)
 {
     CRegistryKey key(m_services.platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
-    key.OpenKey(CompanionKeyPath(id), 1);
+    if (!key.OpenKey(CompanionKeyPath(id), 1))
+        return CompanionResult::NotObtained; // no record: nowhere to look
     // The folder as the install wrote it (GB18030), and the program's plain name.
     const NativePath path = NativePath::FromSettingText(key.ReadString(kInstalledPathValue, ""));
     const NativePath file = path / NativePath::FromProgramText(program).Bytes();
     if (path.empty() || !FileExists(file))
-        return 1;
-    m_services.platform.StartProgram(file, {}, path);
-    return 0;
+        return CompanionResult::NotObtained;
+    // The program is there: installing it again would not make it start.
+    if (!m_services.platform.StartProgram(file, {}, path))
+        std::cerr << "vantorhub: the installed companion " << id << " could not be started\n";
+    return CompanionResult::Done;
 }
 
-int CompanionInstaller::sendToWebsite(const Companion& companion)
+CompanionResult CompanionInstaller::sendToWebsite(const Companion& companion)
 {
     const std::string page = CompanionHomePage(m_settings.website, companion.id);
     m_services.prompter.ShowMessage(Gbk("请到Dovetal网官网去下载安装《") + companion.name + Gbk("》") + "\r\n" + page);
     if (m_services.openPage)
         m_services.openPage(page);
-    return 1;
+    return CompanionResult::NotObtained;
 }
 
-int CompanionInstaller::InstallCompanion(const Companion& companion)
+CompanionResult CompanionInstaller::InstallCompanion(const Companion& companion)
 {
     IPrompter& prompter = m_services.prompter;
     TransferRequest ask;
@@ -277,13 +293,13 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
             if (!got.stopped)
                 std::cerr << "vantorhub: the package of " << companion.id << " was not installed: "
                           << (got.mode != TransferMode::ArchiveDone
-                                     ? "its download did not come whole (result " + std::to_string(got.downloadResult)
-                                         + ")"
+                                     ? "its download did not come whole (result "
+                                         + std::to_string(static_cast<int>(got.downloadResult)) + ")"
                                      : "its bytes are not the ones its setup reply names (MD5"
                                          + std::string(trust.Enabled() ? ", SHA-256 or length" : "") + ")")
                           << "\n";
             prompter.ShowMessage(Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试"));
-            return 1;
+            return CompanionResult::NotObtained;
         }
     }
     if (!FileExists(manifest->localPath))
@@ -294,20 +310,23 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
     if (release && !trust.RememberCompanion(*release)) {
         std::cerr << "vantorhub: the release of " << companion.id << " could not be recorded in the registry store\n";
         prompter.ShowMessage(installFailedText());
-        return 0;
+        return CompanionResult::Done;
     }
 
     prompter.ShowMessage(Gbk("首次使用《") + companion.name + Gbk("》,系统将会做相关的参数设置."));
     // The companion's name and program are plain names (IsPlainCompanion),
     // the program's text.
     const NativePath folder = m_programsFolder / (NativePath::FromProgramText(companion.name).Bytes() + "/");
-    const int unpacked = UnpackPackage(manifest->localPath, folder);
+    const PackageResult unpacked = UnpackPackage(manifest->localPath, folder);
     const NativePath program = folder / NativePath::FromProgramText(companion.program).Bytes();
     // A package that could not be unpacked whole (a full disk, a damaged
     // package) fails the install too.
-    if (unpacked != kPackageUnpacked || !FileExists(program)) {
+    if (unpacked != PackageResult::Unpacked || !FileExists(program)) {
+        if (unpacked != PackageResult::Unpacked)
+            std::cerr << "vantorhub: the package of " << companion.id << " could not be unpacked (result "
+                      << static_cast<int>(unpacked) << ")\n";
         prompter.ShowMessage(installFailedText());
-        return 0;
+        return CompanionResult::Done;
     }
     RegisterShortcuts(m_services.platform, folder, program, folder / "uninstall.exe", companion);
     // Nothing of the user's desktop changes without a word: the default
@@ -322,8 +341,9 @@ int CompanionInstaller::InstallCompanion(const Companion& companion)
             RegisterRunAtLogon(m_services.platform, folder / "boxtray.exe");
     }
     prompter.ShowMessage(Gbk("参数设置完成,启动《") + companion.name + Gbk("》"));
-    m_services.platform.StartProgram(program, {}, folder);
-    return 0;
+    if (!m_services.platform.StartProgram(program, {}, folder))
+        std::cerr << "vantorhub: the companion " << companion.id << " was installed but could not be started\n";
+    return CompanionResult::Done;
 }
 
 } // namespace vantor

@@ -36,7 +36,7 @@ struct CompanionManifest {
 // Reads a setup service reply: none when it lacks "END_DIDIZO_INFO", when
 // its [FILE] line lacks a field, or when the local path does not stay
 // inside the program folder or the programs folder.
-std::optional<CompanionManifest> ReadCompanionManifest(
+[[nodiscard]] std::optional<CompanionManifest> ReadCompanionManifest(
     const std::string& reply, const NativePath& programFolder, const NativePath& programsFolder);
 
 // The registry key of a companion: software\orvane\ + id.
@@ -58,6 +58,15 @@ void RegisterRunAtLogon(IPlatform& platform, const NativePath& tray);
 // The treasure box's timer: its flag file written, then started.
 void StartTreasureBoxTimer(IPlatform& platform, const NativePath& folder);
 
+// What became of a companion asked for, by the installer's own numbers.
+enum class CompanionResult : int {
+    // Found and started; after unpacking also: the installation ended with
+    // a message (its program could not be set up).
+    Done = 0,
+    // Not installed (FindInstalledCompanion), or not obtained (InstallCompanion).
+    NotObtained = 1,
+};
+
 // Starts a companion, installing it from the setup service first when it
 // is missing. Every failure ends in a message to the user.
 class CompanionInstaller {
@@ -74,14 +83,16 @@ public:
     CompanionInstaller(Settings settings, InstallFolder programFolder, NativePath programsFolder, Services services);
 
     void RunCompanion(const Companion& companion);
-    // 0 when the installed companion was started, else 1.
-    int FindInstalledCompanion(const std::string& id, const std::string& program);
-    // 0 when installed and started (or ended with a message after
-    // unpacking), 1 when the companion was not obtained.
-    int InstallCompanion(const Companion& companion);
+    // Done when the installed companion was found and started (a start the
+    // desktop refuses is logged), else NotObtained.
+    [[nodiscard]] CompanionResult FindInstalledCompanion(const std::string& id, const std::string& program);
+    // Done when installed and started (or ended with a message after
+    // unpacking), NotObtained when the companion was not obtained.
+    [[nodiscard]] CompanionResult InstallCompanion(const Companion& companion);
 
 private:
-    int sendToWebsite(const Companion& companion);
+    // Tells the user to fetch the companion from the website: NotObtained.
+    [[nodiscard]] CompanionResult sendToWebsite(const Companion& companion);
 
     Settings m_settings;
     InstallFolder m_programFolder;

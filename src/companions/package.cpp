@@ -45,35 +45,35 @@ bool readExactly(fs::InputFile& in, char* buffer, std::size_t size)
 }
 
 // Reads the header and the table; the input is left at the first entry's data.
-int readTable(fs::InputFile& in, std::vector<PackageEntry>& entries)
+PackageResult readTable(fs::InputFile& in, std::vector<PackageEntry>& entries)
 {
     unsigned char header[kPackageHeaderSize];
     if (!readExactly(in, reinterpret_cast<char*>(header), sizeof header))
-        return kPackageReadError;
+        return PackageResult::ReadError;
     if (readInt32(header) != 1 || header[4] != 'D' || header[5] != 'V')
-        return kPackageWrongFormat;
+        return PackageResult::WrongFormat;
     const std::int64_t count = readInt32(header + 24);
     const std::int64_t fileSize = in.Size();
     std::int64_t needed = static_cast<std::int64_t>(kPackageHeaderSize);
     if (count < 0 || count > (fileSize - needed) / static_cast<std::int64_t>(kPackageEntrySize))
-        return kPackageReadError;
+        return PackageResult::ReadError;
     needed += count * static_cast<std::int64_t>(kPackageEntrySize);
     entries.clear();
     entries.reserve(static_cast<std::size_t>(count));
     unsigned char raw[kPackageEntrySize];
     for (std::int64_t i = 0; i < count; ++i) {
         if (!readExactly(in, reinterpret_cast<char*>(raw), sizeof raw))
-            return kPackageReadError;
+            return PackageResult::ReadError;
         PackageEntry e;
         e.size = readInt32(raw);
         const char* name = reinterpret_cast<const char*>(raw + 4);
         e.name.assign(name, strnlen(name, kPackageNameSize));
         if (e.size < 0 || e.size > fileSize - needed)
-            return kPackageReadError;
+            return PackageResult::ReadError;
         needed += e.size;
         entries.push_back(std::move(e));
     }
-    return kPackageUnpacked;
+    return PackageResult::Unpacked;
 }
 
 // The native path of an entry below the folder, or empty when it would pass
@@ -118,21 +118,21 @@ bool IsSafeEntryName(const std::string& name)
     }
 }
 
-int ReadPackageTable(const NativePath& packagePath, std::vector<PackageEntry>& entries)
+PackageResult ReadPackageTable(const NativePath& packagePath, std::vector<PackageEntry>& entries)
 {
     fs::InputFile in;
     if (!in.Open(packagePath))
-        return kPackageCannotOpen;
+        return PackageResult::CannotOpen;
     return readTable(in, entries);
 }
 
-int UnpackPackage(const NativePath& packagePath, const NativePath& installFolder)
+PackageResult UnpackPackage(const NativePath& packagePath, const NativePath& installFolder)
 {
     fs::InputFile in;
     if (!in.Open(packagePath))
-        return kPackageCannotOpen;
+        return PackageResult::CannotOpen;
     std::vector<PackageEntry> entries;
-    if (const int result = readTable(in, entries); result != kPackageUnpacked)
+    if (const PackageResult result = readTable(in, entries); result != PackageResult::Unpacked)
         return result;
 
     CreateFolderChain(installFolder);
@@ -141,9 +141,9 @@ int UnpackPackage(const NativePath& packagePath, const NativePath& installFolder
     const fs::EntryKind logKind = fs::KindOfLink(folder / "install.log");
     fs::AtomicFileWriter log(folder / "install.log", 0644 & ~fs::CurrentUmask());
     if (!log.IsOpen() || (logKind != fs::EntryKind::Missing && logKind != fs::EntryKind::File))
-        return kPackageNoLog;
+        return PackageResult::NoLog;
     const auto piece = std::make_unique<char[]>(kPackagePieceSize);
-    int result = kPackageUnpacked;
+    PackageResult result = PackageResult::Unpacked;
     bool written = true;
     for (const PackageEntry& e : entries) {
         // The log names every entry, written or not: uninstallers read it so.
@@ -160,7 +160,7 @@ int UnpackPackage(const NativePath& packagePath, const NativePath& installFolder
         std::int64_t left = e.size;
         std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(left, kPackagePieceSize));
         if (!readExactly(in, piece.get(), n)) {
-            result = kPackageReadError;
+            result = PackageResult::ReadError;
             break;
         }
         const unsigned mode = (isProgram(piece.get(), n) ? 0755 : 0644) & ~fs::CurrentUmask();
@@ -179,11 +179,11 @@ int UnpackPackage(const NativePath& packagePath, const NativePath& installFolder
                 break;
             n = static_cast<std::size_t>(std::min<std::int64_t>(left, kPackagePieceSize));
             if (!readExactly(in, piece.get(), n)) {
-                result = kPackageReadError;
+                result = PackageResult::ReadError;
                 break;
             }
         }
-        if (result != kPackageUnpacked)
+        if (result != PackageResult::Unpacked)
             break;
         // A file begun and not finished (a full disk) fails the unpacking;
         // a name refused or a folder in the way is skipped, as before.
@@ -191,9 +191,9 @@ int UnpackPackage(const NativePath& packagePath, const NativePath& installFolder
             written = false;
     }
     if (!log.Commit())
-        return kPackageNoLog;
-    if (result == kPackageUnpacked && !written)
-        result = kPackageWriteError;
+        return PackageResult::NoLog;
+    if (result == PackageResult::Unpacked && !written)
+        result = PackageResult::WriteError;
     return result;
 }
 

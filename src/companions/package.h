@@ -17,13 +17,15 @@ struct PackageEntry {
     std::string name; // GBK, as stored
 };
 
-enum PackageResult : int {
-    kPackageUnpacked = 0,
-    kPackageCannotOpen = 1,
-    kPackageWrongFormat = 2,
-    kPackageNoLog = 3,
-    kPackageReadError = 4,
-    kPackageWriteError = 5, // a file begun could not be finished (a full disk)
+// What reading or unpacking a package gave. The numbers are the package
+// reader's own codes, which vantor-tool's package commands exit with.
+enum class PackageResult : int {
+    Unpacked = 0,
+    CannotOpen = 1,
+    WrongFormat = 2,
+    NoLog = 3,
+    ReadError = 4,
+    WriteError = 5, // a file begun could not be finished (a full disk)
 };
 
 inline constexpr std::size_t kPackageHeaderSize = 28;
@@ -32,8 +34,8 @@ inline constexpr std::size_t kPackageNameSize = 260;
 inline constexpr std::size_t kPackagePieceSize = 30720;
 
 // Reads a package's table. The count and every size must fit in the file
-// (else kPackageReadError); a wrong version or magic is kPackageWrongFormat.
-int ReadPackageTable(const NativePath& packagePath, std::vector<PackageEntry>& entries);
+// (else ReadError); a wrong version or magic is WrongFormat.
+[[nodiscard]] PackageResult ReadPackageTable(const NativePath& packagePath, std::vector<PackageEntry>& entries);
 
 // Whether an entry name (the program's text, either separator) stays inside
 // the install folder: not absolute, no ".." component, not empty.
@@ -45,9 +47,8 @@ bool IsSafeEntryName(const std::string& name);
 // 30 720 bytes; a program (an ELF file or a script) gets its run bits. An
 // entry whose name climbs out of the folder, or passes through a symbolic
 // link, or whose file cannot be made, is skipped and the next ones are
-// unpacked. A package whose table does not fit writes nothing. Returns a
-// PackageResult.
-int UnpackPackage(const NativePath& packagePath, const NativePath& installFolder);
+// unpacked. A package whose table does not fit writes nothing.
+[[nodiscard]] PackageResult UnpackPackage(const NativePath& packagePath, const NativePath& installFolder);
 
 // The package of every regular file below `folder`, names relative to it
 // with backslashes, in sorted order. False with `error` set on failure.

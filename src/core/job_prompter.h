@@ -15,7 +15,7 @@ public:
     {
         (void)m_job.CallOwner([&] { m_owners.ShowMessage(text); });
     }
-    bool Ask(const std::string& text) override
+    [[nodiscard]] bool Ask(const std::string& text) override
     {
         bool yes = false;
         return m_job.CallOwner([&] { yes = m_owners.Ask(text); }) && yes;

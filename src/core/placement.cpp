@@ -82,10 +82,10 @@ WindowPlacement WindowPlacement::Default(int screenWidth, int screenHeight)
     return p;
 }
 
-int WritePlacementRecord(const WindowPlacement& placement, const NativePath& path)
+bool WritePlacementRecord(const WindowPlacement& placement, const NativePath& path)
 {
     const auto record = placement.Serialize();
-    return WriteFileAtomic(path, std::string_view(record.data(), record.size())) ? 0 : 1;
+    return WriteFileAtomic(path, std::string_view(record.data(), record.size()));
 }
 
 } // namespace vantor

@@ -54,7 +54,8 @@ inline constexpr int kTitleBarGrip = 100;
 // none), as little as it takes.
 ScreenRect KeepTitleBarOnScreen(const ScreenRect& frame, const std::vector<ScreenRect>& areas, int titleHeight);
 
-// Writes the record to `path` (created or replaced whole): 0, or 1 on failure.
-int WritePlacementRecord(const WindowPlacement& placement, const NativePath& path);
+// Writes the record to `path` (created or replaced whole); false when it
+// could not be written.
+[[nodiscard]] bool WritePlacementRecord(const WindowPlacement& placement, const NativePath& path);
 
 } // namespace vantor

@@ -35,28 +35,30 @@ public:
 
     virtual IRegistry& Registry() = 0;
     // Opens a web address or a document with the desktop's handler.
-    virtual bool OpenUrl(const std::string& url) = 0;
+    [[nodiscard]] virtual bool OpenUrl(const std::string& url) = 0;
     // Starts a program detached, without waiting for it. The arguments are
     // the program's text (GBK).
-    virtual bool StartProgram(
+    [[nodiscard]] virtual bool StartProgram(
         const NativePath& program, const std::vector<std::string>& args, const NativePath& workingFolder)
         = 0;
     // Shows a file in the desktop's file manager, selected; where that cannot
     // be asked for, opens its folder. The path is the file system's bytes.
-    virtual bool ShowInFileManager(const NativePath& path) = 0;
+    [[nodiscard]] virtual bool ShowInFileManager(const NativePath& path) = 0;
     // Puts a program's launchers on the desktop and in the applications menu.
-    virtual bool CreateShortcuts(const ShortcutSet& set) = 0;
+    [[nodiscard]] virtual bool CreateShortcuts(const ShortcutSet& set) = 0;
     // Makes a program the desktop's handler of web addresses and pages.
-    virtual bool SetWebBrowser(const std::string& key, const std::string& name, const NativePath& program) = 0;
+    [[nodiscard]] virtual bool SetWebBrowser(const std::string& key, const std::string& name, const NativePath& program)
+        = 0;
     // Starts a program at every logon of the user.
-    virtual bool StartAtLogon(const std::string& key, const std::string& name, const NativePath& program) = 0;
+    [[nodiscard]] virtual bool StartAtLogon(const std::string& key, const std::string& name, const NativePath& program)
+        = 0;
     // Empties the desktop's list of recently used documents.
-    virtual bool ClearRecentDocuments() = 0;
+    [[nodiscard]] virtual bool ClearRecentDocuments() = 0;
     // Starts the desktop's disk tool, when one is installed.
-    virtual bool StartDiskTool() = 0;
+    [[nodiscard]] virtual bool StartDiskTool() = 0;
     // Makes the system end programs quickly at shutdown, or restores its own
     // waiting times.
-    virtual bool SetFastShutdown(bool fast) = 0;
+    [[nodiscard]] virtual bool SetFastShutdown(bool fast) = 0;
     // The mounted volumes, in the system's order.
     virtual std::vector<Volume> MountedVolumes() = 0;
 };
@@ -69,7 +71,7 @@ public:
     // A message with only an OK button; text is GBK.
     virtual void ShowMessage(const std::string& text) = 0;
     // A question with Yes and No buttons; true for Yes.
-    virtual bool Ask(const std::string& text) = 0;
+    [[nodiscard]] virtual bool Ask(const std::string& text) = 0;
 };
 
 } // namespace vantor

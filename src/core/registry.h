@@ -33,17 +33,17 @@ struct RegistryValue {
 class IRegistry {
 public:
     virtual ~IRegistry() = default;
-    virtual bool CreateKey(RegistryRoot root, const std::string& path) = 0;
+    [[nodiscard]] virtual bool CreateKey(RegistryRoot root, const std::string& path) = 0;
     virtual bool KeyExists(RegistryRoot root, const std::string& path) = 0;
     virtual std::optional<RegistryValue> QueryValue(RegistryRoot root, const std::string& path, const std::string& name)
         = 0;
     // The key must exist.
-    virtual bool SetValue(
+    [[nodiscard]] virtual bool SetValue(
         RegistryRoot root, const std::string& path, const std::string& name, const RegistryValue& value)
         = 0;
     // Several values of one existing key, in one write where the store can
     // (then all or none); by default one by one, in order.
-    virtual bool SetValues(
+    [[nodiscard]] virtual bool SetValues(
         RegistryRoot root, const std::string& path, const std::vector<std::pair<std::string, RegistryValue>>& values)
     {
         for (const auto& [name, value] : values)

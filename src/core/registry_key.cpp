@@ -4,29 +4,29 @@ namespace vantor {
 
 CRegistryKey::CRegistryKey(IRegistry& registry) : m_registry(registry) {}
 
-int CRegistryKey::SetRoot(std::uint32_t root)
+bool CRegistryKey::SetRoot(std::uint32_t root)
 {
     const auto predefined = PredefinedRoot(root);
     if (!predefined)
-        return 0;
+        return false;
     m_root = *predefined;
-    return 1;
+    return true;
 }
 
-int CRegistryKey::OpenKey(const std::string& path, int create)
+bool CRegistryKey::OpenKey(const std::string& path, int create)
 {
     if (path.empty()) {
         m_path.clear();
-        return 1;
+        return true;
     }
     const bool ok = create != 0 ? m_registry.CreateKey(m_root, path) : m_registry.KeyExists(m_root, path);
     if (!ok)
-        return 0;
+        return false;
     m_path = path;
-    return 1;
+    return true;
 }
 
-int CRegistryKey::CreateKey(const std::string& path) { return OpenKey(path, 1); }
+bool CRegistryKey::CreateKey(const std::string& path) { return OpenKey(path, 1); }
 
 std::string CRegistryKey::ReadString(const std::string& name, const std::string& fallback)
 {
@@ -41,13 +41,13 @@ std::string CRegistryKey::ReadString(const std::string& name, const std::string&
     return text;
 }
 
-int CRegistryKey::WriteString(const std::string& name, const std::string& value)
+bool CRegistryKey::WriteString(const std::string& name, const std::string& value)
 {
     if (value.size() > kMaxValueBytes)
-        return 0;
+        return false;
     if (!m_registry.KeyExists(m_root, m_path))
-        return 0;
-    return m_registry.SetValue(m_root, m_path, name, {RegistryValueType::String, value}) ? 1 : 0;
+        return false;
+    return m_registry.SetValue(m_root, m_path, name, {RegistryValueType::String, value});
 }
 
 void CRegistryKey::Reset()

@@ -15,17 +15,20 @@ public:
 
     explicit CRegistryKey(IRegistry& registry);
 
-    // 1 for the four predefined roots; anything else is refused with 0.
-    int SetRoot(std::uint32_t root);
-    int SetRoot(RegistryRoot root) { return SetRoot(static_cast<std::uint32_t>(root)); }
-    // Opens (or with `create` creates) the key and remembers its path: 1, or 0.
-    // An empty path clears the remembered path and returns 1.
-    int OpenKey(const std::string& path, int create);
-    int CreateKey(const std::string& path);
+    // True (1) for the four predefined roots; anything else is refused with
+    // false (0) and the root is unchanged.
+    [[nodiscard]] bool SetRoot(std::uint32_t root);
+    // A predefined root is always taken.
+    void SetRoot(RegistryRoot root) { m_root = root; }
+    // Opens (or with `create` creates) the key and remembers its path: true
+    // (1), or false (0). An empty path clears the remembered path: true.
+    [[nodiscard]] bool OpenKey(const std::string& path, int create);
+    [[nodiscard]] bool CreateKey(const std::string& path);
     // A string value of the remembered key, or `fallback`.
     std::string ReadString(const std::string& name, const std::string& fallback);
-    // Stores a string value in the remembered key, which must exist: 1, or 0.
-    int WriteString(const std::string& name, const std::string& value);
+    // Stores a string value in the remembered key, which must exist: true
+    // (1), or false (0).
+    [[nodiscard]] bool WriteString(const std::string& name, const std::string& value);
     void Reset();
 
     RegistryRoot Root() const { return m_root; }

@@ -112,7 +112,7 @@ std::vector<Key> RegistryStore::load(bool* readable) const
 {
     std::vector<Key> keys;
     CTextReader reader;
-    if (reader.LoadFile(m_path, {}) != 0) {
+    if (reader.LoadFile(m_path, {}) != FileLoad::Loaded) {
         // No store yet is an empty one; one that is there and cannot be
         // read must not be written over (its keys would be lost).
         if (readable != nullptr)
@@ -120,7 +120,7 @@ std::vector<Key> RegistryStore::load(bool* readable) const
         return keys;
     }
     std::string line;
-    while (reader.ReadRawLine(line) == 0) {
+    while (reader.ReadRawLine(line) == TextRead::Read) {
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             keys.push_back({unescape(std::string_view(line).substr(1, line.size() - 2)), {}});
             continue;

@@ -17,14 +17,14 @@ class RegistryStore final : public IRegistry {
 public:
     explicit RegistryStore(NativePath path) : m_path(std::move(path)) {}
 
-    bool CreateKey(RegistryRoot root, const std::string& path) override;
+    [[nodiscard]] bool CreateKey(RegistryRoot root, const std::string& path) override;
     bool KeyExists(RegistryRoot root, const std::string& path) override;
     std::optional<RegistryValue> QueryValue(
         RegistryRoot root, const std::string& path, const std::string& name) override;
-    bool SetValue(
+    [[nodiscard]] bool SetValue(
         RegistryRoot root, const std::string& path, const std::string& name, const RegistryValue& value) override;
     // One load and one write for all of them.
-    bool SetValues(RegistryRoot root, const std::string& path,
+    [[nodiscard]] bool SetValues(RegistryRoot root, const std::string& path,
         const std::vector<std::pair<std::string, RegistryValue>>& values) override;
 
     const NativePath& FilePath() const { return m_path; }
@@ -41,7 +41,7 @@ public:
 private:
     // `readable` (when given) is false when a store is there and cannot be read.
     std::vector<Key> load(bool* readable = nullptr) const;
-    bool save(const std::vector<Key>& keys) const;
+    [[nodiscard]] bool save(const std::vector<Key>& keys) const;
 
     NativePath m_path;
 };

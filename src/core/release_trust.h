@@ -56,12 +56,13 @@ public:
     // `installed`: the manifest the installation runs now (data/main.htm); its
     // serial, when any key signed it (a lost record may not know the key it
     // rotated to), is a floor beside the record.
-    std::optional<Release> Check(const std::string& reply, std::string& reason, std::string_view installed = {}) const;
+    [[nodiscard]] std::optional<Release> Check(
+        const std::string& reply, std::string& reason, std::string_view installed = {}) const;
     // Remembers an accepted release's serial, digest and keys. False when the
     // store could not be written: the caller then treats the release as refused.
     [[nodiscard]] bool Remember(const Release& release) const;
     // Check, then Remember.
-    bool Accept(const std::string& reply, std::string& reason);
+    [[nodiscard]] bool Accept(const std::string& reply, std::string& reason);
 
     // A companion's setup reply that CheckCompanion found trustworthy.
     struct CompanionRelease {
@@ -73,7 +74,7 @@ public:
     // last one this installation accepted for it, nor below the release the
     // installation has accepted (its record, `installed` as for Check, or
     // the minimum serial).
-    std::optional<CompanionRelease> CheckCompanion(
+    [[nodiscard]] std::optional<CompanionRelease> CheckCompanion(
         const std::string& reply, const std::string& id, std::string& reason, std::string_view installed = {}) const;
     // Remembers the companion's serial once its package was found whole.
     [[nodiscard]] bool RememberCompanion(const CompanionRelease& release) const;
@@ -96,9 +97,9 @@ private:
     // but cannot be read (nothing is then accepted).
     Stored load(bool* unreadable = nullptr) const;
     Stored loadRegistry() const;
-    bool loadLocal(Stored& stored) const;
+    [[nodiscard]] bool loadLocal(Stored& stored) const;
     // Stores what differs from `before`: false when a value could not be written.
-    bool save(const Stored& before, const Stored& after) const;
+    [[nodiscard]] bool save(const Stored& before, const Stored& after) const;
     std::string companionKeyPath(const std::string& id) const;
 
     std::string m_configuredKey;

@@ -99,81 +99,76 @@ void CTextReader::XorWithKey(char* data, std::size_t size, std::string_view key)
         data[i] = static_cast<char>(data[i] ^ pattern[t]);
 }
 
-int CTextReader::LoadFile(const NativePath& path, std::string_view key)
+FileLoad CTextReader::LoadFile(const NativePath& path, std::string_view key)
 {
     m_text.clear();
     m_cursor = 0;
     std::string bytes;
     if (!ReadFileBytes(path, bytes))
-        return 1;
+        return FileLoad::Unreadable;
     XorWithKey(bytes.data(), bytes.size(), key);
     const auto zero = bytes.find('\0');
     if (zero != std::string::npos)
         bytes.resize(zero);
     m_text = std::move(bytes);
-    return 0;
+    return FileLoad::Loaded;
 }
 
-int CTextReader::SetText(std::string text)
+void CTextReader::SetText(std::string text)
 {
     m_text = std::move(text);
     m_cursor = 0;
-    return 0;
 }
 
-int CTextReader::Rewind()
-{
-    m_cursor = 0;
-    return 0;
-}
+void CTextReader::Rewind() { m_cursor = 0; }
 
-int CTextReader::ReadLine(std::string& out)
+TextRead CTextReader::ReadLine(std::string& out)
 {
     if (m_cursor >= m_text.size())
-        return 1;
+        return TextRead::End;
     std::size_t i = findBreak(m_text, m_cursor);
     const std::string_view line(m_text.data() + m_cursor, i - m_cursor);
     out.assign(TrimBlanks(line));
     while (i < m_text.size() && isBreak(m_text[i]))
         ++i;
     m_cursor = i;
-    return 0;
+    return TextRead::Read;
 }
 
-int CTextReader::ReadRawLine(std::string& out)
+TextRead CTextReader::ReadRawLine(std::string& out)
 {
     out.clear();
     if (m_cursor >= m_text.size())
-        return 1;
+        return TextRead::End;
     while (m_cursor < m_text.size() && isBreak(m_text[m_cursor]))
         ++m_cursor;
     if (m_cursor >= m_text.size())
-        return 1;
+        return TextRead::End;
     const std::size_t i = findBreak(m_text, m_cursor);
     out.assign(m_text, m_cursor, i - m_cursor);
     m_cursor = i;
-    return 0;
+    return TextRead::Read;
 }
 
-int CTextReader::FindSection(std::string_view marker, std::string& out)
+TextRead CTextReader::FindSection(std::string_view marker, std::string& out)
 {
-    while (ReadLine(out) == 0)
+    while (ReadLine(out) == TextRead::Read)
         if (GbkEqualsNoCase(out, marker))
-            return 0;
-    return 1;
+            return TextRead::Read;
+    return TextRead::End;
 }
 
-int CTextReader::ReadValueLine(std::string& out)
+TextRead CTextReader::ReadValueLine(std::string& out)
 {
     out.clear();
     std::string line;
-    while (ReadLine(line) == 0) {
+    while (ReadLine(line) == TextRead::Read) {
         if (line.empty() || line.starts_with("//"))
             continue;
         out = std::move(line);
-        return 0;
+        return TextRead::Read;
     }
-    return 1;
+    return TextRead::End;
 }
 
 int CTextReader::LineCount() const { return 1 + static_cast<int>(std::count(m_text.begin(), m_text.end(), '\n')); }
@@ -182,10 +177,10 @@ std::string CSectionFile::GetValue(std::string_view marker)
 {
     std::string line;
     m_reader.Rewind();
-    if (m_reader.FindSection(marker, line) != 0)
+    if (m_reader.FindSection(marker, line) != TextRead::Read)
         return {};
     std::string value;
-    m_reader.ReadValueLine(value);
+    (void)m_reader.ReadValueLine(value); // at the end `value` stays empty, as a missing value is
     return value;
 }
 
@@ -194,10 +189,10 @@ int CSectionFile::GetList(std::string_view marker, std::string_view endMarker, s
     items.clear();
     std::string line;
     m_reader.Rewind();
-    if (m_reader.FindSection(marker, line) != 0)
+    if (m_reader.FindSection(marker, line) != TextRead::Read)
         return 0;
     while (static_cast<int>(items.size()) < max) {
-        m_reader.ReadValueLine(line); // empty past the end of the text
+        (void)m_reader.ReadValueLine(line); // empty past the end of the text: the list's further items
         if (line == endMarker)
             break;
         items.push_back(line);

@@ -2,6 +2,7 @@
 
 #include "common/native_path.h"
 #include "core/setting_key.h"
+#include "core/text_read.h"
 
 #include <string>
 #include <string_view>
@@ -17,8 +18,8 @@ bool GbkEqualsNoCase(std::string_view a, std::string_view b);
 // Trims space, tab, vertical tab and form feed from both ends.
 std::string_view TrimBlanks(std::string_view text);
 
-// A whole text held in memory with a byte cursor. Every read operation returns
-// 0 on success and 1 at the end of the text.
+// A whole text held in memory with a byte cursor. Every read operation gives
+// the line it read, or the end of the text.
 class CTextReader {
 public:
     CTextReader() = default;
@@ -27,21 +28,22 @@ public:
     CTextReader& operator=(const CTextReader&) = delete;
 
     // Loads a file; a non-empty key unscrambles it with the repeating-key XOR.
-    // The text ends at the first zero byte. Returns 1 (text empty) when the file
-    // cannot be opened.
-    int LoadFile(const NativePath& path, std::string_view key);
-    int SetText(std::string text);
-    int Rewind();
+    // The text ends at the first zero byte. Unreadable (text empty) when the
+    // file cannot be opened.
+    [[nodiscard]] FileLoad LoadFile(const NativePath& path, std::string_view key);
+    void SetText(std::string text);
+    void Rewind();
 
     // The next line, trimmed; a run of CR and LF bytes is one break.
-    int ReadLine(std::string& out);
+    [[nodiscard]] TextRead ReadLine(std::string& out);
     // The next non-empty line, untrimmed.
-    int ReadRawLine(std::string& out);
+    [[nodiscard]] TextRead ReadRawLine(std::string& out);
     // Reads lines until one equals `marker` ignoring ASCII case; the cursor is
     // left behind it. `out` receives every line read.
-    int FindSection(std::string_view marker, std::string& out);
-    // The next line that is neither empty nor a comment ("//" first).
-    int ReadValueLine(std::string& out);
+    [[nodiscard]] TextRead FindSection(std::string_view marker, std::string& out);
+    // The next line that is neither empty nor a comment ("//" first); `out`
+    // is empty at the end.
+    [[nodiscard]] TextRead ReadValueLine(std::string& out);
     // 1 plus the number of LF bytes.
     int LineCount() const;
 
@@ -72,7 +74,7 @@ public:
     CSectionFile(const CSectionFile&) = delete;
     CSectionFile& operator=(const CSectionFile&) = delete;
 
-    int Load(const NativePath& path) { return m_reader.LoadFile(path, {}); }
+    [[nodiscard]] FileLoad Load(const NativePath& path) { return m_reader.LoadFile(path, {}); }
     // The value line after `marker`; empty when the marker or a value is missing.
     std::string GetValue(std::string_view marker);
     // The lines after `marker` up to `endMarker` (case-sensitive) or `max` items.

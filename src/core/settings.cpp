@@ -38,7 +38,7 @@ Settings Settings::ForInstallation(const InstallFolder& folder)
 Settings Settings::Read(const NativePath& path)
 {
     CSectionFile file;
-    file.Load(path); // none: every default
+    (void)file.Load(path); // no settings file: every key takes its default
     Settings s;
     s.updateServer = file.Get(settings::UpdateServer);
     s.website = file.Get(settings::Website);

@@ -150,13 +150,12 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
     return out;
 }
 
-int CreateFolderChain(const NativePath& path)
+void CreateFolderChain(const NativePath& path)
 {
     const std::string& native = path.Bytes();
     for (std::size_t i = 1; i < native.size(); ++i)
         if (native[i] == '/')
             fs::MakeFolder(NativePath(native.substr(0, i + 1)), 0777);
-    return 0;
 }
 
 bool GbkContains(std::string_view text, std::string_view word)

@@ -90,13 +90,14 @@ int AtoiLike(std::string_view text);
 // A whole number from 0 to `max` that is the whole text (as strtoll reads it:
 // leading blanks and a sign taken). False when it is not one; `value` is
 // then what strtoll read.
-bool ReadWholeNumber(const std::string& text, long long max, long long& value);
+[[nodiscard]] bool ReadWholeNumber(const std::string& text, long long max, long long& value);
 
 // Replaces every occurrence of `from` in `text` by `to`.
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
 
 // Creates the folder of every separator at index 1 or later of `path`, without
-// collapsing doubled separators; failures are ignored. Returns 0.
-int CreateFolderChain(const NativePath& path);
+// collapsing doubled separators; failures are ignored (a folder there
+// already is one of them), as the acts that follow tell what is missing.
+void CreateFolderChain(const NativePath& path);
 
 } // namespace vantor

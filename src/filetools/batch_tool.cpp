@@ -64,7 +64,7 @@ BatchSettings ReadBatchSettings(const NativePath& path)
 {
     BatchSettings settings;
     CSectionFile file;
-    if (file.Load(path) != 0)
+    if (file.Load(path) != FileLoad::Loaded)
         return settings;
     settings.folders = ReadFolderList(file, batpath_ini::Folders);
     settings.extensions = noneToEmptyTrimmed(file.Get(batpath_ini::Extensions));
@@ -104,7 +104,7 @@ CFileConditions LoadConditions(const NativePath& path)
 {
     CFileConditions c;
     CSectionFile file;
-    if (file.Load(path) != 0)
+    if (file.Load(path) != FileLoad::Loaded)
         return c;
     c.folders = ReadFolderList(file, batpath_ini::Folders);
     c.extensions = ParseExtensionList(file.Get(batpath_ini::Extensions));

@@ -82,7 +82,7 @@ CFileConditions LoadConditions(const NativePath& path);
 // /home/a/photos/x.jpg becomes home-a-photos-x.jpg. Only '/' separates
 // folders, so no other byte (a backslash, a GBK trail byte) is changed. None
 // for a path without a folder before its name.
-std::optional<std::string> FlattenedName(std::string_view sourcePath);
+[[nodiscard]] std::optional<std::string> FlattenedName(std::string_view sourcePath);
 
 // The answers of the prompt shown when a copy's name exists.
 enum class OverwriteChoice : int { SkipThis = 1, SkipAll = 2, CopyThis = 3, CopyAll = 4 };
@@ -105,7 +105,7 @@ public:
     // The first copy of a run removes what killed runs left in the target
     // (ClearLeftovers). False when the target is empty: the run ends at once.
     bool Ready() const { return !m_target.empty(); }
-    ActResult Copy(const ListedEntry& source);
+    [[nodiscard]] ActResult Copy(const ListedEntry& source);
 
     int Copied() const { return m_copied; }
     int Failed() const { return m_failed; }
@@ -120,7 +120,7 @@ public:
     const std::string& LastFailure() const { return m_lastReason; }
 
 private:
-    ActResult failed(std::string reason);
+    [[nodiscard]] ActResult failed(std::string reason);
 
     NativePath m_target;
     Ask m_ask;

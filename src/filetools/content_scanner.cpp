@@ -138,13 +138,13 @@ CContentScanner::Matches CContentScanner::findAll(std::string_view text, bool ca
     return found;
 }
 
-int CContentScanner::ContainsText(const fs::Folder& folder, const std::string& name, const fs::EntryStatus& listed,
+bool CContentScanner::ContainsText(const fs::Folder& folder, const std::string& name, const fs::EntryStatus& listed,
     std::string_view text, bool caseSensitive)
 {
     fs::InputFile in;
     if (!in.OpenIn(folder, name) || !fs::SameEntry(listed, in.Status()) || !load(in))
-        return 0;
-    return findAll(text, caseSensitive, true).at.empty() ? 0 : 1;
+        return false;
+    return !findAll(text, caseSensitive, true).at.empty();
 }
 
 ActResult CContentScanner::ReplaceText(

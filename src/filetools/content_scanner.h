@@ -30,11 +30,12 @@ public:
     CContentScanner(const CContentScanner&) = delete;
     CContentScanner& operator=(const CContentScanner&) = delete;
 
-    // 1 when the entry `name` of `folder` holds `text` (GBK), else 0. The
-    // entry is opened in the folder without following a link or waiting on
-    // a pipe, and read only when it is a regular file and the entry `listed`
-    // (its device, inode, kind, owner and birth).
-    int ContainsText(const fs::Folder& folder, const std::string& name, const fs::EntryStatus& listed,
+    // True (1) when the entry `name` of `folder` holds `text` (GBK), else
+    // false (0), also when it cannot be read. The entry is opened in the
+    // folder without following a link or waiting on a pipe, and read only
+    // when it is a regular file and the entry `listed` (its device, inode,
+    // kind, owner and birth).
+    [[nodiscard]] bool ContainsText(const fs::Folder& folder, const std::string& name, const fs::EntryStatus& listed,
         std::string_view text, bool caseSensitive);
 
     // Replaces every occurrence of `text` (GBK), left to right without
@@ -50,7 +51,7 @@ public:
     // with more than one name, or whose owner cannot be kept, is rewritten
     // in place once its backup is on disk, so every name sees the new text.
     // An empty text changes nothing and counts as done.
-    ActResult ReplaceText(
+    [[nodiscard]] ActResult ReplaceText(
         const ListedEntry& entry, std::string_view text, bool caseSensitive, std::string_view replacement);
 
     // Why the last act that failed did (GBK).
@@ -78,7 +79,7 @@ public:
 private:
     // Reads an open file into the file buffer, a zero byte after it; false
     // when it is not searched.
-    bool load(fs::InputFile& in);
+    [[nodiscard]] bool load(fs::InputFile& in);
     // The matches of `text` in the loaded file (offsets and lengths in the
     // file), and whether the file was read as UTF-8.
     struct Matches {
@@ -88,7 +89,7 @@ private:
     Matches findAll(std::string_view text, bool caseSensitive, bool firstOnly);
     // The original's backup beside it, made exclusively (and synced).
     // A copy of the original beside it, made exclusively and synced.
-    static bool writeBackup(
+    [[nodiscard]] static bool writeBackup(
         const fs::Folder& folder, const std::string& name, std::string_view bytes, const fs::EntryStatus& original);
 
     std::unique_ptr<char[]> m_file;
@@ -107,8 +108,8 @@ private:
     // The backup, then the new content renamed over the original, only
     // while it is unchanged since it was read: Done, Changed or Failed
     // (m_lastReason says why).
-    ActResult commit(Staged& staged, bool syncData);
-    ActResult failed(std::string reason);
+    [[nodiscard]] ActResult commit(Staged& staged, bool syncData);
+    [[nodiscard]] ActResult failed(std::string reason);
     void commitStaged();
     void touched(fs::Folder folder);
 

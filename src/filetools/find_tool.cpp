@@ -44,7 +44,7 @@ FindSettings ReadFindSettings(const NativePath& path)
 {
     FindSettings settings;
     CSectionFile file;
-    if (file.Load(path) != 0)
+    if (file.Load(path) != FileLoad::Loaded)
         return settings;
     settings.folders = ReadFolderList(file, Folders);
     std::string ext = file.Get(Extensions);
@@ -62,7 +62,7 @@ CFindConditions LoadFindConditions(const NativePath& path)
 {
     CFindConditions c;
     CSectionFile file;
-    if (file.Load(path) != 0)
+    if (file.Load(path) != FileLoad::Loaded)
         return c;
     c.folders = ReadFolderList(file, Folders);
     c.extensions = ParseExtensionList(file.Get(Extensions));
@@ -85,7 +85,7 @@ bool CFindConditions::MatchesFind(const WalkedEntry& entry) const
     if (searchText.empty())
         return true;
     return entry.info.kind == fs::EntryKind::File
-        && scanner->ContainsText(entry.folder, entry.name, entry.info, searchText, caseSensitive) == 1;
+        && scanner->ContainsText(entry.folder, entry.name, entry.info, searchText, caseSensitive);
 }
 
 ScanRules FindScanRules(const CFindConditions& conditions)

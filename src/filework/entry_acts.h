@@ -23,18 +23,20 @@ struct ReachedEntry {
 // Done when the entry is still the one listed (same device, inode, kind and
 // owner, and still passing `still`); Changed when it is gone or another
 // entry stands at its name. Every act below starts here.
-ActResult ReachListed(const ListedEntry& entry, const StillListed& still, ReachedEntry& out);
+[[nodiscard]] ActResult ReachListed(const ListedEntry& entry, const StillListed& still, ReachedEntry& out);
 
 // The listed entry reached again and opened for reading through its folder's
 // handle: Done only when it is a regular file and the file opened is the
 // one listed (Failed when it cannot be opened as one, Changed otherwise).
 // `still` is asked, as for the other acts, between the reach and the open.
-ActResult OpenListedFile(const ListedEntry& entry, ReachedEntry& at, fs::InputFile& in, const StillListed& still = {});
+[[nodiscard]] ActResult OpenListedFile(
+    const ListedEntry& entry, ReachedEntry& at, fs::InputFile& in, const StillListed& still = {});
 
 // Deletes the listed entry (unlinkat in its folder).
-ActResult DeleteListed(const ListedEntry& entry, const StillListed& still = {});
+[[nodiscard]] ActResult DeleteListed(const ListedEntry& entry, const StillListed& still = {});
 // Moves the listed entry into the Trash at `trashFolder` (freedesktop rules);
 // an entry inside that Trash already stays where it is.
-ActResult TrashListed(const ListedEntry& entry, const NativePath& trashFolder, const StillListed& still = {});
+[[nodiscard]] ActResult TrashListed(
+    const ListedEntry& entry, const NativePath& trashFolder, const StillListed& still = {});
 
 } // namespace vantor

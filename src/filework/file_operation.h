@@ -88,7 +88,7 @@ using FileOpWork = std::function<ActResult(const ListedEntry& entry, JobControl&
 // is reached, stopping before it once the job is cancelled, the progress
 // text, the act on its entry, and the row removed when the act was done (a
 // row whose entry changed or whose act failed stays).
-FileOpCounts RunFileOperationLoop(
+[[nodiscard]] FileOpCounts RunFileOperationLoop(
     FileOpMode mode, const FileOpRun& run, const FileOpWork& work, IFileOpView& view, JobControl& job);
 
 // What a file operation tells its window since it last looked: the latest

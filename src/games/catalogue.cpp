@@ -365,13 +365,13 @@ void countParts(std::array<ParsedPart, 2>& parsed, int parts, CNameCounter& coun
 
 } // namespace
 
-int CGameList::LoadFile(
+void CGameList::LoadFile(
     const NativePath& path, std::string_view key, Layout layout, CNameCounter& categories, CNameCounter* tags)
 {
     clearRecords();
     fs::InputFile file;
     if (!file.Open(path))
-        return 0;
+        return; // an empty list
     // The file as it was when opened: the launcher replaces it by renaming.
     const auto size = static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0));
     m_text.Reserve(size + 1);
@@ -436,10 +436,9 @@ int CGameList::LoadFile(
         countParts(parsed, parts, *tags, &ParsedPart::tags, &ParsedPart::tagIds, &GameRecord::Tag);
     for (std::size_t p = 0; p < static_cast<std::size_t>(parts); ++p)
         m_records[p] = std::move(parsed[p].records);
-    return 0;
 }
 
-int CGameList::LoadExtraList(const std::string& descriptor, const InstallFolder& folder, std::string_view extraKey,
+void CGameList::LoadExtraList(const std::string& descriptor, const InstallFolder& folder, std::string_view extraKey,
     CNameCounter& categories, CNameCounter& tags)
 {
     Clear();
@@ -447,11 +446,10 @@ int CGameList::LoadExtraList(const std::string& descriptor, const InstallFolder&
     CFieldArray fields;
     fields.SplitKeepEmpty(descriptor, ',');
     if (fields[0] != "v2")
-        return 0;
+        return;
     const std::string& path = fields[1];
     const bool scrambled = path.find("_p") != std::string::npos;
     LoadFile(folder.File(path), scrambled ? extraKey : std::string_view(), Layout::ExtraList, categories, &tags);
-    return 0;
 }
 
 const GameRecord* CGameList::FindByPageUrl(std::string_view pageUrl) const
@@ -462,24 +460,23 @@ const GameRecord* CGameList::FindByPageUrl(std::string_view pageUrl) const
     return nullptr;
 }
 
-int CGameListSet::LoadExtraLists(const NativePath& mainHtm, const InstallFolder& folder, std::string_view extraKey,
+void CGameListSet::LoadExtraLists(const NativePath& mainHtm, const InstallFolder& folder, std::string_view extraKey,
     CNameCounter& categories, CNameCounter& tags)
 {
     for (auto& list : m_lists)
         list.Clear();
     CSectionFile file;
-    file.Load(mainHtm);
+    (void)file.Load(mainHtm); // no main.htm yet: no extra lists
     const std::vector<std::string> lines = file.GetLines(main_htm::ExtraGameLists);
     m_count = static_cast<int>(lines.size());
     for (int i = 0; i < m_count; ++i)
         m_lists[static_cast<std::size_t>(i)].LoadExtraList(
             lines[static_cast<std::size_t>(i)], folder, extraKey, categories, tags);
-    return 0;
 }
 
-int GameCatalogue::LoadMainCatalogue(const NativePath& path, std::string_view key)
+void GameCatalogue::LoadMainCatalogue(const NativePath& path, std::string_view key)
 {
-    return mainCatalogue.LoadFile(path, key, CGameList::Layout::MainCatalogue, categories, nullptr);
+    mainCatalogue.LoadFile(path, key, CGameList::Layout::MainCatalogue, categories, nullptr);
 }
 
 void GameCatalogue::Load(const InstallFolder& folder, std::string_view catalogueKey, std::string_view extraKey)

@@ -106,10 +106,10 @@ public:
 
     // Loads a list file: `key` unscrambles it (empty: plain text). A file that
     // cannot be read gives an empty list. Names go to the counters.
-    int LoadFile(
+    void LoadFile(
         const NativePath& path, std::string_view key, Layout layout, CNameCounter& categories, CNameCounter* tags);
     // An extra list from its descriptor line "v2,path,...", the path relative to `folder`.
-    int LoadExtraList(const std::string& descriptor, const InstallFolder& folder, std::string_view extraKey,
+    void LoadExtraList(const std::string& descriptor, const InstallFolder& folder, std::string_view extraKey,
         CNameCounter& categories, CNameCounter& tags);
     void Clear();
 
@@ -160,7 +160,7 @@ public:
 
     // Reads the descriptor lines of [GAME_D_LIST_BEGIN] in `mainHtm` and loads
     // each list; relative list paths are taken from `folder`.
-    int LoadExtraLists(const NativePath& mainHtm, const InstallFolder& folder, std::string_view extraKey,
+    void LoadExtraLists(const NativePath& mainHtm, const InstallFolder& folder, std::string_view extraKey,
         CNameCounter& categories, CNameCounter& tags);
 
     int Count() const { return m_count; }
@@ -180,7 +180,7 @@ struct GameCatalogue {
 
     // Loads in the start order: the extra lists of data/main.htm, then data/gamelist.dat.
     void Load(const InstallFolder& folder, std::string_view catalogueKey, std::string_view extraKey);
-    int LoadMainCatalogue(const NativePath& path, std::string_view key);
+    void LoadMainCatalogue(const NativePath& path, std::string_view key);
 
     // The extra lists first (each from its last record back), then the main catalogue.
     const GameRecord* FindGame(std::string_view pageUrl) const;

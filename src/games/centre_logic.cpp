@@ -22,7 +22,7 @@ GameDataFile GameDataFile::Load(const NativePath& path)
 {
     using namespace game_data_file;
     CSectionFile f;
-    f.Load(path);
+    (void)f.Load(path); // no data file: a game not resolved yet, every field empty
     GameDataFile d;
     d.flashUrl = f.Get(FlashUrl);
     d.readme = f.Get(Readme);
@@ -78,7 +78,7 @@ std::string NormalizeReadme(std::string r, const std::vector<std::string>& repla
     reader.SetText(r);
     std::string text;
     std::string line;
-    while (reader.ReadValueLine(line) == 0)
+    while (reader.ReadValueLine(line) == TextRead::Read)
         text += line + "\r\n";
     CFieldArray fields;
     for (const std::string& rule : replacements) {

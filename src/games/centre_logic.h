@@ -63,7 +63,7 @@ struct GameItem {
 };
 
 // Splits an item line; false for a version other than v1 or v2.
-bool ParseItemLine(const std::string& line, GameItem& item);
+[[nodiscard]] bool ParseItemLine(const std::string& line, GameItem& item);
 
 // The home panel's items: all games, one per category, then the server's
 // lines, at most `limit`.

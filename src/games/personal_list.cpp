@@ -11,11 +11,11 @@ int CPersonalGameList::LoadGames(const NativePath& path)
     m_path = path;
     m_entries.clear();
     CTextReader reader;
-    reader.LoadFile(path, {});
+    (void)reader.LoadFile(path, {}); // no list yet: an empty one, written at the first change
     m_entries.reserve(static_cast<std::size_t>(reader.LineCount() + kStep));
     std::string line;
     CFieldArray fields;
-    while (reader.ReadLine(line) == 0) {
+    while (reader.ReadLine(line) == TextRead::Read) {
         if (line.empty())
             continue;
         fields.SplitKeepEmpty(line, '\t');
@@ -36,15 +36,15 @@ const PersonalGameEntry& CPersonalGameList::AddGame(
     return m_entries.back();
 }
 
-int CPersonalGameList::RemoveGame(const std::string& pageUrl)
+CPersonalGameList::Removal CPersonalGameList::RemoveGame(const std::string& pageUrl)
 {
     for (auto& e : m_entries) {
         if (e.pageUrl == pageUrl) {
             e = PersonalGameEntry {};
-            return 0;
+            return Removal::Removed;
         }
     }
-    return 1;
+    return Removal::NotListed;
 }
 
 std::string CPersonalGameList::Serialize() const
@@ -60,7 +60,7 @@ bool CPersonalGameList::SaveGames() const { return WriteFileAtomic(m_path, Seria
 
 bool CPersonalGameList::MoveToEnd(const std::string& pageUrl, const std::string& name, const std::string& category)
 {
-    RemoveGame(pageUrl);
+    (void)RemoveGame(pageUrl); // listed or not, the game becomes the newest entry
     AddGame(pageUrl, name, category);
     return SaveGames();
 }

@@ -22,11 +22,16 @@ class CPersonalGameList {
 public:
     static constexpr int kStep = 3000;
 
+    // What RemoveGame found, by the list's own numbers.
+    enum class Removal : int { Removed = 0, NotListed = 1 };
+
+    // Reads the list (none yet: empty); the number of entries.
     int LoadGames(const NativePath& path);
     // Adds the game unless an entry with this page URL exists; returns the entry.
     const PersonalGameEntry& AddGame(const std::string& pageUrl, const std::string& name, const std::string& category);
-    // Blanks the first entry with this page URL: 0, or 1 when there is none.
-    int RemoveGame(const std::string& pageUrl);
+    // Blanks the first entry with this page URL: Removed, or NotListed when
+    // there is none.
+    [[nodiscard]] Removal RemoveGame(const std::string& pageUrl);
     // Rewrites the file; a crash while saving leaves the previous file whole.
     // False when it could not be written.
     [[nodiscard]] bool SaveGames() const;

@@ -137,7 +137,7 @@ GameResolution fetchGame(const PortalSettings& portals, const InstallFolder& fol
             return GameResolution::StoppedByUser();
         CPageText text;
         text.SetText(page.text);
-        text.NormalizeToGbk();
+        (void)text.NormalizeToGbk(); // a page that tells no character set is read as GBK, as it came
         flashUrl = extractFlashUrl(portals, text.Text(), fetched, readme);
     }
     if (flashUrl.empty())
@@ -153,7 +153,7 @@ GameResolution fetchGame(const PortalSettings& portals, const InstallFolder& fol
         job);
     // A stopped, failed, cut-short or error-status download resolves nothing
     // and leaves no file (a stop may come just after the file arrived).
-    if (download.stopped || download.downloadResult != kDownloadOk || !FileExists(gameFile)) {
+    if (download.stopped || download.downloadResult != DownloadResult::Ok || !FileExists(gameFile)) {
         fs::RemoveFile(gameFile);
         if (download.stopped)
             return GameResolution::StoppedByUser();
@@ -299,7 +299,11 @@ bool GameResolver::StartProgramGame(const ProgramGameOutcome& prepared)
 {
     if (!prepared.Startable())
         return false;
-    m_platform.StartProgram(prepared.program, {kProgramGameArgument}, m_folder.Root());
+    if (!m_platform.StartProgram(prepared.program, {kProgramGameArgument}, m_folder.Root())) {
+        std::fprintf(stderr, "vantorhub: the program game %s could not be started\n",
+            EscapedName(prepared.program.Bytes()).c_str());
+        return false;
+    }
     return true;
 }
 

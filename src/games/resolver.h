@@ -89,7 +89,7 @@ public:
 
     // A game's resolution: at once for a game resolved before, else the job
     // that fetches its page and its file.
-    ResolverTask<GameResolution> ResolveGame(const std::string& name, const std::string& pageUrl) const;
+    [[nodiscard]] ResolverTask<GameResolution> ResolveGame(const std::string& name, const std::string& pageUrl) const;
     // The game file's address scraped from a portal page; `readme` gets the
     // game's instructions on portal A, else "NONE".
     std::string ExtractFlashUrl(const std::string& text, const std::string& pageUrl, std::string& readme) const;
@@ -99,10 +99,11 @@ public:
     std::string ClearGameData(const std::string& pageUrl) const;
     // A program game's file: at once when the one there has the expected
     // digest, else the job that downloads and installs it.
-    ResolverTask<ProgramGameOutcome> PrepareProgramGame(
+    [[nodiscard]] ResolverTask<ProgramGameOutcome> PrepareProgramGame(
         const std::string& title, const std::string& id, const std::string& archiveUrl, const std::string& md5) const;
-    // Starts a prepared program game that is there; false when none is.
-    bool StartProgramGame(const ProgramGameOutcome& prepared);
+    // Starts a prepared program game that is there; false when none is, or
+    // when the desktop does not start it (which is logged).
+    [[nodiscard]] bool StartProgramGame(const ProgramGameOutcome& prepared);
 
     NativePath GameDataPath(const std::string& pageUrl) const;
     NativePath GameFilePath(const std::string& flashUrl) const;

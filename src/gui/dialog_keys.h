@@ -6,6 +6,6 @@ namespace vantor {
 
 // Enter and Escape never close a page, a panel or a play window: returns true
 // (the event accepted) for those keys.
-bool SwallowEnterAndEscape(QKeyEvent* event);
+[[nodiscard]] bool SwallowEnterAndEscape(QKeyEvent* event);
 
 } // namespace vantor

@@ -17,7 +17,7 @@ public:
     }
 
     void ShowMessage(const std::string& text) override;
-    bool Ask(const std::string& text) override;
+    [[nodiscard]] bool Ask(const std::string& text) override;
 
 private:
     QString m_caption;
@@ -27,6 +27,6 @@ private:
 // When the program's folder cannot be named by its paths (ProgramFolderIsNameable):
 // says so on standard error as `program`, and to the user, and gives true;
 // the program then ends without doing anything.
-bool RefuseUnnameableProgramFolder(const char* program, IPrompter& prompter);
+[[nodiscard]] bool RefuseUnnameableProgramFolder(const char* program, IPrompter& prompter);
 
 } // namespace vantor

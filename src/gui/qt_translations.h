@@ -10,6 +10,6 @@ namespace vantor {
 // engine takes for its own texts (error pages) when it starts, so call this
 // before the first page. False when the system has no such translation (the
 // texts stay Qt's English).
-bool LoadQtChineseTranslations(QCoreApplication& app);
+[[nodiscard]] bool LoadQtChineseTranslations(QCoreApplication& app);
 
 } // namespace vantor

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 int main(int argc, char* argv[])
@@ -20,7 +22,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantorhub"));
-    vantor::LoadQtChineseTranslations(app);
+    if (!vantor::LoadQtChineseTranslations(app))
+        std::fprintf(stderr, "vantorhub: Qt's Chinese translations are not installed: its own texts stay English\n");
     vantor::QuitOnTerminationSignals();
 
     auto platform = vantor::CreateSystemPlatform();

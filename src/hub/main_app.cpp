@@ -12,6 +12,8 @@
 
 #include <QWidget>
 
+#include <iostream>
+
 namespace vantor {
 
 CMainApp::CMainApp(IPlatform& platform, IPrompter& prompter, InstallFolder folder)
@@ -49,7 +51,8 @@ bool CMainApp::Start(const std::vector<std::string>& args, QSize screen)
         [this, shown] { OpenSystemToolsPage(*shown, m_folder, m_platform, m_prompter, *m_companions); });
     frame->SetCommand(
         Command::BudgetPlans, [this, shown] { OpenPlansPage(*shown, m_folder, m_categories, m_prompter); });
-    frame->OpenInitialPages();
+    if (frame->OpenInitialPages() != TabResult::Done)
+        std::cerr << "vantorhub: the main page could not be opened\n"; // the window shows without tabs
     frame->show();
     m_mainWindow = std::move(frame);
     return true;
@@ -67,7 +70,8 @@ void CMainApp::Exit()
     // A transfer whose window was closed may still be ending: it is stopped
     // and waited for here, never left running past the program.
     StopBackgroundJobs();
-    RefreshLauncher(m_folder, ExecutableName("vantorgo"));
+    if (RefreshLauncher(m_folder, ExecutableName("vantorgo")) == LauncherRefresh::Failed)
+        std::cerr << "vantorhub: the delivered launcher could not be installed; it is tried again at the next exit\n";
 }
 
 } // namespace vantor

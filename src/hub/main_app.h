@@ -36,7 +36,7 @@ public:
     CMainApp& operator=(const CMainApp&) = delete;
 
     // Runs the start sequence; true when the main window was created and shown.
-    bool Start(const std::vector<std::string>& args, QSize screen);
+    [[nodiscard]] bool Start(const std::vector<std::string>& args, QSize screen);
     // The exit work after the event loop: the launcher refresh.
     void Exit();
 

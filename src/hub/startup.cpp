@@ -6,6 +6,8 @@
 #include "common/program_folder.h"
 #include "core/charsets.h"
 
+#include <cstdio>
+
 namespace vantor {
 
 std::string FirstPlainArgument(const std::vector<std::string>& args)
@@ -29,7 +31,9 @@ StartupSequence::Outcome StartupSequence::Run(
 
     m_argument = FirstPlainArgument(args);
     if (m_argument.find("run") == std::string::npos) {
-        m_platform.OpenUrl(website);
+        // The message names the website too: a desktop that opens no page is only logged.
+        if (!m_platform.OpenUrl(website))
+            std::fprintf(stderr, "vantorhub: the website could not be opened in the desktop's browser\n");
         m_prompter.ShowMessage(MissingRunMessage(website, ExecutableName("vantorgo")));
         return Outcome::Refused;
     }
@@ -38,19 +42,19 @@ StartupSequence::Outcome StartupSequence::Run(
     return Outcome::Proceed;
 }
 
-bool RefreshLauncher(const InstallFolder& folder, const std::string& launcherName)
+LauncherRefresh RefreshLauncher(const InstallFolder& folder, const std::string& launcherName)
 {
     const NativePath delivered = folder.Data() / launcherName;
     const NativePath installed = folder.Root() / launcherName;
     if (!FileExists(delivered))
-        return false;
+        return LauncherRefresh::NoneDelivered;
     std::string newDigest;
     std::string oldDigest;
     FileDigest(delivered, newDigest);
     FileDigest(installed, oldDigest);
     if (DigestsEqual(newDigest, oldDigest))
-        return false;
-    return CopyFileAtomic(delivered, installed);
+        return LauncherRefresh::Current;
+    return CopyFileAtomic(delivered, installed) ? LauncherRefresh::Installed : LauncherRefresh::Failed;
 }
 
 } // namespace vantor

@@ -31,7 +31,8 @@ public:
 
     // `args` are the command-line arguments after the program name (GBK);
     // `website` is opened and named when the start is refused.
-    Outcome Run(const std::vector<std::string>& args, const InstallFolder& folder, const std::string& website);
+    [[nodiscard]] Outcome Run(
+        const std::vector<std::string>& args, const InstallFolder& folder, const std::string& website);
 
     const std::string& CommandArgument() const { return m_argument; }
 
@@ -42,8 +43,15 @@ private:
     std::string m_argument;
 };
 
+// What the refresh of the launcher at exit did.
+enum class LauncherRefresh {
+    NoneDelivered, // no data/<launcher>
+    Current, // the delivered launcher is the installed one
+    Installed, // copied over the installed one
+    Failed, // it differs and could not be copied (the installed one is left whole)
+};
 // At exit: installs a launcher delivered as data/<launcher> over <launcher>
-// when their digests differ. Returns true when it copied.
-bool RefreshLauncher(const InstallFolder& folder, const std::string& launcherName);
+// when their digests differ.
+[[nodiscard]] LauncherRefresh RefreshLauncher(const InstallFolder& folder, const std::string& launcherName);
 
 } // namespace vantor

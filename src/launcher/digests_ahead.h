@@ -32,7 +32,7 @@ public:
 private:
     void work();
     // Claims and digests the next file nobody has; false when none is left.
-    bool digestNext();
+    [[nodiscard]] bool digestNext();
 
     std::vector<NativePath> m_paths;
     std::vector<std::string> m_digests;

@@ -1,6 +1,8 @@
 #include "launcher/manifest_reader.h"
 
 #include "common/file_io.h"
+#include "common/file_system.h"
+#include "common/native_path.h"
 #include "common/release_signature.h"
 #include "common/zip_extract.h"
 #include "core/main_htm_keys.h"
@@ -15,15 +17,18 @@ inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c 
 
 } // namespace
 
-int CManifestReader::Open(const NativePath& path)
+CManifestReader::OpenResult CManifestReader::Open(const NativePath& path)
 {
     m_buffer.clear();
     m_cursor = 0;
+    fs::InputFile file;
+    if (!file.Open(path))
+        return OpenResult::Unopenable;
     std::string bytes;
-    if (!ReadFileBytes(path, bytes))
-        return 1;
+    if (!file.ReadAll(bytes))
+        return OpenResult::ReadFailed; // the text stays empty
     SetText(std::move(bytes));
-    return 0;
+    return OpenResult::Opened;
 }
 
 void CManifestReader::SetText(std::string text)
@@ -36,10 +41,10 @@ void CManifestReader::SetText(std::string text)
     m_cursor = 0;
 }
 
-int CManifestReader::NextLine(std::string& out)
+TextRead CManifestReader::NextLine(std::string& out)
 {
     if (m_cursor >= m_buffer.size())
-        return 1;
+        return TextRead::End;
     std::size_t end = m_cursor;
     while (end < m_buffer.size() && !isBreak(m_buffer[end]))
         ++end;
@@ -47,29 +52,29 @@ int CManifestReader::NextLine(std::string& out)
     while (end < m_buffer.size() && isBreak(m_buffer[end]))
         ++end;
     m_cursor = end;
-    return 0;
+    return TextRead::Read;
 }
 
-int CManifestReader::NextEntryLine(std::string& out)
+TextRead CManifestReader::NextEntryLine(std::string& out)
 {
-    while (NextLine(out) == 0)
+    while (NextLine(out) == TextRead::Read)
         if (!out.starts_with("//"))
-            return 0;
-    return 1;
+            return TextRead::Read;
+    return TextRead::End;
 }
 
-int CManifestReader::SkipToPrefix(std::string_view prefix, std::string& out)
+TextRead CManifestReader::SkipToPrefix(std::string_view prefix, std::string& out)
 {
-    while (NextLine(out) == 0) {
+    while (NextLine(out) == TextRead::Read) {
         if (out.size() < prefix.size())
             continue;
         bool same = true;
         for (std::size_t i = 0; i < prefix.size() && same; ++i)
             same = lower(out[i]) == lower(prefix[i]);
         if (same)
-            return 0;
+            return TextRead::Read;
     }
-    return 1;
+    return TextRead::End;
 }
 
 bool ManifestEntry::IsArchive() const { return IsArchiveAddress(url); }
@@ -109,10 +114,10 @@ ManifestFiles ReadManifestFiles(std::string text)
     CManifestReader reader;
     reader.SetText(std::move(text));
     std::string line;
-    if (reader.SkipToPrefix(main_htm::FileListBegin, line) != 0)
+    if (reader.SkipToPrefix(main_htm::FileListBegin, line) != TextRead::Read)
         return files;
     files.hasList = true;
-    while (reader.NextEntryLine(line) == 0 && line != main_htm::FileListEnd) {
+    while (reader.NextEntryLine(line) == TextRead::Read && line != main_htm::FileListEnd) {
         if (auto entry = ParseEntryLine(line))
             files.entries.push_back(std::move(*entry));
         else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/native_path.h"
+#include "core/text_read.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,17 +20,20 @@ public:
     CManifestReader(const CManifestReader&) = delete;
     CManifestReader& operator=(const CManifestReader&) = delete;
 
-    // 0 on success, 1 when the file cannot be opened, 3 when reading fails.
-    int Open(const NativePath& path);
+    // What opening a manifest gives, by the reader's own numbers (2, a size
+    // that cannot be read, is no case of its own: the size is taken as the
+    // file is opened).
+    enum class OpenResult : int { Opened = 0, Unopenable = 1, ReadFailed = 3 };
+    [[nodiscard]] OpenResult Open(const NativePath& path);
     void SetText(std::string text);
     // The next line up to CR, LF or the end (the following run of breaks is
-    // skipped): 0, or 1 at the end.
-    int NextLine(std::string& out);
+    // skipped), or the end.
+    [[nodiscard]] TextRead NextLine(std::string& out);
     // The next line that does not start with "//".
-    int NextEntryLine(std::string& out);
-    // Reads lines until one starts with `prefix`, ignoring ASCII case: 0 with
-    // the cursor behind it, or 1 at the end.
-    int SkipToPrefix(std::string_view prefix, std::string& out);
+    [[nodiscard]] TextRead NextEntryLine(std::string& out);
+    // Reads lines until one starts with `prefix`, ignoring ASCII case: Read
+    // with the cursor behind it, or the end.
+    [[nodiscard]] TextRead SkipToPrefix(std::string_view prefix, std::string& out);
 
 private:
     std::string m_buffer; // the text up to its first zero byte
@@ -60,7 +64,7 @@ struct ManifestEntry {
 // longer than 255 bytes, fields over their limits, lines with fewer than three
 // fields and paths that leave the installation folder give nothing: such an
 // entry is skipped.
-std::optional<ManifestEntry> ParseEntryLine(std::string_view line);
+[[nodiscard]] std::optional<ManifestEntry> ParseEntryLine(std::string_view line);
 
 // The file list of a manifest, as the launcher reads it: the lines between
 // "[FILE_LIST_BEGIN]" (a line starting with it, any case) and a line that is

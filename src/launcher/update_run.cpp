@@ -140,12 +140,13 @@ std::unique_ptr<Pending> fetchEntry(CWebDownloader& client, const ManifestEntry&
     bool whole = false;
     if (entry.IsArchive()) {
         const NativePath archive = folder.Data() / kTempFile;
-        whole = client.DownloadToPath(entry.url, archive, &view, CWebDownloader::Durability::Scratch) == kDownloadOk
+        whole = client.DownloadToPath(entry.url, archive, &view, CWebDownloader::Durability::Scratch)
+                == DownloadResult::Ok
             && !client.IsCancelled() && ExtractFirstEntryToSink(archive, *pending->file, check.maxBytes) == 0;
         removeFile(archive);
     } else {
         const auto sink = behind.Into(*pending->file);
-        whole = client.DownloadToSink(entry.url, *sink, &view) == kDownloadOk && !client.IsCancelled();
+        whole = client.DownloadToSink(entry.url, *sink, &view) == DownloadResult::Ok && !client.IsCancelled();
     }
     // After the file's last bytes: a file that is not whole is dropped there,
     // one that is gets its mode and is readied (or dropped if it does not match).
@@ -238,7 +239,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // The whole run ends in time, however the server paces its bytes.
     if (limits.runSeconds > 0)
         client.SetRunEnd(std::chrono::steady_clock::now() + std::chrono::seconds(limits.runSeconds));
-    const int fetched = client.DownloadToString(ManifestUrl(updateServer), reply);
+    const DownloadResult fetched = client.DownloadToString(ManifestUrl(updateServer), reply);
     // The end marker must occur somewhere past the very start (a reply that
     // starts with it and holds it again later is whole).
     bool whole = reply.find(main_htm::HtmlEnd, 1) != std::string::npos;
@@ -252,15 +253,16 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
                                             : "the manifest stalled: " + stallText(limits);
         return report;
     }
-    if (fetched != kDownloadOk) {
+    if (fetched != DownloadResult::Ok) {
         const long status = client.HttpStatus();
-        if (fetched == kReadException)
+        if (fetched == DownloadResult::ReadException)
             report.refusal
                 = "the manifest is over " + std::string(settings::TextSizeLimit.marker) + " or could not be read";
         else if (status != 0 && (status < 200 || status > 299))
             report.refusal = "the update server answered with HTTP status " + std::to_string(status);
         else
-            report.refusal = "no answer from the update server (result " + std::to_string(fetched) + ")";
+            report.refusal
+                = "no answer from the update server (result " + std::to_string(static_cast<int>(fetched)) + ")";
         return report;
     }
     // A release the installation does not trust is treated as no reply at all.
@@ -421,7 +423,8 @@ UpdateReport UpdateWorker(const InstallFolder& folder, IUpdateView& view, IPlatf
             "vantorgo: %d line(s) of the file list were ignored: not an entry, or a path outside the installation\n",
             report.skipped);
     view.SetStatus(Gbk("检查结束,启动程序."));
-    StartMainProgram(folder, settings.website, platform, prompter);
+    // A main program that cannot be started has told the user so.
+    (void)StartMainProgram(folder, settings.website, platform, prompter);
     return report;
 }
 

@@ -62,15 +62,16 @@ struct UpdateReport {
 // failed, partial or mismatching download. With a trusted key, a reply the
 // trust refuses counts as a reply without its end marker, and each download
 // must match its SHA-256 as well.
-UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateServer, IUpdateView& view,
+[[nodiscard]] UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateServer, IUpdateView& view,
     const TransferLimits& limits = {}, ReleaseTrust* trust = nullptr);
 
 // Starts the main program with "run", or tells the user it is missing.
 // Returns true when it was started.
-bool StartMainProgram(
+[[nodiscard]] bool StartMainProgram(
     const InstallFolder& folder, const std::string& website, IPlatform& platform, IPrompter& prompter);
 
 // The worker's whole job: update the installation in `folder`, start its main program.
-UpdateReport UpdateWorker(const InstallFolder& folder, IUpdateView& view, IPlatform& platform, IPrompter& prompter);
+[[nodiscard]] UpdateReport UpdateWorker(
+    const InstallFolder& folder, IUpdateView& view, IPlatform& platform, IPrompter& prompter);
 
 } // namespace vantor

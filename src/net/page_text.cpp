@@ -40,12 +40,12 @@ void CPageText::SetText(std::string page)
     m_cursor = 0;
 }
 
-int CPageText::FindTag(std::string_view name)
+TextRead CPageText::FindTag(std::string_view name)
 {
     for (;;) {
         const std::size_t p = m_text.find('<', m_cursor);
         if (p == std::string::npos)
-            return 1;
+            return TextRead::End;
         std::size_t i = p + 1;
         while (i < m_text.size() && isTagSpace(m_text[i]))
             ++i;
@@ -54,7 +54,7 @@ int CPageText::FindTag(std::string_view name)
             ++i;
         if (lowerAscii(std::string_view(m_text).substr(start, i - start)) == name) {
             m_cursor = p;
-            return 0;
+            return TextRead::Read;
         }
         if (name == "/script") {
             m_cursor = p + 1;
@@ -62,20 +62,20 @@ int CPageText::FindTag(std::string_view name)
         }
         const std::size_t close = m_text.find('>', p);
         if (close == std::string::npos)
-            return 1;
+            return TextRead::End;
         m_cursor = close + 1;
     }
 }
 
-int CPageText::DetectCharset()
+CPageText::Detected CPageText::DetectCharset()
 {
     std::string head;
     std::optional<std::size_t> l;
-    if (FindTag("title") == 0) {
+    if (FindTag("title") == TextRead::Read) {
         head = lowerAscii(std::string_view(m_text).substr(0, m_cursor));
         l = charsetAt(head);
     }
-    if (!l && FindTag("body") == 0) {
+    if (!l && FindTag("body") == TextRead::Read) {
         head = lowerAscii(std::string_view(m_text).substr(0, m_cursor));
         l = charsetAt(head);
     }
@@ -83,7 +83,7 @@ int CPageText::DetectCharset()
         head = lowerAscii(m_text);
         l = charsetAt(head);
         if (!l)
-            return kNothing;
+            return Detected::Nothing;
     }
     for (const std::string_view name : kCharsetNames) {
         const std::size_t m = head.find(name);
@@ -91,31 +91,31 @@ int CPageText::DetectCharset()
         if (m == std::string::npos || m == 0 || static_cast<long long>(m) - static_cast<long long>(*l) >= 30)
             continue;
         if (name == "gb2312")
-            return kGb2312;
+            return Detected::Gb2312;
         const std::string rebuilt = m_text.substr(0, m) + "gb2312" + m_text.substr(m + name.size());
         if (name == "big5") {
             m_text = Big5ToGbk(rebuilt);
-            return kFromBig5;
+            return Detected::FromBig5;
         }
         m_text = Utf8ToGbk(rebuilt);
-        return kFromUtf8;
+        return Detected::FromUtf8;
     }
-    return kNothing;
+    return Detected::Nothing;
 }
 
-int CPageText::NormalizeToGbk()
+bool CPageText::NormalizeToGbk()
 {
-    if (DetectCharset() != kNothing)
-        return 1;
+    if (DetectCharset() != Detected::Nothing)
+        return true;
     if (m_text.find(kUtf8Marker) != std::string::npos) {
         m_text = Utf8ToGbk(ReplaceAll(m_text, kUtf8Marker, kDoneMarker));
-        return 1;
+        return true;
     }
     if (m_text.find(kBig5Marker) != std::string::npos) {
         m_text = Big5ToGbk(ReplaceAll(m_text, kBig5Marker, kDoneMarker));
-        return 1;
+        return true;
     }
-    return 0;
+    return false;
 }
 
 } // namespace vantor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_read.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,14 +16,16 @@ public:
     static constexpr std::string_view kBig5Marker = "<mytag big5_gb=yes></mytag>";
     static constexpr std::string_view kDoneMarker = "<mytag del></mytag>";
 
-    enum Detected : int { kNothing = 0, kFromUtf8 = 1, kFromBig5 = 2, kGb2312 = 3 };
+    // What the page declared, by the page reader's own numbers.
+    enum class Detected : int { Nothing = 0, FromUtf8 = 1, FromBig5 = 2, Gb2312 = 3 };
 
     void SetText(std::string page);
-    // 1 when the page was converted or is declared GB2312 already, else 0.
-    int NormalizeToGbk();
-    int DetectCharset();
-    // 0 with the cursor on the '<' of the next tag named `name`, else 1.
-    int FindTag(std::string_view name);
+    // True (1) when the page was converted or is declared GB2312 already,
+    // false (0) when nothing told its character set (it is left as it is).
+    [[nodiscard]] bool NormalizeToGbk();
+    [[nodiscard]] Detected DetectCharset();
+    // Read with the cursor on the '<' of the next tag named `name`, or the end.
+    [[nodiscard]] TextRead FindTag(std::string_view name);
 
     const std::string& Text() const { return m_text; }
     std::size_t Cursor() const { return m_cursor; }

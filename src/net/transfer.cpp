@@ -46,7 +46,7 @@ struct Transfer {
         // starts again at 0 and writes over it.
         const NativePath name = NextArchiveName(r.workFolder);
         outcome.downloadResult = client.DownloadToPath(r.url, name, &progress, CWebDownloader::Durability::Scratch);
-        if (outcome.downloadResult != kDownloadOk || stopped())
+        if (outcome.downloadResult != DownloadResult::Ok || stopped())
             return;
         // Its first entry goes straight into the destination, checked as it is
         // written: a file that is not the one expected never replaces it.

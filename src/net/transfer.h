@@ -44,7 +44,7 @@ struct TransferOutcome {
     bool stopped = false; // the user stopped it
     TransferMode mode = TransferMode::Text; // ArchiveDone when an archive transfer ran to its end
     std::string text; // Text and TextAlt
-    int downloadResult = kDownloadOk;
+    DownloadResult downloadResult = DownloadResult::Ok;
     // Text and TextAlt: why the reply cannot be read as text (compressed in a
     // way that is not read, a zero or control byte), or empty.
     std::string unreadable;
@@ -64,12 +64,12 @@ void BusyLineStep(int& counter, std::string& dots);
 class ITransferRunner {
 public:
     virtual ~ITransferRunner() = default;
-    virtual TransferOutcome Run(const TransferRequest& request) = 0;
+    [[nodiscard]] virtual TransferOutcome Run(const TransferRequest& request) = 0;
 };
 
 class HeadlessTransferRunner final : public ITransferRunner {
 public:
-    TransferOutcome Run(const TransferRequest& request) override;
+    [[nodiscard]] TransferOutcome Run(const TransferRequest& request) override;
 };
 
 // One transfer as a background job: its progress as news, its outcome as
@@ -79,7 +79,7 @@ using TransferJob = BackgroundJob<DownloadNews, TransferOutcome>;
 TransferJob::Work TransferWork(TransferRequest request);
 // The whole transfer, on the job's thread (one of a job's steps, or the
 // whole job); its caption is reported first.
-TransferOutcome RunTransfer(const TransferRequest& request, JobContext<DownloadNews>& job);
+[[nodiscard]] TransferOutcome RunTransfer(const TransferRequest& request, JobContext<DownloadNews>& job);
 // The name the transfer threads carry (seen in /proc and by debuggers).
 inline constexpr const char* kTransferThreadName = "vantor-transfer";
 

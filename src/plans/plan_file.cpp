@@ -58,7 +58,7 @@ void CCategoryTable::Load(const NativePath& path)
 {
     m_rows.clear();
     CSectionFile file;
-    if (file.Load(path) != 0)
+    if (file.Load(path) != FileLoad::Loaded)
         return;
     for (const std::string& line : file.GetLines(category_ini::Rows)) {
         CFieldArray f;
@@ -141,7 +141,7 @@ std::vector<PlanEntry> ListPlans(const InstallFolder& folder)
     for (const std::string& n : names) {
         const NativePath path = plans / n;
         CSectionFile file;
-        file.Load(path);
+        (void)file.Load(path); // a plan that cannot be read is listed with an empty name, so it can be deleted
         std::string name = file.Get(plan_file::Name);
         entries.push_back({name, name + "\n" + path.Bytes() + "\n"});
     }
@@ -159,14 +159,14 @@ std::vector<PlanItem> LoadPlanItems(const NativePath& path, const CCategoryTable
 {
     std::vector<PlanItem> items;
     CSectionFile file;
-    if (file.Load(path) != 0)
+    if (file.Load(path) != FileLoad::Loaded)
         return items;
     CTextReader& reader = file.Reader();
     std::string skipped;
-    if (reader.FindSection(plan_file::ItemsBegin, skipped) != 0)
+    if (reader.FindSection(plan_file::ItemsBegin, skipped) != TextRead::Read)
         return items;
     std::string line;
-    while (reader.ReadRawLine(line) == 0 && line != plan_file::ItemsEnd) {
+    while (reader.ReadRawLine(line) == TextRead::Read && line != plan_file::ItemsEnd) {
         CFieldArray f;
         const int n = f.SplitKeepEmpty(line, '\t');
         PlanItem item;

@@ -59,6 +59,6 @@ struct ListedPage {
     std::string address;
 };
 // Parses one line; false when the line is skipped.
-bool ParseListedPage(const std::string& line, ListedPage& page);
+[[nodiscard]] bool ParseListedPage(const std::string& line, ListedPage& page);
 
 } // namespace vantor

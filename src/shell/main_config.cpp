@@ -8,14 +8,14 @@ namespace vantor {
 std::string MainConfig::text(const SettingKey<std::string>& key) const
 {
     CSectionFile file;
-    file.Load(m_path);
+    (void)file.Load(m_path); // no main.htm yet: every key takes its default
     return file.Get(key);
 }
 
 std::string MainConfig::text(const SiteAddressKey& key) const
 {
     CSectionFile file;
-    file.Load(m_path);
+    (void)file.Load(m_path); // no main.htm yet: the site's own address
     std::string value = file.GetValue(key.marker);
     return value.empty() ? m_settings.*key.site + std::string(key.path) : value;
 }
@@ -23,7 +23,7 @@ std::string MainConfig::text(const SiteAddressKey& key) const
 int MainConfig::width(const SettingKey<int>& key) const
 {
     CSectionFile file;
-    file.Load(m_path);
+    (void)file.Load(m_path); // no main.htm yet: every width takes its default
     const int n = AtoiLike(file.GetValue(key.marker));
     return n < 1 ? key.defaultValue : n;
 }
@@ -31,7 +31,7 @@ int MainConfig::width(const SettingKey<int>& key) const
 int MainConfig::width(const ColumnWidthKey& key) const
 {
     CSectionFile file;
-    file.Load(m_path);
+    (void)file.Load(m_path); // no main.htm yet: every width takes its default
     const int n = AtoiLike(file.GetValue(key.marker));
     return n < 0 ? key.defaultValue : n;
 }
@@ -39,7 +39,7 @@ int MainConfig::width(const ColumnWidthKey& key) const
 std::vector<std::string> MainConfig::lines(const SettingList& list) const
 {
     CSectionFile file;
-    file.Load(m_path);
+    (void)file.Load(m_path); // no main.htm yet: the list is empty
     return file.GetLines(list);
 }
 

@@ -214,11 +214,11 @@ void TabSlots::LayoutTabs(const Rect& r)
     }
 }
 
-int TabSlots::DropTab(int slot, int x)
+bool TabSlots::DropTab(int slot, int x)
 {
     if (m_count < 2) {
         LayoutTabs();
-        return 0;
+        return false;
     }
     const int source = slot >= 0 && slot < m_count ? slot : -1;
     // Where the tabs stand without any drag displacement.
@@ -239,7 +239,7 @@ int TabSlots::DropTab(int slot, int x)
     }
     if (source == -1 || target == -1 || source == target) {
         LayoutTabs();
-        return 0;
+        return false;
     }
     std::swap(Slot(source).caption, Slot(target).caption);
     std::swap(Slot(source).page, Slot(target).page);
@@ -248,7 +248,7 @@ int TabSlots::DropTab(int slot, int x)
     selectKept(target); // a tab that was just found
     m_owner.OnTabChanged();
     LayoutTabs();
-    return 1;
+    return true;
 }
 
 std::vector<TabListItem> TabSlots::TabListItems() const

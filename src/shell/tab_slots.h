@@ -13,7 +13,7 @@ class ITabPage {
 public:
     virtual ~ITabPage() = default;
     // Whether the page may close; with `tell`, a refusal is explained to the user.
-    virtual bool CanClose(bool tell) = 0;
+    [[nodiscard]] virtual bool CanClose(bool tell) = 0;
     virtual bool WindowExists() const = 0;
     // Destroys the page's window and everything it hosts.
     virtual void DestroyWindow() = 0;
@@ -62,8 +62,9 @@ struct TabListItem {
 };
 
 // What a tab operation did. Refused: nothing changed (all 200 slots in use,
-// no such tab, a page that may not close, the strip busy closing tabs).
-enum class TabResult { Done, Refused };
+// no such tab, a page that may not close, the strip busy closing tabs, no
+// view to open a page in). The numbers are the tab strip's own codes.
+enum class TabResult : int { Done = 0, Refused = 1 };
 
 // The tab strip's model: 203 fixed slots (200 page tabs, then the new-page,
 // menu and tab-list buttons), the tab operations and the slot geometry. Holds
@@ -97,8 +98,8 @@ public:
     void LayoutTabs(const Rect& client);
     // Re-lays out in the last client rectangle.
     void LayoutTabs() { LayoutTabs(m_client); }
-    // Drops a dragged tab at strip x: 1 when two tabs swapped places.
-    int DropTab(int slot, int x);
+    // Drops a dragged tab at strip x: true (1) when two tabs swapped places.
+    [[nodiscard]] bool DropTab(int slot, int x);
     // The items of the tab list after its two fixed items and separator.
     std::vector<TabListItem> TabListItems() const;
 

@@ -41,7 +41,7 @@ public:
     // when it is free (the port of the last run), else any free port. False
     // when it cannot listen. A missing or partial player folder still starts:
     // the play page then says so.
-    bool Start(
+    [[nodiscard]] bool Start(
         const NativePath& playerFolder, const NativePath& gameFolder, const GameSaves& saves, int preferredPort = 0);
     void Stop();
     bool Running() const { return m_port > 0; }

@@ -167,6 +167,11 @@ void CleanerPanelTest::buttonsReachTheirTools()
     QCOMPARE(f.platform.started[0].args, std::vector<std::string> {"from_sweepkit"});
     QVERIFY(f.platform.started[1].args.empty());
     QCOMPARE(f.platform.started[2].program, folder.Root().Bytes() + "procwatch/procwatch.exe");
+    // There but not started by the desktop: the user is told.
+    f.platform.startSucceeds = false;
+    panel.Button(1002)->click();
+    f.platform.startSucceeds = true;
+    QCOMPARE(f.prompter.messages.back(), ToolNotStartedMessage());
 
     f.prompter.messages.clear();
     panel.Button(1003)->click();
@@ -198,8 +203,7 @@ void CleanerPanelTest::fastThenRestoreLeavesTheUsualValues()
     const auto value = [&](RegistryRoot root, const char* key, const char* name) {
         CRegistryKey k(f.platform.Registry());
         k.SetRoot(root);
-        k.OpenKey(key, 0);
-        return k.ReadString(name, "<none>");
+        return k.OpenKey(key, 0) ? k.ReadString(name, "<none>") : std::string("<none>");
     };
     QCOMPARE(value(RegistryRoot::CurrentUser, "Control Panel\\Desktop", "WaitToKillAppTimeout"), std::string("1000"));
     QCOMPARE(f.platform.fastShutdown, std::vector<bool> {true});
@@ -211,6 +215,11 @@ void CleanerPanelTest::fastThenRestoreLeavesTheUsualValues()
         std::string("20000"));
     QCOMPARE(f.platform.fastShutdown, (std::vector<bool> {true, false}));
     QCOMPARE(f.prompter.messages, (std::vector<std::string> {ShutdownMessage(true), ShutdownMessage(false)}));
+
+    // A system setting that cannot be changed is not reported done.
+    f.platform.shutdownSettable = false;
+    dialog.findChild<QPushButton*>(QStringLiteral("1017"))->click();
+    QCOMPARE(f.prompter.messages.back(), Gbk("优化快速关机失败: 系统的关机设置无法写入"));
 }
 
 QTEST_MAIN(CleanerPanelTest)

@@ -39,6 +39,9 @@ public:
     std::vector<std::string> labels;
 };
 
+// The client's result by its number, as its callers print it.
+int code(DownloadResult result) { return static_cast<int>(result); }
+
 struct FileDownload {
     int result;
     std::string bytes;
@@ -48,7 +51,7 @@ FileDownload downloadFile(CWebDownloader& client, const std::string& url, IDownl
 {
     TempDir dir;
     std::FILE* f = std::fopen((dir / "out").c_str(), "wb");
-    const int rc = client.DownloadToFile(url, f, progress);
+    const int rc = code(client.DownloadToFile(url, f, progress));
     std::fclose(f);
     return {rc, test::ReadFile(dir / "out")};
 }
@@ -85,7 +88,7 @@ TEST_F(DownloaderTest, ResultCodesOfTextAndFileDownloads)
     };
     for (const auto& c : cases) {
         std::string body = "old";
-        EXPECT_EQ(client.DownloadToString(c.url, body), c.text) << c.url;
+        EXPECT_EQ(code(client.DownloadToString(c.url, body)), c.text) << c.url;
         EXPECT_EQ(body, c.body) << c.url;
         const FileDownload f = downloadFile(client, c.url);
         EXPECT_EQ(f.result, c.file) << c.url;
@@ -96,7 +99,7 @@ TEST_F(DownloaderTest, ResultCodesOfTextAndFileDownloads)
 TEST_F(DownloaderTest, ZeroByteCutsTheRestOfItsTenKilobyteChunk)
 {
     std::string body;
-    ASSERT_EQ(client.DownloadToString(server.Url("/zero"), body), 0);
+    ASSERT_EQ(code(client.DownloadToString(server.Url("/zero"), body)), 0);
     // Chunk one (10240 bytes) is cut at 5, chunk two (9760 bytes) at 12000 - 10240.
     EXPECT_EQ(body, std::string(5 + 1760, 'z'));
 }
@@ -176,7 +179,7 @@ TEST_F(DownloaderTest, CancelDuringATransferStopsItSoon)
         const auto start = std::chrono::steady_clock::now();
         std::string body;
         const int rc = toFile ? downloadFile(client, server.Url("/slow")).result
-                              : client.DownloadToString(server.Url("/slow"), body);
+                              : code(client.DownloadToString(server.Url("/slow"), body));
         const auto took = std::chrono::steady_clock::now() - start;
         stopper.join();
         EXPECT_EQ(rc, 0) << "a stop is no failure; the flag tells";
@@ -191,14 +194,14 @@ TEST_F(DownloaderTest, AddressesGoOutWithGbkEscapes)
 {
     EXPECT_EQ(EscapeHighBytes("http://h/s?k=\xD6\xD0\xCE\xC4&x=1 2"), "http://h/s?k=%D6%D0%CE%C4&x=1 2");
     std::string body;
-    ASSERT_EQ(client.DownloadToString(server.Url("/hello?k=\xD6\xD0\xCE\xC4"), body), 0);
+    ASSERT_EQ(code(client.DownloadToString(server.Url("/hello?k=\xD6\xD0\xCE\xC4"), body)), 0);
     EXPECT_EQ(server.Requests().back().target, "/hello?k=%D6%D0%CE%C4") << "never the UTF-8 escapes";
 }
 
 TEST_F(DownloaderTest, RequestsCarryTheAgentAndBypassCaches)
 {
     std::string body;
-    ASSERT_EQ(client.DownloadToString(server.Url("/hello"), body), 0);
+    ASSERT_EQ(code(client.DownloadToString(server.Url("/hello"), body)), 0);
     const auto requests = server.Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().userAgent, "vivo");
@@ -208,9 +211,9 @@ TEST_F(DownloaderTest, RequestsCarryTheAgentAndBypassCaches)
 TEST_F(DownloaderTest, DownloadToPathCreatesTheFile)
 {
     TempDir dir;
-    EXPECT_EQ(client.DownloadToPath(server.Url("/bytes/20000"), dir / "f.bin", nullptr), 0);
+    EXPECT_EQ(code(client.DownloadToPath(server.Url("/bytes/20000"), dir / "f.bin", nullptr)), 0);
     EXPECT_EQ(test::ReadFile(dir / "f.bin"), test::PatternBytes(20000));
-    EXPECT_EQ(client.DownloadToPath(server.Url("/hello"), dir / "no/such/folder/f", nullptr), 204);
+    EXPECT_EQ(code(client.DownloadToPath(server.Url("/hello"), dir / "no/such/folder/f", nullptr)), 204);
 }
 
 TEST_F(DownloaderTest, ASilentServerEndsInAFailure)
@@ -218,11 +221,11 @@ TEST_F(DownloaderTest, ASilentServerEndsInAFailure)
     test::SilentServer silent;
     client.SetLimits({.connectTimeoutSeconds = 1, .stallTimeoutSeconds = 1});
     std::string body;
-    EXPECT_EQ(client.DownloadToString(silent.Url("/vantor/main.asp"), body), 202) << "no answer";
+    EXPECT_EQ(code(client.DownloadToString(silent.Url("/vantor/main.asp"), body)), 202) << "no answer";
     EXPECT_EQ(body, "");
     TempDir dir;
     test::WriteFile(dir / "f.bin", "previous");
-    EXPECT_NE(client.DownloadToPath(silent.Url("/g.swf"), dir / "f.bin", nullptr), 0);
+    EXPECT_NE(code(client.DownloadToPath(silent.Url("/g.swf"), dir / "f.bin", nullptr)), 0);
     EXPECT_EQ(test::ReadFile(dir / "f.bin"), "previous");
 }
 
@@ -233,16 +236,16 @@ TEST_F(DownloaderTest, BodiesPastTheirCapFail)
     server.PutFile("at-cap.txt", std::string(30000, 't'));
     server.PutFile("past-cap.txt", std::string(30001, 't'));
     std::string body;
-    EXPECT_EQ(client.DownloadToString(server.Url("/files/at-cap.txt"), body), 0) << "up to the cap is fine";
+    EXPECT_EQ(code(client.DownloadToString(server.Url("/files/at-cap.txt"), body)), 0) << "up to the cap is fine";
     EXPECT_EQ(body.size(), 30000u);
     for (const char* path : {"/files/past-cap.txt", "/chunked-endless"}) {
-        EXPECT_EQ(client.DownloadToString(server.Url(path), body), 203) << path;
+        EXPECT_EQ(code(client.DownloadToString(server.Url(path), body)), 203) << path;
         EXPECT_EQ(body, "") << path;
     }
-    EXPECT_EQ(client.DownloadToPath(server.Url("/bytes/30000"), dir / "f.bin", nullptr), 0);
+    EXPECT_EQ(code(client.DownloadToPath(server.Url("/bytes/30000"), dir / "f.bin", nullptr)), 0);
     for (const char* path : {"/bytes/30001", "/chunked-endless"}) {
         test::WriteFile(dir / "f.bin", "previous");
-        EXPECT_NE(client.DownloadToPath(server.Url(path), dir / "f.bin", nullptr), 0) << path;
+        EXPECT_NE(code(client.DownloadToPath(server.Url(path), dir / "f.bin", nullptr)), 0) << path;
         EXPECT_EQ(test::ReadFile(dir / "f.bin"), "previous") << path;
     }
 }
@@ -254,15 +257,16 @@ TEST_F(DownloaderTest, DownloadToPathReplacesOnlyWithAWholeBody)
     for (const auto durability : {CWebDownloader::Durability::Durable, CWebDownloader::Durability::Scratch})
         for (const char* path : {"/cut", "/missing"}) {
             test::WriteFile(dir / "f.bin", "previous");
-            EXPECT_EQ(client.DownloadToPath(server.Url(path), dir / "f.bin", nullptr, durability), 204) << path;
+            EXPECT_EQ(code(client.DownloadToPath(server.Url(path), dir / "f.bin", nullptr, durability)), 204) << path;
             EXPECT_EQ(test::ReadFile(dir / "f.bin"), "previous") << path;
         }
     EXPECT_EQ(
-        client.DownloadToPath(server.Url("/hello"), dir / "s.bin", nullptr, CWebDownloader::Durability::Scratch), 0);
+        code(client.DownloadToPath(server.Url("/hello"), dir / "s.bin", nullptr, CWebDownloader::Durability::Scratch)),
+        0);
     EXPECT_EQ(test::ReadFile(dir / "s.bin"), "hello world");
     std::filesystem::remove((dir / "s.bin").Bytes());
     client.SetCancel(1);
-    EXPECT_EQ(client.DownloadToPath(server.Url("/hello"), dir / "f.bin", nullptr), 0);
+    EXPECT_EQ(code(client.DownloadToPath(server.Url("/hello"), dir / "f.bin", nullptr)), 0);
     EXPECT_EQ(test::ReadFile(dir / "f.bin"), "previous") << "a stopped download replaces nothing";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file is left";
 }
@@ -275,6 +279,6 @@ TEST_F(DownloaderTest, AnEndlessRunOfZerosEndsAtTheTextCap)
     limits.maxTextBytes = 1 << 20;
     client.SetLimits(limits);
     std::string body = "old";
-    EXPECT_EQ(client.DownloadToString(server.Url("/zeros-endless"), body), kReadException);
+    EXPECT_EQ(code(client.DownloadToString(server.Url("/zeros-endless"), body)), code(DownloadResult::ReadException));
     EXPECT_EQ(body, "");
 }

@@ -78,7 +78,7 @@ TEST(WriteBehind, EachTargetGetsItsBytesInOrderAndItsEndAfterThem)
         }
         // Left with work handed over: the destructor runs it before it returns.
         const auto sink = behind.Into(targets[0]);
-        sink->Write("tail", 4);
+        EXPECT_TRUE(sink->Write("tail", 4));
         behind.Then([&] { atEnd[0] = "ran"; });
     }
     EXPECT_EQ(targets[0].bytes, expected[0] + "tail");
@@ -94,7 +94,7 @@ TEST(WriteBehind, AFailedWriteEndsTheSinkAndWhatFollowsIsDropped)
     // The refusal is seen by the writing thread at its next write after it
     // happened: at the latest once the thread has caught up.
     for (int n = 0; n < 3; ++n)
-        sink->Write(bytes.data(), bytes.size());
+        (void)sink->Write(bytes.data(), bytes.size()); // which of them sees the refusal depends on the thread
     behind.Wait();
     EXPECT_TRUE(sink->Failed());
     EXPECT_FALSE(sink->Write(bytes.data(), bytes.size()));
@@ -146,7 +146,7 @@ TEST(WriteBehind, WhatWaitsIsBoundedByBytesAndByEnds)
                     if (c.ends)
                         behind.Then([] {});
                     else
-                        sink->Write(piece(n, c.pieceSize).data(), c.pieceSize);
+                        EXPECT_TRUE(sink->Write(piece(n, c.pieceSize).data(), c.pieceSize)) << c.what;
                     ++handedOver;
                 }
             });

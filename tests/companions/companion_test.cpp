@@ -77,8 +77,7 @@ protected:
     {
         CRegistryKey k(platform.Registry());
         k.SetRoot(root);
-        k.OpenKey(key, 0);
-        return k.ReadString(name, "<none>");
+        return k.OpenKey(key, 0) ? k.ReadString(name, "<none>") : "<none>";
     }
 
     TempDir dir;
@@ -101,8 +100,8 @@ TEST_F(CompanionFlow, InstalledCompanionStartsAtOnce)
     WriteFile(dir / "somewhere/scrollnook.exe", "#!/bin/sh\n");
     CRegistryKey key(platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
-    key.CreateKey("software\\orvane\\scrollnook");
-    key.WriteString("path", (dir / "somewhere/").Bytes());
+    ASSERT_TRUE(key.CreateKey("software\\orvane\\scrollnook"));
+    ASSERT_TRUE(key.WriteString("path", (dir / "somewhere/").Bytes()));
     installer().RunCompanion(kReader);
     ASSERT_EQ(platform.started.size(), 1U);
     EXPECT_EQ(platform.started[0].program, (dir / "somewhere/scrollnook.exe").Bytes());
@@ -115,8 +114,8 @@ TEST_F(CompanionFlow, MissingProgramIsInstalledRegisteredAndStarted)
     publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\necho reader\n"}, {"data/books.txt", "b"}});
     CRegistryKey key(platform.Registry());
     key.SetRoot(RegistryRoot::LocalMachine);
-    key.CreateKey("software\\orvane\\scrollnook");
-    key.WriteString("path", (dir / "gone/").Bytes()); // recorded, but the program is not there
+    ASSERT_TRUE(key.CreateKey("software\\orvane\\scrollnook"));
+    ASSERT_TRUE(key.WriteString("path", (dir / "gone/").Bytes())); // recorded, but the program is not there
     installer().RunCompanion(kReader);
 
     ASSERT_EQ(transfers.requests.size(), 2U);
@@ -159,7 +158,7 @@ TEST_F(CompanionFlow, MissingProgramIsInstalledRegisteredAndStarted)
 TEST_F(CompanionFlow, ReplyWithoutEndMarkerSendsTheUserToTheWebsite)
 {
     server.PutPage("/setup/getinfo.asp", "[FILE]\r\nabc LOCAL_PATHx.pak http://127.0.0.1:1/x.zip\r\n");
-    EXPECT_EQ(installer().InstallCompanion(kReader), 1);
+    EXPECT_EQ(installer().InstallCompanion(kReader), CompanionResult::NotObtained);
     const std::string page = "http://127.0.0.1:1/site/scrollnook";
     EXPECT_EQ(prompter.messages, Messages {Gbk("请到Dovetal网官网去下载安装《Scrollnook小说阅读器》") + "\r\n" + page});
     EXPECT_EQ(opened, std::vector<std::string> {page});
@@ -169,7 +168,7 @@ TEST_F(CompanionFlow, ReplyWithoutEndMarkerSendsTheUserToTheWebsite)
 TEST_F(CompanionFlow, ReplyNamingAFileOutsideTheProgramFoldersIsRefused)
 {
     publish("scrollnook", {{"scrollnook.exe", "x"}}, "LOCAL_PATH..\\..\\PKG.pak");
-    EXPECT_EQ(installer().InstallCompanion(kReader), 1);
+    EXPECT_EQ(installer().InstallCompanion(kReader), CompanionResult::NotObtained);
     EXPECT_EQ(transfers.requests.size(), 1U) << "nothing downloaded";
     EXPECT_EQ(opened.size(), 1U);
 }
@@ -179,14 +178,14 @@ TEST_F(CompanionFlow, PackageWithTheRightDigestIsNotDownloadedAgain)
     publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\n"}});
     std::filesystem::create_directories((dir / "hub/data/setup").Bytes());
     WriteFile(dir / "hub/data/setup/scrollnook.pak", packageBytes);
-    EXPECT_EQ(installer().InstallCompanion(kReader), 0);
+    EXPECT_EQ(installer().InstallCompanion(kReader), CompanionResult::Done);
     EXPECT_EQ(transfers.requests.size(), 1U);
     EXPECT_TRUE(Exists(companionFolder("Scrollnook小说阅读器") / "scrollnook.exe"));
 
     // One with another digest is replaced by a download.
     WriteFile(dir / "hub/data/setup/scrollnook.pak", "stale");
     transfers.requests.clear();
-    EXPECT_EQ(installer().InstallCompanion(kReader), 0);
+    EXPECT_EQ(installer().InstallCompanion(kReader), CompanionResult::Done);
     EXPECT_EQ(transfers.requests.size(), 2U);
     EXPECT_EQ(ReadFile(dir / "hub/data/setup/scrollnook.pak"), packageBytes);
 }
@@ -195,7 +194,7 @@ TEST_F(CompanionFlow, StoppedDownloadUnpacksNothing)
 {
     publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\n"}});
     transfers.stopAt = 2;
-    EXPECT_EQ(installer().InstallCompanion(kReader), 1);
+    EXPECT_EQ(installer().InstallCompanion(kReader), CompanionResult::NotObtained);
     EXPECT_EQ(prompter.messages, Messages {Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试")});
     EXPECT_FALSE(Exists(programs()));
     EXPECT_TRUE(platform.started.empty());
@@ -204,7 +203,7 @@ TEST_F(CompanionFlow, StoppedDownloadUnpacksNothing)
 TEST_F(CompanionFlow, PackageWithoutTheProgramEndsWithTheInstallFailure)
 {
     publish("scrollnook", {{"other.exe", "x"}});
-    EXPECT_EQ(installer().InstallCompanion(kReader), 0);
+    EXPECT_EQ(installer().InstallCompanion(kReader), CompanionResult::Done);
     ASSERT_EQ(prompter.messages.size(), 2U);
     EXPECT_TRUE(prompter.messages[1].starts_with(Gbk("软件安装失败,可能是:") + "\r\n" + Gbk("  1.磁盘己满")));
     EXPECT_TRUE(platform.shortcuts.empty());
@@ -216,7 +215,7 @@ TEST_F(CompanionFlow, BrowserBecomesTheWebHandler)
     // Asked first; "no" installs and starts it, and changes no default.
     publish("ferrow", {{"ferrow.exe", "#!/bin/sh\n"}});
     prompter.answer = false;
-    EXPECT_EQ(installer().InstallCompanion(BrowserCompanion()), 0);
+    EXPECT_EQ(installer().InstallCompanion(BrowserCompanion()), CompanionResult::Done);
     EXPECT_EQ(prompter.questions, Messages {Gbk("是否将《Ferrow浏览器》设为默认浏览器?")});
     EXPECT_TRUE(platform.browsers.empty());
     EXPECT_EQ(platform.started.size(), 1U);
@@ -225,7 +224,7 @@ TEST_F(CompanionFlow, BrowserBecomesTheWebHandler)
     std::filesystem::remove_all(companionFolder("Ferrow浏览器").Bytes());
     std::filesystem::remove((dir / "hub/data/setup/ferrow.pak").Bytes());
     prompter.answer = true;
-    EXPECT_EQ(installer().InstallCompanion(BrowserCompanion()), 0);
+    EXPECT_EQ(installer().InstallCompanion(BrowserCompanion()), CompanionResult::Done);
     const std::string browser = companionFolderText("Ferrow浏览器") + "ferrow.exe";
     ASSERT_EQ(platform.browsers.size(), 1U);
     EXPECT_EQ(platform.browsers[0][2], (companionFolder("Ferrow浏览器") / "ferrow.exe").Bytes());
@@ -245,7 +244,7 @@ TEST_F(CompanionFlow, TreasureBoxStartsItsTimerOrItsTrayAtLogon)
     const std::string folderText = companionFolderText("Pellam百宝箱");
     // Asked first; "no" installs and starts it without a start at login.
     prompter.answer = false;
-    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0);
+    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), CompanionResult::Done);
     EXPECT_EQ(prompter.questions, Messages {Gbk("是否在开机时自动启动《Pellam百宝箱》?")});
     EXPECT_TRUE(platform.atLogon.empty());
     EXPECT_EQ(platform.started.size(), 1U);
@@ -254,7 +253,7 @@ TEST_F(CompanionFlow, TreasureBoxStartsItsTimerOrItsTrayAtLogon)
     platform.started.clear();
 
     prompter.answer = true;
-    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0);
+    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), CompanionResult::Done);
     ASSERT_EQ(platform.atLogon.size(), 1U);
     EXPECT_EQ(platform.atLogon[0][2], (folder / "boxtray.exe").Bytes());
     EXPECT_EQ(
@@ -269,7 +268,7 @@ TEST_F(CompanionFlow, TreasureBoxStartsItsTimerOrItsTrayAtLogon)
     std::filesystem::remove((dir / "hub/data/setup/vaultkit.pak").Bytes());
     platform.atLogon.clear();
     platform.started.clear();
-    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), 0) << prompter.messages.back();
+    EXPECT_EQ(installer().InstallCompanion(TreasureBoxCompanion()), CompanionResult::Done) << prompter.messages.back();
     EXPECT_TRUE(platform.atLogon.empty());
     EXPECT_FALSE(Exists(folder / "data/rcno.ini"));
     EXPECT_EQ(ReadFile(folder / "data/setupflag.txt"), folderText + "data/setupflag.txt");
@@ -331,7 +330,7 @@ TEST(CompanionSite, PublishedCompanionInstallsFromTheServedSite)
 
     // An id the service does not know: the user is sent to the website.
     prompter.messages.clear();
-    EXPECT_EQ(installer.InstallCompanion(BrowserCompanion()), 1);
+    EXPECT_EQ(installer.InstallCompanion(BrowserCompanion()), CompanionResult::NotObtained);
     EXPECT_EQ(opened, std::vector<std::string> {base + "/site/ferrow"});
 }
 
@@ -356,14 +355,15 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
     const auto text = [&](const Reply& r) {
         std::string t = "[ID]\r\n" + r.id + "\r\n[RELEASE_SERIAL]\r\n" + std::to_string(r.serial) + "\r\n[FILE]\r\n"
             + digest + " LOCAL_PATH\\data\\setup\\scrollnook.pak " + url + r.fields + "\r\nEND_DIDIZO_INFO\r\n";
-        if (r.key != nullptr)
-            SignText(t, r.key->privateKey);
+        if (r.key != nullptr) {
+            EXPECT_TRUE(SignText(t, r.key->privateKey));
+        }
         return t;
     };
     const SigningKeyPair stranger = GenerateSigningKeys();
     const auto expectNothingInstalled = [&](const std::string& what, const std::string& reply) {
         server.PutPage("/setup/getinfo.asp", reply);
-        EXPECT_NE(installer().InstallCompanion(kReader), 0) << what;
+        EXPECT_NE(installer().InstallCompanion(kReader), CompanionResult::Done) << what;
         EXPECT_FALSE(Exists(companionFolder("Scrollnook小说阅读器") / "scrollnook.exe")) << what;
         EXPECT_FALSE(Exists(dir / "hub/data/setup/scrollnook.pak")) << what << ": no package is kept";
     };
@@ -388,7 +388,7 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
         }
     }
     server.PutPage("/setup/getinfo.asp", text({.fields = fields, .key = &publisher}));
-    EXPECT_EQ(installer().InstallCompanion(kReader), 0);
+    EXPECT_EQ(installer().InstallCompanion(kReader), CompanionResult::Done);
     EXPECT_TRUE(Exists(companionFolder("Scrollnook小说阅读器") / "scrollnook.exe"));
 
     // An older signed reply of the same companion is not installed again.
@@ -401,7 +401,7 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
     // signed manifest it runs when the record is lost.
     const Reply another {.id = "ferrow", .serial = 10, .fields = fields, .key = &publisher};
     std::string manifest = "[RELEASE_SERIAL]\r\n11\r\n[HTML_END]\r\n";
-    SignText(manifest, publisher.privateKey);
+    ASSERT_TRUE(SignText(manifest, publisher.privateKey));
     WriteFile(dir / "hub/data/main.htm", manifest);
     std::string why;
     EXPECT_FALSE(
@@ -420,6 +420,6 @@ TEST_F(CompanionFlow, WithAKeyOnlyRepliesSignedForTheCompanionAndTheirPackagesIn
         << "the minimum serial is a floor";
     // And the installer takes its floor from the installation's manifest.
     server.PutPage("/setup/getinfo.asp", text({.serial = 10, .fields = fields, .key = &publisher}));
-    EXPECT_NE(installer().InstallCompanion(kReader), 0);
+    EXPECT_NE(installer().InstallCompanion(kReader), CompanionResult::Done);
     EXPECT_FALSE(Exists(companionFolder("Scrollnook小说阅读器") / "scrollnook.exe"));
 }

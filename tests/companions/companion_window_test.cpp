@@ -57,7 +57,7 @@ void CompanionWindowTest::installConfirmationAndTheStartedCompanion()
     const QString shots = qEnvironmentVariable("SCREENSHOT_DIR");
     // The pictures show Qt's buttons as the programs do, in Chinese.
     if (!shots.isEmpty())
-        LoadQtChineseTranslations(*QCoreApplication::instance());
+        (void)LoadQtChineseTranslations(*QCoreApplication::instance()); // without them the picture shows English
     std::filesystem::create_directories((dir / "tree").Bytes());
     std::filesystem::copy_file(COMPANION_DEMO_BIN, (dir / "tree/scrollnook.exe").Bytes());
     std::string error;

@@ -66,7 +66,7 @@ TEST(UnpackPackage, FilesFoldersLogAndPieces)
     const std::string data = big(3 * 30720 + 5);
     WriteFile(dir / "p.pak",
         package({{"reader.exe", "#!/bin/sh\necho hi\n"}, {"data\\sub\\big.bin", data}, {"readme.txt", "r"}}));
-    ASSERT_EQ(UnpackPackage(dir / "p.pak", dir / "install/"), kPackageUnpacked);
+    ASSERT_EQ(UnpackPackage(dir / "p.pak", dir / "install/"), PackageResult::Unpacked);
     EXPECT_EQ(ReadFile(dir / "install/data/sub/big.bin"), data);
     EXPECT_EQ(ReadFile(dir / "install/readme.txt"), "r");
     EXPECT_EQ(ReadFile(dir / "install/install.log"),
@@ -82,14 +82,14 @@ TEST(UnpackPackage, RefusedPackagesWriteNothing)
     const struct {
         const char* what;
         std::string bytes;
-        int result;
+        PackageResult result;
     } cases[] = {
-        {"version 2", package({{"a", "x"}}, 2), kPackageWrongFormat},
-        {"magic", package({{"a", "x"}}, 1, "DW"), kPackageWrongFormat},
-        {"short header", std::string("\x01\0\0\0DV", 6), kPackageReadError},
-        {"huge count", package({{"a", "x"}}, 1, "DV", 0x7FFFFFFF), kPackageReadError},
-        {"size past the end", package({{"a", "x", 1000}}), kPackageReadError},
-        {"truncated data", package({{"a", "x"}, {"b", "yyyy"}}).substr(0, 28 + 2 * 264 + 3), kPackageReadError},
+        {"version 2", package({{"a", "x"}}, 2), PackageResult::WrongFormat},
+        {"magic", package({{"a", "x"}}, 1, "DW"), PackageResult::WrongFormat},
+        {"short header", std::string("\x01\0\0\0DV", 6), PackageResult::ReadError},
+        {"huge count", package({{"a", "x"}}, 1, "DV", 0x7FFFFFFF), PackageResult::ReadError},
+        {"size past the end", package({{"a", "x", 1000}}), PackageResult::ReadError},
+        {"truncated data", package({{"a", "x"}, {"b", "yyyy"}}).substr(0, 28 + 2 * 264 + 3), PackageResult::ReadError},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -101,8 +101,8 @@ TEST(UnpackPackage, RefusedPackagesWriteNothing)
     std::string negative = package({{"a", "x"}});
     negative[27] = '\x80'; // the count's sign bit
     WriteFile(dir / "p.pak", negative);
-    EXPECT_EQ(UnpackPackage(dir / "p.pak", dir / "install/"), kPackageReadError);
-    EXPECT_EQ(UnpackPackage(dir / "missing.pak", dir / "install/"), kPackageCannotOpen);
+    EXPECT_EQ(UnpackPackage(dir / "p.pak", dir / "install/"), PackageResult::ReadError);
+    EXPECT_EQ(UnpackPackage(dir / "missing.pak", dir / "install/"), PackageResult::CannotOpen);
     EXPECT_FALSE(Exists(dir / "install"));
 }
 
@@ -122,7 +122,7 @@ TEST(UnpackPackage, BadEntriesAreSkippedAndTheRestIsRight)
         {"after.txt", big(40000)},
     };
     WriteFile(dir / "p.pak", package(items));
-    ASSERT_EQ(UnpackPackage(dir / "p.pak", dir / "install/"), kPackageUnpacked);
+    ASSERT_EQ(UnpackPackage(dir / "p.pak", dir / "install/"), PackageResult::Unpacked);
     EXPECT_EQ(ReadFile(dir / "install/after.txt"), big(40000));
     EXPECT_TRUE(std::filesystem::is_directory((dir / "install/locked").Bytes()));
     EXPECT_FALSE(Exists(dir / "escaped.txt"));
@@ -144,7 +144,7 @@ TEST(UnpackPackage, NoLogNoUnpacking)
     TempDir dir;
     WriteFile(dir / "p.pak", package({{"a.txt", "x"}}));
     std::filesystem::create_directories((dir / "install/install.log/x").Bytes()); // a folder where the log goes
-    EXPECT_EQ(UnpackPackage(dir / "p.pak", dir / "install/"), kPackageNoLog);
+    EXPECT_EQ(UnpackPackage(dir / "p.pak", dir / "install/"), PackageResult::NoLog);
     EXPECT_FALSE(Exists(dir / "install/a.txt"));
 }
 
@@ -169,11 +169,11 @@ TEST(BuildPackage, RoundTrip)
     std::string error;
     ASSERT_TRUE(BuildPackage(dir / "tree", dir / "p.pak", error)) << error;
     std::vector<PackageEntry> entries;
-    ASSERT_EQ(ReadPackageTable(dir / "p.pak", entries), kPackageUnpacked);
+    ASSERT_EQ(ReadPackageTable(dir / "p.pak", entries), PackageResult::Unpacked);
     ASSERT_EQ(entries.size(), 2U);
     EXPECT_EQ(entries[0].name, "data\\big.bin");
     EXPECT_EQ(entries[0].size, 70000);
-    ASSERT_EQ(UnpackPackage(dir / "p.pak", dir / "out/"), kPackageUnpacked);
+    ASSERT_EQ(UnpackPackage(dir / "p.pak", dir / "out/"), PackageResult::Unpacked);
     EXPECT_EQ(ReadFile(dir / "out/data/big.bin"), big(70000));
     EXPECT_EQ(ReadFile(dir / "out/prog.exe"), "#!/bin/sh\n");
 
@@ -215,11 +215,11 @@ TEST(UnpackPackage, AFullDiskIsReported)
             != 0)
         GTEST_SKIP() << "no small file system can be mounted here";
     WriteFile(dir / "p.pak", package({{"small.txt", "fits"}, {"big.bin", big(200000)}}));
-    const int result = UnpackPackage(dir / "p.pak", dir / "small/");
+    const PackageResult result = UnpackPackage(dir / "p.pak", dir / "small/");
     const bool bigThere = Exists(dir / "small/big.bin");
     const std::string small = ReadFile(dir / "small/small.txt");
     std::system(("umount '" + (dir / "small").Bytes() + "'").c_str());
-    EXPECT_EQ(result, kPackageWriteError);
+    EXPECT_EQ(result, PackageResult::WriteError);
     EXPECT_FALSE(bigThere);
     EXPECT_EQ(small, "fits");
 }

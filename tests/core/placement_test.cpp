@@ -52,9 +52,9 @@ TEST(Placement, RecordIs516LittleEndianBytes)
     EXPECT_EQ(longPath[16 + 499], '\0') << "the path stays zero-terminated";
 
     test::TempDir dir;
-    ASSERT_EQ(WritePlacementRecord(p, dir / "gconfig.dat"), 0);
+    ASSERT_TRUE(WritePlacementRecord(p, dir / "gconfig.dat"));
     EXPECT_EQ(test::ReadFile(dir / "gconfig.dat"), std::string(longPath.data(), 516));
-    EXPECT_EQ(WritePlacementRecord(p, dir / "missing/gconfig.dat"), 1);
+    EXPECT_FALSE(WritePlacementRecord(p, dir / "missing/gconfig.dat"));
 }
 
 TEST(Placement, TitleBarIsKeptOnAScreen)

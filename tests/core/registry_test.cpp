@@ -58,7 +58,7 @@ TEST_F(RegistryTest, WriteNeedsAnExistingKeyAndAtMost254Bytes)
 
     CRegistryKey other(store);
     other.SetRoot(RegistryRoot::LocalMachine);
-    other.OpenKey("", 0);
+    EXPECT_EQ(other.OpenKey("", 0), 1) << "an empty path clears the key's path";
     other.Reset();
     ASSERT_EQ(other.OpenKey("SOFTWARE\\ORVANE\\READER", 0), 1) << "key paths ignore case";
     EXPECT_EQ(other.ReadString("PATH", ""), std::string(254, 'x')) << "value names ignore case";
@@ -103,9 +103,10 @@ TEST_F(RegistryTest, StoreStaysWholeWhenAWriterIsKilled)
         // Rewrites the store as fast as it can until it is killed.
         RegistryStore s(store.FilePath());
         CRegistryKey k(s);
-        k.OpenKey("crash", 0);
+        // What each write gives does not matter: the store must survive the kill.
+        (void)k.OpenKey("crash", 0);
         for (int i = 0;; ++i)
-            k.WriteString("v" + std::to_string(i % 50), std::string(200, static_cast<char>('a' + i % 26)));
+            (void)k.WriteString("v" + std::to_string(i % 50), std::string(200, static_cast<char>('a' + i % 26)));
     }
     ::usleep(300 * 1000);
     ::kill(child, SIGKILL);

@@ -116,7 +116,7 @@ TEST(ReleaseTrust, ACompanionReplyIsBoundToItsIdAndSerial)
         {"without a serial",
             [&] {
                 std::string text = "[ID]\r\nferrow\r\n[FILE]\r\nd x y\r\nEND_DIDIZO_INFO\r\n";
-                SignText(text, key.privateKey);
+                EXPECT_TRUE(SignText(text, key.privateKey));
                 return text;
             }(),
             "ferrow", "no release serial"},

@@ -94,14 +94,14 @@ TEST(TextReader, ReadLineTrimsAndSwallowsBreakRuns)
     CTextReader r;
     r.SetText("\r\n  a  \r\n\r\n\tb\n");
     std::string line = "untouched";
-    ASSERT_EQ(r.ReadLine(line), 0);
+    ASSERT_EQ(r.ReadLine(line), TextRead::Read);
     EXPECT_EQ(line, "") << "a text starting with a break yields one empty line";
-    ASSERT_EQ(r.ReadLine(line), 0);
+    ASSERT_EQ(r.ReadLine(line), TextRead::Read);
     EXPECT_EQ(line, "a");
-    ASSERT_EQ(r.ReadLine(line), 0);
+    ASSERT_EQ(r.ReadLine(line), TextRead::Read);
     EXPECT_EQ(line, "b");
     line = "kept";
-    EXPECT_EQ(r.ReadLine(line), 1);
+    EXPECT_EQ(r.ReadLine(line), TextRead::End);
     EXPECT_EQ(line, "kept") << "end of text leaves out unchanged";
 }
 
@@ -110,16 +110,16 @@ TEST(TextReader, ReadRawLineKeepsBlanksAndTabs)
     CTextReader r;
     r.SetText("\r\n  a \tb\t \r\n\r\nlast");
     std::string line;
-    ASSERT_EQ(r.ReadRawLine(line), 0);
+    ASSERT_EQ(r.ReadRawLine(line), TextRead::Read);
     EXPECT_EQ(line, "  a \tb\t ");
-    ASSERT_EQ(r.ReadRawLine(line), 0);
+    ASSERT_EQ(r.ReadRawLine(line), TextRead::Read);
     EXPECT_EQ(line, "last");
-    EXPECT_EQ(r.ReadRawLine(line), 1);
+    EXPECT_EQ(r.ReadRawLine(line), TextRead::End);
     EXPECT_EQ(line, "");
 
     r.SetText("x\r\n\r\n");
-    ASSERT_EQ(r.ReadRawLine(line), 0);
-    EXPECT_EQ(r.ReadRawLine(line), 1) << "trailing breaks are no line";
+    ASSERT_EQ(r.ReadRawLine(line), TextRead::Read);
+    EXPECT_EQ(r.ReadRawLine(line), TextRead::End) << "trailing breaks are no line";
 }
 
 TEST(TextReader, FindSectionLeavesTheCursorBehindTheMarker)
@@ -127,12 +127,12 @@ TEST(TextReader, FindSectionLeavesTheCursorBehindTheMarker)
     CTextReader r;
     r.SetText("[A]\r\n1\r\n[B]\r\n2\r\n");
     std::string line;
-    ASSERT_EQ(r.FindSection("[b]", line), 0);
+    ASSERT_EQ(r.FindSection("[b]", line), TextRead::Read);
     EXPECT_EQ(line, "[B]");
-    ASSERT_EQ(r.ReadValueLine(line), 0);
+    ASSERT_EQ(r.ReadValueLine(line), TextRead::Read);
     EXPECT_EQ(line, "2");
-    EXPECT_EQ(r.FindSection("[A]", line), 1) << "search goes on from the cursor only";
-    EXPECT_EQ(r.ReadValueLine(line), 1);
+    EXPECT_EQ(r.FindSection("[A]", line), TextRead::End) << "search goes on from the cursor only";
+    EXPECT_EQ(r.ReadValueLine(line), TextRead::End);
     EXPECT_EQ(line, "");
 }
 
@@ -146,16 +146,16 @@ TEST(TextReader, LoadFileUnscramblesAndCutsAtZero)
     test::WriteFile(dir / "s.dat", scrambled);
 
     CTextReader r;
-    ASSERT_EQ(r.LoadFile(dir / "s.dat", key), 0);
+    ASSERT_EQ(r.LoadFile(dir / "s.dat", key), FileLoad::Loaded);
     EXPECT_EQ(r.Text(), plain);
 
-    ASSERT_EQ(r.LoadFile(dir / "s.dat", ""), 0) << "an empty key leaves the bytes unchanged";
+    ASSERT_EQ(r.LoadFile(dir / "s.dat", ""), FileLoad::Loaded) << "an empty key leaves the bytes unchanged";
     EXPECT_EQ(r.Text(), scrambled.substr(0, scrambled.find('\0')));
 
-    EXPECT_EQ(r.LoadFile(dir / "missing", key), 1);
-    EXPECT_EQ(r.LoadFile(dir.Native(), key), 1) << "a folder is no file, not an empty one";
+    EXPECT_EQ(r.LoadFile(dir / "missing", key), FileLoad::Unreadable);
+    EXPECT_EQ(r.LoadFile(dir.Native(), key), FileLoad::Unreadable) << "a folder is no file, not an empty one";
     CSectionFile fromFolder;
-    EXPECT_NE(fromFolder.Load(dir.Native()), 0);
+    EXPECT_NE(fromFolder.Load(dir.Native()), FileLoad::Loaded);
     EXPECT_EQ(r.Text(), "");
 }
 
@@ -178,12 +178,12 @@ TEST(SectionFile, LoadReadsTheFileAfreshAndMissingFilesGiveEmptyValues)
 {
     TempDir dir;
     CSectionFile file;
-    EXPECT_EQ(file.Load(dir / "missing.htm"), 1);
+    EXPECT_EQ(file.Load(dir / "missing.htm"), FileLoad::Unreadable);
     EXPECT_EQ(file.GetValue("[K]"), "");
     test::WriteFile(dir / "m.htm", "[K]\r\nv1\r\n");
-    ASSERT_EQ(file.Load(dir / "m.htm"), 0);
+    ASSERT_EQ(file.Load(dir / "m.htm"), FileLoad::Loaded);
     EXPECT_EQ(file.GetValue("[K]"), "v1");
     test::WriteFile(dir / "m.htm", "[K]\r\nv2\r\n");
-    ASSERT_EQ(file.Load(dir / "m.htm"), 0);
+    ASSERT_EQ(file.Load(dir / "m.htm"), FileLoad::Loaded);
     EXPECT_EQ(file.GetValue("[K]"), "v2");
 }

@@ -136,13 +136,13 @@ TEST(Settings, OneReadingGivesWhatEachLookupGave)
 {
     const auto lookup = [](const NativePath& path, const SettingKey<std::string>& key) {
         CSectionFile file;
-        file.Load(path);
+        (void)file.Load(path); // no file: every default, as the reading gives
         std::string value = file.GetValue(key.marker);
         return value.empty() ? std::string(key.defaultValue) : value;
     };
     const auto lookupNumber = [](const NativePath& path, const SettingKey<std::int64_t>& key) {
         CSectionFile file;
-        file.Load(path);
+        (void)file.Load(path); // no file: every default, as the reading gives
         const std::string value = file.GetValue(key.marker);
         std::int64_t n = 0;
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);

@@ -155,7 +155,7 @@ TEST(ReplaceAll, ReplacesEveryOccurrenceOnce)
 TEST(CreateFolderChain, CreatesEachFolderAlongThePath)
 {
     test::TempDir dir;
-    EXPECT_EQ(CreateFolderChain(dir / "x/y/z.txt"), 0);
+    CreateFolderChain(dir / "x/y/z.txt");
     EXPECT_TRUE(test::IsDirectory(dir / "x/y"));
     EXPECT_FALSE(test::Exists(dir / "x/y/z.txt"));
 }

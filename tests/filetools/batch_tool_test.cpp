@@ -212,7 +212,7 @@ TEST_F(BatchCopy, OverwritePolicyLastsOneRun)
             return run.answers[static_cast<std::size_t>(asked++)];
         });
         for (const std::string& s : sources)
-            copier.Copy(test::Listed(s));
+            (void)copier.Copy(test::Listed(s)); // the copier counts what each did, checked below
         EXPECT_EQ(asked, run.asked);
         EXPECT_EQ(copier.Copied(), run.copied);
         int replaced = 0;

@@ -132,7 +132,7 @@ TEST(ContentScanner, TwentyMebibytesAreSearchedOneMoreByteIsNot)
     EXPECT_EQ(contains(scanner, (dir / "f").Bytes(), "END", true), 1);
     WriteFile(dir / "f", big + "y");
     EXPECT_EQ(contains(scanner, (dir / "f").Bytes(), "END", true), 0);
-    scanner.ReplaceText(test::Listed(dir / "f"), "END", true, "Q");
+    EXPECT_EQ(scanner.ReplaceText(test::Listed(dir / "f"), "END", true, "Q"), ActResult::Failed);
     EXPECT_EQ(ReadFile(dir / "f").size(), big.size() + 1) << "a file over the limit is never changed";
     EXPECT_TRUE(backupsOf(dir, "f").empty());
 }
@@ -157,7 +157,10 @@ TEST(ContentScanner, ReplaceText)
     for (const auto& c : cases) {
         WriteFile(dir / "f", c.content);
         chmod((dir / "f").c_str(), 0640);
-        scanner.ReplaceText(test::Listed(dir / "f"), c.text, c.caseSensitive, c.replacement);
+        // A file that no longer holds the text was changed since it was listed.
+        EXPECT_EQ(scanner.ReplaceText(test::Listed(dir / "f"), c.text, c.caseSensitive, c.replacement),
+            c.result == c.content ? ActResult::Changed : ActResult::Done)
+            << c.content << "/" << c.text;
         EXPECT_EQ(ReadFile(dir / "f"), c.result) << c.content << "/" << c.text;
         EXPECT_EQ(fs::PermissionsOf(dir / "f"), 0640);
     }
@@ -168,7 +171,7 @@ TEST(ContentScanner, ReplaceText)
     // An empty search text changes nothing and makes no backup.
     TempDir other;
     WriteFile(other / "g", "abc");
-    scanner.ReplaceText(test::Listed(other / "g"), "", true, "x");
+    EXPECT_EQ(scanner.ReplaceText(test::Listed(other / "g"), "", true, "x"), ActResult::Done);
     EXPECT_EQ(ReadFile(other / "g"), "abc");
     EXPECT_TRUE(backupsOf(other, "g").empty());
 }
@@ -178,8 +181,8 @@ TEST(ContentScanner, BackupsInOneSecondAreToldApartByTheCounter)
     TempDir dir;
     WriteFile(dir / "index.htm", "old text");
     CContentScanner scanner;
-    scanner.ReplaceText(test::Listed(dir / "index.htm"), "old", true, "new");
-    scanner.ReplaceText(test::Listed(dir / "index.htm"), "new", true, "newer");
+    ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / "index.htm"), "old", true, "new"), ActResult::Done);
+    ASSERT_EQ(scanner.ReplaceText(test::Listed(dir / "index.htm"), "new", true, "newer"), ActResult::Done);
     std::vector<std::string> backups = backupsOf(dir, "index.htm");
     ASSERT_EQ(backups.size(), 2U);
     std::sort(backups.begin(), backups.end(), [](const std::string& a, const std::string& b) {

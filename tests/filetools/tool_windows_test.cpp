@@ -109,7 +109,7 @@ void ToolWindowsTest::foldersAreAddedOnceAndRemovedBySelection()
 
     // A folder whose name GBK cannot hold is kept whole: its GB18030 text is
     // written, and it reads back as the same bytes.
-    AppendFolder(list, QString::fromUtf8("/data/한글/"));
+    QVERIFY(AppendFolder(list, QString::fromUtf8("/data/한글/")));
     const std::string written = FolderLines(list).back();
     QVERIFY(written.find('?') == std::string::npos);
     QCOMPARE(NativeRoots({written}), std::vector<NativePath> {NativePath("/data/한글/")});
@@ -325,7 +325,7 @@ void ToolWindowsTest::findSetupKeepsSpacesAndCase()
     CFindSetupDlg setup(ini, f.platform, f.prompter);
     int shown = 0;
     setup.showList = [&shown] { ++shown; };
-    AppendFolder(setup.Folders(), QString::fromStdString(f.site()));
+    QVERIFY(AppendFolder(setup.Folders(), QString::fromStdString(f.site())));
     setup.Content().setText(QStringLiteral("  two spaces"));
     setup.CaseSensitive().setChecked(false);
     setup.StartFind();

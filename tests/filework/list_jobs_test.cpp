@@ -48,8 +48,9 @@ TEST(ListJobs, AWalksRowsArriveAsNewsInOrder)
     TickRows rows;
     while (true) {
         ASSERT_TRUE(owner.WaitForWake());
-        const bool ended = walk.Ended();
+        // Looked at first: an end after the look wakes the owner again.
         walk.Control().BeginDelivery();
+        const bool ended = walk.Ended();
         ScanNews news = walk.TakeNews();
         rows.Append(std::move(news.rows));
         if (ended)
@@ -92,8 +93,9 @@ TEST(ListJobs, AFileOperationWhileTheMarksChange)
     std::vector<std::uint64_t> done;
     while (true) {
         ASSERT_TRUE(owner.WaitForWake());
-        const bool ended = job.Ended();
+        // Looked at first: an end after the look wakes the owner again.
         job.Control().BeginDelivery();
+        const bool ended = job.Ended();
         const FileOpNews news = job.TakeNews();
         done.insert(done.end(), news.done.begin(), news.done.end());
         if (ended)

@@ -180,7 +180,7 @@ void GameWindowsTest::init()
         m_placement, MainConfig(Settings::Read(*m_dir / "vantor.ini"), folder), *m_platform, m_prompter);
     m_centre = std::make_unique<GameCentre>(m_data, *m_frame, *m_platform, m_prompter);
     m_centre->Install();
-    m_frame->OpenInitialPages();
+    QVERIFY(m_frame->OpenInitialPages() == TabResult::Done);
     m_frame->show();
 }
 
@@ -751,6 +751,17 @@ void GameWindowsTest::aProgramGameIsDownloadedThenStarted()
     QTRY_VERIFY(m_centre->Resolving() == nullptr);
     QCOMPARE(m_prompter.messages.back(), Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试"));
     QCOMPARE(m_platform->started.size(), std::size_t(1));
+
+    // A program that is there but that the desktop does not start is logged,
+    // and the user is told no empty text.
+    m_platform->startSucceeds = false;
+    m_prompter.messages.clear();
+    item.param1 = "7";
+    item.param2 = m_server->Url("/programs/g.zip");
+    m_centre->RunItem(item);
+    QVERIFY(m_centre->Resolving() == nullptr); // there with its digest: no download
+    QCOMPARE(m_platform->started.size(), std::size_t(2));
+    QVERIFY(m_prompter.messages.empty());
 }
 
 QTEST_MAIN(GameWindowsTest)

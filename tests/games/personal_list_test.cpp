@@ -33,8 +33,8 @@ TEST(PersonalList, MoveToEndKeepsOneEntryAndSkipsBlanks)
     EXPECT_EQ(listing[0]->pageUrl, "U1");
     EXPECT_EQ(list.Count(), 3) << "the blank stays in memory";
 
-    EXPECT_EQ(list.RemoveGame("U1"), 0);
-    EXPECT_EQ(list.RemoveGame("U1"), 1);
+    EXPECT_EQ(list.RemoveGame("U1"), CPersonalGameList::Removal::Removed);
+    EXPECT_EQ(list.RemoveGame("U1"), CPersonalGameList::Removal::NotListed);
     EXPECT_TRUE(list.SaveGames());
     EXPECT_EQ(test::ReadFile(dir / "missing.ini"), "0\tU2\tTwo\tC\t\r\n");
     EXPECT_TRUE(list.MoveToEnd("U1", "One", "C"));

@@ -44,7 +44,7 @@ protected:
     std::string flashUrlOf(const std::string& pageUrl)
     {
         CSectionFile f;
-        f.Load(resolver().GameDataPath(pageUrl));
+        (void)f.Load(resolver().GameDataPath(pageUrl)); // no data file: no address
         return f.GetValue("[FLASH_URL]");
     }
     // Runs a task as its window would, on this thread: the captions of its
@@ -280,4 +280,10 @@ TEST_F(ResolverTest, ProgramGames)
     platform.started.clear();
     EXPECT_FALSE(r.StartProgramGame(run(r.PrepareProgramGame("G", "8", server.Url("/programs/none.zip"), md5))));
     EXPECT_TRUE(platform.started.empty());
+
+    // A program that is there but that the desktop does not start is no start.
+    platform.startSucceeds = false;
+    const ProgramGameOutcome there = run(r.PrepareProgramGame("G", "7", server.Url("/programs/g.zip"), md5));
+    ASSERT_TRUE(there.Startable());
+    EXPECT_FALSE(r.StartProgramGame(there));
 }

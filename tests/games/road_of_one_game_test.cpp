@@ -83,7 +83,7 @@ void RoadOfOneGameTest::fromTheHomePanelToAPlayingGame()
     CMainFrame frame(placement, MainConfig(settings, folder), platform, prompter);
     GameCentre centre(data, frame, platform, prompter);
     centre.Install();
-    frame.OpenInitialPages();
+    QVERIFY(frame.OpenInitialPages() == TabResult::Done);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
 

@@ -64,7 +64,7 @@ void PlansPageTest::editorPageShowsItsAddressBesideTheEditorAndTheReportOpensAsA
     WindowPlacement placement = WindowPlacement::Default(1280, 800);
     const InstallFolder folder(dir.Native());
     CMainFrame frame(placement, MainConfig(Settings::Read(dir / "vantor.ini"), folder), platform, prompter);
-    frame.OpenInitialPages();
+    QVERIFY(frame.OpenInitialPages() == TabResult::Done);
     frame.show();
     OpenPlansPage(frame, folder, categories, prompter);
     CPlanEditPanel* editor = OpenPlanEditor(frame, "LIST\n" + path.Bytes() + "\n", folder, categories, prompter);

@@ -85,13 +85,13 @@ TEST(RefreshLauncher, CopiesOnlyADifferentDeliveredLauncher)
         const char* name;
         const char* delivered; // nullptr: absent
         const char* installed; // nullptr: absent
-        bool copies;
+        LauncherRefresh result;
     };
     const Case cases[] = {
-        {"nothing delivered", nullptr, "old", false},
-        {"same launcher", "same", "same", false},
-        {"new launcher", "new", "old", true},
-        {"installed launcher missing", "new", nullptr, true},
+        {"nothing delivered", nullptr, "old", LauncherRefresh::NoneDelivered},
+        {"same launcher", "same", "same", LauncherRefresh::Current},
+        {"new launcher", "new", "old", LauncherRefresh::Installed},
+        {"installed launcher missing", "new", nullptr, LauncherRefresh::Installed},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -100,11 +100,19 @@ TEST(RefreshLauncher, CopiesOnlyADifferentDeliveredLauncher)
             test::WriteFile(dir / "data/vantorgo", c.delivered);
         if (c.installed)
             test::WriteFile(dir / "vantorgo", c.installed);
-        EXPECT_EQ(RefreshLauncher(InstallFolder(dir.Native()), "vantorgo"), c.copies) << c.name;
-        const char* expected = c.copies ? c.delivered : c.installed;
+        EXPECT_EQ(RefreshLauncher(InstallFolder(dir.Native()), "vantorgo"), c.result) << c.name;
+        const bool copies = c.result == LauncherRefresh::Installed;
+        const char* expected = copies ? c.delivered : c.installed;
         if (expected)
             EXPECT_EQ(test::ReadFile(dir / "vantorgo"), expected) << c.name;
         else
             EXPECT_FALSE(test::Exists(dir / "vantorgo")) << c.name;
     }
+
+    // A launcher that cannot be put in place is told apart, and what is there stays.
+    TempDir dir;
+    test::WriteFile(test::MadeFolder(dir / "data") + "/vantorgo", "new");
+    test::MadeFolder(dir / "vantorgo/in-the-way");
+    EXPECT_EQ(RefreshLauncher(InstallFolder(dir.Native()), "vantorgo"), LauncherRefresh::Failed);
+    EXPECT_TRUE(test::IsDirectory(dir / "vantorgo/in-the-way"));
 }

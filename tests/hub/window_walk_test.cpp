@@ -151,8 +151,9 @@ void walkModal(const QByteArray& what, const std::function<void()>& open)
 
 void WindowWalkTest::initTestCase()
 {
-    // As the program does before its first window.
-    LoadQtChineseTranslations(*QCoreApplication::instance());
+    // As the program does before its first window; where the system has no
+    // translations Qt's texts stay English, which no check here reads.
+    (void)LoadQtChineseTranslations(*QCoreApplication::instance());
 }
 
 void WindowWalkTest::init()

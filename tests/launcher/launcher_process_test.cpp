@@ -65,7 +65,7 @@ TEST(LauncherProcess, UpdatesAFreshInstallationAndStartsTheMainProgram)
     // would cut the file name while ".html" chose the content type).
     CWebDownloader client;
     std::string body;
-    client.DownloadToString(base + "/vantor/main.asp%00.html", body);
+    EXPECT_EQ(client.DownloadToString(base + "/vantor/main.asp%00.html", body), DownloadResult::UrlNotOpened);
     EXPECT_EQ(client.HttpStatus(), 400);
 }
 

@@ -1,4 +1,5 @@
 #include "launcher/manifest_reader.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +11,36 @@ TEST(ManifestReader, LinesAreUntrimmedAndBreakRunsSkipped)
     r.SetText("  a \r\n\r\n\n// note\r\nb\rc");
     std::string line;
     std::vector<std::string> lines;
-    while (r.NextLine(line) == 0)
+    while (r.NextLine(line) == TextRead::Read)
         lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string> {"  a ", "// note", "b", "c"}));
 
     r.SetText("// one\r\n//two\r\nentry\r\n");
-    ASSERT_EQ(r.NextEntryLine(line), 0);
+    ASSERT_EQ(r.NextEntryLine(line), TextRead::Read);
     EXPECT_EQ(line, "entry");
-    EXPECT_EQ(r.NextEntryLine(line), 1);
+    EXPECT_EQ(r.NextEntryLine(line), TextRead::End);
 
     r.SetText(std::string("a\r\nb\0c\r\n", 8));
     lines.clear();
-    while (r.NextLine(line) == 0)
+    while (r.NextLine(line) == TextRead::Read)
         lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string> {"a", "b"})) << "a zero byte ends the text";
+}
+
+TEST(ManifestReader, OpenTakesTheWholeFileOrSaysWhyNot)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "main.htm", "<html>\r\n[FILE_LIST_BEGIN]\r\nentry\r\n");
+    CManifestReader r;
+    ASSERT_EQ(r.Open(dir / "main.htm"), CManifestReader::OpenResult::Opened);
+    std::string line;
+    ASSERT_EQ(r.SkipToPrefix("[FILE_LIST_BEGIN]", line), TextRead::Read);
+    ASSERT_EQ(r.NextEntryLine(line), TextRead::Read);
+    EXPECT_EQ(line, "entry");
+
+    EXPECT_EQ(r.Open(dir / "missing.htm"), CManifestReader::OpenResult::Unopenable);
+    EXPECT_EQ(r.NextLine(line), TextRead::End) << "an open that failed leaves no text of the file before";
+    EXPECT_EQ(r.Open(dir.Native()), CManifestReader::OpenResult::Unopenable) << "a folder is no manifest";
 }
 
 TEST(ManifestReader, BeginMarkerIsAPrefixIgnoringCase)
@@ -31,11 +48,11 @@ TEST(ManifestReader, BeginMarkerIsAPrefixIgnoringCase)
     CManifestReader r;
     r.SetText("<html>\r\n[file_list_begin] anything here\r\nentry\r\n");
     std::string line;
-    ASSERT_EQ(r.SkipToPrefix("[FILE_LIST_BEGIN]", line), 0);
-    ASSERT_EQ(r.NextEntryLine(line), 0);
+    ASSERT_EQ(r.SkipToPrefix("[FILE_LIST_BEGIN]", line), TextRead::Read);
+    ASSERT_EQ(r.NextEntryLine(line), TextRead::Read);
     EXPECT_EQ(line, "entry");
     r.SetText("[FILE_LIST_BEGI\r\n");
-    EXPECT_EQ(r.SkipToPrefix("[FILE_LIST_BEGIN]", line), 1);
+    EXPECT_EQ(r.SkipToPrefix("[FILE_LIST_BEGIN]", line), TextRead::End);
 }
 
 TEST(ManifestReader, EntryLines)

@@ -646,7 +646,7 @@ TEST_F(SignedUpdateTest, WhatThePublisherDidNotSignIsRefused)
         {"no serial",
             [&] {
                 std::string text = "<html>\r\n[FILE_LIST_BEGIN]\r\n[FILE_LIST_END]\r\n[HTML_END]\r\n";
-                SignText(text, publisher.privateKey);
+                EXPECT_TRUE(SignText(text, publisher.privateKey));
                 return text;
             }()},
     };

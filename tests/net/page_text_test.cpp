@@ -63,9 +63,9 @@ TEST(PageText, NameTooFarAfterCharsetIsNotTaken)
     const std::string far = "<meta charset=" + std::string(23, ' ') + "utf-8><title>t</title>";
     CPageText p;
     p.SetText(near);
-    EXPECT_EQ(p.DetectCharset(), CPageText::kFromUtf8);
+    EXPECT_EQ(p.DetectCharset(), CPageText::Detected::FromUtf8);
     p.SetText(far); // "utf-8" starts 30 bytes after "charset"
-    EXPECT_EQ(p.DetectCharset(), CPageText::kNothing);
+    EXPECT_EQ(p.DetectCharset(), CPageText::Detected::Nothing);
 }
 
 TEST(PageText, MarkerTagsConvertPagesWithoutADeclaration)
@@ -86,11 +86,11 @@ TEST(PageText, FindTagMatchesWholeNamesIgnoringCase)
 {
     CPageText p;
     p.SetText("<titles>a</titles>< \r\n TITLE lang=x>b");
-    ASSERT_EQ(p.FindTag("title"), 0);
+    ASSERT_EQ(p.FindTag("title"), TextRead::Read);
     EXPECT_EQ(p.Cursor(), 18u);
-    EXPECT_EQ(p.FindTag("body"), 1);
+    EXPECT_EQ(p.FindTag("body"), TextRead::End);
 
     p.SetText("<script>if (a<b) x();</script><title>");
-    ASSERT_EQ(p.FindTag("/script"), 0) << "a script body is scanned at every '<'";
+    ASSERT_EQ(p.FindTag("/script"), TextRead::Read) << "a script body is scanned at every '<'";
     EXPECT_EQ(p.Text().substr(p.Cursor(), 9), "</script>");
 }

@@ -114,7 +114,7 @@ void TransferDialogTest::fileModeShowsTheByteCounter()
     CTransferDialog dialog(
         {.mode = TransferMode::File, .url = m_server->Url("/bytes/100000"), .destination = *m_dir / "data/f.bin"});
     dialog.exec();
-    QCOMPARE(dialog.Outcome().downloadResult, int(kDownloadOk));
+    QVERIFY(dialog.Outcome().downloadResult == DownloadResult::Ok);
     QCOMPARE(test::ReadFile(*m_dir / "data/f.bin"), test::PatternBytes(100000));
     const auto labels = dialog.findChildren<QLabel*>();
     QStringList texts;
@@ -137,7 +137,8 @@ void TransferDialogTest::aWatchedJobShowsEachStepAndGivesItsResult()
         [=](JobContext<DownloadNews>& job) {
             const TransferOutcome text
                 = RunTransfer({.caption = Gbk("第一步"), .mode = TransferMode::Text, .url = first}, job);
-            RunTransfer(
+            // The file's bytes, counted below, tell whether it came.
+            (void)RunTransfer(
                 {.caption = Gbk("第二步"), .mode = TransferMode::File, .url = second, .destination = file}, job);
             return text.text.size() + test::ReadFile(file).size();
         },

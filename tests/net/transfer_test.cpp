@@ -109,13 +109,13 @@ TEST_F(TransferTest, FileModeReplacesTheDestinationOnlyWhenWhole)
     std::filesystem::create_directory((dir / "data/game").Bytes());
     test::WriteFile(dir / "data/game/g.swf", "old game");
     const auto ok = run(TransferMode::File, server.Url("/bytes/50000"), {}, "data/game/g.swf");
-    EXPECT_EQ(ok.downloadResult, kDownloadOk);
+    EXPECT_EQ(ok.downloadResult, DownloadResult::Ok);
     EXPECT_EQ(test::ReadFile(dir / "data/game/g.swf"), test::PatternBytes(50000));
 
     for (const char* path : {"/cut", "/missing"}) {
         test::WriteFile(dir / "data/game/g.swf", "old game");
         const auto failed = run(TransferMode::File, server.Url(path), {}, "data/game/g.swf");
-        EXPECT_EQ(failed.downloadResult, kIncomplete) << path;
+        EXPECT_EQ(failed.downloadResult, DownloadResult::Incomplete) << path;
         EXPECT_EQ(test::ReadFile(dir / "data/game/g.swf"), "old game") << path;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator((dir / "data/game").Bytes()), {}), 1)

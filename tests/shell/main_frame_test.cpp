@@ -137,7 +137,8 @@ std::unique_ptr<CMainFrame> MainFrameTest::makeFrame(const std::string& mainHtm)
     test::WriteFile(*m_dir / "vantor.ini", "[WEBSITE]\r\n" + m_server->Url("/site") + "\r\n");
     auto frame = std::make_unique<CMainFrame>(m_placement,
         MainConfig(Settings::Read(*m_dir / "vantor.ini"), InstallFolder(m_dir->Native())), *m_platform, m_prompter);
-    frame->OpenInitialPages();
+    if (frame->OpenInitialPages() != TabResult::Done)
+        QTest::qFail("the main page was not opened", __FILE__, __LINE__);
     frame->show();
     return frame;
 }

@@ -78,7 +78,7 @@ public:
     bool SetFastShutdown(bool fast) override
     {
         fastShutdown.push_back(fast);
-        return true;
+        return shutdownSettable;
     }
     std::vector<Volume> MountedVolumes() override { return volumes; }
 
@@ -99,6 +99,7 @@ public:
     bool diskToolPresent = true;
     bool fileManagerPresent = true;
     std::vector<bool> fastShutdown;
+    bool shutdownSettable = true; // what SetFastShutdown answers
     std::vector<ShortcutSet> shortcuts;
     // key, name, program
     std::vector<std::array<std::string, 3>> browsers;

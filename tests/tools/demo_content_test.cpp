@@ -41,7 +41,7 @@ TEST(DemoContent, CatalogueOfTheDemoSiteLoadsAndSearches)
 
     // Every portal page a catalogue game needs is on the site.
     CSectionFile manifest;
-    manifest.Load(dir / "install/data/main.htm");
+    ASSERT_EQ(manifest.Load(dir / "install/data/main.htm"), FileLoad::Loaded);
     std::vector<std::string> items;
     EXPECT_GE(manifest.GetList("[GAME_LIST_BEGIN]", "[GAME_LIST_END]", items, 100), 5);
     EXPECT_TRUE(test::Exists(dir / "site/porta.example/swf/a1.htm"));

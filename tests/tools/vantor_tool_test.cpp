@@ -550,6 +550,13 @@ TEST(Tool, PlanListAndReport)
     EXPECT_EQ(test::ReadFile(dir / "r.html"), ReportHtml(Gbk("客厅"), {{"k", "", "m", "12.5", "3", "37.50"}}));
     EXPECT_EQ(run({"plan", "report", (dir / "none.ini").Bytes(), (dir / "r.html").Bytes()}).code, 1);
     EXPECT_EQ(run({"plan", "list"}).code, 2);
+    // A plan that is there but cannot be read gives no report of nothing.
+    std::filesystem::copy_file((dir / "install/data/task/task_1.ini").Bytes(), (dir / "locked.ini").Bytes());
+    std::filesystem::permissions((dir / "locked.ini").Bytes(), std::filesystem::perms::none);
+    EXPECT_TRUE(test::AsUnprivilegedUser(dir.Path(), [&] {
+        return run({"plan", "report", (dir / "locked.ini").Bytes(), (dir / "locked.html").Bytes()}).code == 1
+            && !test::Exists(dir / "locked.html");
+    }));
 }
 
 TEST(Tool, HelpAndVersion)

@@ -216,8 +216,9 @@ private Q_SLOTS:
 
 void PlayerTest::initTestCase()
 {
-    // As the program does before its first page.
-    LoadQtChineseTranslations(*QCoreApplication::instance());
+    // As the program does before its first page; where the system has no
+    // translations Qt's texts stay English, which no check here reads.
+    (void)LoadQtChineseTranslations(*QCoreApplication::instance());
     QVERIFY2(SharedBrowserProfile()->isOffTheRecord(), "browser tests leave nothing on disk");
 }
 

@@ -120,7 +120,7 @@ int digest(const Args& files, std::ostream& out, std::ostream& err)
 
 bool loadSectionFile(CSectionFile& file, const std::string& path, std::ostream& err)
 {
-    if (file.Load(ProgramPath(path)) == 0)
+    if (file.Load(ProgramPath(path)) == FileLoad::Loaded)
         return true;
     err << "vantor-tool: cannot read " << path << "\n";
     return false;
@@ -215,7 +215,7 @@ int get(const Args& a, std::ostream& out, std::ostream& err)
     if (a.empty() || a.size() > 2)
         return usage(err, "get takes URL [FILE]");
     CWebDownloader client;
-    int rc = kOk;
+    DownloadResult rc = DownloadResult::Ok;
     {
         TerminalProgress progress(err);
         if (a.size() == 2) {
@@ -232,14 +232,16 @@ int get(const Args& a, std::ostream& out, std::ostream& err)
             rc = client.DownloadToFile(a[0], temp, &progress);
             std::rewind(temp);
             char chunk[65536];
-            for (std::size_t n; rc == kDownloadOk && (n = std::fread(chunk, 1, sizeof chunk, temp)) > 0;)
+            for (std::size_t n; rc == DownloadResult::Ok && (n = std::fread(chunk, 1, sizeof chunk, temp)) > 0;)
                 out.write(chunk, static_cast<std::streamsize>(n));
             std::fclose(temp);
         }
     }
-    if (rc != kDownloadOk)
-        err << "vantor-tool: download failed with result " << rc << " (HTTP status " << client.HttpStatus() << ")\n";
-    return rc;
+    // The download client's code is the exit status.
+    if (rc != DownloadResult::Ok)
+        err << "vantor-tool: download failed with result " << static_cast<int>(rc) << " (HTTP status "
+            << client.HttpStatus() << ")\n";
+    return static_cast<int>(rc);
 }
 
 int unzipFirst(const Args& a, std::ostream& out, std::ostream& err)
@@ -486,16 +488,16 @@ int package(const Args& a, std::ostream& out, std::ostream& err)
     }
     if (a.size() == 2 && a[0] == "list") {
         std::vector<PackageEntry> entries;
-        const int result = ReadPackageTable(ProgramPath(a[1]), entries);
+        const PackageResult result = ReadPackageTable(ProgramPath(a[1]), entries);
         for (const PackageEntry& e : entries)
             out << e.size << "\t" << forPeople(e.name) << "\n";
-        return result;
+        return static_cast<int>(result);
     }
     if (a.size() == 3 && a[0] == "unpack") {
         NativePath folder = ProgramPath(a[2]);
         if (!folder.empty() && folder.Bytes().back() != '/')
             folder = NativePath(folder.Bytes() + '/');
-        return UnpackPackage(ProgramPath(a[1]), folder);
+        return static_cast<int>(UnpackPackage(ProgramPath(a[1]), folder));
     }
     return usage(err, "package takes build FOLDER OUT, list PKG or unpack PKG FOLDER");
 }
@@ -513,12 +515,11 @@ int plan(const Args& a, std::ostream& out, std::ostream& err)
     }
     if (a.size() == 3 && a[0] == "report") {
         const NativePath file = ProgramPath(a[1]);
-        if (!FileExists(file)) {
+        CSectionFile plan;
+        if (!FileExists(file) || plan.Load(file) != FileLoad::Loaded) {
             err << "vantor-tool: cannot read " << a[1] << "\n";
             return kFailure;
         }
-        CSectionFile plan;
-        plan.Load(file);
         const std::string name = plan.Get(plan_file::Name);
         if (!WriteFileAtomic(ProgramPath(a[2]), ReportHtml(name, LoadPlanItems(file, CCategoryTable())))) {
             err << "vantor-tool: cannot write " << a[2] << "\n";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,7 +10,8 @@ namespace vantor::tool {
 
 // vantor-tool site build RELEASE SITE --base URL [--zip-over BYTES]
 // vantor-tool site serve SITE [--host HOST] [--port N] [--port-file FILE]
-int Site(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The command's exit status (ExitCode).
+[[nodiscard]] int Site(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 struct SiteOptions {
     std::string release; // main.htm, files/, optionally www/
@@ -35,11 +37,11 @@ bool IsTemplateText(const std::string& path);
 // Writes the static site of a release: vantor/main.asp (the release's main.htm
 // with {BASE} replaced, then the generated file list and "[HTML_END]"), the
 // files under files/, and www/ copied to the site's root. In text files
-// ({BASE} templates) the address is filled in before digests are taken. Returns the number of
-// listed files, or -1 with a reason in `error` (on success `error` may hold
-// a warning). The site is built beside SITE and put in its place whole; SITE
-// must be missing, empty or a site built before, and hold neither the
-// release nor a key file.
-int BuildSite(const SiteOptions& options, std::string& error);
+// ({BASE} templates) the address is filled in before digests are taken. Gives
+// the number of listed files, or nothing with a reason in `error` (on success
+// `error` may hold a warning). The site is built beside SITE and put in its
+// place whole; SITE must be missing, empty or a site built before, and hold
+// neither the release nor a key file.
+[[nodiscard]] std::optional<int> BuildSite(const SiteOptions& options, std::string& error);
 
 } // namespace vantor::tool

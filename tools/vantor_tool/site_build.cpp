@@ -98,7 +98,7 @@ PublishedRelease previousRelease(const fs::path& site)
 {
     std::error_code ec;
     CSectionFile file;
-    if (!fs::exists(site, ec) || file.Load(ProgramPath((site / kSiteManifest).string())) != 0)
+    if (!fs::exists(site, ec) || file.Load(ProgramPath((site / kSiteManifest).string())) != FileLoad::Loaded)
         return {};
     return PublishedRelease::FromManifest(file.Reader().TakeText());
 }
@@ -156,23 +156,23 @@ void makeReadableByAll(const fs::path& folder)
 
 // Writes the site beside `site` in a folder of its own, which replaces the
 // site only when it is whole: a failed build leaves the site as it was. The
-// number of files listed, or -1.
-int buildInPlaceOf(const fs::path& site, SiteOptions o, const std::string& warning, std::string& error)
+// number of files listed, or nothing.
+std::optional<int> buildInPlaceOf(const fs::path& site, SiteOptions o, const std::string& warning, std::string& error)
 {
     vantor::fs::BuildBeside beside(NativePath(site.string()), kBuildMark);
     if (!beside.IsOpen()) {
         error = "cannot make a folder beside " + site.string();
-        return -1;
+        return std::nullopt;
     }
     o.site = beside.Path().Bytes();
-    int count = -1;
+    std::optional<int> count;
     try {
         count = WriteSite(o, error);
     } catch (const std::exception& e) {
         error = e.what();
     }
-    if (count < 0)
-        return -1;
+    if (!count)
+        return std::nullopt;
     makeReadableByAll(beside.Path().Bytes());
     // An earlier site is removed; anything else (it changed while the site
     // was built) is put back and the new site dropped.
@@ -181,10 +181,10 @@ int buildInPlaceOf(const fs::path& site, SiteOptions o, const std::string& warni
     case Swap::Replaced: break;
     case Swap::NotMoved:
         error = "cannot put the new site in place of " + site.string() + ": nothing is replaced";
-        return -1;
+        return std::nullopt;
     case Swap::TargetChanged:
         error = site.string() + " changed while the site was built: nothing is replaced";
-        return -1;
+        return std::nullopt;
     case Swap::OldLeft:
         error = "the previous site, now " + EscapedName(beside.Path().Bytes()) + ", could not be removed";
         return count;
@@ -196,22 +196,22 @@ int buildInPlaceOf(const fs::path& site, SiteOptions o, const std::string& warni
 
 } // namespace
 
-int BuildSite(const SiteOptions& options, std::string& error)
+std::optional<int> BuildSite(const SiteOptions& options, std::string& error)
 {
     const fs::path site = realSite(options.site, error);
     if (site.empty())
-        return -1;
+        return std::nullopt;
     // A site the program's paths cannot name ends the command before
     // anything is made beside it (the folder built beside it has the same
     // parent and a plain name).
     (void)ProgramPath(site.string() + "/");
     if (!publishedFromItsOwnFolders(options.release, error) || !apartFromItsInputs(site, options, error)
         || !replacesOnlyAnEarlierSite(site, error))
-        return -1;
+        return std::nullopt;
     SiteOptions o = options;
     std::string warning; // for a build that succeeds
     if (!takeSerial(site, o, warning, error))
-        return -1;
+        return std::nullopt;
     return buildInPlaceOf(site, o, warning, error);
 }
 

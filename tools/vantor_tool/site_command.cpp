@@ -100,14 +100,15 @@ int build(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
     if (options.count("--zip-over") && !ReadWholeNumber(options["--zip-over"], 1LL << 40, o.zipOver))
         return usage(err, "--zip-over takes a number of bytes");
     std::string error;
-    const int count = BuildSite(o, error);
-    if (count < 0) {
+    const std::optional<int> count = BuildSite(o, error);
+    if (!count) {
         err << "vantor-tool: " << error << "\n";
         return 1;
     }
     if (!error.empty())
         err << "vantor-tool: warning: " << error << "\n";
-    out << "site: " << count << " files listed in " << EscapedName((fs::path(o.site) / kSiteManifest).string()) << "\n";
+    out << "site: " << *count << " files listed in " << EscapedName((fs::path(o.site) / kSiteManifest).string())
+        << "\n";
     return 0;
 }
 

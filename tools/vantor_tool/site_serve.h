@@ -16,6 +16,6 @@ struct ServeOptions {
 // Serves a built site over HTTP until SIGINT or SIGTERM: its files, the
 // manifest whatever the query, and the setup service's replies. Every
 // request is logged to `err`. 0, or 1 when the site or the port cannot be had.
-int ServeSite(const ServeOptions& options, std::ostream& out, std::ostream& err);
+[[nodiscard]] int ServeSite(const ServeOptions& options, std::ostream& out, std::ostream& err);
 
 } // namespace vantor::tool

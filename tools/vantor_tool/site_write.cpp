@@ -305,22 +305,22 @@ bool IsTemplateText(const std::string& path)
     return false;
 }
 
-int WriteSite(const SiteOptions& o, std::string& error)
+std::optional<int> WriteSite(const SiteOptions& o, std::string& error)
 {
     const fs::path site(o.site);
     std::string manifest;
     if (!manifestHead(o, manifest, error))
-        return -1;
+        return std::nullopt;
     std::error_code ec;
     fs::create_directories((site / kSiteManifest).parent_path(), ec);
     fs::create_directories(site / "files", ec);
     std::string list;
     int count = 0;
     if (!publishFiles(o, list, count, error) || !copyPages(o, error) || !publishCompanions(o, error))
-        return -1;
+        return std::nullopt;
     manifest += list;
     if (!signIfSigning(o, manifest, error) || !writeFile(site / kSiteManifest, manifest, error))
-        return -1;
+        return std::nullopt;
     return count;
 }
 

@@ -49,7 +49,7 @@ protected:
     void reject() override;
 
 private:
-    bool mayClose();
+    [[nodiscard]] bool mayClose();
     void cleanEnded();
 
     const CJunkRules& m_rules;

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iostream>
 
 namespace vantor {
 
@@ -258,9 +259,12 @@ CFastShutdownDlg::CFastShutdownDlg(IPlatform& platform, IPrompter& prompter, QWi
 
 void CFastShutdownDlg::Apply(bool fast)
 {
-    ApplyShutdownValues(m_platform.Registry(), fast);
-    m_platform.SetFastShutdown(fast);
-    m_prompter.ShowMessage(ShutdownMessage(fast));
+    // The registry values are a record the system does not read; the
+    // message tells of the system's own setting.
+    if (!ApplyShutdownValues(m_platform.Registry(), fast))
+        std::cerr << "vantorhub: the fast-shutdown values could not be recorded in the registry store\n";
+    const bool applied = m_platform.SetFastShutdown(fast);
+    m_prompter.ShowMessage(ShutdownMessage(fast, applied));
 }
 
 CCleanerPanel::CCleanerPanel(InstallFolder programFolder, std::string website, std::vector<RecommendEntry> recommended,
@@ -321,7 +325,8 @@ void CCleanerPanel::RunToolProgram(const ToolProgram& tool, const std::string& m
     std::vector<std::string> parameters;
     if (*tool.parameters != '\0')
         parameters.emplace_back(tool.parameters);
-    m_platform.StartProgram(path, parameters, m_programFolder.Root());
+    if (!m_platform.StartProgram(path, parameters, m_programFolder.Root()))
+        m_prompter.ShowMessage(ToolNotStartedMessage());
 }
 
 void CCleanerPanel::onButton(int id)

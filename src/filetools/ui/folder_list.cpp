@@ -112,7 +112,7 @@ void AddFolder(QListWidget& list, QWidget* owner)
 {
     CAddFolderDlg dialog(owner);
     if (dialog.exec() == QDialog::Accepted)
-        AppendFolder(list, dialog.Result());
+        (void)AppendFolder(list, dialog.Result()); // a folder listed already is not listed twice
 }
 
 void RemoveFolder(QListWidget& list, IPrompter& prompter)

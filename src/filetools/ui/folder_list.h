@@ -47,7 +47,7 @@ QString NormalisedFolder(const QString& typed);
 
 // Appends a folder to the list box unless a line equals it exactly (letter
 // case counts), and selects it. False when it was there already or empty.
-bool AppendFolder(QListWidget& list, const QString& folder);
+[[nodiscard]] bool AppendFolder(QListWidget& list, const QString& folder);
 // Shows the add-folder dialog and appends its result.
 void AddFolder(QListWidget& list, QWidget* owner);
 // Removes the selected line; with none, says so.
@@ -79,7 +79,7 @@ protected:
     void addFolderPart(QVBoxLayout* layout, const char* title);
     void addFolders(const std::vector<std::string>& folders);
     // False, after saying so, when no folder is listed.
-    bool haveFolders();
+    [[nodiscard]] bool haveFolders();
     // Shows the list window once the settings were saved; says so instead
     // when they could not be (the list would walk the old ones).
     void listWhenSaved(bool saved);

@@ -56,6 +56,7 @@ private:
 
 // Runs the file operation over the ticked rows of a list in its window, and
 // returns what it did.
-FileOpCounts RunFileOperation(QWidget* owner, FileOpMode mode, CTickListModel& rows, const CFileOpDlg::Work& work);
+[[nodiscard]] FileOpCounts RunFileOperation(
+    QWidget* owner, FileOpMode mode, CTickListModel& rows, const CFileOpDlg::Work& work);
 
 } // namespace vantor

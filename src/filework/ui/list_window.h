@@ -77,12 +77,12 @@ protected:
     void startIdle();
     void setStatus(const QString& text);
     // False, after showing `message`, when no row is ticked.
-    bool anyTicked(const std::string& message);
+    [[nodiscard]] bool anyTicked(const std::string& message);
     // A worker of the window's own (not a walk) starts or has ended.
     void setWorking(bool working);
     // The file operation window over the list's ticked rows; the window is
     // busy (its buttons disabled, the list still clickable) until it ends.
-    FileOpCounts runFileOperation(FileOpMode mode, const FileOpWork& work);
+    [[nodiscard]] FileOpCounts runFileOperation(FileOpMode mode, const FileOpWork& work);
 
     IPrompter& m_prompter;
     CTickList* m_list;

@@ -117,7 +117,9 @@ CGamePlayDlg* GameCentre::openGame(const std::string& name, const std::string& p
 
 void GameCentre::startProgramGame(const ProgramGameOutcome& prepared)
 {
-    if (!m_resolver.StartProgramGame(prepared))
+    // A program that is not there is told to the user; one the desktop does
+    // not start has been logged.
+    if (!m_resolver.StartProgramGame(prepared) && !prepared.Startable())
         m_prompter.ShowMessage(prepared.message);
 }
 

@@ -332,7 +332,7 @@ void CMyGamesPanel::onCell(int row, int column)
     case GameListColumn::Play: m_centre.PlayGame(m_games.Name(row), url); break;
     case GameListColumn::Action: {
         CPersonalGameList* list = shownList();
-        if (list != nullptr && list->RemoveGame(url) == 0) {
+        if (list != nullptr && list->RemoveGame(url) == CPersonalGameList::Removal::Removed) {
             m_games.Model().RemoveRow(row);
             if (!list->SaveGames()) {
                 ShowNotice(this, Gbk("列表无法保存,请检查程序文件夹是否可写."));

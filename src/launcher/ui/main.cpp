@@ -5,11 +5,14 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantorgo"));
-    vantor::LoadQtChineseTranslations(app);
+    if (!vantor::LoadQtChineseTranslations(app))
+        std::fprintf(stderr, "vantorgo: Qt's Chinese translations are not installed: its own texts stay English\n");
     auto platform = vantor::CreateSystemPlatform();
     vantor::MessageBoxPrompter prompter(QString::fromUtf8("Vantor 提示"));
     if (vantor::RefuseUnnameableProgramFolder("vantorgo", prompter))

@@ -148,7 +148,7 @@ CTransferDialog* CTransferDialog::Watch(std::string caption, typename Background
 class DialogTransferRunner final : public ITransferRunner {
 public:
     explicit DialogTransferRunner(QWidget* parent = nullptr) : m_parent(parent) {}
-    TransferOutcome Run(const TransferRequest& request) override;
+    [[nodiscard]] TransferOutcome Run(const TransferRequest& request) override;
 
 private:
     QWidget* m_parent;

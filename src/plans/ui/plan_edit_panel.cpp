@@ -199,7 +199,7 @@ void CPlanEditPanel::AddItem(bool copy)
     const int row = m_items->rowCount() - 1;
     m_list->scrollTo(m_items->index(row, 0));
     showDetail(m_items->Item(row).note);
-    SaveNow();
+    (void)SaveNow(); // a save that fails has said so and keeps the plan marked unsaved
 }
 
 void CPlanEditPanel::DeleteMarked()
@@ -208,7 +208,7 @@ void CPlanEditPanel::DeleteMarked()
         m_prompter.ShowMessage(Gbk("请选中要删除的项目"));
         return;
     }
-    SaveNow();
+    (void)SaveNow(); // as above
 }
 
 void CPlanEditPanel::MoveSelected(int by)
@@ -231,7 +231,7 @@ void CPlanEditPanel::Rename()
         return;
     m_plan.Rename(dialog.Result());
     m_nameLabel->setText(QString::fromUtf8("方案名称:") + FromGbk(m_plan.Name()));
-    SaveNow();
+    (void)SaveNow(); // as above: the page takes the new name either way
     if (m_hooks.renamed)
         m_hooks.renamed(m_plan.Name());
 }

@@ -72,7 +72,7 @@ public:
     // A click on a row: its texts into the fields (normalised, not dirty).
     void SelectRow(int row, int column = 2);
     // False (the plan still marked changed, the user told) when it could not be saved.
-    bool SaveNow(); // 1056
+    [[nodiscard]] bool SaveNow(); // 1056
     void AddItem(bool copy); // 1048, 1057
     void DeleteMarked(); // 1050
     void MoveSelected(int by); // 1059 (-1), 1060 (+1)

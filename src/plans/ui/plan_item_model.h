@@ -52,7 +52,7 @@ public:
     void NormaliseNumbers(int row);
     void ToggleTick(int row);
     // Drops the ticked rows; false when none was ticked.
-    bool RemoveTicked();
+    [[nodiscard]] bool RemoveTicked();
     // Moves a row to `to`; it comes unticked.
     void Move(int row, int to);
 

@@ -20,7 +20,7 @@ struct ShutdownDropIns {
     NativePath SystemFile() const { return systemConfig / "systemd/system.conf.d/vantor-fast-shutdown.conf"; }
 
     // Writes both drop-ins (true when the user's was written).
-    bool MakeFast(int userSeconds, int systemSeconds) const;
+    [[nodiscard]] bool MakeFast(int userSeconds, int systemSeconds) const;
     // Removes them: the managers' own defaults apply again.
     void Restore() const;
 };

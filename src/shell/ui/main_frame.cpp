@@ -257,14 +257,14 @@ void CMainFrame::UpdateTitle()
     setWindowTitle(FromGbk(WindowCaption(title)));
 }
 
-int CMainFrame::OpenInitialPages()
+TabResult CMainFrame::OpenInitialPages()
 {
     CWebPage* page = OpenPage(m_config.MainPageFirstAddress(), true);
     if (page == nullptr)
-        return 1;
+        return TabResult::Refused;
     page->MakeMainPage(m_homePanelFactory ? m_homePanelFactory(*page) : nullptr, m_config.MainPageAddress());
     UpdateTitle();
-    return 0;
+    return TabResult::Done;
 }
 
 void CMainFrame::OpenListedPages()
@@ -522,7 +522,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         m_placement.top = frame.top;
         m_placement.right = frame.right;
         m_placement.bottom = frame.bottom;
-        WritePlacementRecord(m_placement, m_config.Folder().Placement());
+        // Never read back (every start computes its rectangle): a record that
+        // cannot be written costs nothing.
+        (void)WritePlacementRecord(m_placement, m_config.Folder().Placement());
     }
     event->accept();
 }

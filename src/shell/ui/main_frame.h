@@ -60,7 +60,7 @@ public:
     // A closed page is deleted at once (a child of the view, it would go with it).
     void ReleasePage(ITabPage* page) override;
     void UpdateTitle();
-    int OpenInitialPages();
+    [[nodiscard]] TabResult OpenInitialPages();
     void OpenListedPages();
     // Runs a command of the tool buttons, the menus and the GO button.
     void OnCommand(Command id);

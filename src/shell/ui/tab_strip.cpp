@@ -227,7 +227,7 @@ void CTabButton::mouseReleaseEvent(QMouseEvent* event)
     if (slot().dragging) {
         ClearDrag();
         const int x = m_strip.mapFromGlobal(event->globalPosition().toPoint()).x();
-        if (m_strip.Tabs().DropTab(m_slot, x) == 1)
+        if (m_strip.Tabs().DropTab(m_slot, x))
             ignoreClicksBriefly();
     }
     // The normal course of a release over the button: a click.

@@ -104,7 +104,7 @@ Q_SIGNALS:
 
 public:
     // ITabPage
-    bool CanClose(bool tell) override;
+    [[nodiscard]] bool CanClose(bool tell) override;
     bool WindowExists() const override { return !m_destroyed; }
     void DestroyWindow() override;
 
