@@ -157,6 +157,10 @@ public:
     // The next entry's name and status (kind Missing when it could not be
     // read); false at the end.
     bool Next(std::string& name, EntryStatus& status);
+    // The next entry's name and its kind as the folder lists it, without
+    // reading its status (Missing where the folder does not say); false at
+    // the end. Its status is then Folder::StatusOf(name) of this folder.
+    bool NextName(std::string& name, EntryKind& listedKind);
 
 private:
     void* m_dir = nullptr;

@@ -523,6 +523,30 @@ bool FolderReader::Next(std::string& name, EntryStatus& status)
     }
 }
 
+bool FolderReader::NextName(std::string& name, EntryKind& listedKind)
+{
+    if (m_dir == nullptr)
+        return false;
+    DIR* dir = static_cast<DIR*>(m_dir);
+    for (;;) {
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr)
+            return false;
+        const std::string_view n = entry->d_name;
+        if (n == "." || n == "..")
+            continue;
+        name.assign(n);
+        switch (entry->d_type) {
+        case DT_REG: listedKind = EntryKind::File; break;
+        case DT_DIR: listedKind = EntryKind::Folder; break;
+        case DT_LNK: listedKind = EntryKind::Link; break;
+        case DT_UNKNOWN: listedKind = EntryKind::Missing; break;
+        default: listedKind = EntryKind::Other; break;
+        }
+        return true;
+    }
+}
+
 unsigned CurrentUser() { return ::geteuid(); }
 
 std::string AccountHome()
