@@ -4,12 +4,18 @@
 #include "core/charsets.h"
 #include "filetools/leftovers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <mutex>
+#include <thread>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace vantor {
@@ -29,12 +35,21 @@ constexpr std::size_t kStagedBytes = 64 << 20;
 
 bool isGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
-// 'A'..'Z' become 'a'..'z', every other byte stays: a loop the compiler
-// turns into vector code. Right for UTF-8, where every byte below 0x80 is a
-// character of its own.
+// 'A'..'Z' become 'a'..'z', every other byte stays: 16 bytes at a time in
+// vector registers, the rest one by one. Right for UTF-8, where every byte
+// below 0x80 is a character of its own.
 void lowerBytes(const char* from, char* to, std::size_t n)
 {
-    for (std::size_t i = 0; i < n; ++i) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    std::size_t i = 0;
+    for (; i + sizeof(Bytes) <= n; i += sizeof(Bytes)) {
+        Bytes v;
+        std::memcpy(&v, from + i, sizeof v);
+        const auto upper = reinterpret_cast<Bytes>(static_cast<Bytes>(v - 'A') < 26); // all ones or zero
+        v += upper & 0x20;
+        std::memcpy(to + i, &v, sizeof v);
+    }
+    for (; i < n; ++i) {
         const auto c = static_cast<unsigned char>(from[i]);
         to[i] = static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
     }
@@ -62,7 +77,159 @@ std::string lowered(std::string_view text, bool gbk)
     return out;
 }
 
+// A file is first only looked through for the forms its text takes in
+// either encoding, every ASCII letter lowered in the case-insensitive mode:
+// a match in the file's own encoding is always one of these, so a file
+// without any is settled. The pieces read are small enough to stay in the
+// processor's cache between the copy and the search.
+constexpr std::size_t kPiece = 64 * 1024;
+// A file this large is looked through by several threads, each reading a
+// part of its own of at least this many bytes.
+constexpr std::int64_t kPart = 128 * 1024;
+// At most this many threads read one file (the caller's included).
+constexpr unsigned kMaxReaders = 4;
+
+struct Forms {
+    std::string text[2];
+    int count = 0;
+    bool fold = false;
+    std::size_t longest = 0;
+};
+
+Forms formsOf(std::string_view text, bool caseSensitive)
+{
+    Forms f;
+    f.fold = !caseSensitive;
+    for (std::string form : {std::string(text), GbkToUtf8(text)}) {
+        if (form.empty() || (f.count == 1 && form == f.text[0]))
+            continue;
+        if (f.fold)
+            form = lowered(form, false);
+        f.longest = std::max(f.longest, form.size());
+        f.text[f.count++] = std::move(form);
+    }
+    return f;
+}
+
+// Whether the bytes of `in` from `from` to `to` (a match starting there
+// may reach past `to`) hold any of the forms; `found` set by any reader
+// ends the others' reading early.
+bool partMayContain(
+    const fs::InputFile& in, std::int64_t from, std::int64_t to, const Forms& forms, const std::atomic<bool>& found)
+{
+    if (forms.count == 0)
+        return false;
+    const std::size_t keep = forms.longest - 1; // the end of a piece, kept for a match across pieces
+    thread_local std::vector<char> piece;
+    thread_local std::vector<char> folded;
+    piece.resize(kPiece + keep);
+    if (forms.fold)
+        folded.resize(kPiece + keep);
+    const std::int64_t end = std::min(in.Size(), to + static_cast<std::int64_t>(keep));
+    std::size_t have = 0;
+    for (std::int64_t at = from; at < end && !found.load(std::memory_order_relaxed);) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(kPiece, end - at));
+        const std::int64_t got = in.ReadAt(piece.data() + have, want, at);
+        if (got <= 0)
+            break;
+        const std::size_t length = have + static_cast<std::size_t>(got);
+        const char* hay = piece.data();
+        if (forms.fold) {
+            lowerBytes(piece.data(), folded.data(), length);
+            hay = folded.data();
+        }
+        for (int i = 0; i < forms.count; ++i)
+            if (memmem(hay, length, forms.text[i].data(), forms.text[i].size()) != nullptr)
+                return true;
+        if (static_cast<std::size_t>(got) < want)
+            break; // the file shrank meanwhile
+        at += got;
+        have = std::min(keep, length);
+        std::memmove(piece.data(), piece.data() + length - have, have);
+    }
+    return false;
+}
+
 } // namespace
+
+// Threads that look through parts of one file while the caller looks
+// through the first; they wait for the next file in between.
+class CContentScanner::Readers {
+public:
+    explicit Readers(unsigned helpers)
+    {
+        for (unsigned i = 0; i < helpers; ++i)
+            m_threads.emplace_back([this] { serve(); });
+    }
+    ~Readers()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    unsigned Count() const { return static_cast<unsigned>(m_threads.size()) + 1; }
+
+    // Runs job(0) .. job(parts - 1), the caller taking its share, and
+    // returns once every part is done.
+    void Run(unsigned parts, const std::function<void(unsigned)>& job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_job = &job;
+            m_parts = parts;
+            m_next = 0;
+            m_left = parts;
+            ++m_round;
+        }
+        m_wake.notify_all();
+        std::unique_lock lock(m_mutex);
+        work(lock);
+        m_done.wait(lock, [this] { return m_left == 0; });
+        m_job = nullptr;
+    }
+
+private:
+    // Takes parts while there are any; called with the lock held.
+    void work(std::unique_lock<std::mutex>& lock)
+    {
+        while (m_job != nullptr && m_next < m_parts) {
+            const unsigned part = m_next++;
+            const std::function<void(unsigned)>& job = *m_job;
+            lock.unlock();
+            job(part);
+            lock.lock();
+            if (--m_left == 0)
+                m_done.notify_all();
+        }
+    }
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        std::uint64_t seen = 0;
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_quit || m_round != seen; });
+            if (m_quit)
+                return;
+            seen = m_round;
+            work(lock);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    const std::function<void(unsigned)>* m_job = nullptr;
+    unsigned m_parts = 0;
+    unsigned m_next = 0;
+    unsigned m_left = 0;
+    std::uint64_t m_round = 0;
+    bool m_quit = false;
+    std::vector<std::thread> m_threads;
+};
 
 CContentScanner::CContentScanner()
     : m_file(std::make_unique_for_overwrite<char[]>(kBufferSize)),
@@ -71,6 +238,39 @@ CContentScanner::CContentScanner()
 }
 
 CContentScanner::~CContentScanner() { FinishRun(); }
+
+bool CContentScanner::mayContain(const fs::InputFile& in, std::string_view text, bool caseSensitive)
+{
+    const Forms forms = formsOf(text, caseSensitive);
+    const std::int64_t size = in.Size();
+    std::atomic<bool> found {false};
+    unsigned parts = static_cast<unsigned>(std::min<std::int64_t>(kMaxReaders, size / kPart));
+    if (parts > 1 && m_readers == nullptr) {
+        // The processors the process may run on (a cpuset or taskset may
+        // give it fewer than the machine has).
+        static const unsigned cores = [] {
+            cpu_set_t allowed;
+            CPU_ZERO(&allowed);
+            return ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                : std::max(1U, std::thread::hardware_concurrency());
+        }();
+        if (cores > 1)
+            m_readers = std::make_unique<Readers>(std::min(cores, kMaxReaders) - 1);
+    }
+    parts = m_readers != nullptr ? std::min(parts, m_readers->Count()) : 1;
+    if (parts <= 1)
+        return partMayContain(in, 0, size, forms, found);
+    // Parts of whole pieces, the last taking the rest.
+    const std::int64_t step = (size / parts + kPiece - 1) / kPiece * kPiece;
+    m_readers->Run(parts, [&](unsigned part) {
+        const std::int64_t from = step * part;
+        const std::int64_t to = part + 1 == parts ? size : std::min(size, from + step);
+        if (from < to && partMayContain(in, from, to, forms, found))
+            found.store(true, std::memory_order_relaxed);
+    });
+    return found.load();
+}
 
 bool CContentScanner::load(fs::InputFile& in)
 {
@@ -142,7 +342,11 @@ int CContentScanner::ContainsText(const fs::Folder& folder, const std::string& n
     std::string_view text, bool caseSensitive)
 {
     fs::InputFile in;
-    if (!in.OpenIn(folder, name) || !fs::SameEntry(listed, in.Status()) || !load(in))
+    if (!in.OpenIn(folder, name) || !fs::SameEntry(listed, in.Status()) || in.Size() <= 0 || in.Size() > kMaxFileSize)
+        return 0;
+    // Only a file that may hold the text is read whole and searched as its
+    // encoding says.
+    if (!mayContain(in, text, caseSensitive) || !load(in))
         return 0;
     return findAll(text, caseSensitive, true).at.empty() ? 0 : 1;
 }

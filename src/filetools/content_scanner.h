@@ -91,6 +91,12 @@ private:
     static bool writeBackup(
         const fs::Folder& folder, const std::string& name, std::string_view bytes, const fs::EntryStatus& original);
 
+    // Whether the open file may hold `text` in either encoding: read in
+    // small pieces, by several threads for a large file.
+    bool mayContain(const fs::InputFile& in, std::string_view text, bool caseSensitive);
+
+    class Readers;
+    std::unique_ptr<Readers> m_readers; // made for the first large file
     std::unique_ptr<char[]> m_file;
     std::unique_ptr<char[]> m_search;
     std::int64_t m_length = 0;
