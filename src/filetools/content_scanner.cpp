@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace vantor {
@@ -27,9 +28,21 @@ constexpr std::size_t kBufferSize = static_cast<std::size_t>(CContentScanner::kM
 
 std::atomic<int> g_backupCounter {1};
 
-// Files whose new contents wait for one sync together: each holds three
-// handles, well inside the usual limit of 1024.
-constexpr std::size_t kStagedFiles = 128;
+// Files whose new contents wait for one sync together: each holds two
+// handles (its folder's is the run's one for the folder), so at least 128
+// and as many more as half the handles the process may open past the
+// first 512 (the usual limit of 1024: 256).
+std::size_t stagedFiles()
+{
+    static const std::size_t files = [] {
+        rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            return std::size_t {128};
+        const auto handles = static_cast<std::size_t>(limit.rlim_cur);
+        return std::clamp<std::size_t>(handles > 512 ? (handles - 512) / 2 : 0, 128, 4096);
+    }();
+    return files;
+}
 // ... and at most this many bytes of originals kept for their backups.
 constexpr std::size_t kStagedBytes = 64 << 20;
 
@@ -405,7 +418,8 @@ ActResult CContentScanner::ReplaceText(
         }
         m_doneFiles.insert({now.device, now.inode});
         if (m_inRun) {
-            touched(std::move(at.folder));
+            if (touched(at.folder) == m_touched.end())
+                at.folder.Sync();
         } else {
             at.folder.Sync();
             ClearLeftovers(at.folder.Handle());
@@ -413,20 +427,29 @@ ActResult CContentScanner::ReplaceText(
         return ok ? ActResult::Done : failed(Gbk("新内容无法写入"));
     }
     auto writer = std::make_unique<fs::AtomicFileWriter>(at.folder, at.name, mode);
-    Staged staged {entry, std::move(at.folder), at.name, now, std::string(original), std::move(writer)};
+    Staged staged {entry, {}, nullptr, 0, at.name, now, std::string(original), std::move(writer)};
     staged.writer->SetOwner(now.owner, now.group);
     if (!staged.writer->Write(content.data(), content.size()))
         return failed(Gbk("新内容无法写入"));
     m_doneFiles.insert({now.device, now.inode});
     if (!m_inRun) {
+        staged.own = std::move(at.folder);
         const ActResult result = commit(staged, true);
-        staged.folder.Sync();
-        ClearLeftovers(staged.folder.Handle());
+        staged.own.Sync();
+        ClearLeftovers(staged.own.Handle());
         return result;
+    }
+    // The folder reached anew is the same folder as the run's handle of it.
+    if (const auto held = touched(at.folder); held != m_touched.end()) {
+        staged.shared = &held->second;
+        staged.device = held->first.first;
+    } else {
+        staged.own = std::move(at.folder);
+        staged.device = now.device;
     }
     m_stagedBytes += staged.original.size();
     m_staged.push_back(std::move(staged));
-    if (m_staged.size() >= kStagedFiles || m_stagedBytes >= kStagedBytes)
+    if (m_staged.size() >= stagedFiles() || m_stagedBytes >= kStagedBytes)
         commitStaged();
     return ActResult::Done;
 }
@@ -440,7 +463,7 @@ ActResult CContentScanner::failed(std::string reason)
 ActResult CContentScanner::commit(Staged& s, bool syncData)
 {
     // Still the file read, unchanged since: an edit made meanwhile is kept.
-    const fs::EntryStatus current = s.folder.StatusOf(s.name);
+    const fs::EntryStatus current = s.folder().StatusOf(s.name);
     if (!fs::SameEntry(s.read, current) || current.changedNs != s.read.changedNs || current.size != s.read.size)
         return ActResult::Changed;
     // The original's own inode, under a second name, is the backup: it is
@@ -449,20 +472,20 @@ ActResult CContentScanner::commit(Staged& s, bool syncData)
     // them), a copy on disk.
     const bool specialBits = (s.read.mode & 07000) != 0;
     // The backup and the rename are in flight until the commit ends.
-    const FolderWriteHold hold(s.folder.Handle());
+    const FolderWriteHold hold(s.folder().Handle());
     std::string linkedBackup;
     bool copied = false; // a copy stays as the backup whatever happens
     for (int attempt = 0; attempt < 1000 && linkedBackup.empty() && !copied; ++attempt) {
         const std::string name = MakeBackupName(s.name);
-        if (!specialBits && s.folder.Link(s.name, name)) {
-            const fs::EntryStatus linked = s.folder.StatusOf(name);
+        if (!specialBits && s.folder().Link(s.name, name)) {
+            const fs::EntryStatus linked = s.folder().StatusOf(name);
             if (linked.inode != s.read.inode || linked.device != s.read.device) {
-                s.folder.Remove(name);
+                s.folder().Remove(name);
                 return ActResult::Changed;
             }
             linkedBackup = name;
         } else if (specialBits || errno != EEXIST) {
-            if (!writeBackup(s.folder, s.name, s.original, s.read))
+            if (!writeBackup(s.folder(), s.name, s.original, s.read))
                 return failed(Gbk("无法建立备份文件"));
             copied = true;
         }
@@ -471,29 +494,35 @@ ActResult CContentScanner::commit(Staged& s, bool syncData)
         return failed(Gbk("无法建立备份文件"));
     const bool ok = syncData ? s.writer->CommitKeepingFolder() : s.writer->CommitUnsynced();
     if (!ok && !linkedBackup.empty())
-        s.folder.Remove(linkedBackup); // the original keeps its one name
+        s.folder().Remove(linkedBackup); // the original keeps its one name
     return ok ? ActResult::Done : failed(Gbk("新内容无法写入"));
 }
 
-void CContentScanner::touched(fs::Folder folder)
+CContentScanner::Touched::iterator CContentScanner::touched(fs::Folder& folder)
 {
     const fs::EntryStatus status = folder.Status();
-    m_touched.try_emplace({status.device, status.inode}, std::move(folder));
+    if (status.kind != fs::EntryKind::Folder)
+        return m_touched.end(); // not told apart from others: kept by its owner
+    return m_touched.try_emplace({status.device, status.inode}, std::move(folder)).first;
 }
 
 void CContentScanner::commitStaged()
 {
     if (m_staged.empty())
         return;
-    // One flush of the file system makes every new content durable before
+    // One flush of each file system makes every new content durable before
     // any original is replaced (each backup is the original itself).
-    const bool synced = m_staged.front().folder.SyncFileSystem();
+    std::map<std::uint64_t, bool> synced; // by device
     for (Staged& s : m_staged) {
-        const ActResult result = synced ? commit(s, false) : failed(Gbk("新内容无法写入磁盘"));
+        const auto [device, first] = synced.try_emplace(s.device, false);
+        if (first)
+            device->second = s.folder().SyncFileSystem();
+        const ActResult result = device->second ? commit(s, false) : failed(Gbk("新内容无法写入磁盘"));
         if (result != ActResult::Done)
             m_late.push_back({s.entry, result, result == ActResult::Failed ? m_lastReason : std::string()});
         s.writer.reset();
-        touched(std::move(s.folder));
+        if (s.shared == nullptr)
+            s.own.Sync();
     }
     m_staged.clear();
     m_stagedBytes = 0;

@@ -104,11 +104,14 @@ private:
     // as it was read (for a backup where no second name can be made).
     struct Staged {
         ListedEntry entry;
-        fs::Folder folder;
+        fs::Folder own; // outside a run
+        const fs::Folder* shared = nullptr; // in a run: the folder's handle in m_touched
+        std::uint64_t device = 0; // the folder's file system, in a run
         std::string name;
         fs::EntryStatus read;
         std::string original;
         std::unique_ptr<fs::AtomicFileWriter> writer;
+        const fs::Folder& folder() const { return shared != nullptr ? *shared : own; }
     };
     // The backup, then the new content renamed over the original, only
     // while it is unchanged since it was read: Done, Changed or Failed
@@ -116,9 +119,12 @@ private:
     ActResult commit(Staged& staged, bool syncData);
     ActResult failed(std::string reason);
     void commitStaged();
-    void touched(fs::Folder folder);
+    // The run's one handle of the folder (by device and inode), kept until
+    // the run ends; end() when its status cannot be read (the folder stays).
+    using Touched = std::map<std::pair<std::uint64_t, std::uint64_t>, fs::Folder>;
+    Touched::iterator touched(fs::Folder& folder);
 
-    std::map<std::pair<std::uint64_t, std::uint64_t>, fs::Folder> m_touched; // by device and inode
+    Touched m_touched;
     bool m_inRun = false;
     std::vector<Staged> m_staged;
     std::size_t m_stagedBytes = 0;
