@@ -195,6 +195,8 @@ public:
     bool OpenIn(const Folder& folder, const std::string& name);
     // The status of the open file.
     EntryStatus Status() const;
+    // Its status as read when it was opened, on the descriptor that opened it.
+    const EntryStatus& OpenedStatus() const { return m_opened; }
     // Bytes read (0 at the end), or -1 on an error.
     std::int64_t Read(char* buffer, std::size_t size);
     // Reads up to `size` bytes at `offset` without moving the file position
@@ -209,11 +211,13 @@ public:
     void Close();
 
 private:
-    // Keeps an opened descriptor when it is a regular file.
-    bool adopt(int fd);
+    // Keeps an opened descriptor when it is a regular file (`known`: its
+    // status, read already on a descriptor of the same open file).
+    bool adopt(int fd, const EntryStatus* known = nullptr);
 
     int m_fd = -1;
     std::int64_t m_size = 0;
+    EntryStatus m_opened;
 };
 
 // Writes `content` over the entry `name` of `folder` in place (the same

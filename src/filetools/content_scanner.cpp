@@ -13,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <sched.h>
@@ -355,7 +356,8 @@ int CContentScanner::ContainsText(const fs::Folder& folder, const std::string& n
     std::string_view text, bool caseSensitive)
 {
     fs::InputFile in;
-    if (!in.OpenIn(folder, name) || !fs::SameEntry(listed, in.Status()) || in.Size() <= 0 || in.Size() > kMaxFileSize)
+    if (!in.OpenIn(folder, name) || !fs::SameEntry(listed, in.OpenedStatus()) || in.Size() <= 0
+        || in.Size() > kMaxFileSize)
         return 0;
     // Only a file that may hold the text is read whole and searched as its
     // encoding says.
@@ -460,7 +462,7 @@ ActResult CContentScanner::failed(std::string reason)
     return ActResult::Failed;
 }
 
-ActResult CContentScanner::commit(Staged& s, bool syncData)
+ActResult CContentScanner::commit(Staged& s, bool syncData, bool held)
 {
     // Still the file read, unchanged since: an edit made meanwhile is kept.
     const fs::EntryStatus current = s.folder().StatusOf(s.name);
@@ -472,7 +474,9 @@ ActResult CContentScanner::commit(Staged& s, bool syncData)
     // them), a copy on disk.
     const bool specialBits = (s.read.mode & 07000) != 0;
     // The backup and the rename are in flight until the commit ends.
-    const FolderWriteHold hold(s.folder().Handle());
+    std::optional<FolderWriteHold> hold;
+    if (!held)
+        hold.emplace(s.folder().Handle());
     std::string linkedBackup;
     bool copied = false; // a copy stays as the backup whatever happens
     for (int attempt = 0; attempt < 1000 && linkedBackup.empty() && !copied; ++attempt) {
@@ -513,11 +517,20 @@ void CContentScanner::commitStaged()
     // One flush of each file system makes every new content durable before
     // any original is replaced (each backup is the original itself).
     std::map<std::uint64_t, bool> synced; // by device
+    // The folder of the files being replaced is held while the files of
+    // it that follow each other are.
+    std::optional<FolderWriteHold> hold;
+    const fs::Folder* holding = nullptr;
     for (Staged& s : m_staged) {
         const auto [device, first] = synced.try_emplace(s.device, false);
         if (first)
             device->second = s.folder().SyncFileSystem();
-        const ActResult result = device->second ? commit(s, false) : failed(Gbk("新内容无法写入磁盘"));
+        if (&s.folder() != holding) {
+            hold.reset();
+            hold.emplace(s.folder().Handle());
+            holding = &s.folder();
+        }
+        const ActResult result = device->second ? commit(s, false, true) : failed(Gbk("新内容无法写入磁盘"));
         if (result != ActResult::Done)
             m_late.push_back({s.entry, result, result == ActResult::Failed ? m_lastReason : std::string()});
         s.writer.reset();

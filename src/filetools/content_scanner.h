@@ -116,7 +116,8 @@ private:
     // The backup, then the new content renamed over the original, only
     // while it is unchanged since it was read: Done, Changed or Failed
     // (m_lastReason says why).
-    ActResult commit(Staged& staged, bool syncData);
+    // `held`: the caller holds the folder for writing already.
+    ActResult commit(Staged& staged, bool syncData, bool held = false);
     ActResult failed(std::string reason);
     void commitStaged();
     // The run's one handle of the folder (by device and inode), kept until
