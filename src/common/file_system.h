@@ -262,6 +262,10 @@ public:
     // The same for the entry `name` of an open folder: the temporary file
     // (a short hidden name) and the rename stay inside that folder.
     AtomicFileWriter(const Folder& folder, std::string name, unsigned mode);
+    // The same with the folder's own handle, which must stay open as long
+    // as the writer: many writers in one folder hold no handle each.
+    struct BorrowedFolder {};
+    AtomicFileWriter(const Folder& folder, std::string name, unsigned mode, BorrowedFolder);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -315,6 +319,7 @@ private:
     std::string m_target;
     std::string m_temp;
     int m_folder = -1; // a folder handle of our own, or -1 for paths
+    bool m_ownsFolder = true; // else borrowed
     bool m_unnamed = false; // an O_TMPFILE file, named at the commit
     unsigned m_mode;
     int m_fd = -1;
@@ -324,6 +329,8 @@ private:
     std::int64_t m_modified = 0;
     bool m_keepModified = false;
     bool m_prepared = false; // ended, under its temporary name
+
+    void makeFile(); // in m_folder
 };
 
 // An exclusive lock held on a lock file for the object's lifetime.

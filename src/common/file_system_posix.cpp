@@ -727,8 +727,22 @@ AtomicFileWriter::AtomicFileWriter(const Folder& folder, std::string name, unsig
         return;
     // The same open folder (a new descriptor of it, no lookup).
     m_folder = ::fcntl(folder.Handle(), F_DUPFD_CLOEXEC, 0);
-    if (m_folder < 0)
+    if (m_folder >= 0)
+        makeFile();
+}
+
+AtomicFileWriter::AtomicFileWriter(const Folder& folder, std::string name, unsigned mode, BorrowedFolder)
+    : m_target(std::move(name)), m_mode(mode)
+{
+    if (!folder.IsOpen() || !isEntryName(m_target) || m_target.find('/') != std::string::npos)
         return;
+    m_folder = folder.Handle();
+    m_ownsFolder = false;
+    makeFile();
+}
+
+void AtomicFileWriter::makeFile()
+{
     // A file without a name until it is complete: a run killed meanwhile
     // leaves nothing behind. Where the file system cannot, a short hidden
     // name (a target of the longest name still has one).
@@ -759,7 +773,7 @@ std::string_view AtomicFileWriter::LeftoverTarget(std::string_view entryName)
 AtomicFileWriter::~AtomicFileWriter()
 {
     Discard();
-    if (m_folder >= 0)
+    if (m_folder >= 0 && m_ownsFolder)
         ::close(m_folder);
 }
 

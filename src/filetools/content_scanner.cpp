@@ -29,20 +29,18 @@ constexpr std::size_t kBufferSize = static_cast<std::size_t>(CContentScanner::kM
 
 std::atomic<int> g_backupCounter {1};
 
-// Files whose new contents wait for one sync together: each holds two
-// handles (its folder's is the run's one for the folder), so at least 128
-// and as many more as half the handles the process may open past the
-// first 512 (the usual limit of 1024: 256).
-std::size_t stagedFiles()
+// Files whose new contents wait for one sync together: each holds one
+// handle (its folder's is the run's one for the folder), so half the
+// handles the process may still open as a run begins, at least 128.
+std::size_t stagedFilesAllowed()
 {
-    static const std::size_t files = [] {
-        rlimit limit {};
-        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-            return std::size_t {128};
-        const auto handles = static_cast<std::size_t>(limit.rlim_cur);
-        return std::clamp<std::size_t>(handles > 512 ? (handles - 512) / 2 : 0, 128, 4096);
-    }();
-    return files;
+    constexpr std::size_t kLeast = 128;
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return kLeast;
+    const std::size_t most = limit.rlim_cur == RLIM_INFINITY ? 4096 : static_cast<std::size_t>(limit.rlim_cur);
+    const std::size_t open = fs::ListFolder("/proc/self/fd/").size();
+    return std::clamp<std::size_t>(most > open ? (most - open) / 2 : 0, kLeast, 4096);
 }
 // ... and at most this many bytes of originals kept for their backups.
 constexpr std::size_t kStagedBytes = 64 << 20;
@@ -428,30 +426,32 @@ ActResult CContentScanner::ReplaceText(
         }
         return ok ? ActResult::Done : failed(Gbk("新内容无法写入"));
     }
-    auto writer = std::make_unique<fs::AtomicFileWriter>(at.folder, at.name, mode);
-    Staged staged {entry, {}, nullptr, 0, at.name, now, std::string(original), std::move(writer)};
+    Staged staged {entry, {}, nullptr, 0, at.name, now, std::string(original), nullptr};
+    // In a run, the folder reached anew is the same folder as the run's
+    // handle of it, which the new content's writer borrows.
+    if (const auto held = m_inRun ? touched(at.folder) : m_touched.end(); held != m_touched.end()) {
+        staged.shared = &held->second;
+        staged.device = held->first.first;
+        staged.writer = std::make_unique<fs::AtomicFileWriter>(
+            held->second, at.name, mode, fs::AtomicFileWriter::BorrowedFolder {});
+    } else {
+        staged.own = std::move(at.folder);
+        staged.device = now.device;
+        staged.writer = std::make_unique<fs::AtomicFileWriter>(staged.own, at.name, mode);
+    }
     staged.writer->SetOwner(now.owner, now.group);
     if (!staged.writer->Write(content.data(), content.size()))
         return failed(Gbk("新内容无法写入"));
     m_doneFiles.insert({now.device, now.inode});
     if (!m_inRun) {
-        staged.own = std::move(at.folder);
         const ActResult result = commit(staged, true);
         staged.own.Sync();
         ClearLeftovers(staged.own.Handle());
         return result;
     }
-    // The folder reached anew is the same folder as the run's handle of it.
-    if (const auto held = touched(at.folder); held != m_touched.end()) {
-        staged.shared = &held->second;
-        staged.device = held->first.first;
-    } else {
-        staged.own = std::move(at.folder);
-        staged.device = now.device;
-    }
     m_stagedBytes += staged.original.size();
     m_staged.push_back(std::move(staged));
-    if (m_staged.size() >= stagedFiles() || m_stagedBytes >= kStagedBytes)
+    if (m_staged.size() >= m_stagedLimit || m_stagedBytes >= kStagedBytes)
         commitStaged();
     return ActResult::Done;
 }
@@ -545,6 +545,7 @@ void CContentScanner::BeginRun()
 {
     FinishRun();
     m_inRun = true;
+    m_stagedLimit = stagedFilesAllowed();
     m_late.clear();
 }
 

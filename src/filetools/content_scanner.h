@@ -106,7 +106,7 @@ private:
         ListedEntry entry;
         fs::Folder own; // outside a run
         const fs::Folder* shared = nullptr; // in a run: the folder's handle in m_touched
-        std::uint64_t device = 0; // the folder's file system, in a run
+        std::uint64_t device = 0; // the folder's file system
         std::string name;
         fs::EntryStatus read;
         std::string original;
@@ -128,6 +128,7 @@ private:
     Touched m_touched;
     bool m_inRun = false;
     std::vector<Staged> m_staged;
+    std::size_t m_stagedLimit = 128; // files staged at most, set as a run begins
     std::size_t m_stagedBytes = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_doneFiles; // replaced in this run
     std::vector<LateResult> m_late;
