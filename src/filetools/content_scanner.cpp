@@ -113,10 +113,10 @@ Forms formsOf(std::string_view text, bool caseSensitive)
     Forms f;
     f.fold = !caseSensitive;
     for (std::string form : {std::string(text), GbkToUtf8(text)}) {
-        if (form.empty() || (f.count == 1 && form == f.text[0]))
-            continue;
         if (f.fold)
             form = lowered(form, false);
+        if (form.empty() || (f.count == 1 && form == f.text[0]))
+            continue;
         f.longest = std::max(f.longest, form.size());
         f.text[f.count++] = std::move(form);
     }
