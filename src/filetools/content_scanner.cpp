@@ -123,6 +123,20 @@ Forms formsOf(std::string_view text, bool caseSensitive)
     return f;
 }
 
+// Whether `n` bytes hold any of the forms; `folded` takes them lowered in
+// the case-insensitive mode.
+bool holdsAForm(const char* bytes, std::size_t n, const Forms& forms, char* folded)
+{
+    if (forms.fold) {
+        lowerBytes(bytes, folded, n);
+        bytes = folded;
+    }
+    for (int i = 0; i < forms.count; ++i)
+        if (memmem(bytes, n, forms.text[i].data(), forms.text[i].size()) != nullptr)
+            return true;
+    return false;
+}
+
 // Whether the bytes of `in` from `from` to `to` (a match starting there
 // may reach past `to`) hold any of the forms; `found` set by any reader
 // ends the others' reading early.
@@ -145,14 +159,8 @@ bool partMayContain(
         if (got <= 0)
             break;
         const std::size_t length = have + static_cast<std::size_t>(got);
-        const char* hay = piece.data();
-        if (forms.fold) {
-            lowerBytes(piece.data(), folded.data(), length);
-            hay = folded.data();
-        }
-        for (int i = 0; i < forms.count; ++i)
-            if (memmem(hay, length, forms.text[i].data(), forms.text[i].size()) != nullptr)
-                return true;
+        if (holdsAForm(piece.data(), length, forms, folded.data()))
+            return true;
         if (static_cast<std::size_t>(got) < want)
             break; // the file shrank meanwhile
         at += got;
@@ -357,10 +365,17 @@ int CContentScanner::ContainsText(const fs::Folder& folder, const std::string& n
     if (!in.OpenIn(folder, name) || !fs::SameEntry(listed, in.OpenedStatus()) || in.Size() <= 0
         || in.Size() > kMaxFileSize)
         return 0;
-    // Only a file that may hold the text is read whole and searched as its
-    // encoding says.
-    if (!mayContain(in, text, caseSensitive) || !load(in))
+    // Only a file that may hold the text is searched as its encoding says:
+    // a small one read whole at once (it stays in the cache), a larger one
+    // looked through first and read whole only then.
+    if (in.Size() <= kPart) {
+        if (!load(in)
+            || !holdsAForm(
+                m_file.get(), static_cast<std::size_t>(m_length), formsOf(text, caseSensitive), m_search.get()))
+            return 0;
+    } else if (!mayContain(in, text, caseSensitive) || !load(in)) {
         return 0;
+    }
     return findAll(text, caseSensitive, true).at.empty() ? 0 : 1;
 }
 
