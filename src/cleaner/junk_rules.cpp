@@ -246,6 +246,11 @@ JunkMatch CJunkRules::Match(const std::string& path, const EntryInfo& info, cons
         return JunkMatch::None;
     if (inUse != nullptr && info.kind == fs::EntryKind::File && inUse->Holds(info.device, info.inode))
         return JunkMatch::None;
+    return pathRule(path);
+}
+
+JunkMatch CJunkRules::pathRule(const std::string& path) const
+{
     for (const std::string& prefix : m_prefixes)
         if (startsWith(path, prefix))
             return JunkMatch::Folder;
@@ -276,6 +281,9 @@ ScanRules CJunkRules::AsScanRules() const
     ScanRules rules {[this, inUse = filesInUseNow()](
                          const WalkedEntry& entry) { return IsJunkFile(entry.path, entry.info, inUse.get()); },
         [this](const std::string& folder) { return MayHoldJunk(folder); }};
+    // Most files of a home fall under no rule by their paths: the walk needs
+    // no status of theirs.
+    rules.mayPass = [this](const std::string& path) { return pathRule(path) != JunkMatch::None; };
     // The home and the temporary folders may be reached through a link; a
     // rule folder (the Trash, the cache) that is a link is not walked.
     rules.followRootLink = [this](const std::string& root) {

@@ -102,6 +102,9 @@ private:
     bool nameRuleApplies(const std::string& path) const;
     // Not junk wherever a rule would find it (see the class comment).
     bool spared(const std::string& path) const;
+    // The rule a path falls under by itself (Folder before Name), whatever
+    // the entry is: no entry of a path without one is junk.
+    JunkMatch pathRule(const std::string& path) const;
     std::shared_ptr<const FilesInUse> filesInUseNow() const;
 
     JunkRoots m_roots;

@@ -159,6 +159,10 @@ public:
     // The next entry's name and status (kind Missing when it could not be
     // read); false at the end.
     bool Next(std::string& name, EntryStatus& status);
+    // The next entry's name and its kind as the folder lists it, without
+    // reading its status (Missing where the folder does not say); false at
+    // the end. Its status is then Folder::StatusOf(name) of this folder.
+    bool NextName(std::string& name, EntryKind& listedKind);
 
 private:
     void* m_dir = nullptr;
@@ -193,6 +197,8 @@ public:
     bool OpenIn(const Folder& folder, const std::string& name);
     // The status of the open file.
     EntryStatus Status() const;
+    // Its status as read when it was opened, on the descriptor that opened it.
+    const EntryStatus& OpenedStatus() const { return m_opened; }
     // Bytes read (0 at the end), or -1 on an error.
     std::int64_t Read(char* buffer, std::size_t size);
     // Reads up to `size` bytes at `offset` without moving the file position
@@ -207,11 +213,13 @@ public:
     void Close();
 
 private:
-    // Keeps an opened descriptor when it is a regular file.
-    bool adopt(int fd);
+    // Keeps an opened descriptor when it is a regular file (`known`: its
+    // status, read already on a descriptor of the same open file).
+    bool adopt(int fd, const EntryStatus* known = nullptr);
 
     int m_fd = -1;
     std::int64_t m_size = 0;
+    EntryStatus m_opened;
 };
 
 // Writes `content` over the entry `name` of `folder` in place (the same
@@ -256,6 +264,10 @@ public:
     // The same for the entry `name` of an open folder: the temporary file
     // (a short hidden name) and the rename stay inside that folder.
     AtomicFileWriter(const Folder& folder, std::string name, unsigned mode);
+    // The same with the folder's own handle, which must stay open as long
+    // as the writer: many writers in one folder hold no handle each.
+    struct BorrowedFolder {};
+    AtomicFileWriter(const Folder& folder, std::string name, unsigned mode, BorrowedFolder);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -309,6 +321,7 @@ private:
     std::string m_target;
     std::string m_temp;
     int m_folder = -1; // a folder handle of our own, or -1 for paths
+    bool m_ownsFolder = true; // else borrowed
     bool m_unnamed = false; // an O_TMPFILE file, named at the commit
     unsigned m_mode;
     int m_fd = -1;
@@ -318,6 +331,8 @@ private:
     std::int64_t m_modified = 0;
     bool m_keepModified = false;
     bool m_prepared = false; // ended, under its temporary name
+
+    void makeFile(); // in m_folder
 };
 
 // An exclusive lock held on a lock file for the object's lifetime.

@@ -523,6 +523,30 @@ bool FolderReader::Next(std::string& name, EntryStatus& status)
     }
 }
 
+bool FolderReader::NextName(std::string& name, EntryKind& listedKind)
+{
+    if (m_dir == nullptr)
+        return false;
+    DIR* dir = static_cast<DIR*>(m_dir);
+    for (;;) {
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr)
+            return false;
+        const std::string_view n = entry->d_name;
+        if (n == "." || n == "..")
+            continue;
+        name.assign(n);
+        switch (entry->d_type) {
+        case DT_REG: listedKind = EntryKind::File; break;
+        case DT_DIR: listedKind = EntryKind::Folder; break;
+        case DT_LNK: listedKind = EntryKind::Link; break;
+        case DT_UNKNOWN: listedKind = EntryKind::Missing; break;
+        default: listedKind = EntryKind::Other; break;
+        }
+        return true;
+    }
+}
+
 unsigned CurrentUser() { return ::geteuid(); }
 
 NativePath AccountHome()
@@ -597,9 +621,9 @@ bool InputFile::OpenIn(const Folder& folder, const std::string& name)
     const int named = ::openat(folder.Handle(), name.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
     if (named < 0)
         return false;
-    struct stat st {};
+    EntryStatus status;
     int fd = -1;
-    if (::fstat(named, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (statusAt(named, "", AT_EMPTY_PATH, status) && status.kind == EntryKind::File) {
         // The descriptor's own file, whatever its name leads to now. Without
         // /proc nothing is opened: a second open by name could open a pipe
         // or device swapped in meanwhile before it could be checked.
@@ -608,21 +632,26 @@ bool InputFile::OpenIn(const Folder& folder, const std::string& name)
         fd = ::open(self, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     }
     ::close(named);
-    return adopt(fd);
+    // The file opened is the one whose status was read.
+    return adopt(fd, &status);
 }
 
-bool InputFile::adopt(int fd)
+bool InputFile::adopt(int fd, const EntryStatus* known)
 {
     m_fd = fd;
     if (m_fd < 0)
         return false;
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (known != nullptr)
+        m_opened = *known;
+    else if (!statusAt(m_fd, "", AT_EMPTY_PATH, m_opened))
+        m_opened = {};
+    if (m_opened.kind != EntryKind::File) {
         Close();
         return false;
     }
-    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
-    m_size = st.st_size;
+    // Opened as O_RDONLY | O_NONBLOCK: reads wait for their data again.
+    ::fcntl(m_fd, F_SETFL, 0);
+    m_size = m_opened.size;
     return true;
 }
 
@@ -679,6 +708,7 @@ void InputFile::Close()
         ::close(m_fd);
     m_fd = -1;
     m_size = 0;
+    m_opened = {};
 }
 
 AtomicFileWriter::AtomicFileWriter(const NativePath& target, unsigned mode) : m_target(target.Bytes()), m_mode(mode)
@@ -695,9 +725,24 @@ AtomicFileWriter::AtomicFileWriter(const Folder& folder, std::string name, unsig
 {
     if (!folder.IsOpen() || !isEntryName(m_target) || m_target.find('/') != std::string::npos)
         return;
-    m_folder = ::openat(folder.Handle(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_folder < 0)
+    // The same open folder (a new descriptor of it, no lookup).
+    m_folder = ::fcntl(folder.Handle(), F_DUPFD_CLOEXEC, 0);
+    if (m_folder >= 0)
+        makeFile();
+}
+
+AtomicFileWriter::AtomicFileWriter(const Folder& folder, std::string name, unsigned mode, BorrowedFolder)
+    : m_target(std::move(name)), m_mode(mode)
+{
+    if (!folder.IsOpen() || !isEntryName(m_target) || m_target.find('/') != std::string::npos)
         return;
+    m_folder = folder.Handle();
+    m_ownsFolder = false;
+    makeFile();
+}
+
+void AtomicFileWriter::makeFile()
+{
     // A file without a name until it is complete: a run killed meanwhile
     // leaves nothing behind. Where the file system cannot, a short hidden
     // name (a target of the longest name still has one).
@@ -728,7 +773,7 @@ std::string_view AtomicFileWriter::LeftoverTarget(std::string_view entryName)
 AtomicFileWriter::~AtomicFileWriter()
 {
     Discard();
-    if (m_folder >= 0)
+    if (m_folder >= 0 && m_ownsFolder)
         ::close(m_folder);
 }
 

@@ -4,12 +4,20 @@
 #include "core/charsets.h"
 #include "filetools/leftovers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 
+#include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace vantor {
@@ -21,20 +29,39 @@ constexpr std::size_t kBufferSize = static_cast<std::size_t>(CContentScanner::kM
 
 std::atomic<int> g_backupCounter {1};
 
-// Files whose new contents wait for one sync together: each holds three
-// handles, well inside the usual limit of 1024.
-constexpr std::size_t kStagedFiles = 128;
+// Files whose new contents wait for one sync together: each holds one
+// handle (its folder's is the run's one for the folder), so half the
+// handles the process may still open as a run begins, at least 128.
+std::size_t stagedFilesAllowed()
+{
+    constexpr std::size_t kLeast = 128;
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return kLeast;
+    const std::size_t most = limit.rlim_cur == RLIM_INFINITY ? 4096 : static_cast<std::size_t>(limit.rlim_cur);
+    const std::size_t open = fs::ListFolder(NativePath("/proc/self/fd/")).size();
+    return std::clamp<std::size_t>(most > open ? (most - open) / 2 : 0, kLeast, 4096);
+}
 // ... and at most this many bytes of originals kept for their backups.
 constexpr std::size_t kStagedBytes = 64 << 20;
 
 bool isGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
-// 'A'..'Z' become 'a'..'z', every other byte stays: a loop the compiler
-// turns into vector code. Right for UTF-8, where every byte below 0x80 is a
-// character of its own.
+// 'A'..'Z' become 'a'..'z', every other byte stays: 16 bytes at a time in
+// vector registers, the rest one by one. Right for UTF-8, where every byte
+// below 0x80 is a character of its own.
 void lowerBytes(const char* from, char* to, std::size_t n)
 {
-    for (std::size_t i = 0; i < n; ++i) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    std::size_t i = 0;
+    for (; i + sizeof(Bytes) <= n; i += sizeof(Bytes)) {
+        Bytes v;
+        std::memcpy(&v, from + i, sizeof v);
+        const auto upper = reinterpret_cast<Bytes>(static_cast<Bytes>(v - 'A') < 26); // all ones or zero
+        v += upper & 0x20;
+        std::memcpy(to + i, &v, sizeof v);
+    }
+    for (; i < n; ++i) {
         const auto c = static_cast<unsigned char>(from[i]);
         to[i] = static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
     }
@@ -62,7 +89,167 @@ std::string lowered(std::string_view text, bool gbk)
     return out;
 }
 
+// A file is first only looked through for the forms its text takes in
+// either encoding, every ASCII letter lowered in the case-insensitive mode:
+// a match in the file's own encoding is always one of these, so a file
+// without any is settled. The pieces read are small enough to stay in the
+// processor's cache between the copy and the search.
+constexpr std::size_t kPiece = 64 * 1024;
+// A file this large is looked through by several threads, each reading a
+// part of its own of at least this many bytes.
+constexpr std::int64_t kPart = 128 * 1024;
+// At most this many threads read one file (the caller's included).
+constexpr unsigned kMaxReaders = 4;
+
+struct Forms {
+    std::string text[2];
+    int count = 0;
+    bool fold = false;
+    std::size_t longest = 0;
+};
+
+Forms formsOf(std::string_view text, bool caseSensitive)
+{
+    Forms f;
+    f.fold = !caseSensitive;
+    for (std::string form : {std::string(text), GbkToUtf8(text)}) {
+        if (f.fold)
+            form = lowered(form, false);
+        if (form.empty() || (f.count == 1 && form == f.text[0]))
+            continue;
+        f.longest = std::max(f.longest, form.size());
+        f.text[f.count++] = std::move(form);
+    }
+    return f;
+}
+
+// Whether `n` bytes hold any of the forms; `folded` takes them lowered in
+// the case-insensitive mode.
+bool holdsAForm(const char* bytes, std::size_t n, const Forms& forms, char* folded)
+{
+    if (forms.fold) {
+        lowerBytes(bytes, folded, n);
+        bytes = folded;
+    }
+    for (int i = 0; i < forms.count; ++i)
+        if (memmem(bytes, n, forms.text[i].data(), forms.text[i].size()) != nullptr)
+            return true;
+    return false;
+}
+
+// Whether the bytes of `in` from `from` to `to` (a match starting there
+// may reach past `to`) hold any of the forms; `found` set by any reader
+// ends the others' reading early.
+bool partMayContain(
+    const fs::InputFile& in, std::int64_t from, std::int64_t to, const Forms& forms, const std::atomic<bool>& found)
+{
+    if (forms.count == 0)
+        return false;
+    const std::size_t keep = forms.longest - 1; // the end of a piece, kept for a match across pieces
+    thread_local std::vector<char> piece;
+    thread_local std::vector<char> folded;
+    piece.resize(kPiece + keep);
+    if (forms.fold)
+        folded.resize(kPiece + keep);
+    const std::int64_t end = std::min(in.Size(), to + static_cast<std::int64_t>(keep));
+    std::size_t have = 0;
+    for (std::int64_t at = from; at < end && !found.load(std::memory_order_relaxed);) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(kPiece, end - at));
+        const std::int64_t got = in.ReadAt(piece.data() + have, want, at);
+        if (got <= 0)
+            break;
+        const std::size_t length = have + static_cast<std::size_t>(got);
+        if (holdsAForm(piece.data(), length, forms, folded.data()))
+            return true;
+        if (static_cast<std::size_t>(got) < want)
+            break; // the file shrank meanwhile
+        at += got;
+        have = std::min(keep, length);
+        std::memmove(piece.data(), piece.data() + length - have, have);
+    }
+    return false;
+}
+
 } // namespace
+
+// Threads that look through parts of one file while the caller looks
+// through the first; they wait for the next file in between.
+class CContentScanner::Readers {
+public:
+    explicit Readers(unsigned helpers)
+    {
+        for (unsigned i = 0; i < helpers; ++i)
+            m_threads.emplace_back([this] { serve(); });
+    }
+    ~Readers()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    unsigned Count() const { return static_cast<unsigned>(m_threads.size()) + 1; }
+
+    // Runs job(0) .. job(parts - 1), the caller taking its share, and
+    // returns once every part is done.
+    void Run(unsigned parts, const std::function<void(unsigned)>& job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_job = &job;
+            m_parts = parts;
+            m_next = 0;
+            m_left = parts;
+            ++m_round;
+        }
+        m_wake.notify_all();
+        std::unique_lock lock(m_mutex);
+        work(lock);
+        m_done.wait(lock, [this] { return m_left == 0; });
+        m_job = nullptr;
+    }
+
+private:
+    // Takes parts while there are any; called with the lock held.
+    void work(std::unique_lock<std::mutex>& lock)
+    {
+        while (m_job != nullptr && m_next < m_parts) {
+            const unsigned part = m_next++;
+            const std::function<void(unsigned)>& job = *m_job;
+            lock.unlock();
+            job(part);
+            lock.lock();
+            if (--m_left == 0)
+                m_done.notify_all();
+        }
+    }
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        std::uint64_t seen = 0;
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_quit || m_round != seen; });
+            if (m_quit)
+                return;
+            seen = m_round;
+            work(lock);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    const std::function<void(unsigned)>* m_job = nullptr;
+    unsigned m_parts = 0;
+    unsigned m_next = 0;
+    unsigned m_left = 0;
+    std::uint64_t m_round = 0;
+    bool m_quit = false;
+    std::vector<std::thread> m_threads;
+};
 
 CContentScanner::CContentScanner()
     : m_file(std::make_unique_for_overwrite<char[]>(kBufferSize)),
@@ -71,6 +258,39 @@ CContentScanner::CContentScanner()
 }
 
 CContentScanner::~CContentScanner() { FinishRun(); }
+
+bool CContentScanner::mayContain(const fs::InputFile& in, std::string_view text, bool caseSensitive)
+{
+    const Forms forms = formsOf(text, caseSensitive);
+    const std::int64_t size = in.Size();
+    std::atomic<bool> found {false};
+    unsigned parts = static_cast<unsigned>(std::min<std::int64_t>(kMaxReaders, size / kPart));
+    if (parts > 1 && m_readers == nullptr) {
+        // The processors the process may run on (a cpuset or taskset may
+        // give it fewer than the machine has).
+        static const unsigned cores = [] {
+            cpu_set_t allowed;
+            CPU_ZERO(&allowed);
+            return ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                : std::max(1U, std::thread::hardware_concurrency());
+        }();
+        if (cores > 1)
+            m_readers = std::make_unique<Readers>(std::min(cores, kMaxReaders) - 1);
+    }
+    parts = m_readers != nullptr ? std::min(parts, m_readers->Count()) : 1;
+    if (parts <= 1)
+        return partMayContain(in, 0, size, forms, found);
+    // Parts of whole pieces, the last taking the rest.
+    const std::int64_t step = (size / parts + kPiece - 1) / kPiece * kPiece;
+    m_readers->Run(parts, [&](unsigned part) {
+        const std::int64_t from = step * part;
+        const std::int64_t to = part + 1 == parts ? size : std::min(size, from + step);
+        if (from < to && partMayContain(in, from, to, forms, found))
+            found.store(true, std::memory_order_relaxed);
+    });
+    return found.load();
+}
 
 bool CContentScanner::load(fs::InputFile& in)
 {
@@ -142,8 +362,20 @@ bool CContentScanner::ContainsText(const fs::Folder& folder, const std::string& 
     std::string_view text, bool caseSensitive)
 {
     fs::InputFile in;
-    if (!in.OpenIn(folder, name) || !fs::SameEntry(listed, in.Status()) || !load(in))
+    if (!in.OpenIn(folder, name) || !fs::SameEntry(listed, in.OpenedStatus()) || in.Size() <= 0
+        || in.Size() > kMaxFileSize)
         return false;
+    // Only a file that may hold the text is searched as its encoding says:
+    // a small one read whole at once (it stays in the cache), a larger one
+    // looked through first and read whole only then.
+    if (in.Size() <= kPart) {
+        if (!load(in)
+            || !holdsAForm(
+                m_file.get(), static_cast<std::size_t>(m_length), formsOf(text, caseSensitive), m_search.get()))
+            return false;
+    } else if (!mayContain(in, text, caseSensitive) || !load(in)) {
+        return false;
+    }
     return !findAll(text, caseSensitive, true).at.empty();
 }
 
@@ -201,28 +433,40 @@ ActResult CContentScanner::ReplaceText(
         }
         m_doneFiles.insert({now.device, now.inode});
         if (m_inRun) {
-            touched(std::move(at.folder));
+            if (touched(at.folder) == m_touched.end())
+                at.folder.Sync();
         } else {
             at.folder.Sync();
             ClearLeftovers(at.folder.Handle());
         }
         return ok ? ActResult::Done : failed(Gbk("新内容无法写入"));
     }
-    auto writer = std::make_unique<fs::AtomicFileWriter>(at.folder, at.name, mode);
-    Staged staged {entry, std::move(at.folder), at.name, now, std::string(original), std::move(writer)};
+    Staged staged {entry, {}, nullptr, 0, at.name, now, std::string(original), nullptr};
+    // In a run, the folder reached anew is the same folder as the run's
+    // handle of it, which the new content's writer borrows.
+    if (const auto held = m_inRun ? touched(at.folder) : m_touched.end(); held != m_touched.end()) {
+        staged.shared = &held->second;
+        staged.device = held->first.first;
+        staged.writer = std::make_unique<fs::AtomicFileWriter>(
+            held->second, at.name, mode, fs::AtomicFileWriter::BorrowedFolder {});
+    } else {
+        staged.own = std::move(at.folder);
+        staged.device = now.device;
+        staged.writer = std::make_unique<fs::AtomicFileWriter>(staged.own, at.name, mode);
+    }
     staged.writer->SetOwner(now.owner, now.group);
     if (!staged.writer->Write(content.data(), content.size()))
         return failed(Gbk("新内容无法写入"));
     m_doneFiles.insert({now.device, now.inode});
     if (!m_inRun) {
         const ActResult result = commit(staged, true);
-        staged.folder.Sync();
-        ClearLeftovers(staged.folder.Handle());
+        staged.own.Sync();
+        ClearLeftovers(staged.own.Handle());
         return result;
     }
     m_stagedBytes += staged.original.size();
     m_staged.push_back(std::move(staged));
-    if (m_staged.size() >= kStagedFiles || m_stagedBytes >= kStagedBytes)
+    if (m_staged.size() >= m_stagedLimit || m_stagedBytes >= kStagedBytes)
         commitStaged();
     return ActResult::Done;
 }
@@ -233,10 +477,10 @@ ActResult CContentScanner::failed(std::string reason)
     return ActResult::Failed;
 }
 
-ActResult CContentScanner::commit(Staged& s, bool syncData)
+ActResult CContentScanner::commit(Staged& s, bool syncData, bool held)
 {
     // Still the file read, unchanged since: an edit made meanwhile is kept.
-    const fs::EntryStatus current = s.folder.StatusOf(s.name);
+    const fs::EntryStatus current = s.folder().StatusOf(s.name);
     if (!fs::SameEntry(s.read, current) || current.changedNs != s.read.changedNs || current.size != s.read.size)
         return ActResult::Changed;
     // The original's own inode, under a second name, is the backup: it is
@@ -245,20 +489,22 @@ ActResult CContentScanner::commit(Staged& s, bool syncData)
     // them), a copy on disk.
     const bool specialBits = (s.read.mode & 07000) != 0;
     // The backup and the rename are in flight until the commit ends.
-    const FolderWriteHold hold(s.folder.Handle());
+    std::optional<FolderWriteHold> hold;
+    if (!held)
+        hold.emplace(s.folder().Handle());
     std::string linkedBackup;
     bool copied = false; // a copy stays as the backup whatever happens
     for (int attempt = 0; attempt < 1000 && linkedBackup.empty() && !copied; ++attempt) {
         const std::string name = MakeBackupName(s.name);
-        if (!specialBits && s.folder.Link(s.name, name)) {
-            const fs::EntryStatus linked = s.folder.StatusOf(name);
+        if (!specialBits && s.folder().Link(s.name, name)) {
+            const fs::EntryStatus linked = s.folder().StatusOf(name);
             if (linked.inode != s.read.inode || linked.device != s.read.device) {
-                s.folder.Remove(name);
+                s.folder().Remove(name);
                 return ActResult::Changed;
             }
             linkedBackup = name;
         } else if (specialBits || errno != EEXIST) {
-            if (!writeBackup(s.folder, s.name, s.original, s.read))
+            if (!writeBackup(s.folder(), s.name, s.original, s.read))
                 return failed(Gbk("无法建立备份文件"));
             copied = true;
         }
@@ -267,29 +513,44 @@ ActResult CContentScanner::commit(Staged& s, bool syncData)
         return failed(Gbk("无法建立备份文件"));
     const bool ok = syncData ? s.writer->CommitKeepingFolder() : s.writer->CommitUnsynced();
     if (!ok && !linkedBackup.empty())
-        s.folder.Remove(linkedBackup); // the original keeps its one name
+        s.folder().Remove(linkedBackup); // the original keeps its one name
     return ok ? ActResult::Done : failed(Gbk("新内容无法写入"));
 }
 
-void CContentScanner::touched(fs::Folder folder)
+CContentScanner::Touched::iterator CContentScanner::touched(fs::Folder& folder)
 {
     const fs::EntryStatus status = folder.Status();
-    m_touched.try_emplace({status.device, status.inode}, std::move(folder));
+    if (status.kind != fs::EntryKind::Folder)
+        return m_touched.end(); // not told apart from others: kept by its owner
+    return m_touched.try_emplace({status.device, status.inode}, std::move(folder)).first;
 }
 
 void CContentScanner::commitStaged()
 {
     if (m_staged.empty())
         return;
-    // One flush of the file system makes every new content durable before
+    // One flush of each file system makes every new content durable before
     // any original is replaced (each backup is the original itself).
-    const bool synced = m_staged.front().folder.SyncFileSystem();
+    std::map<std::uint64_t, bool> synced; // by device
+    // The folder of the files being replaced is held while the files of
+    // it that follow each other are.
+    std::optional<FolderWriteHold> hold;
+    const fs::Folder* holding = nullptr;
     for (Staged& s : m_staged) {
-        const ActResult result = synced ? commit(s, false) : failed(Gbk("新内容无法写入磁盘"));
+        const auto [device, first] = synced.try_emplace(s.device, false);
+        if (first)
+            device->second = s.folder().SyncFileSystem();
+        if (&s.folder() != holding) {
+            hold.reset();
+            hold.emplace(s.folder().Handle());
+            holding = &s.folder();
+        }
+        const ActResult result = device->second ? commit(s, false, true) : failed(Gbk("新内容无法写入磁盘"));
         if (result != ActResult::Done)
             m_late.push_back({s.entry, result, result == ActResult::Failed ? m_lastReason : std::string()});
         s.writer.reset();
-        touched(std::move(s.folder));
+        if (s.shared == nullptr)
+            s.own.Sync();
     }
     m_staged.clear();
     m_stagedBytes = 0;
@@ -299,6 +560,7 @@ void CContentScanner::BeginRun()
 {
     FinishRun();
     m_inRun = true;
+    m_stagedLimit = stagedFilesAllowed();
     m_late.clear();
 }
 

@@ -92,6 +92,12 @@ private:
     [[nodiscard]] static bool writeBackup(
         const fs::Folder& folder, const std::string& name, std::string_view bytes, const fs::EntryStatus& original);
 
+    // Whether the open file may hold `text` in either encoding: read in
+    // small pieces, by several threads for a large file.
+    bool mayContain(const fs::InputFile& in, std::string_view text, bool caseSensitive);
+
+    class Readers;
+    std::unique_ptr<Readers> m_readers; // made for the first large file
     std::unique_ptr<char[]> m_file;
     std::unique_ptr<char[]> m_search;
     std::int64_t m_length = 0;
@@ -99,23 +105,31 @@ private:
     // as it was read (for a backup where no second name can be made).
     struct Staged {
         ListedEntry entry;
-        fs::Folder folder;
+        fs::Folder own; // outside a run
+        const fs::Folder* shared = nullptr; // in a run: the folder's handle in m_touched
+        std::uint64_t device = 0; // the folder's file system
         std::string name;
         fs::EntryStatus read;
         std::string original;
         std::unique_ptr<fs::AtomicFileWriter> writer;
+        const fs::Folder& folder() const { return shared != nullptr ? *shared : own; }
     };
     // The backup, then the new content renamed over the original, only
     // while it is unchanged since it was read: Done, Changed or Failed
     // (m_lastReason says why).
-    [[nodiscard]] ActResult commit(Staged& staged, bool syncData);
+    // `held`: the caller holds the folder for writing already.
+    [[nodiscard]] ActResult commit(Staged& staged, bool syncData, bool held = false);
     [[nodiscard]] ActResult failed(std::string reason);
     void commitStaged();
-    void touched(fs::Folder folder);
+    // The run's one handle of the folder (by device and inode), kept until
+    // the run ends; end() when its status cannot be read (the folder stays).
+    using Touched = std::map<std::pair<std::uint64_t, std::uint64_t>, fs::Folder>;
+    Touched::iterator touched(fs::Folder& folder);
 
-    std::map<std::pair<std::uint64_t, std::uint64_t>, fs::Folder> m_touched; // by device and inode
+    Touched m_touched;
     bool m_inRun = false;
     std::vector<Staged> m_staged;
+    std::size_t m_stagedLimit = 128; // files staged at most, set as a run begins
     std::size_t m_stagedBytes = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_doneFiles; // replaced in this run
     std::vector<LateResult> m_late;

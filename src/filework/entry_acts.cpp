@@ -23,7 +23,7 @@ ActResult OpenListedFile(const ListedEntry& entry, ReachedEntry& at, fs::InputFi
         return reached;
     if (!in.OpenIn(at.folder, at.name))
         return ActResult::Failed;
-    at.now = in.Status();
+    at.now = in.OpenedStatus();
     return fs::SameEntry(entry.status, at.now) ? ActResult::Done : ActResult::Changed;
 }
 

@@ -24,6 +24,7 @@ struct Walker {
         fs::FolderReader reader(folder);
         int level = 0; // files examined at this level since the last progress text
         std::string name;
+        std::string full;
         EntryInfo info;
         while (true) {
             if (stop.load(std::memory_order_relaxed)) {
@@ -31,8 +32,20 @@ struct Walker {
                     sink.SetStatus(ScanStoppedText());
                 return;
             }
-            if (!reader.Next(name, info))
+            fs::EntryKind listedKind = fs::EntryKind::Missing;
+            if (!reader.NextName(name, listedKind))
                 return;
+            full.assign(path).append(name);
+            // What the folder lists as no folder and the rules cannot list by
+            // its path is seen without its status: most of a tree, most of the
+            // time. What the folder does not say the kind of is read.
+            if (listedKind != fs::EntryKind::Folder && listedKind != fs::EntryKind::Missing && rules.mayPass
+                && !rules.mayPass(full)) {
+                ++counts.filesSeen;
+                progress(level, path);
+                continue;
+            }
+            info = folder.StatusOf(name);
             // Another file system or another mount (a mount below the root,
             // also of a single file) is neither entered nor listed.
             if (info.kind != fs::EntryKind::Missing
@@ -42,7 +55,7 @@ struct Walker {
                 continue;
             }
             if (info.kind == fs::EntryKind::Folder) {
-                std::string sub = path + name + '/';
+                std::string sub = full + '/';
                 if (IsVirtualFolder(sub) || (rules.enterFolder && !rules.enterFolder(sub)))
                     continue;
                 const fs::Folder child = folder.OpenChild(name);
@@ -58,20 +71,25 @@ struct Walker {
             ++counts.filesSeen;
             // An entry gone meanwhile or not readable is seen, never listed.
             if (info.kind != fs::EntryKind::Missing) {
-                std::string full = path + name;
                 if (!rules.fileTest || rules.fileTest(WalkedEntry {full, folder, name, info})) {
                     ++counts.filesListed;
                     counts.bytes += info.size;
                     sink.AddRow({NativePath(std::move(full)), rootLength, info});
                 }
             }
-            if (++level > 50) {
-                const std::string shown = NativePath(path).DisplayGbk();
-                sink.SetStatus(rules.progressText ? rules.progressText(counts.filesSeen, counts.filesListed, shown)
-                                                  : ScanProgressText(counts.filesSeen, counts.filesListed, shown));
-                level = 0;
-            }
+            progress(level, path);
         }
+    }
+
+    // After every 51st file of a level, the progress text.
+    void progress(int& level, const std::string& path)
+    {
+        if (++level <= 50)
+            return;
+        const std::string shown = NativePath(path).DisplayGbk();
+        sink.SetStatus(rules.progressText ? rules.progressText(counts.filesSeen, counts.filesListed, shown)
+                                          : ScanProgressText(counts.filesSeen, counts.filesListed, shown));
+        level = 0;
     }
 };
 

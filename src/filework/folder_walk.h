@@ -67,6 +67,11 @@ struct ScanRules {
     // Whether a root is opened through a link in its last name (a home
     // reached through a link); none: every root.
     std::function<bool(const std::string& nativeRoot)> followRootLink {};
+    // Whether an entry that is not a folder could pass the file test at all,
+    // told by its native path alone (a necessary condition of the test): an
+    // entry that cannot is counted as seen without its status being read.
+    // None: every entry's status is read.
+    std::function<bool(const std::string& nativePath)> mayPass {};
 };
 
 // The kernel's own views (/proc/, /sys/, /dev/, /run/): a walk never enters them.

@@ -137,6 +137,40 @@ TEST(ContentScanner, TwentyMebibytesAreSearchedOneMoreByteIsNot)
     EXPECT_TRUE(backupsOf(dir, "f").empty());
 }
 
+// A large file is read in pieces, by several threads at once: a text
+// across any 64 KiB boundary, at the file's ends or in a UTF-8 file by its
+// GBK form is found all the same, and a text the file lacks is not.
+TEST(ContentScanner, ALargeFileIsSearchedWholeWhateverItsPieces)
+{
+    TempDir dir;
+    CContentScanner scanner;
+    constexpr std::size_t kSize = 1024 * 1024 + 5;
+    const std::string utf8Word = "中文"; // "\xD6\xD0\xCE\xC4" in GBK
+    struct Case {
+        std::size_t at;
+        std::string put, text;
+        bool caseSensitive;
+        int found;
+    };
+    std::vector<Case> cases = {
+        {0, "Needle", "Needle", true, 1},
+        {kSize - 6, "Needle", "needle", false, 1},
+        {kSize / 2 - 2, utf8Word, "\xD6\xD0\xCE\xC4", true, 1},
+        {kSize - 6, "Needle", "Needles", true, 0},
+        {kSize - 6, "Needle", "needle", true, 0},
+    };
+    for (std::size_t boundary = 64 * 1024; boundary < kSize; boundary += 64 * 1024) {
+        cases.push_back({boundary - 3, "Needle", "nEEDLE", false, 1});
+        cases.push_back({boundary - 2, utf8Word, "\xD6\xD0\xCE\xC4", true, 1});
+    }
+    for (const Case& c : cases) {
+        std::string content(kSize, 'x');
+        content.replace(c.at, c.put.size(), c.put);
+        WriteFile(dir / "f", content);
+        EXPECT_EQ(contains(scanner, (dir / "f").Bytes(), c.text, c.caseSensitive), c.found) << c.at << " " << c.text;
+    }
+}
+
 TEST(ContentScanner, ReplaceText)
 {
     TempDir dir;

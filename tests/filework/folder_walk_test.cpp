@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <sys/stat.h>
+
 using namespace vantor;
 using vantor::test::TempDir;
 
@@ -82,6 +84,37 @@ TEST(FolderWalk, TheTestDecidesAndSizesAreSummed)
     EXPECT_EQ(counts.filesSeen, 3);
     EXPECT_EQ(counts.filesListed, 2);
     EXPECT_EQ(counts.bytes, 8);
+}
+
+// What cannot pass by its path alone is seen, counted for the progress,
+// and never tested; a folder is entered whatever its path.
+TEST(FolderWalk, WhatCannotPassByItsPathIsSeenUntested)
+{
+    TempDir dir;
+    for (int i = 0; i < 60; ++i)
+        test::WriteFile(dir / ("f" + std::to_string(i) + ".txt"), "x");
+    test::WriteFile(dir / "a.log", "12345");
+    stdfs::create_directories((dir / "sub.txt").Bytes());
+    test::WriteFile(dir / "sub.txt/c.log", "123");
+    stdfs::create_symlink((dir / "a.log").Bytes(), (dir / "link.txt").Bytes());
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+
+    Sink sink;
+    ScanCounts counts;
+    std::atomic<bool> stop {false};
+    std::vector<std::string> tested;
+    ScanRules logs {[&](const WalkedEntry& entry) {
+        tested.push_back(entry.path);
+        return entry.info.kind == vantor::fs::EntryKind::File;
+    }};
+    logs.mayPass = [](const std::string& path) { return path.ends_with(".log"); };
+    ScanFolder(dir.Native(), logs, sink, counts, stop);
+    std::sort(tested.begin(), tested.end());
+    EXPECT_EQ(tested, (std::vector<std::string> {(dir / "a.log").Bytes(), (dir / "sub.txt/c.log").Bytes()}));
+    EXPECT_EQ(counts.filesSeen, 64);
+    EXPECT_EQ(counts.filesListed, 2);
+    EXPECT_EQ(counts.bytes, 8);
+    EXPECT_EQ(sink.statuses.size(), 1u) << "the 51st file of the top level";
 }
 
 TEST(FolderWalk, AStopEndsEveryLevelAndKeepsTheRows)

@@ -98,7 +98,8 @@ void walk(QWidget* window, const QByteArray& what)
 {
     window->activateWindow();
     // A busy machine may take a while to hand the window the focus.
-    QVERIFY2(QTest::qWaitForWindowActive(window, 30000), what.constData());
+    QVERIFY2(QTest::qWaitForWindowActive(window, 30000),
+        QByteArray(what + (window->isVisible() ? " (shown)" : " (hidden)")).constData());
     QList<QWidget*> stops;
     for (QWidget* w : window->findChildren<QWidget*>())
         if (isStop(w, window))
@@ -270,6 +271,10 @@ void WindowWalkTest::everyToolWindowAndDialog()
     CTickListModel busyRows;
     test::WriteFile(*m_dir / "row.txt", "");
     busyRows.AppendRows({test::Listed(*m_dir / "row.txt")});
+    // Ticked, so the operation works on it until the window goes (an
+    // unticked row is passed over: the operation would end and close the
+    // window before it is walked).
+    busyRows.ToggleRow(0);
     // A list window walked with the rows its scan finds.
     const auto scanned = [](CFileListWindow* window) {
         window->show();
