@@ -12,16 +12,24 @@ TEST(FindBytesTest, AgreesWithFindAtEveryOffset)
 {
     // Small alphabets make many near misses; the lengths cross the 16-byte
     // and 64-byte blocks and the needle sits at the very end of the text too.
+    // Needles of up to twenty bytes (short ones are compared as words), and
+    // copies of them wrong in one byte: a miss anywhere inside is noticed.
     std::mt19937 gen(5);
     for (int round = 0; round < 300; ++round) {
         std::string text(gen() % 200, ' ');
         for (char& c : text)
             c = "ab\xC3\xC0"[gen() % 4];
-        std::string needle(1 + gen() % 5, ' ');
+        std::string needle(1 + gen() % 20, ' ');
         for (char& c : needle)
             c = "ab\xC3\xC0"[gen() % 4];
         if (round % 3 == 0)
             text += needle;
+        if (round % 3 == 1) {
+            std::string miss = needle;
+            miss[gen() % miss.size()] ^= 1;
+            text.insert(text.size() / 2, miss);
+            text += miss;
+        }
         for (std::size_t from = 0; from <= text.size() + 1; ++from)
             ASSERT_EQ(FindBytes(text, needle, from), std::string_view(text).find(needle, from))
                 << "text '" << text << "' needle '" << needle << "' from " << from;
