@@ -31,8 +31,9 @@ void markPart(const CGameList::Part& part, const std::vector<std::string_view>& 
         if (at == std::string_view::npos)
             break;
         const char* hit = text.data() + at;
-        // The last record whose name starts at or before the hit.
-        while (r + 1 < count && records[r + 1].Name().data() <= hit)
+        // The last record whose line starts at or before the hit (when the
+        // hit lies before that line's name, it is in no name at all).
+        while (r + 1 < count && records[r + 1].LineStart() <= hit)
             ++r;
         const std::string_view name = records[r].Name();
         const std::size_t nameEnd = static_cast<std::size_t>(name.data() + name.size() - text.data());
