@@ -2,11 +2,6 @@
 
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define VANTOR_AVX2_DISPATCH 1
-#endif
-
 namespace vantor {
 
 namespace {
@@ -76,7 +71,7 @@ std::size_t findSse2(const char* data, std::string_view needle, std::size_t& i, 
 }
 #endif
 
-#if defined(VANTOR_AVX2_DISPATCH)
+#if defined(VANTOR_AVX2_SCAN)
 // The same with blocks of thirty-two, where the processor has AVX2; it leaves
 // the last starts (fewer than sixty-four) to the plain version.
 __attribute__((target("avx2"))) std::size_t findAvx2(
@@ -103,15 +98,22 @@ __attribute__((target("avx2"))) std::size_t findAvx2(
     return std::string_view::npos;
 }
 
-bool hasAvx2()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-const bool kHasAvx2 = hasAvx2();
 #endif
 
 } // namespace
+
+bool HasAvx2()
+{
+#if defined(VANTOR_AVX2_SCAN)
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
 
 std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from)
 {
@@ -124,8 +126,8 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::s
     const std::size_t last = haystack.size() - n; // the last possible start
     std::size_t i = from;
     if (n >= 2) {
-#if defined(VANTOR_AVX2_DISPATCH)
-        if (kHasAvx2)
+#if defined(VANTOR_AVX2_SCAN)
+        if (HasAvx2())
             if (const std::size_t at = findAvx2(data, needle, i, last); at != std::string_view::npos)
                 return at;
 #endif

@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VANTOR_AVX2_SCAN 1
+#endif
 
 namespace vantor {
 
@@ -22,6 +26,16 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::s
 // Calls `visit(offset, byte)` for every byte of `text` that is one of up to
 // three given values, in order; `visit` returns false to stop early.
 template <typename Visit> void ForEachByteOf(std::string_view text, char a, char b, char c, Visit&& visit);
+
+// Whether the processor runs the AVX2 versions (looked up once).
+bool HasAvx2();
+
+#if defined(VANTOR_AVX2_SCAN)
+// ForEachByteOf thirty-two bytes a compare; only where HasAvx2(). The
+// caller that wants `visit` inlined has the same target.
+template <typename Visit>
+__attribute__((target("avx2"))) void ForEachByteOfAvx2(std::string_view text, char a, char b, char c, Visit&& visit);
+#endif
 
 namespace detail {
 // A mask of which of the sixteen bytes at `p` equal a, b or c.
@@ -66,5 +80,37 @@ template <typename Visit> void ForEachByteOf(std::string_view text, char a, char
         if ((data[i] == a || data[i] == b || data[i] == c) && !visit(i, data[i]))
             return;
 }
+
+#if defined(VANTOR_AVX2_SCAN)
+template <typename Visit>
+__attribute__((target("avx2"))) void ForEachByteOfAvx2(std::string_view text, char a, char b, char c, Visit&& visit)
+{
+    const char* data = text.data();
+    const std::size_t size = text.size();
+    const __m256i va = _mm256_set1_epi8(a);
+    const __m256i vb = _mm256_set1_epi8(b);
+    const __m256i vc = _mm256_set1_epi8(c);
+    std::size_t i = 0;
+    for (; i + 64 <= size; i += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
+        const __m256i lowHits = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(low, va), _mm256_cmpeq_epi8(low, vb)), _mm256_cmpeq_epi8(low, vc));
+        const __m256i highHits = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(high, va), _mm256_cmpeq_epi8(high, vb)), _mm256_cmpeq_epi8(high, vc));
+        std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(lowHits))
+            | (std::uint64_t(static_cast<std::uint32_t>(_mm256_movemask_epi8(highHits))) << 32);
+        while (mask != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
+            if (!visit(at, data[at]))
+                return;
+            mask &= mask - 1;
+        }
+    }
+    for (; i < size; ++i)
+        if ((data[i] == a || data[i] == b || data[i] == c) && !visit(i, data[i]))
+            return;
+}
+#endif
 
 } // namespace vantor

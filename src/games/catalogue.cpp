@@ -219,12 +219,55 @@ public:
     {
         if (end <= m_pos)
             return;
+#if defined(VANTOR_AVX2_SCAN)
+        if (HasAvx2()) {
+            feedWide(end);
+            return;
+        }
+#endif
+        feedNarrow(end);
+    }
+
+    // The text ends at `end`: the last line is cut, and the part handed over.
+    ParsedPart Finish(std::size_t end)
+    {
+        Feed(end);
+        Cursor c = m_cursor;
+        endLine(c, end);
+        m_part.records.Grow(static_cast<std::size_t>(c.recordOut - m_part.records.Data()));
+        m_part.categoryIds.Grow(static_cast<std::size_t>(c.categoryOut - m_part.categoryIds.Data()));
+        m_part.tagIds.Grow(static_cast<std::size_t>(c.tagOut - m_part.tagIds.Data()));
+        return std::move(m_part);
+    }
+
+private:
+    // The scans of Feed: sixteen or thirty-two bytes a compare, each with the
+    // cutting inlined.
+    struct NarrowScan {
+        template <typename Visit> static void Run(std::string_view text, Visit&& visit)
+        {
+            ForEachByteOf(text, '\t', '\r', '\n', visit);
+        }
+    };
+    __attribute__((flatten, noinline)) void feedNarrow(std::size_t end) { feedWith<NarrowScan>(end); }
+#if defined(VANTOR_AVX2_SCAN)
+    struct WideScan {
+        template <typename Visit> __attribute__((target("avx2"))) static void Run(std::string_view text, Visit&& visit)
+        {
+            ForEachByteOfAvx2(text, '\t', '\r', '\n', visit);
+        }
+    };
+    __attribute__((target("avx2"), flatten, noinline)) void feedWide(std::size_t end) { feedWith<WideScan>(end); }
+#endif
+
+    template <typename Scan> __attribute__((always_inline)) void feedWith(std::size_t end)
+    {
         // Worked on in locals: the compiler keeps them in registers, where
         // members would be reloaded after every byte written.
         Cursor c = m_cursor;
         const char* base = m_base;
         const std::size_t pos = m_pos;
-        ForEachByteOf(std::string_view(base + pos, end - pos), '\t', '\r', '\n', [&](std::size_t at, char byte) {
+        Scan::Run(std::string_view(base + pos, end - pos), [&](std::size_t at, char byte) {
             at += pos;
             if (byte == '\t') {
                 if (c.count < 4) {
@@ -242,19 +285,6 @@ public:
         m_pos = end;
     }
 
-    // The text ends at `end`: the last line is cut, and the part handed over.
-    ParsedPart Finish(std::size_t end)
-    {
-        Feed(end);
-        Cursor c = m_cursor;
-        endLine(c, end);
-        m_part.records.Grow(static_cast<std::size_t>(c.recordOut - m_part.records.Data()));
-        m_part.categoryIds.Grow(static_cast<std::size_t>(c.categoryOut - m_part.categoryIds.Data()));
-        m_part.tagIds.Grow(static_cast<std::size_t>(c.tagOut - m_part.tagIds.Data()));
-        return std::move(m_part);
-    }
-
-private:
     // Where the cutting stands: the line being cut and the output cursors.
     struct Cursor {
         std::size_t lineStart;

@@ -38,14 +38,15 @@ TEST(FindBytesTest, AgreesWithFindAtEveryOffset)
     EXPECT_EQ(FindBytes("abc", "abcd"), std::string_view::npos);
 }
 
-TEST(ForEachByteOfTest, VisitsEveryMatchInOrderAndStopsWhenAsked)
+// The plain scan, and the AVX2 one where the processor has it.
+template <typename Scan> void checkVisitsEveryMatchInOrderAndStopsWhenAsked(Scan scan)
 {
     std::string text;
     // Hits on both sides of every edge of the blocks scanned at once, and a tail.
     for (int i = 0; i < 200; ++i)
         text += (i % 7 == 0 || i % 16 == 15) ? '\t' : (i % 11 == 0 || i % 16 == 0) ? '\n' : (i % 13 == 0) ? '\r' : 'x';
     std::vector<std::size_t> seen;
-    ForEachByteOf(text, '\t', '\r', '\n', [&](std::size_t at, char c) {
+    scan(text, [&](std::size_t at, char c) {
         EXPECT_EQ(text[at], c);
         seen.push_back(at);
         return true;
@@ -57,6 +58,17 @@ TEST(ForEachByteOfTest, VisitsEveryMatchInOrderAndStopsWhenAsked)
     EXPECT_EQ(seen, expected);
 
     int visits = 0;
-    ForEachByteOf(text, '\t', '\r', '\n', [&](std::size_t, char) { return ++visits < 3; });
+    scan(text, [&](std::size_t, char) { return ++visits < 3; });
     EXPECT_EQ(visits, 3);
+}
+
+TEST(ForEachByteOfTest, VisitsEveryMatchInOrderAndStopsWhenAsked)
+{
+    checkVisitsEveryMatchInOrderAndStopsWhenAsked(
+        [](std::string_view text, auto&& visit) { ForEachByteOf(text, '\t', '\r', '\n', visit); });
+#if defined(VANTOR_AVX2_SCAN)
+    if (HasAvx2())
+        checkVisitsEveryMatchInOrderAndStopsWhenAsked(
+            [](std::string_view text, auto&& visit) { ForEachByteOfAvx2(text, '\t', '\r', '\n', visit); });
+#endif
 }
