@@ -177,9 +177,14 @@ SearchResult SearchGames(const GameCatalogue& catalogue, std::string keyword, st
         result.title = Gbk("游戏搜索:") + category + "|" + keyword;
         const bool every = category.find(all) != std::string::npos;
         const std::vector<char> named = namesHoldingAll(main, words);
-        for (int i = 0; i < main.Count(); ++i)
-            if (named[static_cast<std::size_t>(i)] && (every || main.Record(i).Category() == category))
-                result.rows.Add(&main.Record(i));
+        // Few records are marked: the marks are skipped a block at a time.
+        const char* const marks = named.data();
+        const char* const end = marks + named.size();
+        for (const char* at = marks; (at = static_cast<const char*>(std::memchr(at, 1, std::size_t(end - at)))); ++at) {
+            const GameRecord& record = main.Record(static_cast<int>(at - marks));
+            if (every || record.Category() == category)
+                result.rows.Add(&record);
+        }
     } else if (!category.empty() && category != all) {
         result.title = category + Gbk("游戏列表");
         for (int i = 0; i < main.Count(); ++i)
