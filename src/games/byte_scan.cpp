@@ -38,6 +38,10 @@ inline std::size_t firstWhole(const char* data, std::string_view needle, std::ui
     return std::string_view::npos;
 }
 
+// How far ahead of the scan the text is asked for: the hits found on the way
+// are checked while it arrives. (A prefetch past the text is harmless.)
+constexpr std::size_t kAhead = 2048;
+
 #if defined(__SSE2__)
 // Starts i.. of blocks of sixteen, filtered on the needle's first two bytes
 // and its last (a GBK needle's first character then matches whole). Stops
@@ -59,6 +63,7 @@ std::size_t findSse2(const char* data, std::string_view needle, std::size_t& i, 
     // Sixty-four starts a turn while they last (fewer branches per byte),
     // then sixteen. Block starts i..i+k-1 need bytes up to i+k-1+n-1 readable.
     for (; i + 63 <= last; i += 64) {
+        _mm_prefetch(data + i + kAhead, _MM_HINT_T0);
         const std::uint64_t mask
             = candidates(i) | (candidates(i + 16) << 16) | (candidates(i + 32) << 32) | (candidates(i + 48) << 48);
         if (const std::size_t at = firstWhole(data, needle, mask, i); at != std::string_view::npos)
@@ -91,6 +96,7 @@ __attribute__((target("avx2"))) std::size_t findAvx2(
         return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hits)));
     };
     for (; i + 63 <= last; i += 64) {
+        _mm_prefetch(data + i + kAhead, _MM_HINT_T0);
         const std::uint64_t mask = candidates(i) | (candidates(i + 32) << 32);
         if (const std::size_t at = firstWhole(data, needle, mask, i); at != std::string_view::npos)
             return at;
