@@ -68,9 +68,10 @@ namespace {
 // side by side (the second on a thread of its own).
 constexpr std::size_t kPartedBytes = std::size_t(1) << 20;
 
-// The distinct names of one part (categories or tags), each record's name as
-// a small number: the counters are then fed in file order after the parts are
-// cut side by side, without touching the text again.
+// The distinct names of one part (categories or tags), with the number of
+// records of each: the counters are then fed in file order after the parts
+// are cut side by side, without touching the text again (unless they could
+// fill up, which takes each record's name in turn).
 class PartNames {
 public:
     static constexpr std::uint16_t kUnlisted = 0xFFFF; // beyond the table: counted by its text
@@ -86,6 +87,18 @@ public:
         if (id != kUnlisted)
             ++m_occurrences[id];
         return id;
+    }
+    // The id IdOf gave the name, or kUnlisted; counts nothing.
+    std::uint16_t Find(std::string_view name) const
+    {
+        const Key key = keyOf(name);
+        for (std::size_t i = key.Hash() & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[i];
+            if (slot.id == kUnlisted)
+                return kUnlisted;
+            if (slot.key == key && (key.Whole() || m_names[slot.id] == name))
+                return slot.id;
+        }
     }
     std::string_view Name(std::uint16_t id) const { return m_names[id]; }
     // How many records of the part have the name.
@@ -183,14 +196,12 @@ private:
     std::vector<std::uint32_t> m_occurrences;
 };
 
-// One part of a list as cut: its records, and each record's category and tag
-// as numbers of the part's tables.
+// One part of a list as cut: its records, and the tables of its categories
+// and tags.
 struct ParsedPart {
     LargeBuffer<GameRecord> records;
     PartNames categories;
     PartNames tags;
-    LargeBuffer<std::uint16_t> categoryIds;
-    LargeBuffer<std::uint16_t> tagIds;
 };
 
 // Cuts lines into records as their bytes arrive. A line runs up to the next
@@ -208,10 +219,7 @@ public:
         // and a line break.
         const std::size_t records = most / 3 + 1;
         m_part.records.Reserve(records);
-        m_part.categoryIds.Reserve(records);
-        if (withTags)
-            m_part.tagIds.Reserve(records);
-        m_cursor = {begin, begin, {}, 0, m_part.records.Data(), m_part.categoryIds.Data(), m_part.tagIds.Data()};
+        m_cursor = {begin, begin, {}, 0, m_part.records.Data()};
     }
 
     // Cuts the bytes up to `end` (the line that runs past it waits for more).
@@ -235,8 +243,6 @@ public:
         Cursor c = m_cursor;
         endLine(c, end);
         m_part.records.Grow(static_cast<std::size_t>(c.recordOut - m_part.records.Data()));
-        m_part.categoryIds.Grow(static_cast<std::size_t>(c.categoryOut - m_part.categoryIds.Data()));
-        m_part.tagIds.Grow(static_cast<std::size_t>(c.tagOut - m_part.tagIds.Data()));
         return std::move(m_part);
     }
 
@@ -292,8 +298,6 @@ private:
         std::string_view fields[4];
         int count;
         GameRecord* recordOut;
-        std::uint16_t* categoryOut;
-        std::uint16_t* tagOut;
     };
 
     void endLine(Cursor& c, std::size_t end)
@@ -305,9 +309,9 @@ private:
         if (c.count < 3)
             return;
         *c.recordOut++ = GameRecord(m_main, c.fields, c.count);
-        *c.categoryOut++ = m_part.categories.IdOf(m_main ? c.fields[0] : c.fields[2]);
+        m_part.categories.IdOf(m_main ? c.fields[0] : c.fields[2]);
         if (m_withTags)
-            *c.tagOut++ = m_part.tags.IdOf(m_main || c.count < 4 ? std::string_view() : c.fields[3]);
+            m_part.tags.IdOf(m_main || c.count < 4 ? std::string_view() : c.fields[3]);
     }
 
     const char* m_base;
@@ -352,14 +356,15 @@ std::size_t readPieces(
 
 // Feeds a part's names to a counter in record order, as AddName would one by
 // one; each distinct name is looked up in the counter once.
-void countPart(const LargeBuffer<GameRecord>& records, const PartNames& names, const LargeBuffer<std::uint16_t>& ids,
-    CNameCounter& counter, std::string_view (GameRecord::*field)() const)
+void countPart(const LargeBuffer<GameRecord>& records, const PartNames& names, CNameCounter& counter,
+    std::string_view (GameRecord::*field)() const)
 {
     std::vector<int> entries(static_cast<std::size_t>(names.Count()), CNameCounter::kUnknown);
-    for (std::size_t i = 0; i < ids.Size(); ++i) {
-        const std::uint16_t id = ids[i];
+    for (std::size_t i = 0; i < records.Size(); ++i) {
+        const std::string_view name = (records[i].*field)();
+        const std::uint16_t id = names.Find(name);
         if (id == PartNames::kUnlisted) {
-            counter.AddName((records[i].*field)());
+            counter.AddName(name);
             continue;
         }
         int& entry = entries[id];
@@ -376,7 +381,7 @@ void countPart(const LargeBuffer<GameRecord>& records, const PartNames& names, c
 // order of first appearance, with their number of records. Otherwise (a full
 // counter stops counting at the record that fills it) record by record.
 void countParts(std::array<ParsedPart, 2>& parsed, int parts, CNameCounter& counter, PartNames ParsedPart::*names,
-    LargeBuffer<std::uint16_t> ParsedPart::*ids, std::string_view (GameRecord::*field)() const)
+    std::string_view (GameRecord::*field)() const)
 {
     int distinct = counter.Size();
     for (int p = 0; p < parts; ++p)
@@ -385,7 +390,7 @@ void countParts(std::array<ParsedPart, 2>& parsed, int parts, CNameCounter& coun
         const ParsedPart& part = parsed[static_cast<std::size_t>(p)];
         const PartNames& table = part.*names;
         if (distinct >= CNameCounter::kMaxNames) {
-            countPart(part.records, table, part.*ids, counter, field);
+            countPart(part.records, table, counter, field);
             continue;
         }
         for (std::uint16_t id = 0; id < table.Count(); ++id)
@@ -461,9 +466,9 @@ int CGameList::LoadFile(
     m_partBegin[static_cast<std::size_t>(parts)] = length;
 
     // The counters see the names as in file order.
-    countParts(parsed, parts, categories, &ParsedPart::categories, &ParsedPart::categoryIds, &GameRecord::Category);
+    countParts(parsed, parts, categories, &ParsedPart::categories, &GameRecord::Category);
     if (tags != nullptr)
-        countParts(parsed, parts, *tags, &ParsedPart::tags, &ParsedPart::tagIds, &GameRecord::Tag);
+        countParts(parsed, parts, *tags, &ParsedPart::tags, &GameRecord::Tag);
     for (std::size_t p = 0; p < static_cast<std::size_t>(parts); ++p)
         m_records[p] = std::move(parsed[p].records);
     return 0;
