@@ -1,8 +1,8 @@
 #pragma once
 
 // Scanning large texts a block of bytes at a time (SSE2 where the machine has
-// it, a plain loop elsewhere): the catalogue's loader and the game search
-// spend most of their time here.
+// it, a plain loop elsewhere; AVX2 versions where the processor has it): the
+// catalogue's loader and the game search spend most of their time here.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,13 +19,24 @@
 namespace vantor {
 
 // The first occurrence of `needle` in `haystack` at or after `from`, or npos.
-// Candidates are filtered on the needle's first and last bytes sixteen at a
-// time and only those are compared whole.
+// Candidates are filtered on the needle's first two bytes and its last, a
+// block at a time, and only those are compared whole.
 std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from = 0);
 
 // Calls `visit(offset, byte)` for every byte of `text` that is one of up to
 // three given values, in order; `visit` returns false to stop early.
 template <typename Visit> void ForEachByteOf(std::string_view text, char a, char b, char c, Visit&& visit);
+
+// ForEachByteOf over a text that is unscrambled on the way: each block is
+// XORed with the key, written back and then scanned, while it is at hand.
+// `pattern` is the key repeated (keySize bytes each) to at least keySize + 64
+// bytes; the text's first byte goes with key byte `turn`. The text ends at its
+// first NUL: returns where (`size` without one), and `visit`, whose result is
+// not asked for, sees nothing from there on. Bytes after the NUL's block may
+// stay scrambled.
+template <typename Visit>
+std::size_t ForEachByteOfUnscrambled(char* text, std::size_t size, const char* pattern, std::size_t keySize,
+    std::size_t turn, char a, char b, char c, Visit&& visit);
 
 // Whether the processor runs the AVX2 versions (looked up once).
 bool HasAvx2();
@@ -35,18 +46,29 @@ bool HasAvx2();
 // caller that wants `visit` inlined has the same target.
 template <typename Visit>
 __attribute__((target("avx2"))) void ForEachByteOfAvx2(std::string_view text, char a, char b, char c, Visit&& visit);
+// ForEachByteOfUnscrambled thirty-two bytes a compare; only where HasAvx2().
+template <typename Visit>
+__attribute__((target("avx2"))) std::size_t ForEachByteOfUnscrambledAvx2(char* text, std::size_t size,
+    const char* pattern, std::size_t keySize, std::size_t turn, char a, char b, char c, Visit&& visit);
 #endif
 
 namespace detail {
-// A mask of which of the sixteen bytes at `p` equal a, b or c.
-inline std::uint32_t MatchMask16(const char* p, char a, char b, char c)
-{
 #if defined(__SSE2__)
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+// A mask of which of the sixteen bytes of `block` equal a, b or c.
+inline std::uint32_t MatchMask16(__m128i block, char a, char b, char c)
+{
     const __m128i hits
         = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(a)), _mm_cmpeq_epi8(block, _mm_set1_epi8(b))),
             _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+}
+#endif
+
+// A mask of which of the sixteen bytes at `p` equal a, b or c.
+inline std::uint32_t MatchMask16(const char* p, char a, char b, char c)
+{
+#if defined(__SSE2__)
+    return MatchMask16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), a, b, c);
 #else
     std::uint32_t mask = 0;
     for (int i = 0; i < 16; ++i)
@@ -54,6 +76,52 @@ inline std::uint32_t MatchMask16(const char* p, char a, char b, char c)
             mask |= 1U << i;
     return mask;
 #endif
+}
+
+// Unscrambles the sixteen bytes at `p` with those at `key` in place; a mask
+// of which of them then equal a, b or c, and in `zeros` which are NUL.
+inline std::uint32_t UnscrambleMask16(char* p, const char* key, char a, char b, char c, std::uint32_t& zeros)
+{
+#if defined(__SSE2__)
+    const __m128i block = _mm_xor_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(key)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), block);
+    zeros = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+    return MatchMask16(block, a, b, c);
+#else
+    zeros = 0;
+    for (int i = 0; i < 16; ++i) {
+        p[i] = static_cast<char>(p[i] ^ key[i]);
+        if (p[i] == '\0')
+            zeros |= 1U << i;
+    }
+    return MatchMask16(p, a, b, c);
+#endif
+}
+
+// Visits the hits of `mask` (bit k: the byte at+k), in order.
+template <typename Visit>
+inline void VisitUnscrambled(const char* text, std::size_t at, std::uint64_t mask, Visit& visit)
+{
+    for (; mask != 0; mask &= mask - 1) {
+        const std::size_t i = at + static_cast<std::size_t>(__builtin_ctzll(mask));
+        visit(i, text[i]);
+    }
+}
+
+// The bytes after the last whole block, one at a time (`key` at the block's place).
+template <typename Visit>
+std::size_t UnscrambleTail(
+    char* text, std::size_t from, std::size_t size, const char* key, char a, char b, char c, Visit& visit)
+{
+    for (std::size_t i = from; i < size; ++i) {
+        text[i] = static_cast<char>(text[i] ^ key[i - from]);
+        if (text[i] == '\0')
+            return i;
+        if (text[i] == a || text[i] == b || text[i] == c)
+            visit(i, text[i]);
+    }
+    return size;
 }
 } // namespace detail
 
@@ -110,6 +178,75 @@ __attribute__((target("avx2"))) void ForEachByteOfAvx2(std::string_view text, ch
     for (; i < size; ++i)
         if ((data[i] == a || data[i] == b || data[i] == c) && !visit(i, data[i]))
             return;
+}
+#endif
+
+template <typename Visit>
+std::size_t ForEachByteOfUnscrambled(char* text, std::size_t size, const char* pattern, std::size_t keySize,
+    std::size_t turn, char a, char b, char c, Visit&& visit)
+{
+    const std::size_t step = 64 % keySize; // how far the key's place moves a block
+    std::size_t i = 0;
+    for (; i + 64 <= size; i += 64) {
+        const char* key = pattern + turn;
+        std::uint32_t zeros[4];
+        const std::uint64_t mask = detail::UnscrambleMask16(text + i, key, a, b, c, zeros[0])
+            | (std::uint64_t(detail::UnscrambleMask16(text + i + 16, key + 16, a, b, c, zeros[1])) << 16)
+            | (std::uint64_t(detail::UnscrambleMask16(text + i + 32, key + 32, a, b, c, zeros[2])) << 32)
+            | (std::uint64_t(detail::UnscrambleMask16(text + i + 48, key + 48, a, b, c, zeros[3])) << 48);
+        const std::uint64_t nul = zeros[0] | (std::uint64_t(zeros[1]) << 16) | (std::uint64_t(zeros[2]) << 32)
+            | (std::uint64_t(zeros[3]) << 48);
+        if (nul != 0) {
+            const auto end = static_cast<unsigned>(__builtin_ctzll(nul));
+            detail::VisitUnscrambled(text, i, mask & ((std::uint64_t(1) << end) - 1), visit);
+            return i + end;
+        }
+        detail::VisitUnscrambled(text, i, mask, visit);
+        turn += step;
+        if (turn >= keySize)
+            turn -= keySize;
+    }
+    return detail::UnscrambleTail(text, i, size, pattern + turn, a, b, c, visit);
+}
+
+#if defined(VANTOR_AVX2_SCAN)
+template <typename Visit>
+__attribute__((target("avx2"))) std::size_t ForEachByteOfUnscrambledAvx2(char* text, std::size_t size,
+    const char* pattern, std::size_t keySize, std::size_t turn, char a, char b, char c, Visit&& visit)
+{
+    const __m256i va = _mm256_set1_epi8(a);
+    const __m256i vb = _mm256_set1_epi8(b);
+    const __m256i vc = _mm256_set1_epi8(c);
+    const __m256i zero = _mm256_setzero_si256();
+    const std::size_t step = 64 % keySize;
+    std::size_t i = 0;
+    for (; i + 64 <= size; i += 64) {
+        const char* key = pattern + turn;
+        const __m256i low = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(key)));
+        const __m256i high = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(key + 32)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(text + i), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(text + i + 32), high);
+        const __m256i lowHits = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(low, va), _mm256_cmpeq_epi8(low, vb)), _mm256_cmpeq_epi8(low, vc));
+        const __m256i highHits = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(high, va), _mm256_cmpeq_epi8(high, vb)), _mm256_cmpeq_epi8(high, vc));
+        const std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(lowHits))
+            | (std::uint64_t(static_cast<std::uint32_t>(_mm256_movemask_epi8(highHits))) << 32);
+        const std::uint64_t nul = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, zero)))
+            | (std::uint64_t(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, zero)))) << 32);
+        if (nul != 0) {
+            const auto end = static_cast<unsigned>(__builtin_ctzll(nul));
+            detail::VisitUnscrambled(text, i, mask & ((std::uint64_t(1) << end) - 1), visit);
+            return i + end;
+        }
+        detail::VisitUnscrambled(text, i, mask, visit);
+        turn += step;
+        if (turn >= keySize)
+            turn -= keySize;
+    }
+    return detail::UnscrambleTail(text, i, size, pattern + turn, a, b, c, visit);
 }
 #endif
 

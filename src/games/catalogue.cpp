@@ -211,10 +211,17 @@ struct ParsedPart {
 // share no cache line while they work.
 class LineCutter {
 public:
-    // Cuts the text of `base` from `begin`; at most `most` bytes of it.
-    LineCutter(const char* base, std::size_t begin, std::size_t most, CGameList::Layout layout, bool withTags)
+    // Cuts the text of `base` from `begin`; at most `most` bytes of it. `key`
+    // (from the text's first byte on) unscrambles what FeedScrambled cuts.
+    LineCutter(
+        char* base, std::size_t begin, std::size_t most, CGameList::Layout layout, bool withTags, std::string_view key)
         : m_base(base), m_main(layout == CGameList::Layout::MainCatalogue), m_withTags(withTags), m_pos(begin)
     {
+        // The key repeated to at least 64 bytes past any place in it: a block
+        // of 64 is unscrambled with one stretch of it. No key: zeros.
+        m_keySize = std::max<std::size_t>(key.size(), 1);
+        while (m_pattern.size() < m_keySize + 64)
+            m_pattern += key.empty() ? std::string_view("\0", 1) : key;
         // Room for the most a part can hold: a record takes at least two tabs
         // and a line break.
         const std::size_t records = most / 3 + 1;
@@ -223,17 +230,14 @@ public:
     }
 
     // Cuts the bytes up to `end` (the line that runs past it waits for more).
-    void Feed(std::size_t end)
+    void Feed(std::size_t end) { feed(end, PlainScan {}); }
+    // The same for bytes just read: they are unscrambled as they are cut. The
+    // text ends at a NUL among them: returns where (the cutting stops there),
+    // or npos.
+    std::size_t FeedScrambled(std::size_t end)
     {
-        if (end <= m_pos)
-            return;
-#if defined(VANTOR_AVX2_SCAN)
-        if (HasAvx2()) {
-            feedWide(end);
-            return;
-        }
-#endif
-        feedNarrow(end);
+        feed(end, UnscrambleScan {m_pattern.data(), m_keySize, m_pos % m_keySize});
+        return m_pos < end ? m_pos : std::string_view::npos;
     }
 
     // The text ends at `end`: the last line is cut, and the part handed over.
@@ -247,33 +251,73 @@ public:
     }
 
 private:
-    // The scans of Feed: sixteen or thirty-two bytes a compare, each with the
-    // cutting inlined.
-    struct NarrowScan {
-        template <typename Visit> static void Run(std::string_view text, Visit&& visit)
+    // The scans of the feeds, sixteen or thirty-two bytes a compare (Narrow,
+    // Wide): each takes the bytes to cut and returns how many it took (all
+    // but from a NUL on).
+    struct PlainScan {
+        template <typename Visit> std::size_t Narrow(char* text, std::size_t size, Visit&& visit) const
         {
-            ForEachByteOf(text, '\t', '\r', '\n', visit);
+            ForEachByteOf(std::string_view(text, size), '\t', '\r', '\n', visit);
+            return size;
         }
-    };
-    __attribute__((flatten, noinline)) void feedNarrow(std::size_t end) { feedWith<NarrowScan>(end); }
 #if defined(VANTOR_AVX2_SCAN)
-    struct WideScan {
-        template <typename Visit> __attribute__((target("avx2"))) static void Run(std::string_view text, Visit&& visit)
+        template <typename Visit>
+        __attribute__((target("avx2"))) std::size_t Wide(char* text, std::size_t size, Visit&& visit) const
         {
-            ForEachByteOfAvx2(text, '\t', '\r', '\n', visit);
+            ForEachByteOfAvx2(std::string_view(text, size), '\t', '\r', '\n', visit);
+            return size;
         }
+#endif
     };
-    __attribute__((target("avx2"), flatten, noinline)) void feedWide(std::size_t end) { feedWith<WideScan>(end); }
+    struct UnscrambleScan {
+        const char* pattern;
+        std::size_t keySize;
+        std::size_t turn;
+        template <typename Visit> std::size_t Narrow(char* text, std::size_t size, Visit&& visit) const
+        {
+            return ForEachByteOfUnscrambled(text, size, pattern, keySize, turn, '\t', '\r', '\n', visit);
+        }
+#if defined(VANTOR_AVX2_SCAN)
+        template <typename Visit>
+        __attribute__((target("avx2"))) std::size_t Wide(char* text, std::size_t size, Visit&& visit) const
+        {
+            return ForEachByteOfUnscrambledAvx2(text, size, pattern, keySize, turn, '\t', '\r', '\n', visit);
+        }
+#endif
+    };
+
+    template <typename Scan> void feed(std::size_t end, const Scan& scan)
+    {
+        if (end <= m_pos)
+            return;
+#if defined(VANTOR_AVX2_SCAN)
+        if (HasAvx2()) {
+            feedWide(end, scan);
+            return;
+        }
+#endif
+        feedNarrow(end, scan);
+    }
+    template <typename Scan> __attribute__((flatten, noinline)) void feedNarrow(std::size_t end, const Scan& scan)
+    {
+        feedWith<false>(end, scan);
+    }
+#if defined(VANTOR_AVX2_SCAN)
+    template <typename Scan>
+    __attribute__((target("avx2"), flatten, noinline)) void feedWide(std::size_t end, const Scan& scan)
+    {
+        feedWith<true>(end, scan);
+    }
 #endif
 
-    template <typename Scan> __attribute__((always_inline)) void feedWith(std::size_t end)
+    template <bool kWide, typename Scan> __attribute__((always_inline)) void feedWith(std::size_t end, const Scan& scan)
     {
         // Worked on in locals: the compiler keeps them in registers, where
         // members would be reloaded after every byte written.
         Cursor c = m_cursor;
-        const char* base = m_base;
+        char* const base = m_base;
         const std::size_t pos = m_pos;
-        Scan::Run(std::string_view(base + pos, end - pos), [&](std::size_t at, char byte) {
+        const auto visit = [&](std::size_t at, char byte) {
             at += pos;
             if (byte == '\t') {
                 if (c.count < 4) {
@@ -286,9 +330,16 @@ private:
             c.lineStart = c.fieldStart = at + 1;
             c.count = 0;
             return true;
-        });
+        };
+        std::size_t taken = 0;
+#if defined(VANTOR_AVX2_SCAN)
+        if constexpr (kWide)
+            taken = scan.Wide(base + pos, end - pos, visit);
+        else
+#endif
+            taken = scan.Narrow(base + pos, end - pos, visit);
         m_cursor = c;
-        m_pos = end;
+        m_pos = pos + taken;
     }
 
     // Where the cutting stands: the line being cut and the output cursors.
@@ -314,44 +365,50 @@ private:
             m_part.tags.IdOf(m_main || c.count < 4 ? std::string_view() : c.fields[3]);
     }
 
-    const char* m_base;
+    char* m_base;
     bool m_main;
     bool m_withTags;
     std::size_t m_pos; // bytes before this are cut
+    std::string m_pattern; // the key repeated
+    std::size_t m_keySize = 1;
     ParsedPart m_part;
     Cursor m_cursor;
 };
 
 // Reads [from, to) of the file into the same place of `text` a cache-sized
-// piece at a time, unscrambles each piece (the key runs on from the file's
-// start) and hands it on while its bytes are still in the cache. Returns
-// where the text ends: at the first NUL, at a short read, or at `to`.
+// piece at a time and hands each on while its bytes are still in the cache:
+// `piece(at, end)` unscrambles and takes the bytes [at, end) and returns
+// where the text ends when they hold a NUL, or npos. Returns where the text
+// ends: at the first NUL, at a short read, or at `to`.
 template <typename Piece>
-std::size_t readPieces(
-    const fs::InputFile& file, char* text, std::size_t from, std::size_t to, std::string_view key, Piece&& piece)
+std::size_t readPieces(const fs::InputFile& file, char* text, std::size_t from, std::size_t to, Piece&& piece)
 {
-    // Pieces are whole keys long, so each starts at the same place in the key.
-    const std::size_t turn = key.empty() ? 0 : from % key.size();
-    const std::string turned
-        = key.empty() ? std::string() : std::string(key.substr(turn)) + std::string(key.substr(0, turn));
     constexpr std::size_t kPiece = 256 * 1024;
-    const std::size_t step = key.empty() ? kPiece : std::max<std::size_t>(1, kPiece / key.size()) * key.size();
-    for (std::size_t at = from; at < to; at += step) {
-        const std::int64_t got = file.ReadAt(text + at, std::min(step, to - at), std::int64_t(at));
+    for (std::size_t at = from; at < to; at += kPiece) {
+        const std::size_t want = std::min(kPiece, to - at);
+        const std::int64_t got = file.ReadAt(text + at, want, std::int64_t(at));
         if (got <= 0)
             return at;
         const auto n = static_cast<std::size_t>(got);
-        CTextReader::XorWithKey(text + at, n, turned);
-        if (const void* zero = std::memchr(text + at, '\0', n)) {
-            const auto end = static_cast<std::size_t>(static_cast<const char*>(zero) - text);
-            piece(at, end);
+        if (const std::size_t end = piece(at, at + n); end != std::string_view::npos)
             return end;
-        }
-        piece(at, at + n);
-        if (n < std::min(step, to - at))
+        if (n < want)
             return at + n;
     }
     return to;
+}
+
+// Unscrambles [from, to) of `text` with `key` (from the text's first byte
+// on); where the first NUL among them lies, or npos.
+std::size_t unscramble(char* text, std::size_t from, std::size_t to, std::string_view key)
+{
+    if (!key.empty()) {
+        const std::size_t turn = from % key.size();
+        const std::string turned = std::string(key.substr(turn)) + std::string(key.substr(0, turn));
+        CTextReader::XorWithKey(text + from, to - from, turned);
+    }
+    const void* zero = std::memchr(text + from, '\0', to - from);
+    return zero == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(zero) - text);
 }
 
 // Feeds a part's names to a counter in record order, as AddName would one by
@@ -418,7 +475,7 @@ int CGameList::LoadFile(
     // its first line break; the line that runs across the middle is the first
     // half's, finished here once both are done.
     const std::size_t half = size >= kPartedBytes ? size / 2 : size;
-    LineCutter first(text, 0, size, layout, withTags);
+    LineCutter first(text, 0, size, layout, withTags, key);
     std::optional<LineCutter> second;
     std::size_t secondEnd = half;
     std::size_t cut = std::string_view::npos; // the first line break of the second half
@@ -426,22 +483,26 @@ int CGameList::LoadFile(
     if (half < size) {
         secondThread = std::thread([&] {
             std::optional<LineCutter> cutter;
-            secondEnd = readPieces(file, text, half, size, key, [&](std::size_t from, std::size_t to) {
-                if (!cutter) {
-                    for (std::size_t i = from; i < to && cut == std::string_view::npos; ++i)
-                        if (text[i] == '\r' || text[i] == '\n')
-                            cut = i;
-                    if (cut == std::string_view::npos)
-                        return;
-                    cutter.emplace(text, cut, size - cut, layout, withTags);
+            secondEnd = readPieces(file, text, half, size, [&](std::size_t from, std::size_t to) {
+                if (cutter)
+                    return cutter->FeedScrambled(to);
+                // Up to the first line break the bytes are only unscrambled.
+                const std::size_t zero = unscramble(text, from, to, key);
+                const std::size_t end = std::min(zero, to);
+                for (std::size_t i = from; i < end && cut == std::string_view::npos; ++i)
+                    if (text[i] == '\r' || text[i] == '\n')
+                        cut = i;
+                if (cut != std::string_view::npos) {
+                    cutter.emplace(text, cut, size - cut, layout, withTags, key);
+                    cutter->Feed(end);
                 }
-                cutter->Feed(to);
+                return zero;
             });
             second = std::move(cutter);
         });
     }
     const std::size_t firstEnd
-        = readPieces(file, text, 0, half, key, [&](std::size_t, std::size_t to) { first.Feed(to); });
+        = readPieces(file, text, 0, half, [&](std::size_t, std::size_t to) { return first.FeedScrambled(to); });
     if (secondThread.joinable())
         secondThread.join();
 
