@@ -78,34 +78,57 @@ inline std::uint32_t MatchMask16(const char* p, char a, char b, char c)
 #endif
 }
 
-// Unscrambles the sixteen bytes at `p` with those at `key` in place; a mask
-// of which of them then equal a, b or c, and in `zeros` which are NUL.
-inline std::uint32_t UnscrambleMask16(char* p, const char* key, char a, char b, char c, std::uint32_t& zeros)
+// What a block of unscrambled text holds: bit k for its byte k.
+struct BlockMasks {
+    std::uint64_t hits = 0; // a, b or c
+    std::uint64_t isA = 0;
+    std::uint64_t isB = 0;
+    std::uint64_t zeros = 0; // NUL
+};
+
+// Unscrambles the sixteen bytes at `p` with those at `key` in place and adds
+// what they hold to `masks` from bit `shift` on.
+inline void UnscrambleMask16(char* p, const char* key, char a, char b, char c, int shift, BlockMasks& masks)
 {
 #if defined(__SSE2__)
     const __m128i block = _mm_xor_si128(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(key)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), block);
-    zeros = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
-    return MatchMask16(block, a, b, c);
+    const __m128i isA = _mm_cmpeq_epi8(block, _mm_set1_epi8(a));
+    const __m128i isB = _mm_cmpeq_epi8(block, _mm_set1_epi8(b));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(isA, isB), _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
+    const auto bits
+        = [shift](__m128i m) { return std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(m))) << shift; };
+    masks.hits |= bits(hits);
+    masks.isA |= bits(isA);
+    masks.isB |= bits(isB);
+    masks.zeros |= bits(_mm_cmpeq_epi8(block, _mm_setzero_si128()));
 #else
-    zeros = 0;
     for (int i = 0; i < 16; ++i) {
         p[i] = static_cast<char>(p[i] ^ key[i]);
+        const std::uint64_t bit = std::uint64_t(1) << (shift + i);
+        if (p[i] == a || p[i] == b || p[i] == c)
+            masks.hits |= bit;
+        if (p[i] == a)
+            masks.isA |= bit;
+        else if (p[i] == b)
+            masks.isB |= bit;
         if (p[i] == '\0')
-            zeros |= 1U << i;
+            masks.zeros |= bit;
     }
-    return MatchMask16(p, a, b, c);
 #endif
 }
 
-// Visits the hits of `mask` (bit k: the byte at+k), in order.
+// Visits the hits of `mask` (bit k: the byte at+k), in order. Which byte each
+// is comes from the masks of a and b (else c), not from the text just
+// written: the visit does not wait for the store.
 template <typename Visit>
-inline void VisitUnscrambled(const char* text, std::size_t at, std::uint64_t mask, Visit& visit)
+inline void VisitUnscrambled(
+    std::size_t at, std::uint64_t mask, std::uint64_t isA, std::uint64_t isB, char a, char b, char c, Visit& visit)
 {
     for (; mask != 0; mask &= mask - 1) {
-        const std::size_t i = at + static_cast<std::size_t>(__builtin_ctzll(mask));
-        visit(i, text[i]);
+        const auto k = static_cast<unsigned>(__builtin_ctzll(mask));
+        visit(at + k, (isA >> k) & 1 ? a : (isB >> k) & 1 ? b : c);
     }
 }
 
@@ -189,19 +212,16 @@ std::size_t ForEachByteOfUnscrambled(char* text, std::size_t size, const char* p
     std::size_t i = 0;
     for (; i + 64 <= size; i += 64) {
         const char* key = pattern + turn;
-        std::uint32_t zeros[4];
-        const std::uint64_t mask = detail::UnscrambleMask16(text + i, key, a, b, c, zeros[0])
-            | (std::uint64_t(detail::UnscrambleMask16(text + i + 16, key + 16, a, b, c, zeros[1])) << 16)
-            | (std::uint64_t(detail::UnscrambleMask16(text + i + 32, key + 32, a, b, c, zeros[2])) << 32)
-            | (std::uint64_t(detail::UnscrambleMask16(text + i + 48, key + 48, a, b, c, zeros[3])) << 48);
-        const std::uint64_t nul = zeros[0] | (std::uint64_t(zeros[1]) << 16) | (std::uint64_t(zeros[2]) << 32)
-            | (std::uint64_t(zeros[3]) << 48);
-        if (nul != 0) {
-            const auto end = static_cast<unsigned>(__builtin_ctzll(nul));
-            detail::VisitUnscrambled(text, i, mask & ((std::uint64_t(1) << end) - 1), visit);
+        detail::BlockMasks masks;
+        for (int k = 0; k < 64; k += 16)
+            detail::UnscrambleMask16(text + i + k, key + k, a, b, c, k, masks);
+        if (masks.zeros != 0) {
+            const auto end = static_cast<unsigned>(__builtin_ctzll(masks.zeros));
+            const std::uint64_t before = (std::uint64_t(1) << end) - 1;
+            detail::VisitUnscrambled(i, masks.hits & before, masks.isA, masks.isB, a, b, c, visit);
             return i + end;
         }
-        detail::VisitUnscrambled(text, i, mask, visit);
+        detail::VisitUnscrambled(i, masks.hits, masks.isA, masks.isB, a, b, c, visit);
         turn += step;
         if (turn >= keySize)
             turn -= keySize;
@@ -228,20 +248,26 @@ __attribute__((target("avx2"))) std::size_t ForEachByteOfUnscrambledAvx2(char* t
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(key + 32)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(text + i), low);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(text + i + 32), high);
-        const __m256i lowHits = _mm256_or_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi8(low, va), _mm256_cmpeq_epi8(low, vb)), _mm256_cmpeq_epi8(low, vc));
-        const __m256i highHits = _mm256_or_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi8(high, va), _mm256_cmpeq_epi8(high, vb)), _mm256_cmpeq_epi8(high, vc));
-        const std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(lowHits))
-            | (std::uint64_t(static_cast<std::uint32_t>(_mm256_movemask_epi8(highHits))) << 32);
-        const std::uint64_t nul = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, zero)))
-            | (std::uint64_t(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, zero)))) << 32);
+        const auto bits = [](__m256i low32, __m256i high32) __attribute__((target("avx2")))
+        {
+            return std::uint64_t(static_cast<std::uint32_t>(_mm256_movemask_epi8(low32)))
+                | (std::uint64_t(static_cast<std::uint32_t>(_mm256_movemask_epi8(high32))) << 32);
+        };
+        const __m256i lowA = _mm256_cmpeq_epi8(low, va);
+        const __m256i lowB = _mm256_cmpeq_epi8(low, vb);
+        const __m256i highA = _mm256_cmpeq_epi8(high, va);
+        const __m256i highB = _mm256_cmpeq_epi8(high, vb);
+        const std::uint64_t hits = bits(_mm256_or_si256(_mm256_or_si256(lowA, lowB), _mm256_cmpeq_epi8(low, vc)),
+            _mm256_or_si256(_mm256_or_si256(highA, highB), _mm256_cmpeq_epi8(high, vc)));
+        const std::uint64_t isA = bits(lowA, highA);
+        const std::uint64_t isB = bits(lowB, highB);
+        const std::uint64_t nul = bits(_mm256_cmpeq_epi8(low, zero), _mm256_cmpeq_epi8(high, zero));
         if (nul != 0) {
             const auto end = static_cast<unsigned>(__builtin_ctzll(nul));
-            detail::VisitUnscrambled(text, i, mask & ((std::uint64_t(1) << end) - 1), visit);
+            detail::VisitUnscrambled(i, hits & ((std::uint64_t(1) << end) - 1), isA, isB, a, b, c, visit);
             return i + end;
         }
-        detail::VisitUnscrambled(text, i, mask, visit);
+        detail::VisitUnscrambled(i, hits, isA, isB, a, b, c, visit);
         turn += step;
         if (turn >= keySize)
             turn -= keySize;
