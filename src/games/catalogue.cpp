@@ -68,9 +68,10 @@ namespace {
 // side by side (the second on a thread of its own).
 constexpr std::size_t kPartedBytes = std::size_t(1) << 20;
 
-// The distinct names of one part (categories or tags), each record's name as
-// a small number: the counters are then fed in file order after the parts are
-// cut side by side, without touching the text again.
+// The distinct names of one part (categories or tags), with the number of
+// records of each: the counters are then fed in file order after the parts
+// are cut side by side, without touching the text again (unless they could
+// fill up, which takes each record's name in turn).
 class PartNames {
 public:
     static constexpr std::uint16_t kUnlisted = 0xFFFF; // beyond the table: counted by its text
@@ -86,6 +87,18 @@ public:
         if (id != kUnlisted)
             ++m_occurrences[id];
         return id;
+    }
+    // The id IdOf gave the name, or kUnlisted; counts nothing.
+    std::uint16_t Find(std::string_view name) const
+    {
+        const Key key = keyOf(name);
+        for (std::size_t i = key.Hash() & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[i];
+            if (slot.id == kUnlisted)
+                return kUnlisted;
+            if (slot.key == key && (key.Whole() || m_names[slot.id] == name))
+                return slot.id;
+        }
     }
     std::string_view Name(std::uint16_t id) const { return m_names[id]; }
     // How many records of the part have the name.
@@ -183,14 +196,12 @@ private:
     std::vector<std::uint32_t> m_occurrences;
 };
 
-// One part of a list as cut: its records, and each record's category and tag
-// as numbers of the part's tables.
+// One part of a list as cut: its records, and the tables of its categories
+// and tags.
 struct ParsedPart {
     LargeBuffer<GameRecord> records;
     PartNames categories;
     PartNames tags;
-    LargeBuffer<std::uint16_t> categoryIds;
-    LargeBuffer<std::uint16_t> tagIds;
 };
 
 // Cuts lines into records as their bytes arrive. A line runs up to the next
@@ -200,31 +211,113 @@ struct ParsedPart {
 // share no cache line while they work.
 class LineCutter {
 public:
-    // Cuts the text of `base` from `begin`; at most `most` bytes of it.
-    LineCutter(const char* base, std::size_t begin, std::size_t most, CGameList::Layout layout, bool withTags)
+    // Cuts the text of `base` from `begin`; at most `most` bytes of it. `key`
+    // (from the text's first byte on) unscrambles what FeedScrambled cuts.
+    LineCutter(
+        char* base, std::size_t begin, std::size_t most, CGameList::Layout layout, bool withTags, std::string_view key)
         : m_base(base), m_main(layout == CGameList::Layout::MainCatalogue), m_withTags(withTags), m_pos(begin)
     {
+        // The key repeated to at least 64 bytes past any place in it: a block
+        // of 64 is unscrambled with one stretch of it. No key: zeros.
+        m_keySize = std::max<std::size_t>(key.size(), 1);
+        while (m_pattern.size() < m_keySize + 64)
+            m_pattern += key.empty() ? std::string_view("\0", 1) : key;
         // Room for the most a part can hold: a record takes at least two tabs
         // and a line break.
         const std::size_t records = most / 3 + 1;
         m_part.records.Reserve(records);
-        m_part.categoryIds.Reserve(records);
-        if (withTags)
-            m_part.tagIds.Reserve(records);
-        m_cursor = {begin, begin, {}, 0, m_part.records.Data(), m_part.categoryIds.Data(), m_part.tagIds.Data()};
+        m_cursor = {begin, begin, {}, 0, m_part.records.Data()};
     }
 
     // Cuts the bytes up to `end` (the line that runs past it waits for more).
-    void Feed(std::size_t end)
+    void Feed(std::size_t end) { feed(end, PlainScan {}); }
+    // The same for bytes just read: they are unscrambled as they are cut. The
+    // text ends at a NUL among them: returns where (the cutting stops there),
+    // or npos.
+    std::size_t FeedScrambled(std::size_t end)
+    {
+        feed(end, UnscrambleScan {m_pattern.data(), m_keySize, m_pos % m_keySize});
+        return m_pos < end ? m_pos : std::string_view::npos;
+    }
+
+    // The text ends at `end`: the last line is cut, and the part handed over.
+    ParsedPart Finish(std::size_t end)
+    {
+        Feed(end);
+        Cursor c = m_cursor;
+        endLine(c, end);
+        m_part.records.Grow(static_cast<std::size_t>(c.recordOut - m_part.records.Data()));
+        return std::move(m_part);
+    }
+
+private:
+    // The scans of the feeds, sixteen or thirty-two bytes a compare (Narrow,
+    // Wide): each takes the bytes to cut and returns how many it took (all
+    // but from a NUL on).
+    struct PlainScan {
+        template <typename Visit> std::size_t Narrow(char* text, std::size_t size, Visit&& visit) const
+        {
+            ForEachByteOf(std::string_view(text, size), '\t', '\r', '\n', visit);
+            return size;
+        }
+#if defined(VANTOR_AVX2_SCAN)
+        template <typename Visit>
+        __attribute__((target("avx2"))) std::size_t Wide(char* text, std::size_t size, Visit&& visit) const
+        {
+            ForEachByteOfAvx2(std::string_view(text, size), '\t', '\r', '\n', visit);
+            return size;
+        }
+#endif
+    };
+    struct UnscrambleScan {
+        const char* pattern;
+        std::size_t keySize;
+        std::size_t turn;
+        template <typename Visit> std::size_t Narrow(char* text, std::size_t size, Visit&& visit) const
+        {
+            return ForEachByteOfUnscrambled(text, size, pattern, keySize, turn, '\t', '\r', '\n', visit);
+        }
+#if defined(VANTOR_AVX2_SCAN)
+        template <typename Visit>
+        __attribute__((target("avx2"))) std::size_t Wide(char* text, std::size_t size, Visit&& visit) const
+        {
+            return ForEachByteOfUnscrambledAvx2(text, size, pattern, keySize, turn, '\t', '\r', '\n', visit);
+        }
+#endif
+    };
+
+    template <typename Scan> void feed(std::size_t end, const Scan& scan)
     {
         if (end <= m_pos)
             return;
+#if defined(VANTOR_AVX2_SCAN)
+        if (HasAvx2()) {
+            feedWide(end, scan);
+            return;
+        }
+#endif
+        feedNarrow(end, scan);
+    }
+    template <typename Scan> __attribute__((flatten, noinline)) void feedNarrow(std::size_t end, const Scan& scan)
+    {
+        feedWith<false>(end, scan);
+    }
+#if defined(VANTOR_AVX2_SCAN)
+    template <typename Scan>
+    __attribute__((target("avx2"), flatten, noinline)) void feedWide(std::size_t end, const Scan& scan)
+    {
+        feedWith<true>(end, scan);
+    }
+#endif
+
+    template <bool kWide, typename Scan> __attribute__((always_inline)) void feedWith(std::size_t end, const Scan& scan)
+    {
         // Worked on in locals: the compiler keeps them in registers, where
         // members would be reloaded after every byte written.
         Cursor c = m_cursor;
-        const char* base = m_base;
+        char* const base = m_base;
         const std::size_t pos = m_pos;
-        ForEachByteOf(std::string_view(base + pos, end - pos), '\t', '\r', '\n', [&](std::size_t at, char byte) {
+        const auto visit = [&](std::size_t at, char byte) {
             at += pos;
             if (byte == '\t') {
                 if (c.count < 4) {
@@ -237,24 +330,18 @@ public:
             c.lineStart = c.fieldStart = at + 1;
             c.count = 0;
             return true;
-        });
+        };
+        std::size_t taken = 0;
+#if defined(VANTOR_AVX2_SCAN)
+        if constexpr (kWide)
+            taken = scan.Wide(base + pos, end - pos, visit);
+        else
+#endif
+            taken = scan.Narrow(base + pos, end - pos, visit);
         m_cursor = c;
-        m_pos = end;
+        m_pos = pos + taken;
     }
 
-    // The text ends at `end`: the last line is cut, and the part handed over.
-    ParsedPart Finish(std::size_t end)
-    {
-        Feed(end);
-        Cursor c = m_cursor;
-        endLine(c, end);
-        m_part.records.Grow(static_cast<std::size_t>(c.recordOut - m_part.records.Data()));
-        m_part.categoryIds.Grow(static_cast<std::size_t>(c.categoryOut - m_part.categoryIds.Data()));
-        m_part.tagIds.Grow(static_cast<std::size_t>(c.tagOut - m_part.tagIds.Data()));
-        return std::move(m_part);
-    }
-
-private:
     // Where the cutting stands: the line being cut and the output cursors.
     struct Cursor {
         std::size_t lineStart;
@@ -262,8 +349,6 @@ private:
         std::string_view fields[4];
         int count;
         GameRecord* recordOut;
-        std::uint16_t* categoryOut;
-        std::uint16_t* tagOut;
     };
 
     void endLine(Cursor& c, std::size_t end)
@@ -275,61 +360,68 @@ private:
         if (c.count < 3)
             return;
         *c.recordOut++ = GameRecord(m_main, c.fields, c.count);
-        *c.categoryOut++ = m_part.categories.IdOf(m_main ? c.fields[0] : c.fields[2]);
+        m_part.categories.IdOf(m_main ? c.fields[0] : c.fields[2]);
         if (m_withTags)
-            *c.tagOut++ = m_part.tags.IdOf(m_main || c.count < 4 ? std::string_view() : c.fields[3]);
+            m_part.tags.IdOf(m_main || c.count < 4 ? std::string_view() : c.fields[3]);
     }
 
-    const char* m_base;
+    char* m_base;
     bool m_main;
     bool m_withTags;
     std::size_t m_pos; // bytes before this are cut
+    std::string m_pattern; // the key repeated
+    std::size_t m_keySize = 1;
     ParsedPart m_part;
     Cursor m_cursor;
 };
 
 // Reads [from, to) of the file into the same place of `text` a cache-sized
-// piece at a time, unscrambles each piece (the key runs on from the file's
-// start) and hands it on while its bytes are still in the cache. Returns
-// where the text ends: at the first NUL, at a short read, or at `to`.
+// piece at a time and hands each on while its bytes are still in the cache:
+// `piece(at, end)` unscrambles and takes the bytes [at, end) and returns
+// where the text ends when they hold a NUL, or npos. Returns where the text
+// ends: at the first NUL, at a short read, or at `to`.
 template <typename Piece>
-std::size_t readPieces(
-    const fs::InputFile& file, char* text, std::size_t from, std::size_t to, std::string_view key, Piece&& piece)
+std::size_t readPieces(const fs::InputFile& file, char* text, std::size_t from, std::size_t to, Piece&& piece)
 {
-    // Pieces are whole keys long, so each starts at the same place in the key.
-    const std::size_t turn = key.empty() ? 0 : from % key.size();
-    const std::string turned
-        = key.empty() ? std::string() : std::string(key.substr(turn)) + std::string(key.substr(0, turn));
     constexpr std::size_t kPiece = 256 * 1024;
-    const std::size_t step = key.empty() ? kPiece : std::max<std::size_t>(1, kPiece / key.size()) * key.size();
-    for (std::size_t at = from; at < to; at += step) {
-        const std::int64_t got = file.ReadAt(text + at, std::min(step, to - at), std::int64_t(at));
+    for (std::size_t at = from; at < to; at += kPiece) {
+        const std::size_t want = std::min(kPiece, to - at);
+        const std::int64_t got = file.ReadAt(text + at, want, std::int64_t(at));
         if (got <= 0)
             return at;
         const auto n = static_cast<std::size_t>(got);
-        CTextReader::XorWithKey(text + at, n, turned);
-        if (const void* zero = std::memchr(text + at, '\0', n)) {
-            const auto end = static_cast<std::size_t>(static_cast<const char*>(zero) - text);
-            piece(at, end);
+        if (const std::size_t end = piece(at, at + n); end != std::string_view::npos)
             return end;
-        }
-        piece(at, at + n);
-        if (n < std::min(step, to - at))
+        if (n < want)
             return at + n;
     }
     return to;
 }
 
+// Unscrambles [from, to) of `text` with `key` (from the text's first byte
+// on); where the first NUL among them lies, or npos.
+std::size_t unscramble(char* text, std::size_t from, std::size_t to, std::string_view key)
+{
+    if (!key.empty()) {
+        const std::size_t turn = from % key.size();
+        const std::string turned = std::string(key.substr(turn)) + std::string(key.substr(0, turn));
+        CTextReader::XorWithKey(text + from, to - from, turned);
+    }
+    const void* zero = std::memchr(text + from, '\0', to - from);
+    return zero == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(zero) - text);
+}
+
 // Feeds a part's names to a counter in record order, as AddName would one by
 // one; each distinct name is looked up in the counter once.
-void countPart(const LargeBuffer<GameRecord>& records, const PartNames& names, const LargeBuffer<std::uint16_t>& ids,
-    CNameCounter& counter, std::string_view (GameRecord::*field)() const)
+void countPart(const LargeBuffer<GameRecord>& records, const PartNames& names, CNameCounter& counter,
+    std::string_view (GameRecord::*field)() const)
 {
     std::vector<int> entries(static_cast<std::size_t>(names.Count()), CNameCounter::kUnknown);
-    for (std::size_t i = 0; i < ids.Size(); ++i) {
-        const std::uint16_t id = ids[i];
+    for (std::size_t i = 0; i < records.Size(); ++i) {
+        const std::string_view name = (records[i].*field)();
+        const std::uint16_t id = names.Find(name);
         if (id == PartNames::kUnlisted) {
-            counter.AddName((records[i].*field)());
+            counter.AddName(name);
             continue;
         }
         int& entry = entries[id];
@@ -346,7 +438,7 @@ void countPart(const LargeBuffer<GameRecord>& records, const PartNames& names, c
 // order of first appearance, with their number of records. Otherwise (a full
 // counter stops counting at the record that fills it) record by record.
 void countParts(std::array<ParsedPart, 2>& parsed, int parts, CNameCounter& counter, PartNames ParsedPart::*names,
-    LargeBuffer<std::uint16_t> ParsedPart::*ids, std::string_view (GameRecord::*field)() const)
+    std::string_view (GameRecord::*field)() const)
 {
     int distinct = counter.Size();
     for (int p = 0; p < parts; ++p)
@@ -355,7 +447,7 @@ void countParts(std::array<ParsedPart, 2>& parsed, int parts, CNameCounter& coun
         const ParsedPart& part = parsed[static_cast<std::size_t>(p)];
         const PartNames& table = part.*names;
         if (distinct >= CNameCounter::kMaxNames) {
-            countPart(part.records, table, part.*ids, counter, field);
+            countPart(part.records, table, counter, field);
             continue;
         }
         for (std::uint16_t id = 0; id < table.Count(); ++id)
@@ -383,7 +475,7 @@ void CGameList::LoadFile(
     // its first line break; the line that runs across the middle is the first
     // half's, finished here once both are done.
     const std::size_t half = size >= kPartedBytes ? size / 2 : size;
-    LineCutter first(text, 0, size, layout, withTags);
+    LineCutter first(text, 0, size, layout, withTags, key);
     std::optional<LineCutter> second;
     std::size_t secondEnd = half;
     std::size_t cut = std::string_view::npos; // the first line break of the second half
@@ -391,22 +483,26 @@ void CGameList::LoadFile(
     if (half < size) {
         secondThread = std::thread([&] {
             std::optional<LineCutter> cutter;
-            secondEnd = readPieces(file, text, half, size, key, [&](std::size_t from, std::size_t to) {
-                if (!cutter) {
-                    for (std::size_t i = from; i < to && cut == std::string_view::npos; ++i)
-                        if (text[i] == '\r' || text[i] == '\n')
-                            cut = i;
-                    if (cut == std::string_view::npos)
-                        return;
-                    cutter.emplace(text, cut, size - cut, layout, withTags);
+            secondEnd = readPieces(file, text, half, size, [&](std::size_t from, std::size_t to) {
+                if (cutter)
+                    return cutter->FeedScrambled(to);
+                // Up to the first line break the bytes are only unscrambled.
+                const std::size_t zero = unscramble(text, from, to, key);
+                const std::size_t end = std::min(zero, to);
+                for (std::size_t i = from; i < end && cut == std::string_view::npos; ++i)
+                    if (text[i] == '\r' || text[i] == '\n')
+                        cut = i;
+                if (cut != std::string_view::npos) {
+                    cutter.emplace(text, cut, size - cut, layout, withTags, key);
+                    cutter->Feed(end);
                 }
-                cutter->Feed(to);
+                return zero;
             });
             second = std::move(cutter);
         });
     }
     const std::size_t firstEnd
-        = readPieces(file, text, 0, half, key, [&](std::size_t, std::size_t to) { first.Feed(to); });
+        = readPieces(file, text, 0, half, [&](std::size_t, std::size_t to) { return first.FeedScrambled(to); });
     if (secondThread.joinable())
         secondThread.join();
 
@@ -431,9 +527,9 @@ void CGameList::LoadFile(
     m_partBegin[static_cast<std::size_t>(parts)] = length;
 
     // The counters see the names as in file order.
-    countParts(parsed, parts, categories, &ParsedPart::categories, &ParsedPart::categoryIds, &GameRecord::Category);
+    countParts(parsed, parts, categories, &ParsedPart::categories, &GameRecord::Category);
     if (tags != nullptr)
-        countParts(parsed, parts, *tags, &ParsedPart::tags, &ParsedPart::tagIds, &GameRecord::Tag);
+        countParts(parsed, parts, *tags, &ParsedPart::tags, &GameRecord::Tag);
     for (std::size_t p = 0; p < static_cast<std::size_t>(parts); ++p)
         m_records[p] = std::move(parsed[p].records);
 }

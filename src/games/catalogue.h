@@ -39,6 +39,8 @@ public:
     std::string_view Category() const { return isMain() ? field(0) : field(2); }
     // Always empty in the main catalogue.
     std::string_view Tag() const { return isMain() || m_length[3] == 0 ? std::string_view() : field(3); }
+    // Where the record's line starts in the list's text (its first field).
+    const char* LineStart() const { return m_line; }
 
 private:
     // The fourth length of a main-catalogue record, whose layout has no tag.

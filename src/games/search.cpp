@@ -5,12 +5,52 @@
 #include "games/byte_scan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vantor {
 
 namespace {
+
+// GbkContains(name, word) for a name of the text that ends at `textEnd`. A
+// name of up to 32 bytes, with 33 bytes of text from its start, is searched
+// in two blocks of sixteen: the starts of its first two bytes found at once,
+// then only those compared (short names are most of a catalogue).
+bool nameHolds(std::string_view name, std::string_view word, const char* textEnd)
+{
+#if defined(__SSE2__)
+    const std::size_t n = name.size();
+    const std::size_t w = word.size();
+    if (w >= 2 && w <= n && n <= 32 && textEnd - name.data() >= 33) {
+        const char* p = name.data();
+        const __m128i first = _mm_set1_epi8(word[0]);
+        const __m128i second = _mm_set1_epi8(word[1]);
+        const auto starts = [&](const char* at) {
+            const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), first);
+            const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)), second);
+            return std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(a, b))));
+        };
+        // Starts 0..n-w only: the word lies inside the name.
+        std::uint64_t mask = (starts(p) | (starts(p + 16) << 16)) & ((std::uint64_t(1) << (n - w + 1)) - 1);
+        if (mask == 0)
+            return false;
+        GbkBoundaryWalk walk(name);
+        for (; mask != 0; mask &= mask - 1) {
+            const auto at = static_cast<std::size_t>(__builtin_ctzll(mask));
+            if (std::memcmp(p + at, word.data(), w) == 0 && walk.IsBoundary(at))
+                return true;
+        }
+        return false;
+    }
+#endif
+    (void)textEnd;
+    return GbkContains(name, word);
+}
 
 // Marks the records of one part whose names hold every word. The first word
 // is found by scanning the part's text once (far faster than a record-by-
@@ -31,8 +71,9 @@ void markPart(const CGameList::Part& part, const std::vector<std::string_view>& 
         if (at == std::string_view::npos)
             break;
         const char* hit = text.data() + at;
-        // The last record whose name starts at or before the hit.
-        while (r + 1 < count && records[r + 1].Name().data() <= hit)
+        // The last record whose line starts at or before the hit (when the
+        // hit lies before that line's name, it is in no name at all).
+        while (r + 1 < count && records[r + 1].LineStart() <= hit)
             ++r;
         const std::string_view name = records[r].Name();
         const std::size_t nameEnd = static_cast<std::size_t>(name.data() + name.size() - text.data());
@@ -48,7 +89,7 @@ void markPart(const CGameList::Part& part, const std::vector<std::string_view>& 
             pos = name.find(first, pos + 1);
         bool all = pos != std::string_view::npos;
         for (std::size_t w = 1; w < needed.size() && all; ++w)
-            all = GbkContains(name, needed[w]);
+            all = nameHolds(name, needed[w], text.data() + text.size());
         keep[static_cast<std::size_t>(part.firstRecord) + r] = static_cast<char>(all);
         from = nameEnd;
     }
@@ -176,9 +217,14 @@ SearchResult SearchGames(const GameCatalogue& catalogue, std::string keyword, st
         result.title = Gbk("游戏搜索:") + category + "|" + keyword;
         const bool every = category.find(all) != std::string::npos;
         const std::vector<char> named = namesHoldingAll(main, words);
-        for (int i = 0; i < main.Count(); ++i)
-            if (named[static_cast<std::size_t>(i)] && (every || main.Record(i).Category() == category))
-                result.rows.Add(&main.Record(i));
+        // Few records are marked: the marks are skipped a block at a time.
+        const char* const marks = named.data();
+        const char* const end = marks + named.size();
+        for (const char* at = marks; (at = static_cast<const char*>(std::memchr(at, 1, std::size_t(end - at)))); ++at) {
+            const GameRecord& record = main.Record(static_cast<int>(at - marks));
+            if (every || record.Category() == category)
+                result.rows.Add(&record);
+        }
     } else if (!category.empty() && category != all) {
         result.title = category + Gbk("游戏列表");
         for (int i = 0; i < main.Count(); ++i)

@@ -90,10 +90,13 @@ TEST_F(SearchTest, LongNamesInTheCatalogueAreWalkedOnce)
 
 // A catalogue large enough to be loaded and searched in two parts: the words
 // also stand in categories and page addresses, and across the edges of
-// characters and fields; only whole characters of names count.
+// characters and fields; only whole characters of names count. Names of up
+// to forty bytes: short ones and long ones are searched differently.
 TEST_F(SearchTest, LargeCatalogueMatchesNamesOnly)
 {
-    const std::string vocabulary[] = {Gbk("美女"), Gbk("赛车"), Gbk("女赛"), Gbk("车美"), "ab", "\xC5\xAE"};
+    // A lone lead byte inside a name pairs with the byte after it: the words
+    // behind it lie across characters.
+    const std::string vocabulary[] = {Gbk("美女"), Gbk("赛车"), Gbk("女赛"), Gbk("车美"), "ab", "\xC5\xAE", "\xB0"};
     std::mt19937 gen(5);
     std::string text;
     std::vector<std::pair<std::string, std::string>> lines; // name, page address
@@ -101,7 +104,8 @@ TEST_F(SearchTest, LargeCatalogueMatchesNamesOnly)
         auto word = [&] { return vocabulary[gen() % std::size(vocabulary)]; };
         std::string name = word() + word();
         if (gen() % 3 == 0)
-            name += word();
+            for (int more = 1 + static_cast<int>(gen() % 18); more > 0; --more)
+                name += word();
         const std::string url = word() + std::to_string(lines.size());
         // A name ending in a lead byte makes the next field's first byte look
         // like the rest of a character.
@@ -115,8 +119,8 @@ TEST_F(SearchTest, LargeCatalogueMatchesNamesOnly)
     games.Load(InstallFolder(dir.Native()), "", "");
     ASSERT_EQ(games.mainCatalogue.PartCount(), 2) << "large enough to be searched in parts";
 
-    for (const std::string& keyword :
-        {Gbk("美女"), Gbk("美女 赛车"), Gbk("女赛"), std::string("\xC5\xAE"), std::string("b\xC3"), Gbk("车美 ab")}) {
+    for (const std::string& keyword : {Gbk("美女"), Gbk("美女 赛车"), Gbk("女赛"), std::string("\xC5\xAE"),
+             std::string("b\xC3"), Gbk("车美 ab"), Gbk("女赛 车美")}) {
         Urls want;
         CFieldArray words;
         const int n = words.SplitSkipEmpty(keyword, ' ');
