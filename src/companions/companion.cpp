@@ -89,7 +89,9 @@ std::optional<CompanionManifest> ReadCompanionManifest(
         rest.erase(0, rest.find_first_not_of("/\\"));
         if (!IsSafeEntryName(rest))
             return std::nullopt;
-        m.localPath = *folder / NativePath::FromProgramText(rest).Bytes();
+        m.folder = *folder;
+        m.entry = NativePath::FromProgramText(rest).Bytes();
+        m.localPath = *folder / m.entry;
         return m;
     }
     return std::nullopt;
@@ -251,6 +253,19 @@ CompanionResult CompanionInstaller::InstallCompanion(const Companion& companion)
             manifest.reset();
         }
     }
+    // The package's folders are made below its folder one name at a time: a
+    // link on the way, which would carry the package (and the removal of a
+    // stale one) elsewhere, refuses the reply.
+    if (manifest) {
+        const std::size_t slash = manifest->entry.rfind('/');
+        CreateFolderPath(manifest->folder / "");
+        if (!fs::MakeFoldersBelow(manifest->folder,
+                slash == std::string::npos ? std::string_view() : std::string_view(manifest->entry).substr(0, slash))) {
+            std::cerr << "vantorhub: the setup reply for " << companion.id
+                      << " names a package behind a link or where no folder can be made\n";
+            manifest.reset();
+        }
+    }
     if (!manifest)
         return sendToWebsite(companion);
     // The package as signed: its length, then its SHA-256.
@@ -270,7 +285,6 @@ CompanionResult CompanionInstaller::InstallCompanion(const Companion& companion)
         }
     }
     if (!FileExists(manifest->localPath) || digest != manifest->digest) {
-        CreateFolderPath(manifest->localPath);
         TransferRequest download;
         download.caption = Gbk("下载 ") + companion.name + Gbk(" 安装文件");
         download.mode = TransferMode::Archive;

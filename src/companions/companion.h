@@ -29,6 +29,8 @@ std::string CompanionManifestUrl(std::string_view setupService, std::string_view
 struct CompanionManifest {
     std::string digest;
     NativePath localPath; // LOCAL_PATH or PROGRESS_PATH replaced by its folder
+    NativePath folder; // that folder
+    std::string entry; // the package's name below it ('/' between folders)
     std::string url;
     std::string sha256; // a signed reply's "sha256:HEX", or empty
     std::int64_t length = -1; // a signed reply's "length:N", or -1

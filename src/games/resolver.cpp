@@ -5,6 +5,7 @@
 #include "common/md5.h"
 #include "common/program_folder.h"
 #include "core/charsets.h"
+#include "core/companion_record.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
 #include "net/page_text.h"
@@ -171,12 +172,21 @@ GameResolution fetchGame(const PortalSettings& portals, const InstallFolder& fol
 const char* const kProgramGameArgument = "orgZdwgNhedIhqeokRL";
 
 // What a program game comes to once its download is over, or stopped.
+std::string installFailedText() { return Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试"); }
+
 ProgramGameOutcome programGameAfter(ProgramGameState state, NativePath program)
 {
     ProgramGameOutcome outcome {state, std::move(program), {}};
     if (!FileExists(outcome.program))
-        outcome.message = Gbk("下载安装文件失败,可能是网络连接不正常.请稍候再试");
+        outcome.message = installFailedText();
     return outcome;
+}
+
+// A program game's id names its folder and its program in the data folder:
+// one plain name, which stays one name as a path (no separator, no climb).
+bool isProgramGameId(const std::string& id)
+{
+    return IsPlainName(id) && NativePath::FromProgramText(id).Bytes().find('/') == std::string::npos;
 }
 
 } // namespace
@@ -267,6 +277,12 @@ ResolverTask<ProgramGameOutcome> GameResolver::PrepareProgramGame(
     const std::string& title, const std::string& id, const std::string& archiveUrl, const std::string& md5) const
 {
     ResolverTask<ProgramGameOutcome> task;
+    // An id that is no plain name is neither fetched nor started: its path
+    // would lie outside the data folder.
+    if (!isProgramGameId(id)) {
+        task.now = ProgramGameOutcome {ProgramGameState::NotInstalled, {}, installFailedText()};
+        return task;
+    }
     NativePath exe = ProgramGamePath(id);
     std::string digest;
     FileDigest(exe, digest);

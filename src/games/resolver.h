@@ -98,7 +98,8 @@ public:
     // Deletes a game's file and data file; returns the notice to show (GBK).
     std::string ClearGameData(const std::string& pageUrl) const;
     // A program game's file: at once when the one there has the expected
-    // digest, else the job that downloads and installs it.
+    // digest, else the job that downloads and installs it; at once not
+    // installed when the id is no plain name.
     [[nodiscard]] ResolverTask<ProgramGameOutcome> PrepareProgramGame(
         const std::string& title, const std::string& id, const std::string& archiveUrl, const std::string& md5) const;
     // Starts a prepared program game that is there; false when none is, or

@@ -173,6 +173,32 @@ TEST_F(CompanionFlow, ReplyNamingAFileOutsideTheProgramFoldersIsRefused)
     EXPECT_EQ(opened.size(), 1U);
 }
 
+TEST_F(CompanionFlow, ALinkOnTheWayToThePackageCarriesNothingOutOfTheFolders)
+{
+    // A folder of the reply's path that is a link (into the programs folder
+    // or out of both) is never passed through: the file there is neither
+    // read, removed nor replaced, and nothing is installed.
+    const char* const ways[] = {"LOCAL_PATH\\data\\setup\\PKG.pak", "PROGRESS_PATHsetup/PKG.pak"};
+    for (const std::string way : ways) {
+        std::filesystem::remove_all((dir / "hub/data/setup").Bytes());
+        std::filesystem::remove_all(programs().Bytes());
+        std::filesystem::create_directories((dir / "outside").Bytes());
+        std::filesystem::create_directories(programs().Bytes());
+        WriteFile(dir / "outside/scrollnook.pak", "the user's");
+        std::filesystem::create_directory_symlink((dir / "outside").Bytes(), (dir / "hub/data/setup").Bytes());
+        std::filesystem::create_directory_symlink((dir / "outside").Bytes(), (programs() / "setup").Bytes());
+        publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\n"}}, way);
+        transfers.requests.clear();
+        opened.clear();
+        EXPECT_EQ(installer().InstallCompanion(kReader), 1) << way;
+        EXPECT_EQ(ReadFile(dir / "outside/scrollnook.pak"), "the user's") << way;
+        EXPECT_EQ(transfers.requests.size(), 1U) << way << ": nothing downloaded";
+        EXPECT_EQ(opened.size(), 1U) << way;
+        EXPECT_FALSE(Exists(companionFolder("Scrollnook小说阅读器"))) << way;
+    }
+    EXPECT_TRUE(platform.started.empty());
+}
+
 TEST_F(CompanionFlow, PackageWithTheRightDigestIsNotDownloadedAgain)
 {
     publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\n"}});

@@ -287,3 +287,33 @@ TEST_F(ResolverTest, ProgramGames)
     ASSERT_TRUE(there.Startable());
     EXPECT_FALSE(r.StartProgramGame(there));
 }
+
+TEST_F(ResolverTest, ProgramGameIdsNameOneFolderBelowTheData)
+{
+    // An id from the release's item lines names a folder and a program of
+    // the data folder; one that would climb out of it (either separator,
+    // the climb is taken twice) or hold no name fetches and starts nothing.
+    const std::string program = "#!/bin/sh\necho game\n";
+    const std::string md5 = CMd5::HexOf(program.data(), program.size());
+    ASSERT_TRUE(test::MakeZip(dir / "g.zip", {{.name = "g.exe", .data = program}}));
+    server.PutPage("/programs/g.zip", test::ReadFile(dir / "g.zip"));
+    std::filesystem::create_directories((dir / "a/inst/data").Bytes());
+    GameResolver r(portals, InstallFolder(dir / "a/inst"), platform);
+    // "../../esc" would name a/inst/esc.exe, "../../../esc" esc.exe in the
+    // folder that holds a/.
+    const char* const ids[] = {"../../esc", "../../../esc", "..\\..\\..\\esc", "..", ".", "", "a/b", "e\x01sc"};
+    for (const std::string id : ids) {
+        const std::size_t before = server.Requests().size();
+        const ProgramGameOutcome o = run(r.PrepareProgramGame("G", id, server.Url("/programs/g.zip"), md5));
+        EXPECT_EQ(server.Requests().size(), before) << EscapedName(id);
+        EXPECT_EQ(o.message, kInstallError) << EscapedName(id);
+        EXPECT_FALSE(r.StartProgramGame(o)) << EscapedName(id);
+        EXPECT_FALSE(test::Exists(dir / "esc.exe")) << EscapedName(id);
+        EXPECT_FALSE(test::Exists(dir / "a/inst/esc.exe")) << EscapedName(id);
+    }
+    EXPECT_TRUE(platform.started.empty());
+    // A plain id, GBK or not, is still a game's.
+    const std::string gbkId = Gbk("游戏");
+    EXPECT_TRUE(run(r.PrepareProgramGame("G", gbkId, server.Url("/programs/g.zip"), md5)).Startable());
+    EXPECT_EQ(test::ReadFile(r.ProgramGamePath(gbkId)), program);
+}

@@ -94,11 +94,20 @@ TEST_F(PlatformTest, WindowsProgramsNeedWine)
     EXPECT_FALSE(CreateSystemPlatform()->StartProgram(dir / "game.exe", {}, NativePath()));
 }
 
+// The registry store is named by the config folder's own bytes, also when
+// they are not UTF-8 (a home named in Latin-1): its text form would name
+// another folder, outside the home.
 TEST_F(PlatformTest, RegistryLivesInTheUsersConfigFolder)
 {
-    const NativePath path = SystemRegistryPath();
-    EXPECT_NE(path.Bytes().find("/.qttest/"), std::string::npos) << path;
-    EXPECT_TRUE(path.Bytes().ends_with("/vantor/registry.ini")) << path;
+    // The folder the environment names, not Qt's test folder.
+    QStandardPaths::setTestModeEnabled(false);
+    for (const std::string home : {"home", "h\xe9me"}) {
+        const NativePath config = dir / (home + "/config/");
+        std::filesystem::create_directories(config.Bytes());
+        const test::ScopedEnv configHome("XDG_CONFIG_HOME", config);
+        EXPECT_EQ(SystemRegistryPath(), config / "vantor/registry.ini") << EscapedName(home);
+    }
+    QStandardPaths::setTestModeEnabled(true);
 }
 
 TEST(PlatformVolumes, TheRootFileSystemIsAmongTheMountedVolumes)

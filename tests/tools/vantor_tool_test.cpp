@@ -7,12 +7,15 @@
 #include "filetools/batch_tool.h"
 #include "filetools/find_tool.h"
 #include "plans/plan_file.h"
+#include "support/child_process.h"
 #include "support/test_server.h"
 #include "support/test_support.h"
 #include "support/zip_maker.h"
 #include "vantor_tool/commands.h"
+#include "vantor_tool/site.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <sys/stat.h>
 
@@ -924,4 +927,39 @@ TEST(Tool, FindReplaceKeepsEveryCharacterAndEachFileOnce)
     const Result r = run({"find", "replace", (dir / "install").Bytes(), "替换😀€"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(test::ReadFile(dir / "site/u.txt"), "说替换😀€");
+}
+
+// The site's server gives the site's own files: a link put into a built
+// site (to a file or a folder elsewhere) gives nothing.
+TEST(Tool, SiteServeGivesNoFileThroughALink)
+{
+    TempDir work;
+    std::filesystem::create_directories((work / "release/files/data").Bytes());
+    test::WriteFile(work / "release/main.htm", "<html>\r\n");
+    test::WriteFile(work / "release/files/data/a.txt", "ours");
+    std::string error;
+    ASSERT_EQ(
+        tool::BuildSite({(work / "release").Bytes(), (work / "site").Bytes(), "http://127.0.0.1:1", -1, {}}, error), 1)
+        << error;
+    std::filesystem::create_directories((work / "outside").Bytes());
+    test::WriteFile(work / "outside/secret.txt", "not the site's");
+    std::filesystem::create_directory_symlink((work / "outside").Bytes(), (work / "site/files/out").Bytes());
+    std::filesystem::create_symlink((work / "outside/secret.txt").Bytes(), (work / "site/files/secret.txt").Bytes());
+    std::filesystem::create_directory_symlink((work / "outside").Bytes(), (work / "site/index.html").Bytes());
+
+    const int port = test::TestServer::ClosedPort();
+    test::ChildProcess serve({VANTOR_TOOL_BIN, "site", "serve", (work / "site").Bytes(), "--port", std::to_string(port),
+        "--port-file", (work / "port").Bytes()});
+    ASSERT_TRUE(test::WaitFor([&] { return test::Exists(work / "port"); }));
+    httplib::Client client("127.0.0.1", port);
+    const auto ours = client.Get("/files/data/a.txt");
+    ASSERT_TRUE(ours);
+    EXPECT_EQ(ours->status, 200);
+    EXPECT_EQ(ours->body, "ours");
+    for (const char* path : {"/files/out/secret.txt", "/files/secret.txt", "/files/out/", "/index.html/secret.txt"}) {
+        const auto got = client.Get(path);
+        ASSERT_TRUE(got) << path;
+        EXPECT_EQ(got->status, 404) << path;
+        EXPECT_EQ(got->body.find("not the site's"), std::string::npos) << path;
+    }
 }

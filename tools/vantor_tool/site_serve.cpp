@@ -1,12 +1,14 @@
 #include "vantor_tool/site_serve.h"
 
 #include "common/file_io.h"
+#include "common/file_system.h"
 #include "common/request_path.h"
 #include "vantor_tool/site_layout.h"
 #include "vantor_tool/tool_paths.h"
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <ostream>
@@ -19,6 +21,23 @@ namespace vantor::tool {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kSetupService = "/setup/getinfo.asp";
+
+// Whether the file a request path names is the site's own: reached from the
+// site's folder one name at a time, no folder on the way a link and the
+// file itself none (a link put into a built site would give a file from
+// elsewhere). A folder's address names its index.html.
+bool isTheSitesOwn(const fs::path& site, std::string_view path)
+{
+    std::string relative(path.substr(std::min(path.find_first_not_of('/'), path.size())));
+    if (relative.empty() || relative.back() == '/')
+        relative += "index.html";
+    vantor::fs::Folder parent;
+    std::string name;
+    return vantor::fs::ReachEntry(NativePath(site.string()), relative, parent, name)
+        && parent.StatusOf(name).kind != vantor::fs::EntryKind::Link;
+}
 
 // The answers of the site's server: its files as a web server gives them,
 // and the two addresses the launcher asks that are no plain files.
@@ -43,17 +62,21 @@ void route(httplib::Server& server, const fs::path& site, std::ostream& err)
     });
     // The setup service: the reply prepared for a companion's id; an unknown
     // id gets a page without the end marker, which sends the user to the website.
-    server.Get("/setup/getinfo.asp", [site](const httplib::Request& req, httplib::Response& res) {
+    server.Get(kSetupService, [site](const httplib::Request& req, httplib::Response& res) {
         const std::string id = req.get_param_value("id");
         std::string body;
         if (!IsCompanionId(id) || !ReadFileBytes(ProgramPath((site / SetupReplyPath(id)).string()), body))
             body = "no such program\r\n";
         res.set_content(body, "text/html; charset=gb2312");
     });
-    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (IsCleanRequestPath(req.path))
+    server.set_pre_routing_handler([site](const httplib::Request& req, httplib::Response& res) {
+        if (!IsCleanRequestPath(req.path)) {
+            res.status = 400;
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (req.path == kSetupService || isTheSitesOwn(site, req.path))
             return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 400;
+        res.status = 404;
         return httplib::Server::HandlerResponse::Handled;
     });
     server.set_mount_point("/", site.string());

@@ -5,6 +5,7 @@
 
 #include "common/file_io.h"
 #include "common/native_path.h"
+#include "common/xdg_folders.h"
 #include "core/charsets.h"
 #include "core/registry_store.h"
 
@@ -163,8 +164,9 @@ std::unique_ptr<IPlatform> CreateSystemPlatform() { return std::make_unique<Linu
 
 NativePath SystemRegistryPath()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return NativePath(QString(base + QStringLiteral("/vantor/registry.ini")).toStdString());
+    // The config folder's own bytes: Qt's text of it would name another
+    // folder where they are not UTF-8.
+    return XdgFolders::FromEnvironment().configHome / "vantor/registry.ini";
 }
 
 ProgramKind ClassifyProgramFile(const NativePath& nativePath)
