@@ -165,6 +165,10 @@ public:
     bool NextName(std::string& name, EntryKind& listedKind);
 
 private:
+    // The next entry other than "." and "..", its name in `name`: its
+    // dirent (the folder reader's own type), or none at the end.
+    const void* nextEntry(std::string& name);
+
     void* m_dir = nullptr;
 };
 

@@ -504,47 +504,45 @@ FolderReader::~FolderReader()
         ::closedir(static_cast<DIR*>(m_dir));
 }
 
-bool FolderReader::Next(std::string& name, EntryStatus& status)
+const void* FolderReader::nextEntry(std::string& name)
 {
     if (m_dir == nullptr)
-        return false;
-    DIR* dir = static_cast<DIR*>(m_dir);
+        return nullptr;
     for (;;) {
-        const dirent* entry = ::readdir(dir);
+        const dirent* entry = ::readdir(static_cast<DIR*>(m_dir));
         if (entry == nullptr)
-            return false;
+            return nullptr;
         const std::string_view n = entry->d_name;
         if (n == "." || n == "..")
             continue;
         name.assign(n);
-        if (!statusAt(::dirfd(dir), entry->d_name, AT_SYMLINK_NOFOLLOW, status))
-            status = {};
-        return true;
+        return entry;
     }
+}
+
+bool FolderReader::Next(std::string& name, EntryStatus& status)
+{
+    const auto* entry = static_cast<const dirent*>(nextEntry(name));
+    if (entry == nullptr)
+        return false;
+    if (!statusAt(::dirfd(static_cast<DIR*>(m_dir)), entry->d_name, AT_SYMLINK_NOFOLLOW, status))
+        status = {};
+    return true;
 }
 
 bool FolderReader::NextName(std::string& name, EntryKind& listedKind)
 {
-    if (m_dir == nullptr)
+    const auto* entry = static_cast<const dirent*>(nextEntry(name));
+    if (entry == nullptr)
         return false;
-    DIR* dir = static_cast<DIR*>(m_dir);
-    for (;;) {
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr)
-            return false;
-        const std::string_view n = entry->d_name;
-        if (n == "." || n == "..")
-            continue;
-        name.assign(n);
-        switch (entry->d_type) {
-        case DT_REG: listedKind = EntryKind::File; break;
-        case DT_DIR: listedKind = EntryKind::Folder; break;
-        case DT_LNK: listedKind = EntryKind::Link; break;
-        case DT_UNKNOWN: listedKind = EntryKind::Missing; break;
-        default: listedKind = EntryKind::Other; break;
-        }
-        return true;
+    switch (entry->d_type) {
+    case DT_REG: listedKind = EntryKind::File; break;
+    case DT_DIR: listedKind = EntryKind::Folder; break;
+    case DT_LNK: listedKind = EntryKind::Link; break;
+    case DT_UNKNOWN: listedKind = EntryKind::Missing; break;
+    default: listedKind = EntryKind::Other; break;
     }
+    return true;
 }
 
 unsigned CurrentUser() { return ::geteuid(); }

@@ -220,7 +220,8 @@ SearchResult SearchGames(const GameCatalogue& catalogue, std::string keyword, st
         // Few records are marked: the marks are skipped a block at a time.
         const char* const marks = named.data();
         const char* const end = marks + named.size();
-        for (const char* at = marks; (at = static_cast<const char*>(std::memchr(at, 1, std::size_t(end - at)))); ++at) {
+        for (const char* at = marks;
+             at != end && (at = static_cast<const char*>(std::memchr(at, 1, std::size_t(end - at)))) != nullptr; ++at) {
             const GameRecord& record = main.Record(static_cast<int>(at - marks));
             if (every || record.Category() == category)
                 result.rows.Add(&record);

@@ -190,7 +190,7 @@ TEST_F(CompanionFlow, ALinkOnTheWayToThePackageCarriesNothingOutOfTheFolders)
         publish("scrollnook", {{"scrollnook.exe", "#!/bin/sh\n"}}, way);
         transfers.requests.clear();
         opened.clear();
-        EXPECT_EQ(installer().InstallCompanion(kReader), 1) << way;
+        EXPECT_EQ(installer().InstallCompanion(kReader), CompanionResult::NotObtained) << way;
         EXPECT_EQ(ReadFile(dir / "outside/scrollnook.pak"), "the user's") << way;
         EXPECT_EQ(transfers.requests.size(), 1U) << way << ": nothing downloaded";
         EXPECT_EQ(opened.size(), 1U) << way;

@@ -2,6 +2,7 @@
 #include "common/release_signature.h"
 #include "core/registry_store.h"
 #include "core/release_trust.h"
+#include "support/fakes.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -226,37 +227,29 @@ TEST(ReleaseTrust, TheFloorAndARotationSurviveALostRecordAndAMovedFolder)
 // write (a store that is cut short holds all of them or none).
 TEST(ReleaseTrust, AcceptingAReleaseWritesTheStoreOnce)
 {
-    class CountingRegistry final : public IRegistry {
+    class CountingRegistry final : public test::ForwardingRegistry {
     public:
-        explicit CountingRegistry(IRegistry& inner) : m_inner(inner) {}
+        using ForwardingRegistry::ForwardingRegistry;
         bool CreateKey(RegistryRoot root, const std::string& path) override
         {
             ++creates;
-            return m_inner.CreateKey(root, path);
-        }
-        bool KeyExists(RegistryRoot root, const std::string& path) override { return m_inner.KeyExists(root, path); }
-        std::optional<RegistryValue> QueryValue(
-            RegistryRoot root, const std::string& path, const std::string& name) override
-        {
-            return m_inner.QueryValue(root, path, name);
+            return ForwardingRegistry::CreateKey(root, path);
         }
         bool SetValue(
             RegistryRoot root, const std::string& path, const std::string& name, const RegistryValue& value) override
         {
             ++writes;
-            return m_inner.SetValue(root, path, name, value);
+            return ForwardingRegistry::SetValue(root, path, name, value);
         }
+        // The store's own write of several values, counted once.
         bool SetValues(RegistryRoot root, const std::string& path,
             const std::vector<std::pair<std::string, RegistryValue>>& values) override
         {
             ++writes;
-            return m_inner.SetValues(root, path, values);
+            return Inner().SetValues(root, path, values);
         }
         int creates = 0;
         int writes = 0;
-
-    private:
-        IRegistry& m_inner;
     };
     test::TempDir dir;
     RegistryStore store(dir / "registry.txt");
@@ -281,26 +274,16 @@ TEST(ReleaseTrust, AcceptingAReleaseWritesTheStoreOnce)
 // store that writes them one by one, with the serial last.
 TEST(ReleaseTrust, TheRecordsAreWrittenInTheirFormat)
 {
-    class OneByOne final : public IRegistry {
+    class OneByOne final : public test::ForwardingRegistry {
     public:
-        explicit OneByOne(IRegistry& inner) : m_inner(inner) {}
-        bool CreateKey(RegistryRoot root, const std::string& path) override { return m_inner.CreateKey(root, path); }
-        bool KeyExists(RegistryRoot root, const std::string& path) override { return m_inner.KeyExists(root, path); }
-        std::optional<RegistryValue> QueryValue(
-            RegistryRoot root, const std::string& path, const std::string& name) override
-        {
-            return m_inner.QueryValue(root, path, name);
-        }
+        using ForwardingRegistry::ForwardingRegistry;
         bool SetValue(
             RegistryRoot root, const std::string& path, const std::string& name, const RegistryValue& value) override
         {
             written.emplace_back(name, value.data);
-            return m_inner.SetValue(root, path, name, value);
+            return ForwardingRegistry::SetValue(root, path, name, value);
         }
         std::vector<std::pair<std::string, std::string>> written;
-
-    private:
-        IRegistry& m_inner;
     };
     test::TempDir dir;
     RegistryStore store(dir / "registry.txt");

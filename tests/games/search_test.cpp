@@ -160,3 +160,19 @@ TEST_F(SearchTest, GameRowsMixWholeListsAndSingleGames)
     EXPECT_EQ(inOrder, expected);
     EXPECT_TRUE(GameRows().empty());
 }
+
+// A catalogue with no main list (missing or empty) is searched like any
+// other: the extra lists' games, and nothing of the main list's.
+TEST(SearchEmpty, NoMainListFindsTheExtraListsOnly)
+{
+    test::TempDir dir;
+    std::filesystem::create_directory((dir / "data").Bytes());
+    test::WriteFile(dir / "data/extra.dat", Gbk("美女换装\tE1\t换装\t女生\r\n"));
+    test::WriteFile(dir / "data/main.htm", "[GAME_D_LIST_BEGIN]\r\nv2,data/extra.dat\r\n[GAME_D_LIST_END]\r\n");
+    GameCatalogue games;
+    games.Load(InstallFolder(dir.Native()), "", "");
+    ASSERT_EQ(games.mainCatalogue.Count(), 0);
+    const SearchResult r = SearchGames(games, Gbk("美女"), Gbk("所有游戏"));
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0]->PageUrl(), "E1");
+}

@@ -9,22 +9,39 @@
 
 namespace vantor::test {
 
-// A registry whose reads reach `inner` and whose writes all fail, as a full
-// disk or a read-only configuration folder makes them.
-class FailingRegistry final : public IRegistry {
+// A registry that passes every call to `inner`: a test overrides the calls
+// it watches or changes. Several values at once go one by one through
+// SetValue, as a store without a write of its own for them does.
+class ForwardingRegistry : public IRegistry {
 public:
-    explicit FailingRegistry(IRegistry& inner) : m_inner(inner) {}
-    bool CreateKey(RegistryRoot, const std::string&) override { return false; }
+    explicit ForwardingRegistry(IRegistry& inner) : m_inner(inner) {}
+    bool CreateKey(RegistryRoot root, const std::string& path) override { return m_inner.CreateKey(root, path); }
     bool KeyExists(RegistryRoot root, const std::string& path) override { return m_inner.KeyExists(root, path); }
     std::optional<RegistryValue> QueryValue(
         RegistryRoot root, const std::string& path, const std::string& name) override
     {
         return m_inner.QueryValue(root, path, name);
     }
-    bool SetValue(RegistryRoot, const std::string&, const std::string&, const RegistryValue&) override { return false; }
+    bool SetValue(
+        RegistryRoot root, const std::string& path, const std::string& name, const RegistryValue& value) override
+    {
+        return m_inner.SetValue(root, path, name, value);
+    }
+
+protected:
+    IRegistry& Inner() { return m_inner; }
 
 private:
     IRegistry& m_inner;
+};
+
+// A registry whose reads reach `inner` and whose writes all fail, as a full
+// disk or a read-only configuration folder makes them.
+class FailingRegistry final : public ForwardingRegistry {
+public:
+    using ForwardingRegistry::ForwardingRegistry;
+    bool CreateKey(RegistryRoot, const std::string&) override { return false; }
+    bool SetValue(RegistryRoot, const std::string&, const std::string&, const RegistryValue&) override { return false; }
 };
 
 // Records what the program asks of the system instead of doing it.
