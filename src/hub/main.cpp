@@ -4,6 +4,7 @@
 #include "gui/qt_translations.h"
 #include "gui/quit_on_signal.h"
 #include "hub/main_app.h"
+#include "hub/startup.h"
 #include "platform/system_platform.h"
 
 #include <QApplication>
@@ -13,10 +14,10 @@
 
 int main(int argc, char* argv[])
 {
-    // The embedded browser's engine refuses its sandbox to root; a root
-    // session gets the engine without it.
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    // The embedded browser's flags, set before the engine starts.
+    const QByteArray engineFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+        QByteArray::fromStdString(vantor::BrowserEngineFlags(engineFlags.toStdString(), ::geteuid() == 0)));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantorhub"));
