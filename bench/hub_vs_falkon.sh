@@ -4,8 +4,11 @@
 # ROUNDS times in turn, each time with a home and XDG folders of its own. For
 # each it measures the time from its start to its first window on the display,
 # and SETTLE seconds after its start the memory of its whole process tree (its
-# browser helpers included): the PSS of every process, from
-# /proc/PID/smaps_rollup, added up. The medians are compared.
+# browser helpers included), by tree_memory.py: the PSS of every process
+# (/proc/PID/smaps_rollup) added up, and the tree's own pages, each resident
+# page counted once. PSS splits a library's pages with every process on the
+# machine that maps it, so it moves with what else runs (tests of the same
+# Qt); the own pages do not. The medians are compared.
 #
 # The main program is started as the demo's installation starts it: an
 # installation folder holding the program, its data and the player, started
@@ -25,7 +28,7 @@ if ! command -v falkon >/dev/null 2>&1; then
   echo "skipped: Falkon is missing (the Debian package falkon), so the main program's memory and start are not compared"
   exit 0
 fi
-if [ -z "${VANTOR_BENCH_NETNS:-}" ] && unshare -n true 2>/dev/null; then
+if [ -z "${VANTOR_BENCH_NETNS:-}" ] && command -v ip >/dev/null && unshare -n true 2>/dev/null; then
   VANTOR_BENCH_NETNS=1 exec unshare -n "$0" "$build" "$rounds"
 fi
 [ "${VANTOR_BENCH_NETNS:-}" = 1 ] && ip link set lo up
