@@ -7,14 +7,16 @@
 namespace vantor {
 
 // Reserves address space for `bytes` (committed as touched, huge pages
-// advised); `reserved` receives what must be handed back. Null on failure.
+// advised for a block of several of them); `reserved` receives what must be
+// handed back. Null on failure.
 void* ReserveLargeBlock(std::size_t bytes, std::size_t& reserved);
 void ReleaseLargeBlock(void* block, std::size_t reserved);
 
 // An array for bulk loading: address space for at most `capacity` elements is
 // reserved at once, memory is taken only as elements are written, in huge
-// pages where the system offers them (a large catalogue then costs a few
-// hundred page faults instead of tens of thousands). Elements are written
+// pages where the system offers them and the array is large (a large
+// catalogue then costs a few hundred page faults instead of tens of
+// thousands; a small one takes no more than it writes). Elements are written
 // through Data() and counted with Grow(); they never move: pointers into the
 // array stay valid for its lifetime.
 template <typename T> class LargeBuffer {

@@ -3,22 +3,32 @@
 #include "gui/message_prompter.h"
 #include "gui/qt_translations.h"
 #include "gui/quit_on_signal.h"
+#include "hub/free_heap.h"
 #include "hub/main_app.h"
+#include "hub/startup.h"
 #include "platform/system_platform.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
 
 #include <unistd.h>
 
+namespace {
+// The start has settled by then: the first page has come, and what the start
+// used only while it ran has been freed.
+constexpr int kStartSettledMs = 5000;
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    // The embedded browser's engine refuses its sandbox to root; a root
-    // session gets the engine without it.
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    vantor::KeepFreeHeapSmall();
+    // The embedded browser's flags, set before the engine starts.
+    const QByteArray engineFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+        QByteArray::fromStdString(vantor::BrowserEngineFlags(engineFlags.toStdString(), ::geteuid() == 0)));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantorhub"));
@@ -38,6 +48,7 @@ int main(int argc, char* argv[])
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
     if (!mainApp.Start(args, screen))
         return 0;
+    QTimer::singleShot(kStartSettledMs, &app, [] { vantor::ReturnFreeHeap(); });
     const int rc = QApplication::exec();
     mainApp.Exit();
     return rc;

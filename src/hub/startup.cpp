@@ -18,6 +18,19 @@ std::string FirstPlainArgument(const std::vector<std::string>& args)
     return {};
 }
 
+std::string BrowserEngineFlags(const std::string& fromEnvironment, bool root)
+{
+    std::string flags = fromEnvironment.empty() && root ? "--no-sandbox" : fromEnvironment;
+    for (const char* own : {"--no-unsandboxed-zygote"}) {
+        if ((" " + flags + " ").find(std::string(" ") + own + " ") != std::string::npos)
+            continue;
+        if (!flags.empty())
+            flags += ' ';
+        flags += own;
+    }
+    return flags;
+}
+
 std::string MissingRunMessage(const std::string& website, const std::string& launcherName)
 {
     return Gbk("文件出错, 请从官网下载原版游戏") + "\n" + Gbk("官网地址: ") + website + " \n" + Gbk("启动游戏时请运行 ")

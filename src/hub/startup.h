@@ -12,6 +12,15 @@ namespace vantor {
 // The first plain argument (one not beginning with '-' or '/'), or empty.
 std::string FirstPlainArgument(const std::vector<std::string>& args);
 
+// The command-line flags of the embedded browser's engine
+// (QTWEBENGINE_CHROMIUM_FLAGS): those of the environment, then the program's
+// own. A root session whose environment names none gets the engine without
+// its sandbox, which the engine refuses to root. The program's own: no
+// unsandboxed zygote, a helper process kept ready at start only for helpers
+// of another kind than the pages' (the few the program ever needs, such as
+// the sound service, are started directly when they are needed).
+std::string BrowserEngineFlags(const std::string& fromEnvironment, bool root);
+
 // The message shown when the main program is started without "run" (GBK).
 std::string MissingRunMessage(const std::string& website, const std::string& launcherName);
 

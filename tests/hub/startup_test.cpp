@@ -33,6 +33,26 @@ TEST(Startup, RunWordIsACaseSensitiveSubstringOfTheFirstPlainArgument)
     }
 }
 
+TEST(Startup, BrowserEngineFlagsKeepTheEnvironmentsAndAddTheProgramsOwnOnce)
+{
+    struct Case {
+        std::string environment;
+        bool root;
+        std::string flags;
+    };
+    const Case cases[] = {
+        {"", false, "--no-unsandboxed-zygote"},
+        {"", true, "--no-sandbox --no-unsandboxed-zygote"},
+        // An environment that names flags says how to run the engine, also as root.
+        {"--disable-gpu", true, "--disable-gpu --no-unsandboxed-zygote"},
+        {"--no-sandbox --disable-gpu", false, "--no-sandbox --disable-gpu --no-unsandboxed-zygote"},
+        {"--no-unsandboxed-zygote --disable-gpu", false, "--no-unsandboxed-zygote --disable-gpu"},
+        {"--no-unsandboxed-zygote-x", false, "--no-unsandboxed-zygote-x --no-unsandboxed-zygote"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BrowserEngineFlags(c.environment, c.root), c.flags) << c.environment << (c.root ? " (root)" : "");
+}
+
 class StartupTest : public ::testing::Test {
 protected:
     TempDir dir;
