@@ -38,7 +38,7 @@ BuildBeside::BuildBeside(const NativePath& target, std::string markName)
         return;
     AtomicFileWriter mark(m_path / m_mark, 0644);
     if (!mark.IsOpen() || !mark.Commit()) {
-        RemoveTree(m_path);
+        (void)RemoveTree(m_path); // what is left is a marked leftover the next build clears
         m_path = {};
     }
 }
@@ -46,7 +46,7 @@ BuildBeside::BuildBeside(const NativePath& target, std::string markName)
 BuildBeside::~BuildBeside()
 {
     if (!m_path.empty() && !m_swapped)
-        RemoveTree(m_path);
+        (void)RemoveTree(m_path); // a marked leftover the next build clears
 }
 
 // What a killed build left beside the target: only folders it marked.
@@ -56,15 +56,15 @@ void BuildBeside::removeLeftovers(const NativePath& parent, const std::string& p
         const NativePath path = parent / name;
         if (name.size() == prefix.size() + kSuffixSize && name.starts_with(prefix)
             && KindOfLink(path) == EntryKind::Folder && KindOfLink(path / m_mark) == EntryKind::File)
-            RemoveTree(path);
+            (void)RemoveTree(path); // tried again by the next build
     }
 }
 
 BuildBeside::Swap BuildBeside::SwapIn(const std::function<bool(const NativePath& old)>& isReplaceable)
 {
-    RemoveFile(m_path / m_mark);
+    (void)RemoveFile(m_path / m_mark); // a mark left in the new site is one file more, harmless
     if (!ExchangeOrMove(m_path, m_target)) {
-        RemoveTree(m_path);
+        (void)RemoveTree(m_path); // what is left is a marked leftover the next build clears
         m_path = {};
         return Swap::NotMoved;
     }
@@ -77,7 +77,7 @@ BuildBeside::Swap BuildBeside::SwapIn(const std::function<bool(const NativePath&
     if (kind != EntryKind::Folder || !isReplaceable(old)) {
         // Put back; the new folder is removed only once it is ours again.
         if (ExchangeOrMove(m_path, m_target))
-            RemoveTree(m_path);
+            (void)RemoveTree(m_path); // a marked leftover the next build clears
         return Swap::TargetChanged;
     }
     return RemoveTree(old) ? Swap::Replaced : Swap::OldLeft;

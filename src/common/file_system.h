@@ -26,25 +26,25 @@ EntryKind KindOf(const NativePath& path);
 int PermissionsOf(const NativePath& path);
 // The same for a file itself: -1 when the name is a link (or anything but a file).
 int FilePermissionsOf(const NativePath& path);
-bool SetPermissions(const NativePath& path, unsigned mode);
+[[nodiscard]] bool SetPermissions(const NativePath& path, unsigned mode);
 
 // Sets the modification time (the access time becomes now).
-bool SetModifiedTime(const NativePath& path, std::int64_t secondsSinceEpoch);
+[[nodiscard]] bool SetModifiedTime(const NativePath& path, std::int64_t secondsSinceEpoch);
 
-bool MakeFolder(const NativePath& path, unsigned mode);
+[[nodiscard]] bool MakeFolder(const NativePath& path, unsigned mode);
 // A new folder of this process's own in `parent` (ending with a separator),
 // named prefix + six random characters; its path with a separator, or empty.
 NativePath MakeUniqueFolder(const NativePath& parent, std::string_view prefix);
 // Puts `nativeFrom` at `nativeTo` in one step: what was at `nativeTo` (if
 // anything) is then at `nativeFrom` (the two are exchanged), so a reader of
 // `nativeTo` sees either the old or the new whole. False when nothing moved.
-bool ExchangeOrMove(const NativePath& from, const NativePath& to);
+[[nodiscard]] bool ExchangeOrMove(const NativePath& from, const NativePath& to);
 // Removes a folder and everything in it; links are removed, never followed.
-bool RemoveTree(const NativePath& path);
+[[nodiscard]] bool RemoveTree(const NativePath& path);
 // Whether two paths name the same existing file.
 bool IsSameFile(const NativePath& a, const NativePath& b);
-bool RemoveFile(const NativePath& path);
-bool RemoveFolder(const NativePath& path);
+[[nodiscard]] bool RemoveFile(const NativePath& path);
+[[nodiscard]] bool RemoveFolder(const NativePath& path);
 // Names in a folder (without "." and ".."); empty when it cannot be read.
 std::vector<std::string> ListFolder(const NativePath& path);
 
@@ -111,22 +111,22 @@ public:
     bool MayWrite(const std::string& name) const;
 
     // unlinkat: removes a file, a link or anything else that is not a folder.
-    bool Remove(const std::string& name) const;
+    [[nodiscard]] bool Remove(const std::string& name) const;
     // renameat without replacing anything at the new name.
-    bool MoveTo(const std::string& name, const Folder& to, const std::string& newName) const;
+    [[nodiscard]] bool MoveTo(const std::string& name, const Folder& to, const std::string& newName) const;
     // linkat: a new name in this folder for the file `name` (never through a
     // link); nothing at the new name is replaced.
-    bool Link(const std::string& name, const std::string& newName) const;
+    [[nodiscard]] bool Link(const std::string& name, const std::string& newName) const;
     // mkdirat: a new folder in this one (false when it could not be made;
     // an existing one is left as it is and also gives false).
-    bool MakeFolder(const std::string& name, unsigned mode) const;
+    [[nodiscard]] bool MakeFolder(const std::string& name, unsigned mode) const;
     // Removes an empty folder of this one (never through a link).
-    bool RemoveEmptyFolder(const std::string& name) const;
+    [[nodiscard]] bool RemoveEmptyFolder(const std::string& name) const;
     // Makes the folder's entries durable (renames into it included).
-    bool Sync() const;
+    [[nodiscard]] bool Sync() const;
     // Makes everything written to the folder's file system durable (syncfs,
     // or the hook a test set).
-    bool SyncFileSystem() const;
+    [[nodiscard]] bool SyncFileSystem() const;
     // For tests: called in place of syncfs with the folder's handle, so a
     // test sees when, in a run, everything is made durable (empty: syncfs).
     static void SetSyncFileSystemHook(std::function<bool(int handle)> hook);
@@ -140,11 +140,11 @@ private:
 // time without following a link on the way: the folder that holds the last
 // name, and that name. False when a folder on the way is missing, is a link
 // or is not a folder.
-bool ReachEntry(const NativePath& root, std::string_view relative, Folder& parent, std::string& name);
+[[nodiscard]] bool ReachEntry(const NativePath& root, std::string_view relative, Folder& parent, std::string& name);
 // Makes every folder of `relativeFolder` below `root` that is missing, one
 // name at a time, never through a link. False when a name on the way is a
 // link or not a folder, or a folder could not be made.
-bool MakeFoldersBelow(const NativePath& root, std::string_view relativeFolder);
+[[nodiscard]] bool MakeFoldersBelow(const NativePath& root, std::string_view relativeFolder);
 
 // The entries of a folder in the order the folder lists them, "." and ".."
 // left out. A folder that cannot be read has none.
@@ -158,11 +158,11 @@ public:
 
     // The next entry's name and status (kind Missing when it could not be
     // read); false at the end.
-    bool Next(std::string& name, EntryStatus& status);
+    [[nodiscard]] bool Next(std::string& name, EntryStatus& status);
     // The next entry's name and its kind as the folder lists it, without
     // reading its status (Missing where the folder does not say); false at
     // the end. Its status is then Folder::StatusOf(name) of this folder.
-    bool NextName(std::string& name, EntryKind& listedKind);
+    [[nodiscard]] bool NextName(std::string& name, EntryKind& listedKind);
 
 private:
     // The next entry other than "." and "..", its name in `name`: its
@@ -196,9 +196,9 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    bool Open(const NativePath& path);
+    [[nodiscard]] bool Open(const NativePath& path);
     // An entry of `folder`, never through a link.
-    bool OpenIn(const Folder& folder, const std::string& name);
+    [[nodiscard]] bool OpenIn(const Folder& folder, const std::string& name);
     // The status of the open file.
     EntryStatus Status() const;
     // Its status as read when it was opened, on the descriptor that opened it.
@@ -213,7 +213,7 @@ public:
     std::int64_t Size() const { return m_size; }
     // The whole file from where it stands, as it was opened (Size() bytes):
     // false on a read error or when it ends early.
-    bool ReadAll(std::string& out);
+    [[nodiscard]] bool ReadAll(std::string& out);
     void Close();
 
 private:
@@ -231,8 +231,8 @@ private:
 // `listed` (device and inode), gives it the permission bits `mode`, and
 // syncs it. The room is taken first; should a write fail all the same,
 // `original` is written back.
-bool RewriteInPlace(const Folder& folder, const std::string& name, const EntryStatus& listed, std::string_view content,
-    std::string_view original, unsigned mode);
+[[nodiscard]] bool RewriteInPlace(const Folder& folder, const std::string& name, const EntryStatus& listed,
+    std::string_view content, std::string_view original, unsigned mode);
 
 // A new file made exclusively in an open folder: nothing that exists at the
 // name (a file, a link) is opened or replaced.
@@ -243,14 +243,14 @@ public:
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
-    bool Create(const Folder& folder, const std::string& name, unsigned mode);
+    [[nodiscard]] bool Create(const Folder& folder, const std::string& name, unsigned mode);
     // Gives the file an owner and group (where the user may) and then
     // permission bits.
     void SetOwnerAndMode(unsigned owner, unsigned group, unsigned mode);
-    bool Write(const char* data, std::size_t size);
+    [[nodiscard]] bool Write(const char* data, std::size_t size);
     // Syncs and closes; false when anything written did not reach the disk.
     // Without `sync`, only closes (the caller syncs the file system later).
-    bool Finish(bool sync = true);
+    [[nodiscard]] bool Finish(bool sync = true);
 
 private:
     int m_fd = -1;
@@ -278,11 +278,11 @@ public:
 
     // False when the temporary file could not be made.
     bool IsOpen() const { return m_fd >= 0; }
-    bool Write(const char* data, std::size_t size);
-    bool Commit();
+    [[nodiscard]] bool Write(const char* data, std::size_t size);
+    [[nodiscard]] bool Commit();
     // Commit with the file synced but not its folder: for runs that sync
     // each folder they touched once at the end.
-    bool CommitKeepingFolder();
+    [[nodiscard]] bool CommitKeepingFolder();
     // The owner and group the new file gets (where the user may give them).
     void SetOwner(unsigned owner, unsigned group)
     {
@@ -300,15 +300,15 @@ public:
     }
     // Renames into place without waiting for the disk: for scratch files that
     // are checked and copied elsewhere (a crash may leave them empty).
-    bool CommitUnsynced();
+    [[nodiscard]] bool CommitUnsynced();
     void Discard();
     // The commit in two steps, for runs that make many files durable at
     // once: Prepare() ends the new file (its mode and time; not synced) under
     // a temporary name beside the target; once the caller has synced the
     // file system (one syncfs for all its files), CommitPrepared() renames it
     // over the target, leaving the folder's sync to the caller too.
-    bool Prepare();
-    bool CommitPrepared();
+    [[nodiscard]] bool Prepare();
+    [[nodiscard]] bool CommitPrepared();
 
     // The marker in the temporary files' names: ".NAME.tmp-XXXXXX".
     static constexpr std::string_view kTempMarker = ".tmp-";

@@ -441,7 +441,7 @@ bool MakeFoldersBelow(const NativePath& nativeRoot, std::string_view relative)
         relative.remove_prefix(slash == std::string_view::npos ? relative.size() : slash + 1);
         if (!part.empty()) {
             if (at.StatusOf(part).kind == EntryKind::Missing)
-                at.MakeFolder(part, 0777);
+                (void)at.MakeFolder(part, 0777); // one there already is entered below; a missing one fails there
             at = at.OpenChild(part);
         }
         if (relative.empty())

@@ -43,7 +43,7 @@ bool MoveToTrash(
             parent = Folder::Open(NativePath(parentPath));
         }
         if (parent.IsOpen()) {
-            parent.MakeFolder(trashName, 0700);
+            (void)parent.MakeFolder(trashName, 0700); // opened and checked below
             home = parent.OpenChild(trashName);
         }
     }
@@ -70,15 +70,15 @@ bool MoveToTrash(
         if (!topFolder.IsOpen() || topFolder.Status().device != entry.device)
             return false;
         const std::string own = ".Trash-" + std::to_string(::geteuid());
-        topFolder.MakeFolder(own, 0700);
+        (void)topFolder.MakeFolder(own, 0700); // opened and checked below
         top = topFolder.OpenChild(own);
         const EntryStatus ts = top.Status();
         if (!top.IsOpen() || ts.owner != ::geteuid() || (ts.mode & 077) != 0 || ts.device != entry.device)
             return false;
         chosen = &top;
     }
-    chosen->MakeFolder("files", 0700);
-    chosen->MakeFolder("info", 0700);
+    (void)chosen->MakeFolder("files", 0700); // opened and checked below
+    (void)chosen->MakeFolder("info", 0700);
     const Folder files = chosen->OpenChild("files");
     const Folder info = chosen->OpenChild("info");
     if (!files.IsOpen() || !info.IsOpen() || files.Status().device != entry.device)
@@ -122,13 +122,13 @@ bool MoveToTrash(
             return false;
         }
         if (!record.Write(infoText.data(), infoText.size()) || !record.Finish()) {
-            info.Remove(infoName);
+            (void)info.Remove(infoName); // an info file left names no file: the Trash ignores it
             return false;
         }
         if (folder.MoveTo(name, files, trashName))
             return true;
         const int why = errno;
-        info.Remove(infoName);
+        (void)info.Remove(infoName); // an info file left names no file: the Trash ignores it
         if (why != EEXIST)
             return false;
     }

@@ -39,7 +39,7 @@ private:
 // Appends the MD5 digest of the file at `path` (32 lowercase hex digits) to
 // `buffer`. Returns 0, or -1 when the file cannot be opened (buffer untouched).
 // A read error part-way ends the input like the end of the file.
-int FileDigest(const NativePath& path, std::string& buffer);
+[[nodiscard]] int FileDigest(const NativePath& path, std::string& buffer);
 
 // Case-insensitive comparison of two digest texts.
 bool DigestsEqual(const std::string& a, const std::string& b);

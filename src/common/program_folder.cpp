@@ -32,7 +32,7 @@ int CreateFolderPath(const NativePath& path)
         return 1;
     for (std::size_t i = 1; i < collapsed.size(); ++i)
         if (collapsed[i] == '/')
-            fs::MakeFolder(NativePath(collapsed.substr(0, i + 1)), 0777);
+            (void)fs::MakeFolder(NativePath(collapsed.substr(0, i + 1)), 0777); // one there already is fine
     return 0;
 }
 

@@ -170,7 +170,7 @@ int ExtractFirstEntryTo(
     std::vector<std::pair<fs::Folder, std::string>> made;
     const auto failed = [&made] {
         for (auto it = made.rbegin(); it != made.rend(); ++it)
-            it->first.RemoveEmptyFolder(it->second);
+            (void)it->first.RemoveEmptyFolder(it->second); // one that is not empty now is someone's
         return 1;
     };
     fs::Folder parent = fs::Folder::Open(nativeFolder.empty() ? NativePath(".") : folder);

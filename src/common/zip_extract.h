@@ -23,12 +23,12 @@ namespace vantor {
 // `maxBytes` (when not negative) bounds the entry: one that says it is larger
 // is refused before anything is written, and one that inflates past it stops
 // there and fails, so no archive writes more than that.
-int ExtractFirstEntry(const NativePath& archivePath, NativePath& outPath, std::int64_t maxBytes = -1);
+[[nodiscard]] int ExtractFirstEntry(const NativePath& archivePath, NativePath& outPath, std::int64_t maxBytes = -1);
 
 // The same, into `folder` (ending with a separator) instead of the archive's
 // folder. The entry's stored name is the program's text (GBK, either
 // separator; NativePath::FromProgramText).
-int ExtractFirstEntryTo(
+[[nodiscard]] int ExtractFirstEntryTo(
     const NativePath& archivePath, const NativePath& folder, NativePath& outPath, std::int64_t maxBytes = -1);
 
 // What the first entry of an archive says of itself.
@@ -43,7 +43,7 @@ struct ZipEntryInfo {
 // anything fails (the sink refusing a write included). An entry that says it
 // is larger than `maxBytes` (when not negative) is refused before a byte is
 // written; one that holds more than it says stops there.
-int ExtractFirstEntryToSink(
+[[nodiscard]] int ExtractFirstEntryToSink(
     const NativePath& archivePath, IByteSink& sink, std::int64_t maxBytes = -1, ZipEntryInfo* entryInfo = nullptr);
 
 // Whether a file list's address names a ZIP archive whose first entry is the

@@ -161,7 +161,7 @@ void RegisterRunAtLogon(IPlatform& platform, const NativePath& tray)
 void StartTreasureBoxTimer(IPlatform& platform, const NativePath& folder)
 {
     // The companion's own files, named as its package lays them out.
-    fs::RemoveFile(folder / "data/rcno.ini");
+    (void)fs::RemoveFile(folder / "data/rcno.ini"); // none there is the usual case
     const NativePath flag = folder / "data/setupflag.txt";
     if (!WriteFileAtomic(flag, flag.ToSettingText()))
         std::fprintf(stderr, "vantorhub: the companion's setup flag could not be written\n");
@@ -280,7 +280,7 @@ CompanionResult CompanionInstaller::InstallCompanion(const Companion& companion)
                       << (digest != manifest->digest ? "does not have the MD5 its setup reply names"
                                                      : "is not the length and SHA-256 its setup reply signed")
                       << ": it is fetched again\n";
-            fs::RemoveFile(manifest->localPath);
+            (void)fs::RemoveFile(manifest->localPath); // the download replaces it anyway, by a rename
             digest.clear();
         }
     }

@@ -151,7 +151,7 @@ PackageResult UnpackPackage(const NativePath& packagePath, const NativePath& ins
         // breaks would add lines of the package's choosing).
         if (!HasControlByte(e.name)) {
             const std::string line = std::string(kLogEntry) + e.name + "\r\n";
-            log.Write(line.data(), line.size());
+            (void)log.Write(line.data(), line.size()); // a failed write fails the log's commit below
         }
         const NativePath target = IsSafeEntryName(e.name) ? entryTarget(folder, e.name) : NativePath();
         if (!target.empty())

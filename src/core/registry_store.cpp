@@ -103,7 +103,7 @@ void makeParentFolders(const NativePath& file)
     const std::string& filePath = file.Bytes();
     for (std::size_t i = 1; i < filePath.size(); ++i)
         if (filePath[i] == '/')
-            fs::MakeFolder(NativePath(filePath.substr(0, i)), 0700);
+            (void)fs::MakeFolder(NativePath(filePath.substr(0, i)), 0700); // the store's write says when one is missing
 }
 
 } // namespace
@@ -155,7 +155,7 @@ bool RegistryStore::save(const std::vector<Key>& keys) const
     fs::EntryStatus status;
     while (reader.Next(name, status))
         if (status.kind == fs::EntryKind::File && fs::AtomicFileWriter::LeftoverTarget(name) == path.substr(slash + 1))
-            folder.Remove(name);
+            (void)folder.Remove(name); // tried again at the next write
     return WriteFileAtomic(m_path, text, 0600);
 }
 

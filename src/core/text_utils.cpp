@@ -155,7 +155,7 @@ void CreateFolderChain(const NativePath& path)
     const std::string& native = path.Bytes();
     for (std::size_t i = 1; i < native.size(); ++i)
         if (native[i] == '/')
-            fs::MakeFolder(NativePath(native.substr(0, i + 1)), 0777);
+            (void)fs::MakeFolder(NativePath(native.substr(0, i + 1)), 0777); // one there already is fine
 }
 
 bool GbkContains(std::string_view text, std::string_view word)

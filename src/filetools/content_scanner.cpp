@@ -434,9 +434,9 @@ ActResult CContentScanner::ReplaceText(
         m_doneFiles.insert({now.device, now.inode});
         if (m_inRun) {
             if (touched(at.folder) == m_touched.end())
-                at.folder.Sync();
+                (void)at.folder.Sync(); // the file itself is synced; its name is as old as the file
         } else {
-            at.folder.Sync();
+            (void)at.folder.Sync(); // the file itself is synced; its name is as old as the file
             ClearLeftovers(at.folder.Handle());
         }
         return ok ? ActResult::Done : failed(Gbk("新内容无法写入"));
@@ -460,7 +460,7 @@ ActResult CContentScanner::ReplaceText(
     m_doneFiles.insert({now.device, now.inode});
     if (!m_inRun) {
         const ActResult result = commit(staged, true);
-        staged.own.Sync();
+        (void)staged.own.Sync(); // the renamed file is there; a crash may bring back the old one
         ClearLeftovers(staged.own.Handle());
         return result;
     }
@@ -499,7 +499,7 @@ ActResult CContentScanner::commit(Staged& s, bool syncData, bool held)
         if (!specialBits && s.folder().Link(s.name, name)) {
             const fs::EntryStatus linked = s.folder().StatusOf(name);
             if (linked.inode != s.read.inode || linked.device != s.read.device) {
-                s.folder().Remove(name);
+                (void)s.folder().Remove(name); // a leftover link is cleared with the run's leftovers
                 return ActResult::Changed;
             }
             linkedBackup = name;
@@ -513,7 +513,7 @@ ActResult CContentScanner::commit(Staged& s, bool syncData, bool held)
         return failed(Gbk("无法建立备份文件"));
     const bool ok = syncData ? s.writer->CommitKeepingFolder() : s.writer->CommitUnsynced();
     if (!ok && !linkedBackup.empty())
-        s.folder().Remove(linkedBackup); // the original keeps its one name
+        (void)s.folder().Remove(linkedBackup); // the original keeps its one name
     return ok ? ActResult::Done : failed(Gbk("新内容无法写入"));
 }
 
@@ -550,7 +550,7 @@ void CContentScanner::commitStaged()
             m_late.push_back({s.entry, result, result == ActResult::Failed ? m_lastReason : std::string()});
         s.writer.reset();
         if (s.shared == nullptr)
-            s.own.Sync();
+            (void)s.own.Sync(); // the renamed file is there; a crash may bring back the old one
     }
     m_staged.clear();
     m_stagedBytes = 0;
@@ -569,7 +569,7 @@ std::vector<CContentScanner::LateResult> CContentScanner::FinishRun()
     commitStaged();
     // What killed runs left in the folders written goes once they are durable.
     for (auto& [id, folder] : m_touched) {
-        folder.Sync();
+        (void)folder.Sync(); // the renamed files are there; a crash may bring back old ones
         ClearLeftovers(folder.Handle());
     }
     m_touched.clear();
@@ -596,7 +596,7 @@ bool CContentScanner::writeBackup(
         file.SetOwnerAndMode(original.owner, original.group, original.mode & 0777);
         if (file.Write(bytes.data(), bytes.size()) && file.Finish())
             return true;
-        folder.Remove(backup);
+        (void)folder.Remove(backup); // a backup left half written is cleared with the leftovers
         return false;
     }
     return false;

@@ -144,7 +144,7 @@ GameResolution fetchGame(const PortalSettings& portals, const InstallFolder& fol
     if (flashUrl.empty())
         return failed(GameResolved::NoGameFile, std::move(dataFile));
     NativePath gameFile = gameFilePath(folder, flashUrl);
-    fs::RemoveFile(gameFile);
+    (void)fs::RemoveFile(gameFile); // none there is the usual case; the download replaces it by a rename
     const TransferOutcome download = RunTransfer({.caption = Gbk("首次使用,加载游戏数据..."),
                                                      .mode = TransferMode::File,
                                                      .url = flashUrl,
@@ -155,7 +155,7 @@ GameResolution fetchGame(const PortalSettings& portals, const InstallFolder& fol
     // A stopped, failed, cut-short or error-status download resolves nothing
     // and leaves no file (a stop may come just after the file arrived).
     if (download.stopped || download.downloadResult != DownloadResult::Ok || !FileExists(gameFile)) {
-        fs::RemoveFile(gameFile);
+        (void)fs::RemoveFile(gameFile); // a partial file is not renamed into place: none is the usual case
         if (download.stopped)
             return GameResolution::StoppedByUser();
         return failed(GameResolved::DownloadFailed, std::move(dataFile));
@@ -264,12 +264,12 @@ std::string GameResolver::ClearGameData(const std::string& pageUrl) const
     const std::string flashUrl = GameDataFile::Load(dataFile).flashUrl;
     std::string notice;
     if (!flashUrl.empty()) {
-        fs::RemoveFile(GameFilePath(flashUrl));
+        (void)fs::RemoveFile(GameFilePath(flashUrl)); // one already gone is cleared too
         notice = Gbk("清除游戏下载数据成功");
     } else {
         notice = Gbk("游戏数据不存在");
     }
-    fs::RemoveFile(dataFile);
+    (void)fs::RemoveFile(dataFile); // one already gone is cleared too
     return notice;
 }
 
@@ -285,7 +285,7 @@ ResolverTask<ProgramGameOutcome> GameResolver::PrepareProgramGame(
     }
     NativePath exe = ProgramGamePath(id);
     std::string digest;
-    FileDigest(exe, digest);
+    (void)FileDigest(exe, digest); // a program not there has no digest: it is fetched
     if (md5 == digest) {
         task.now = ProgramGameOutcome {ProgramGameState::Current, std::move(exe), {}};
         return task;

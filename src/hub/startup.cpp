@@ -63,8 +63,9 @@ LauncherRefresh RefreshLauncher(const InstallFolder& folder, const std::string& 
         return LauncherRefresh::NoneDelivered;
     std::string newDigest;
     std::string oldDigest;
-    FileDigest(delivered, newDigest);
-    FileDigest(installed, oldDigest);
+    // One not there has no digest (and differs from one that is).
+    (void)FileDigest(delivered, newDigest);
+    (void)FileDigest(installed, oldDigest);
     if (DigestsEqual(newDigest, oldDigest))
         return LauncherRefresh::Current;
     return CopyFileAtomic(delivered, installed) ? LauncherRefresh::Installed : LauncherRefresh::Failed;

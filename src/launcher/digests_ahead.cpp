@@ -34,7 +34,7 @@ bool DigestsAhead::digestNext()
     if (i >= m_paths.size())
         return false;
     std::string digest;
-    FileDigest(m_paths[i], digest);
+    (void)FileDigest(m_paths[i], digest); // a file not there has no digest: it is fetched
     {
         const std::lock_guard lock(m_mutex);
         m_digests[i] = std::move(digest);

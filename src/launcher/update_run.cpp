@@ -33,7 +33,9 @@ constexpr const char* kTempFile = "data_tmp.dat";
 // Where earlier versions unpacked archives.
 constexpr const char* kUnpackFolder = "update_tmp/";
 
-void removeFile(const NativePath& path) { fs::RemoveFile(path); }
+// What a killed run left: none there is the usual case, and one that cannot
+// be removed is written over by a rename.
+void removeFile(const NativePath& path) { (void)fs::RemoveFile(path); }
 
 // A limit as the reports name it: its key in the settings file and its value.
 std::string limitText(const SettingKey<std::int64_t>& key, std::int64_t value, const char* unit)
@@ -78,7 +80,7 @@ void removeWriteLeftovers(const NativePath& root, const std::vector<NativePath>&
         while (reader.Next(name, status)) {
             const std::string_view target = fs::AtomicFileWriter::LeftoverTarget(name);
             if (!target.empty() && names.contains(std::string(target)) && status.kind == fs::EntryKind::File)
-                dir.Remove(name);
+                (void)dir.Remove(name); // tried again by the next run
         }
     }
 }
@@ -186,23 +188,39 @@ public:
             const std::string& native = file->target.Bytes();
             names.insert(native.substr(0, native.rfind('/') + 1));
         }
+        // A file system that could not be made durable replaces none of its
+        // files: a crash could leave them empty under their names.
         std::vector<fs::Folder> folders;
-        std::set<std::uint64_t> synced;
+        std::map<std::uint64_t, bool> synced; // device -> made durable
+        std::set<std::string> durable; // folders whose files may be renamed
         for (const std::string& name : names) {
             folders.push_back(fs::Folder::Open(NativePath(name)));
-            if (synced.insert(folders.back().Status().device).second)
-                folders.back().SyncFileSystem();
+            const fs::Folder& folder = folders.back();
+            if (!folder.IsOpen())
+                continue;
+            const std::uint64_t device = folder.Status().device;
+            const auto known = synced.find(device);
+            const bool ok = known != synced.end() ? known->second : (synced[device] = folder.SyncFileSystem());
+            if (ok)
+                durable.insert(name);
         }
         for (auto& file : m_files) {
-            if (file->ready && file->file->CommitPrepared()) {
+            const std::string& native = file->target.Bytes();
+            const bool mayRename = durable.contains(native.substr(0, native.rfind('/') + 1));
+            if (file->ready && mayRename && file->file->CommitPrepared()) {
                 ++report.installed;
                 replaced.insert(file->target.Bytes());
             } else {
+                if (file->ready && !mayRename)
+                    file->file->Discard();
                 ++report.failed;
             }
         }
+        // The renames are in place; a folder whose own sync fails still
+        // holds them (a crash could bring back the old names).
         for (const fs::Folder& folder : folders)
-            folder.Sync();
+            if (folder.IsOpen())
+                (void)folder.Sync();
         m_files.clear();
         m_targets.clear();
     }
@@ -226,7 +244,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     CreateFolderPath(folder.Data());
     // What an earlier run that was killed left behind: only the run's own
     // names (update_tmp/ is an earlier version's unpack folder).
-    fs::RemoveTree(folder.Data() / kUnpackFolder);
+    (void)fs::RemoveTree(folder.Data() / kUnpackFolder); // an earlier version's: none is the usual case
     removeWriteLeftovers(folder.Root(), {folder.MainHtm(), folder.Data() / kTempFile, folder.TrustRecord()});
     removeFile(folder.Data() / kTempFile);
 
@@ -356,7 +374,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
             ready.Install(behind, report, replaced);
         if (replaced.contains(targets[i].Bytes())) {
             current.clear();
-            FileDigest(targets[i], current);
+            (void)FileDigest(targets[i], current); // a file not there has no digest: it is fetched
         }
         if (current == entry.digest) {
             ++report.current;

@@ -152,7 +152,7 @@ void DeletePlanFile(const std::string& entryText)
 {
     const NativePath path = PlanEntry {{}, entryText}.Path();
     if (!path.empty())
-        fs::RemoveFile(path);
+        (void)fs::RemoveFile(path); // the list is read anew: a plan still there stays listed
 }
 
 std::vector<PlanItem> LoadPlanItems(const NativePath& path, const CCategoryTable& categories)

@@ -145,7 +145,7 @@ protected:
     void SetUp() override
     {
         for (const char* folder : {"src/", "src/x/", "src/y/"})
-            fs::MakeFolder(dir / folder, 0755);
+            EXPECT_TRUE(fs::MakeFolder(dir / folder, 0755));
         WriteFile(dir / "src/x/a.txt", "xa");
         WriteFile(dir / "src/y/a.txt", "ya");
         WriteFile(dir / "src/x/b.txt", "xb");
@@ -176,8 +176,8 @@ TEST_F(BatchCopy, SameNamesFromOtherFoldersStayApartAndTheTargetIsMade)
 // next copy run removes it, and nothing else of the folder.
 TEST_F(BatchCopy, AKilledRunsScratchFileGoesWithTheNextRun)
 {
-    fs::MakeFolder(dir / "out/", 0755);
-    fs::MakeFolder(target, 0755);
+    EXPECT_TRUE(fs::MakeFolder(dir / "out/", 0755));
+    EXPECT_TRUE(fs::MakeFolder(target, 0755));
     WriteFile(target / ".vt-Ab12Cd", "half a copy");
     WriteFile(target / ".vt-Ab12Cde", "someone else's");
     WriteFile(target / "kept.txt", "kept");
@@ -192,8 +192,8 @@ TEST_F(BatchCopy, AKilledRunsScratchFileGoesWithTheNextRun)
 TEST_F(BatchCopy, OverwritePolicyLastsOneRun)
 {
     const List sources = {(dir / "src/x/a.txt").Bytes(), (dir / "src/y/a.txt").Bytes(), (dir / "src/x/b.txt").Bytes()};
-    fs::MakeFolder(dir / "out/", 0755);
-    fs::MakeFolder(target, 0755);
+    EXPECT_TRUE(fs::MakeFolder(dir / "out/", 0755));
+    EXPECT_TRUE(fs::MakeFolder(target, 0755));
     const struct {
         std::vector<OverwriteChoice> answers;
         int asked;
@@ -227,8 +227,8 @@ TEST_F(BatchCopy, OverwritePolicyLastsOneRun)
 // Each is asked about, and skipped it stays as it was.
 TEST_F(BatchCopy, ALinkOrAFolderAtTheNameIsAskedAbout)
 {
-    fs::MakeFolder(dir / "out/", 0755);
-    fs::MakeFolder(target, 0755);
+    EXPECT_TRUE(fs::MakeFolder(dir / "out/", 0755));
+    EXPECT_TRUE(fs::MakeFolder(target, 0755));
     WriteFile(dir / "theirs.txt", "theirs");
     const NativePath other = dir / "src/y/\xc4\xe3.txt"; // not UTF-8
     WriteFile(other, "gbk");
@@ -242,7 +242,7 @@ TEST_F(BatchCopy, ALinkOrAFolderAtTheNameIsAskedAbout)
     };
     for (const auto& row : rows) {
         if (row.linkTo.empty()) {
-            fs::MakeFolder(NativePath(flat(row.source)), 0755);
+            EXPECT_TRUE(fs::MakeFolder(NativePath(flat(row.source)), 0755));
             WriteFile(flat(row.source) + "/inside", "inside");
         } else {
             std::filesystem::create_symlink(row.linkTo, flat(row.source));
@@ -280,7 +280,7 @@ TEST_F(BatchCopy, OnlyTheListedRegularFileIsCopied)
     WriteFile(dir / "src/y/replaced", "r");
     const ListedEntry gone = test::Listed(dir / "src/y/gone");
     const ListedEntry replaced = test::Listed(dir / "src/y/replaced");
-    fs::RemoveFile(dir / "src/y/gone");
+    ASSERT_TRUE(fs::RemoveFile(dir / "src/y/gone"));
     // Saved over by another program: a new file renamed into place.
     WriteFile(dir / "src/y/replaced.new", "another file");
     ASSERT_EQ(rename((dir / "src/y/replaced.new").c_str(), (dir / "src/y/replaced").c_str()), 0);

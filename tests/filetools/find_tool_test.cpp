@@ -236,7 +236,7 @@ TEST(ContentScanner, BackupsInOneSecondAreToldApartByTheCounter)
 TEST(ContentScanner, AFileThatCannotBeRewrittenKeepsItsContent)
 {
     TempDir dir;
-    fs::MakeFolder(dir / "ro/", 0755);
+    EXPECT_TRUE(fs::MakeFolder(dir / "ro/", 0755));
     WriteFile(dir / "ro/f", "abc");
     EXPECT_TRUE(test::AsUnprivilegedUser(dir.Path(), [&] {
         chmod((dir / "ro").c_str(), 0555);
@@ -459,7 +459,7 @@ TEST(ContentScanner, RewritesKeepOwnersAndLinksAndRefuseWhatTheyMayNotDo)
 TEST(ContentScanner, AFullDiskLeavesTheFileAsItWas)
 {
     TempDir dir;
-    fs::MakeFolder(dir / "small/", 0755);
+    EXPECT_TRUE(fs::MakeFolder(dir / "small/", 0755));
     if (geteuid() != 0
         || std::system(("mount -t tmpfs -o size=64k vantor-test '" + (dir / "small").Bytes() + "' 2>/dev/null").c_str())
             != 0)
@@ -626,7 +626,7 @@ TEST(ContentScanner, ARunClearsWhatKilledRunsLeftInTheFoldersItWrites)
 TEST(ContentScanner, AFullDiskLeavesAManyNamedFileWhole)
 {
     TempDir dir;
-    fs::MakeFolder(dir / "small/", 0755);
+    EXPECT_TRUE(fs::MakeFolder(dir / "small/", 0755));
     if (geteuid() != 0
         || std::system(("mount -t tmpfs -o size=64k vantor-test '" + (dir / "small").Bytes() + "' 2>/dev/null").c_str())
             != 0)

@@ -43,7 +43,8 @@ struct Fixture {
           data("XDG_DATA_HOME", dir / "home/.local/share")
     {
         for (const char* folder : {"data/", "site/", "site/sub/"})
-            fs::MakeFolder(dir / folder, 0755);
+            if (!fs::MakeFolder(dir / folder, 0755))
+                qFatal("the fixture's folder %s could not be made", folder);
         WriteFile(dir / "site/index.htm", "<p>Old news</p>");
         WriteFile(dir / "site/sub/page.htm", "nothing here");
         WriteFile(dir / "site/sub/old.txt", "old news");
@@ -210,7 +211,7 @@ void ToolWindowsTest::batchCopyAsksAboutExistingNames()
     const NativePath target = f.dir / "backup/";
     const std::string flatIndex = target.Bytes() + *FlattenedName((f.dir / "site/index.htm").Bytes());
     const std::string flatOld = target.Bytes() + *FlattenedName((f.dir / "site/sub/old.txt").Bytes());
-    fs::MakeFolder(target, 0755);
+    QVERIFY(fs::MakeFolder(target, 0755));
     WriteFile(flatIndex, "kept");
     WriteFile(flatOld, "kept");
     QStringList asked;

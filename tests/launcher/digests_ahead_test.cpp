@@ -19,7 +19,7 @@ TEST(DigestsAhead, GivesWhatFileDigestGivesForEachFileInAnyOrder)
             test::WriteFile(path, test::PatternBytes(static_cast<std::size_t>(i) * 5000));
         paths.push_back(path);
         std::string digest;
-        FileDigest(path, digest);
+        (void)FileDigest(path, digest); // a missing file's digest is empty, as the run takes it
         expected.push_back(digest); // empty for the files that are missing
     }
     for (const unsigned workers : {1U, 3U, 0U}) {

@@ -1,3 +1,4 @@
+#include "common/file_system.h"
 #include "common/md5.h"
 #include "common/release_signature.h"
 #include "core/charsets.h"
@@ -801,4 +802,18 @@ TEST_F(SignedUpdateTest, AKeyIsRotatedByAReleaseThatNamesTheNext)
     expectUntouched(trustedUpdate(release(a2, 4, stranger, "[NEXT_PUBLIC_KEY]\r\n" + stranger.publicKey + "\r\n"),
                         publisher.publicKey),
         "a stranger naming itself");
+}
+
+// A file system that cannot be made durable replaces none of the installed
+// files: each is kept as it was and counted as not updated.
+TEST_F(UpdateRunTest, NoFileIsReplacedWhereTheDiskCannotBeMadeDurable)
+{
+    test::WriteFile(test::MadeFolder(dir / "data/") + "a.txt", "old a");
+    const test::ScopedSyncHook failing([](int) { return false; });
+    const UpdateReport r = update(listed(entry("new a", "data\\a.txt", "a.txt")));
+    EXPECT_EQ(r.installed, 0);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(test::ReadFile(dir / "data/a.txt"), "old a");
+    for (const std::string& name : vantor::fs::ListFolder(dir / "data"))
+        EXPECT_EQ(name.find(".a.txt.tmp-"), std::string::npos) << "no new file is left beside it: " << name;
 }

@@ -31,8 +31,9 @@ bool ShutdownDropIns::MakeFast(int userSeconds, int systemSeconds) const
 
 void ShutdownDropIns::Restore() const
 {
-    fs::RemoveFile(UserFile());
-    fs::RemoveFile(SystemFile());
+    // Either may be missing (never made, or not this user's to write).
+    (void)fs::RemoveFile(UserFile());
+    (void)fs::RemoveFile(SystemFile());
 }
 
 std::string EmptyRecentlyUsed()
