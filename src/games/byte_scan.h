@@ -146,6 +146,18 @@ std::size_t UnscrambleTail(
     }
     return size;
 }
+// Visits the bytes of `data` at `base` plus each bit set in `mask`, in
+// order; false when the visitor asked to stop.
+template <typename Visit> inline bool VisitHits(const char* data, std::size_t base, std::uint64_t mask, Visit& visit)
+{
+    while (mask != 0) {
+        const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(mask));
+        if (!visit(at, data[at]))
+            return false;
+        mask &= mask - 1;
+    }
+    return true;
+}
 } // namespace detail
 
 template <typename Visit> void ForEachByteOf(std::string_view text, char a, char b, char c, Visit&& visit)
@@ -160,12 +172,8 @@ template <typename Visit> void ForEachByteOf(std::string_view text, char a, char
             | (std::uint64_t(detail::MatchMask16(data + i + 16, a, b, c)) << 16)
             | (std::uint64_t(detail::MatchMask16(data + i + 32, a, b, c)) << 32)
             | (std::uint64_t(detail::MatchMask16(data + i + 48, a, b, c)) << 48);
-        while (mask != 0) {
-            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
-            if (!visit(at, data[at]))
-                return;
-            mask &= mask - 1;
-        }
+        if (!detail::VisitHits(data, i, mask, visit))
+            return;
     }
     for (; i < size; ++i)
         if ((data[i] == a || data[i] == b || data[i] == c) && !visit(i, data[i]))
@@ -191,12 +199,8 @@ __attribute__((target("avx2"))) void ForEachByteOfAvx2(std::string_view text, ch
             _mm256_or_si256(_mm256_cmpeq_epi8(high, va), _mm256_cmpeq_epi8(high, vb)), _mm256_cmpeq_epi8(high, vc));
         std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(lowHits))
             | (std::uint64_t(static_cast<std::uint32_t>(_mm256_movemask_epi8(highHits))) << 32);
-        while (mask != 0) {
-            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask));
-            if (!visit(at, data[at]))
-                return;
-            mask &= mask - 1;
-        }
+        if (!detail::VisitHits(data, i, mask, visit))
+            return;
     }
     for (; i < size; ++i)
         if ((data[i] == a || data[i] == b || data[i] == c) && !visit(i, data[i]))
