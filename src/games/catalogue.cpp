@@ -60,6 +60,7 @@ void CGameList::clearRecords()
         part.Release();
     m_parts = 0;
     m_partBegin = {};
+    m_partRecord = {};
 }
 
 namespace {
@@ -437,8 +438,8 @@ void countPart(const LargeBuffer<GameRecord>& records, const PartNames& names, C
 // each name's first appearance does not matter: the names go in once each, in
 // order of first appearance, with their number of records. Otherwise (a full
 // counter stops counting at the record that fills it) record by record.
-void countParts(std::array<ParsedPart, 2>& parsed, int parts, CNameCounter& counter, PartNames ParsedPart::*names,
-    std::string_view (GameRecord::*field)() const)
+void countParts(std::array<ParsedPart, CGameList::kMostParts>& parsed, int parts, CNameCounter& counter,
+    PartNames ParsedPart::*names, std::string_view (GameRecord::*field)() const)
 {
     int distinct = counter.Size();
     for (int p = 0; p < parts; ++p)
@@ -457,8 +458,31 @@ void countParts(std::array<ParsedPart, 2>& parsed, int parts, CNameCounter& coun
 
 } // namespace
 
-void CGameList::LoadFile(
-    const NativePath& path, std::string_view key, Layout layout, CNameCounter& categories, CNameCounter* tags)
+namespace {
+
+// How many parts a file of `size` bytes is cut into.
+int partsFor(std::size_t size, int asked)
+{
+    if (size < kPartedBytes)
+        return 1;
+    const int wanted = asked > 0 ? asked : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(wanted, asked > 0 ? 1 : 2, CGameList::kMostParts);
+}
+
+// What the reading of one part found: where the reading stopped (at a NUL,
+// a short read or the part's end), its first line break (npos: none before
+// the reading stopped) and the cutter of the lines after it. The first part
+// cuts from its first byte.
+struct alignas(64) PartRead {
+    std::size_t end = 0;
+    std::size_t cut = std::string_view::npos;
+    std::optional<LineCutter> cutter;
+};
+
+} // namespace
+
+void CGameList::LoadFile(const NativePath& path, std::string_view key, Layout layout, CNameCounter& categories,
+    CNameCounter* tags, int parts)
 {
     clearRecords();
     fs::InputFile file;
@@ -470,68 +494,74 @@ void CGameList::LoadFile(
     char* text = m_text.Data();
     const bool withTags = tags != nullptr;
 
-    // A large file in two halves side by side: each thread reads, unscrambles
-    // and cuts its half piece by piece. The second half's lines start after
-    // its first line break; the line that runs across the middle is the first
-    // half's, finished here once both are done.
-    const std::size_t half = size >= kPartedBytes ? size / 2 : size;
-    LineCutter first(text, 0, size, layout, withTags, key);
-    std::optional<LineCutter> second;
-    std::size_t secondEnd = half;
-    std::size_t cut = std::string_view::npos; // the first line break of the second half
-    std::thread secondThread;
-    if (half < size) {
-        secondThread = std::thread([&] {
-            std::optional<LineCutter> cutter;
-            secondEnd = readPieces(file, text, half, size, [&](std::size_t from, std::size_t to) {
-                if (cutter)
-                    return cutter->FeedScrambled(to);
-                // Up to the first line break the bytes are only unscrambled.
-                const std::size_t zero = unscramble(text, from, to, key);
-                const std::size_t end = std::min(zero, to);
-                for (std::size_t i = from; i < end && cut == std::string_view::npos; ++i)
-                    if (text[i] == '\r' || text[i] == '\n')
-                        cut = i;
-                if (cut != std::string_view::npos) {
-                    cutter.emplace(text, cut, size - cut, layout, withTags, key);
-                    cutter->Feed(end);
-                }
-                return zero;
-            });
-            second = std::move(cutter);
+    // A large file in parts side by side: each thread reads, unscrambles and
+    // cuts its part piece by piece. A later part's lines start after its
+    // first line break; the line that runs into a part from the one before is
+    // the earlier part's, finished here once all are done.
+    const int count = partsFor(size, parts);
+    const auto bound = [&](int p) { return size / static_cast<std::size_t>(count) * static_cast<std::size_t>(p); };
+    std::array<PartRead, kMostParts> read;
+    read[0].cut = 0;
+    read[0].cutter.emplace(text, 0, size, layout, withTags, key);
+    const auto readPart = [&](int p) {
+        PartRead& r = read[static_cast<std::size_t>(p)];
+        const std::size_t to = p + 1 == count ? size : bound(p + 1);
+        r.end = readPieces(file, text, bound(p), to, [&](std::size_t from, std::size_t end) {
+            if (r.cutter)
+                return r.cutter->FeedScrambled(end);
+            // Up to the first line break the bytes are only unscrambled.
+            const std::size_t zero = unscramble(text, from, end, key);
+            const std::size_t stop = std::min(zero, end);
+            for (std::size_t i = from; i < stop && r.cut == std::string_view::npos; ++i)
+                if (text[i] == '\r' || text[i] == '\n')
+                    r.cut = i;
+            if (r.cut != std::string_view::npos) {
+                r.cutter.emplace(text, r.cut, size - r.cut, layout, withTags, key);
+                r.cutter->Feed(stop);
+            }
+            return zero;
         });
-    }
-    const std::size_t firstEnd
-        = readPieces(file, text, 0, half, [&](std::size_t, std::size_t to) { return first.FeedScrambled(to); });
-    if (secondThread.joinable())
-        secondThread.join();
+    };
+    std::array<std::thread, kMostParts> threads;
+    for (int p = 1; p < count; ++p)
+        threads[static_cast<std::size_t>(p)] = std::thread(readPart, p);
+    readPart(0);
+    for (int p = 1; p < count; ++p)
+        threads[static_cast<std::size_t>(p)].join();
 
-    std::size_t length = firstEnd;
-    std::array<ParsedPart, 2> parsed;
-    int parts = 1;
-    if (firstEnd < half || !second) {
-        // The text ends in the first half, or the second holds no line break:
-        // one part.
-        length = firstEnd < half ? firstEnd : secondEnd;
-        parsed[0] = first.Finish(length);
-    } else {
-        length = secondEnd;
-        first.Feed(cut);
-        parsed[0] = first.Finish(cut);
-        parsed[1] = second->Finish(length);
-        parts = 2;
-        m_partBegin[1] = cut;
+    // The parts in file order. A part whose reading stopped short holds the
+    // end of the text; one without a line break belongs wholly to the part
+    // before it, whose cutter goes on through its bytes (they are unscrambled
+    // and hold no NUL) when it is finished.
+    std::array<ParsedPart, kMostParts> parsed;
+    int taken = 0;
+    LineCutter* cutter = &*read[0].cutter;
+    std::size_t length = size;
+    for (int p = 0;; ++p) {
+        PartRead& r = read[static_cast<std::size_t>(p)];
+        if (p > 0 && r.cut != std::string_view::npos) {
+            parsed[static_cast<std::size_t>(taken++)] = cutter->Finish(r.cut);
+            m_partBegin[static_cast<std::size_t>(taken)] = r.cut;
+            cutter = &*r.cutter;
+        }
+        if (p + 1 == count || r.end < bound(p + 1)) {
+            length = r.end;
+            break;
+        }
     }
+    parsed[static_cast<std::size_t>(taken++)] = cutter->Finish(length);
     m_text.Grow(length);
-    m_parts = parts;
-    m_partBegin[static_cast<std::size_t>(parts)] = length;
+    m_parts = taken;
+    m_partBegin[static_cast<std::size_t>(taken)] = length;
 
     // The counters see the names as in file order.
-    countParts(parsed, parts, categories, &ParsedPart::categories, &GameRecord::Category);
+    countParts(parsed, taken, categories, &ParsedPart::categories, &GameRecord::Category);
     if (tags != nullptr)
-        countParts(parsed, parts, *tags, &ParsedPart::tags, &GameRecord::Tag);
-    for (std::size_t p = 0; p < static_cast<std::size_t>(parts); ++p)
+        countParts(parsed, taken, *tags, &ParsedPart::tags, &GameRecord::Tag);
+    for (std::size_t p = 0; p < static_cast<std::size_t>(taken); ++p) {
         m_records[p] = std::move(parsed[p].records);
+        m_partRecord[p + 1] = m_partRecord[p] + m_records[p].Size();
+    }
 }
 
 void CGameList::LoadExtraList(const std::string& descriptor, const InstallFolder& folder, std::string_view extraKey,
@@ -550,9 +580,10 @@ void CGameList::LoadExtraList(const std::string& descriptor, const InstallFolder
 
 const GameRecord* CGameList::FindByPageUrl(std::string_view pageUrl) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (Record(i).PageUrl() == pageUrl)
-            return &Record(i);
+    for (const LargeBuffer<GameRecord>& part : m_records)
+        for (std::size_t i = 0; i < part.Size(); ++i)
+            if (part[i].PageUrl() == pageUrl)
+                return &part[i];
     return nullptr;
 }
 

@@ -107,9 +107,11 @@ public:
     enum class Layout { MainCatalogue, ExtraList };
 
     // Loads a list file: `key` unscrambles it (empty: plain text). A file that
-    // cannot be read gives an empty list. Names go to the counters.
-    void LoadFile(
-        const NativePath& path, std::string_view key, Layout layout, CNameCounter& categories, CNameCounter* tags);
+    // cannot be read gives an empty list. Names go to the counters. A large
+    // file is read and cut in `parts` parts side by side (0: one a processor,
+    // at least two; at most kMostParts).
+    void LoadFile(const NativePath& path, std::string_view key, Layout layout, CNameCounter& categories,
+        CNameCounter* tags, int parts = 0);
     // An extra list from its descriptor line "v2,path,...", the path relative to `folder`.
     void LoadExtraList(const std::string& descriptor, const InstallFolder& folder, std::string_view extraKey,
         CNameCounter& categories, CNameCounter& tags);
@@ -117,19 +119,22 @@ public:
 
     const GameRecord* FindByPageUrl(std::string_view pageUrl) const;
 
-    int Count() const { return static_cast<int>(m_records[0].Size() + m_records[1].Size()); }
+    int Count() const { return static_cast<int>(m_partRecord[static_cast<std::size_t>(m_parts)]); }
     const GameRecord& Record(int i) const
     {
-        const auto at = static_cast<std::size_t>(i);
-        const std::size_t first = m_records[0].Size();
-        return at < first ? m_records[0][at] : m_records[1][at - first];
+        auto at = static_cast<std::size_t>(i);
+        std::size_t p = 0;
+        while (at >= m_records[p].Size())
+            at -= m_records[p++].Size();
+        return m_records[p][at];
     }
     const std::string& Descriptor() const { return m_descriptor; }
 
     // One part of the list: the text its records were cut from (their names
     // lie in it, so searches scan it instead of going record by record) and
-    // where its records begin. A large list is loaded in two parts side by
-    // side; a small one has one.
+    // where its records begin. A large list is loaded in up to kMostParts
+    // parts side by side, one a processor; a small one has one.
+    static constexpr int kMostParts = 4;
     struct Part {
         std::string_view text;
         int firstRecord = 0;
@@ -140,7 +145,7 @@ public:
     {
         const auto at = static_cast<std::size_t>(p);
         return {std::string_view(m_text.Data() + m_partBegin[at], m_partBegin[at + 1] - m_partBegin[at]),
-            p == 0 ? 0 : static_cast<int>(m_records[0].Size()), &m_records[at]};
+            static_cast<int>(m_partRecord[at]), &m_records[at]};
     }
 
 private:
@@ -148,11 +153,13 @@ private:
 
     std::string m_descriptor;
     LargeBuffer<char> m_text; // the unscrambled file, up to its first NUL
-    // The records of the file's first and second part (a small file has one
-    // part), and where each part's text begins and the last ends.
-    std::array<LargeBuffer<GameRecord>, 2> m_records;
+    // The records of each part of the file (a small file has one part),
+    // where each part's text begins and the last ends, and the number of the
+    // first record of each part (and the count of all after the last).
+    std::array<LargeBuffer<GameRecord>, kMostParts> m_records;
     int m_parts = 0;
-    std::array<std::size_t, 3> m_partBegin {};
+    std::array<std::size_t, kMostParts + 1> m_partBegin {};
+    std::array<std::size_t, kMostParts + 1> m_partRecord {};
 };
 
 // The extra game lists: up to 20, in the order of their descriptor lines.

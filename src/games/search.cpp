@@ -5,6 +5,7 @@
 #include "games/byte_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -107,13 +108,13 @@ std::vector<char> namesHoldingAll(const CGameList& list, const std::vector<std::
     if (needed.empty())
         return std::vector<char>(n, 1);
     std::vector<char> keep(n, 0);
-    std::thread second;
-    if (list.PartCount() > 1)
-        second = std::thread([&] { markPart(list.GetPart(1), needed, keep); });
+    std::array<std::thread, CGameList::kMostParts> others;
+    for (int p = 1; p < list.PartCount(); ++p)
+        others[static_cast<std::size_t>(p)] = std::thread([&, p] { markPart(list.GetPart(p), needed, keep); });
     if (list.PartCount() > 0)
         markPart(list.GetPart(0), needed, keep);
-    if (second.joinable())
-        second.join();
+    for (int p = 1; p < list.PartCount(); ++p)
+        others[static_cast<std::size_t>(p)].join();
     return keep;
 }
 

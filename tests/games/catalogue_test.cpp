@@ -197,11 +197,35 @@ void expectSameCounts(const CNameCounter& got, const CNameCounter& want, const c
     }
 }
 
+// The parts of a loaded list lie one after another: each part's text holds
+// its records' lines, and each part's records follow the previous part's.
+void expectPartsInOrder(const CGameList& list, const std::string& what)
+{
+    std::size_t records = 0;
+    for (int p = 0; p < list.PartCount(); ++p) {
+        const CGameList::Part part = list.GetPart(p);
+        EXPECT_EQ(part.firstRecord, static_cast<int>(records)) << what << " part " << p;
+        if (p > 0) {
+            const CGameList::Part before = list.GetPart(p - 1);
+            EXPECT_EQ(before.text.data() + before.text.size(), part.text.data()) << what << " part " << p;
+        }
+        for (std::size_t i = 0; i < part.records->Size(); ++i) {
+            const std::string_view name = (*part.records)[i].Name();
+            ASSERT_TRUE(
+                name.data() >= part.text.data() && name.data() + name.size() <= part.text.data() + part.text.size())
+                << what << " record " << part.firstRecord + static_cast<int>(i);
+            ASSERT_EQ(&list.Record(part.firstRecord + static_cast<int>(i)), &(*part.records)[i]) << what;
+        }
+        records += part.records->Size();
+    }
+    EXPECT_EQ(records, static_cast<std::size_t>(list.Count())) << what;
+}
+
 } // namespace
 
-// Large lists are read and cut in two parts side by side: the records, their
+// Large lists are read and cut in parts side by side: the records, their
 // order and the counts must be exactly what one pass over the file gives,
-// wherever the middle falls and however many names each part holds.
+// wherever the part edges fall and however many names each part holds.
 TEST(LargeListTest, PartsGiveWhatOnePassGives)
 {
     struct Case {
@@ -252,39 +276,77 @@ TEST(LargeListTest, PartsGiveWhatOnePassGives)
         if (!c.key.empty())
             CTextReader::XorWithKey(stored.data(), stored.size(), c.key);
         test::WriteFile(dir / "list.dat", stored);
-
-        CGameList list;
-        CNameCounter categories;
-        CNameCounter tags;
-        list.LoadFile(dir / "list.dat", c.key, c.layout, categories, &tags);
-
         const std::vector<Rec> want = plainParse(text, c.layout);
-        EXPECT_EQ(records(list), want) << c.what;
         CNameCounter wantCategories;
         CNameCounter wantTags;
         for (const Rec& r : want) {
             wantCategories.AddName(r.category);
             wantTags.AddName(r.tag);
         }
-        expectSameCounts(categories, wantCategories, c.what);
-        expectSameCounts(tags, wantTags, c.what);
 
-        // Two parts, one after the other: each part's text holds its records'
-        // lines, and the second part's records follow the first's.
-        ASSERT_EQ(list.PartCount(), 2) << c.what;
-        const CGameList::Part first = list.GetPart(0);
-        const CGameList::Part second = list.GetPart(1);
-        EXPECT_EQ(first.text.data() + first.text.size(), second.text.data()) << c.what;
-        EXPECT_EQ(first.firstRecord, 0) << c.what;
-        EXPECT_EQ(second.firstRecord, static_cast<int>(first.records->Size())) << c.what;
-        EXPECT_EQ(first.records->Size() + second.records->Size(), static_cast<std::size_t>(list.Count())) << c.what;
-        for (const CGameList::Part& part : {first, second})
-            for (std::size_t i = 0; i < part.records->Size(); ++i) {
-                const std::string_view name = (*part.records)[i].Name();
-                ASSERT_TRUE(
-                    name.data() >= part.text.data() && name.data() + name.size() <= part.text.data() + part.text.size())
-                    << c.what << " record " << part.firstRecord + static_cast<int>(i);
-            }
+        for (int parts = 1; parts <= CGameList::kMostParts; ++parts) {
+            const std::string what = std::string(c.what) + ", " + std::to_string(parts) + " parts";
+            CGameList list;
+            CNameCounter categories;
+            CNameCounter tags;
+            list.LoadFile(dir / "list.dat", c.key, c.layout, categories, &tags, parts);
+            EXPECT_EQ(records(list), want) << what;
+            expectSameCounts(categories, wantCategories, what.c_str());
+            expectSameCounts(tags, wantTags, what.c_str());
+            ASSERT_EQ(list.PartCount(), parts) << what;
+            expectPartsInOrder(list, what);
+        }
+    }
+}
+
+// A part that holds no line break belongs to the line that runs into it
+// from the part before; a NUL in a part ends the text there, whatever the
+// later parts hold.
+TEST(LargeListTest, LongLinesAndAnEarlyEndJoinParts)
+{
+    const std::string key = "k3v9q2m7x1p8w4z6";
+    const auto lines = [](int from, int count) {
+        std::string text;
+        for (int i = from; i < from + count; ++i)
+            text += "c" + std::to_string(i % 9) + "\tgame " + std::to_string(i) + "\thttp://g.example/"
+                + std::to_string(i) + ".htm\r\n";
+        return text;
+    };
+    const std::string longName(std::size_t(3) << 20, 'n');
+    // Lines, a NUL just where the third of four parts starts, then more.
+    std::string atHalf = lines(0, 60000);
+    if (atHalf.size() % 2 != 0)
+        atHalf += "\n";
+    atHalf += '\0' + lines(60000, 60000).substr(0, atHalf.size() - 1);
+    ASSERT_EQ(atHalf.size() / 4 * 2, atHalf.find('\0'));
+    struct Case {
+        const char* what;
+        std::string text;
+        int parts; // as loaded in four
+    };
+    const Case cases[] = {
+        {"a line across two whole parts in the middle",
+            lines(0, 20000) + "c\t" + longName + "\tLONG\r\n" + lines(20000, 20000), 2},
+        {"one long line", "c\t" + longName + longName + "\tLONG", 1},
+        {"a NUL in the second part", lines(0, 40000) + std::string(1, '\0') + lines(40000, 80000), 2},
+        {"a NUL in the third part", lines(0, 80000) + std::string(1, '\0') + lines(80000, 40000), 3},
+        {"a NUL on the first byte of the third part", atHalf, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text.substr(0, c.text.find('\0'));
+        TempDir dir;
+        std::string stored = c.text;
+        CTextReader::XorWithKey(stored.data(), stored.size(), key);
+        test::WriteFile(dir / "list.dat", stored);
+        CGameList list;
+        CNameCounter categories;
+        list.LoadFile(dir / "list.dat", key, CGameList::Layout::MainCatalogue, categories, nullptr, 4);
+        EXPECT_EQ(records(list), plainParse(text, CGameList::Layout::MainCatalogue)) << c.what;
+        EXPECT_EQ(list.GetPart(list.PartCount() - 1).text.data() + list.GetPart(list.PartCount() - 1).text.size(),
+            list.GetPart(0).text.data() + text.size())
+            << c.what << ": the text ends at the NUL";
+        EXPECT_EQ(list.PartCount(), c.parts) << c.what;
+        expectPartsInOrder(list, c.what);
     }
 }
 

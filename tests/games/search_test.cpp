@@ -117,21 +117,28 @@ TEST_F(SearchTest, LargeCatalogueMatchesNamesOnly)
     test::WriteFile(dir / "data/gamelist.dat", text);
     test::WriteFile(dir / "data/main.htm", "");
     games.Load(InstallFolder(dir.Native()), "", "");
-    ASSERT_EQ(games.mainCatalogue.PartCount(), 2) << "large enough to be searched in parts";
+    ASSERT_GE(games.mainCatalogue.PartCount(), 2) << "large enough to be searched in parts";
 
-    for (const std::string& keyword : {Gbk("美女"), Gbk("美女 赛车"), Gbk("女赛"), std::string("\xC5\xAE"),
-             std::string("b\xC3"), Gbk("车美 ab"), Gbk("女赛 车美")}) {
-        Urls want;
-        CFieldArray words;
-        const int n = words.SplitSkipEmpty(keyword, ' ');
-        for (const auto& [name, url] : lines) {
-            bool all = true;
-            for (int w = 0; w < n && all; ++w)
-                all = GbkContains(name, words[w]);
-            if (all)
-                want.push_back(url);
+    for (int parts = 2; parts <= CGameList::kMostParts; ++parts) {
+        games.categories.Clear();
+        games.mainCatalogue.LoadFile(
+            dir.Native() / "data/gamelist.dat", "", CGameList::Layout::MainCatalogue, games.categories, nullptr, parts);
+        ASSERT_EQ(games.mainCatalogue.PartCount(), parts);
+        for (const std::string& keyword : {Gbk("美女"), Gbk("美女 赛车"), Gbk("女赛"), std::string("\xC5\xAE"),
+                 std::string("b\xC3"), Gbk("车美 ab"), Gbk("女赛 车美")}) {
+            Urls want;
+            CFieldArray words;
+            const int n = words.SplitSkipEmpty(keyword, ' ');
+            for (const auto& [name, url] : lines) {
+                bool all = true;
+                for (int w = 0; w < n && all; ++w)
+                    all = GbkContains(name, words[w]);
+                if (all)
+                    want.push_back(url);
+            }
+            EXPECT_EQ(urls(SearchGames(games, keyword, Gbk("所有"))), want)
+                << keyword.size() << " bytes, " << parts << " parts";
         }
-        EXPECT_EQ(urls(SearchGames(games, keyword, Gbk("所有"))), want) << keyword.size();
     }
 }
 
