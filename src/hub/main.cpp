@@ -6,13 +6,16 @@
 #include "hub/free_heap.h"
 #include "hub/main_app.h"
 #include "hub/startup.h"
+#include "platform/display_drawing.h"
 #include "platform/system_platform.h"
 
 #include <QApplication>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 #include <unistd.h>
 
@@ -25,12 +28,29 @@ constexpr int kStartSettledMs = 5000;
 int main(int argc, char* argv[])
 {
     vantor::KeepFreeHeapSmall();
+    // On a display whose OpenGL is only the processor's emulation of it (a
+    // virtual or remote one), the windows and pages are drawn in software:
+    // no OpenGL is loaded at all, which starts sooner and takes less memory
+    // than the emulation. Drawing named in the environment is left as named.
+    std::optional<vantor::DisplayProbe> display(std::in_place);
+    const bool drawInSoftware = display->Drawing() == vantor::DisplayDrawing::EmulatedOnly
+        && qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION") && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND");
     // The embedded browser's flags, set before the engine starts.
     const QByteArray engineFlags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-        QByteArray::fromStdString(vantor::BrowserEngineFlags(engineFlags.toStdString(), ::geteuid() == 0)));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        QByteArray::fromStdString(
+            vantor::BrowserEngineFlags(engineFlags.toStdString(), ::geteuid() == 0, drawInSoftware)));
+    if (drawInSoftware) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    } else {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
     QApplication app(argc, argv);
+    display.reset();
+    // Read as the display opened: the programs started from here choose their own.
+    if (drawInSoftware)
+        qunsetenv("QT_XCB_GL_INTEGRATION");
     QApplication::setApplicationName(QStringLiteral("vantorhub"));
     if (!vantor::LoadQtChineseTranslations(app))
         std::fprintf(stderr, "vantorhub: Qt's Chinese translations are not installed: its own texts stay English\n");

@@ -18,15 +18,18 @@ std::string FirstPlainArgument(const std::vector<std::string>& args)
     return {};
 }
 
-std::string BrowserEngineFlags(const std::string& fromEnvironment, bool root)
+std::string BrowserEngineFlags(const std::string& fromEnvironment, bool root, bool drawInSoftware)
 {
     std::string flags = fromEnvironment.empty() && root ? "--no-sandbox" : fromEnvironment;
-    for (const char* own : {"--no-unsandboxed-zygote"}) {
-        if ((" " + flags + " ").find(std::string(" ") + own + " ") != std::string::npos)
+    std::vector<const char*> own {"--no-unsandboxed-zygote"};
+    if (drawInSoftware)
+        own.push_back("--disable-gpu");
+    for (const char* flag : own) {
+        if ((" " + flags + " ").find(std::string(" ") + flag + " ") != std::string::npos)
             continue;
         if (!flags.empty())
             flags += ' ';
-        flags += own;
+        flags += flag;
     }
     return flags;
 }

@@ -18,8 +18,9 @@ std::string FirstPlainArgument(const std::vector<std::string>& args);
 // its sandbox, which the engine refuses to root. The program's own: no
 // unsandboxed zygote, a helper process kept ready at start only for helpers
 // of another kind than the pages' (the few the program ever needs, such as
-// the sound service, are started directly when they are needed).
-std::string BrowserEngineFlags(const std::string& fromEnvironment, bool root);
+// the sound service, are started directly when they are needed); and where
+// the program draws in software, no GPU process either.
+std::string BrowserEngineFlags(const std::string& fromEnvironment, bool root, bool drawInSoftware);
 
 // The message shown when the main program is started without "run" (GBK).
 std::string MissingRunMessage(const std::string& website, const std::string& launcherName);

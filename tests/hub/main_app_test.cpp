@@ -3,12 +3,16 @@
 #include "gui/plain_view.h"
 #include "hub/main_app.h"
 #include "plans/ui/plan_panels.h"
+#include "platform/display_drawing.h"
 #include "shell/ui/main_frame.h"
 #include "shell/ui/tab_strip.h"
 #include "support/fakes.h"
+#include "support/pixels.h"
+#include "support/test_server.h"
 #include "support/test_support.h"
 
 #include <QProcess>
+#include <QScreen>
 #include <QtTest>
 
 #include <filesystem>
@@ -22,7 +26,9 @@ private Q_SLOTS:
     void refusedStartShowsTheMessageAndNoWindow();
     void startShowsTheWindowAndExitWritesThePlacement();
     void processStartsWithRunAndEndsCleanlyOnTerminate();
+    void onAnEmulatedDisplayThePagesAreDrawnWithoutOpenGl();
 };
+
 
 void MainAppTest::refusedStartShowsTheMessageAndNoWindow()
 {
@@ -136,6 +142,44 @@ void MainAppTest::processStartsWithRunAndEndsCleanlyOnTerminate()
     QCOMPARE(hub.exitCode(), 0);
     QCOMPARE(test::ReadFile(dir / "vantorgo"), std::string("#!/bin/sh\necho new\n"));
     QCOMPARE(test::ReadFile(dir / "data/gconfig.dat").size(), std::size_t(516));
+}
+
+void MainAppTest::onAnEmulatedDisplayThePagesAreDrawnWithoutOpenGl()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs a virtual X display of its own (the test script runs it under one)");
+    // A virtual X server offers no direct rendering: its OpenGL is emulated.
+    QCOMPARE(DisplayProbe().Drawing(), DisplayDrawing::EmulatedOnly);
+
+    test::TestServer server;
+    const QColor page(0x1e, 0x7a, 0x4c);
+    server.PutPage("/page.html", "<html><body style='margin:0;background:#1e7a4c'></body></html>");
+    test::TempDir dir;
+    const NativePath program = dir / "vantorhub";
+    std::filesystem::copy_file(qgetenv("VANTORHUB_BIN").toStdString(), program.Bytes());
+    std::filesystem::create_directory((dir / "data").Bytes());
+    const std::string address = server.Url("/page.html");
+    test::WriteFile(dir / "data/main.htm", "[BUTTON_MAIN_WND]\r\n" + address + "\r\n[MAIN_URL_V3]\r\n" + address + "\r\n");
+
+    QProcess hub;
+    hub.setProcessChannelMode(QProcess::ForwardedChannels);
+    hub.start(QString::fromStdString(program.Bytes()), {QStringLiteral("run")});
+    QVERIFY(hub.waitForStarted());
+    // The page is drawn on the screen.
+    const auto pagePixels = [&] {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return test::CountColour(screen, screen.rect(), page);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(pagePixels() > 200 * 200, 30000);
+    // Without OpenGL: no driver of it was loaded.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(hub.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char* driver : {"libGLX_mesa", "_dri.so", "libLLVM"})
+        QVERIFY2(!mapped.contains(driver), driver);
+    hub.terminate();
+    QVERIFY(hub.waitForFinished(10000));
+    QCOMPARE(hub.exitCode(), 0);
 }
 
 QTEST_MAIN(MainAppTest)

@@ -38,19 +38,25 @@ TEST(Startup, BrowserEngineFlagsKeepTheEnvironmentsAndAddTheProgramsOwnOnce)
     struct Case {
         std::string environment;
         bool root;
+        bool software;
         std::string flags;
     };
     const Case cases[] = {
-        {"", false, "--no-unsandboxed-zygote"},
-        {"", true, "--no-sandbox --no-unsandboxed-zygote"},
+        {"", false, false, "--no-unsandboxed-zygote"},
+        {"", true, false, "--no-sandbox --no-unsandboxed-zygote"},
         // An environment that names flags says how to run the engine, also as root.
-        {"--disable-gpu", true, "--disable-gpu --no-unsandboxed-zygote"},
-        {"--no-sandbox --disable-gpu", false, "--no-sandbox --disable-gpu --no-unsandboxed-zygote"},
-        {"--no-unsandboxed-zygote --disable-gpu", false, "--no-unsandboxed-zygote --disable-gpu"},
-        {"--no-unsandboxed-zygote-x", false, "--no-unsandboxed-zygote-x --no-unsandboxed-zygote"},
+        {"--disable-gpu", true, false, "--disable-gpu --no-unsandboxed-zygote"},
+        {"--no-sandbox --disable-gpu", false, false, "--no-sandbox --disable-gpu --no-unsandboxed-zygote"},
+        {"--no-unsandboxed-zygote --disable-gpu", false, false, "--no-unsandboxed-zygote --disable-gpu"},
+        {"--no-unsandboxed-zygote-x", false, false, "--no-unsandboxed-zygote-x --no-unsandboxed-zygote"},
+        // Drawing in software: no GPU process.
+        {"", false, true, "--no-unsandboxed-zygote --disable-gpu"},
+        {"", true, true, "--no-sandbox --no-unsandboxed-zygote --disable-gpu"},
+        {"--disable-gpu --no-sandbox", true, true, "--disable-gpu --no-sandbox --no-unsandboxed-zygote"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BrowserEngineFlags(c.environment, c.root), c.flags) << c.environment << (c.root ? " (root)" : "");
+        EXPECT_EQ(BrowserEngineFlags(c.environment, c.root, c.software), c.flags)
+            << c.environment << (c.root ? " (root)" : "") << (c.software ? " (software)" : "");
 }
 
 class StartupTest : public ::testing::Test {

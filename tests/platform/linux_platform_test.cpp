@@ -1,3 +1,4 @@
+#include "platform/display_drawing.h"
 #include "platform/system_platform.h"
 #include "support/test_support.h"
 
@@ -116,4 +117,61 @@ TEST(PlatformVolumes, TheRootFileSystemIsAmongTheMountedVolumes)
     const std::vector<Volume> volumes = platform->MountedVolumes();
     EXPECT_TRUE(
         std::any_of(volumes.begin(), volumes.end(), [](const Volume& v) { return v.mountPoint == NativePath("/"); }));
+}
+
+// A display draws with the hardware when its X server offers direct rendering
+// or NVIDIA's GLX; otherwise its OpenGL is emulated (Xvfb, most VNC servers).
+TEST(DisplayDrawingTest, TheServersExtensionsTell)
+{
+    struct Case {
+        std::vector<std::string> extensions;
+        DisplayDrawing drawing;
+    };
+    const Case cases[] = {
+        {{"BIG-REQUESTS", "DRI3", "GLX", "RENDER"}, DisplayDrawing::Hardware},
+        {{"DRI2", "GLX"}, DisplayDrawing::Hardware},
+        {{"NV-CONTROL", "NV-GLX", "GLX"}, DisplayDrawing::Hardware},
+        {{"BIG-REQUESTS", "GLX", "RANDR", "RENDER", "XTEST"}, DisplayDrawing::EmulatedOnly}, // Xvfb
+        {{"DRI3X", "dri2"}, DisplayDrawing::EmulatedOnly}, // names are whole and exact
+        {{}, DisplayDrawing::EmulatedOnly},
+    };
+    for (const Case& c : cases) {
+        std::string named;
+        for (const std::string& e : c.extensions)
+            named += e + " ";
+        EXPECT_EQ(DrawingOfX11Extensions(c.extensions), c.drawing) << named;
+    }
+}
+
+// The display is asked only when the toolkit will open it through X11.
+TEST(DisplayDrawingTest, OnlyAnX11DisplayIsAsked)
+{
+    {
+        test::ScopedEnv x11("QT_QPA_PLATFORM", "xcb");
+        if (DisplayProbe().Drawing() == DisplayDrawing::Unknown)
+            GTEST_SKIP() << "needs an X display";
+    }
+    struct Case {
+        const char* platform;
+        const char* wayland;
+        const char* session;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"", "", "x11", true},
+        {"xcb", "", "", true},
+        {"offscreen", "", "", false},
+        {"", "wayland-0", "wayland", false}, // the toolkit may take Wayland
+        {"", "", "wayland", false},
+        {"xcb", "wayland-0", "wayland", true}, // told to take X11
+    };
+    for (const Case& c : cases) {
+        test::ScopedEnv platform("QT_QPA_PLATFORM", c.platform);
+        test::ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+        test::ScopedEnv session("XDG_SESSION_TYPE", c.session);
+        EXPECT_EQ(DisplayProbe().Drawing() != DisplayDrawing::Unknown, c.asked)
+            << c.platform << " / " << c.wayland << " / " << c.session;
+    }
+    test::ScopedEnv none("DISPLAY", ":987654");
+    EXPECT_EQ(DisplayProbe().Drawing(), DisplayDrawing::Unknown) << "no server there";
 }

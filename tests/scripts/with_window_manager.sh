@@ -3,6 +3,9 @@
 # (openbox), which frames and places windows as a desktop does. The screen is
 # VANTOR_SCREEN (width x height x depth), 1280x1024x24 unless set.
 set -eu
+# Nothing of the caller's own desktop is used: not its Wayland display either.
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+export XDG_SESSION_TYPE=x11
 exec xvfb-run -a -s "-screen 0 ${VANTOR_SCREEN:-1280x1024x24}" sh -c '
   openbox --sm-disable >/dev/null 2>&1 &
   wm=$!
