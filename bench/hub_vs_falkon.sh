@@ -10,6 +10,11 @@
 # machine that maps it, so it moves with what else runs (tests of the same
 # Qt); the own pages do not. The medians are compared.
 #
+# Each draws as it does on such a display: Falkon through the OpenGL the
+# virtual display emulates, the main program in software without OpenGL
+# (it asks the display first; on a display with direct rendering it uses the
+# hardware's OpenGL, as Falkon does).
+#
 # The main program is started as the demo's installation starts it: an
 # installation folder holding the program, its data and the player, started
 # with "run"; its first page is the home page of the demo's site, served on
