@@ -460,13 +460,15 @@ void countParts(std::array<ParsedPart, CGameList::kMostParts>& parsed, int parts
 
 namespace {
 
-// How many parts a file of `size` bytes is cut into.
+// How many parts a file of `size` bytes is cut into: as asked, else one
+// for a small file and one a processor (at least two) for a large one.
 int partsFor(std::size_t size, int asked)
 {
+    if (asked > 0)
+        return std::min(asked, CGameList::kMostParts);
     if (size < kPartedBytes)
         return 1;
-    const int wanted = asked > 0 ? asked : static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(wanted, asked > 0 ? 1 : 2, CGameList::kMostParts);
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, CGameList::kMostParts);
 }
 
 // What the reading of one part found: where the reading stopped (at a NUL,

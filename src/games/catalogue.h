@@ -107,9 +107,10 @@ public:
     enum class Layout { MainCatalogue, ExtraList };
 
     // Loads a list file: `key` unscrambles it (empty: plain text). A file that
-    // cannot be read gives an empty list. Names go to the counters. A large
-    // file is read and cut in `parts` parts side by side (0: one a processor,
-    // at least two; at most kMostParts).
+    // cannot be read gives an empty list. Names go to the counters. The file
+    // is read and cut in `parts` parts side by side (at most kMostParts; 0:
+    // one part for a small file, one a processor, at least two, for a large
+    // one).
     void LoadFile(const NativePath& path, std::string_view key, Layout layout, CNameCounter& categories,
         CNameCounter* tags, int parts = 0);
     // An extra list from its descriptor line "v2,path,...", the path relative to `folder`.

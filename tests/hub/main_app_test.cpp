@@ -29,7 +29,6 @@ private Q_SLOTS:
     void onAnEmulatedDisplayThePagesAreDrawnWithoutOpenGl();
 };
 
-
 void MainAppTest::refusedStartShowsTheMessageAndNoWindow()
 {
     test::TempDir dir;
@@ -159,7 +158,8 @@ void MainAppTest::onAnEmulatedDisplayThePagesAreDrawnWithoutOpenGl()
     std::filesystem::copy_file(qgetenv("VANTORHUB_BIN").toStdString(), program.Bytes());
     std::filesystem::create_directory((dir / "data").Bytes());
     const std::string address = server.Url("/page.html");
-    test::WriteFile(dir / "data/main.htm", "[BUTTON_MAIN_WND]\r\n" + address + "\r\n[MAIN_URL_V3]\r\n" + address + "\r\n");
+    test::WriteFile(
+        dir / "data/main.htm", "[BUTTON_MAIN_WND]\r\n" + address + "\r\n[MAIN_URL_V3]\r\n" + address + "\r\n");
 
     QProcess hub;
     hub.setProcessChannelMode(QProcess::ForwardedChannels);

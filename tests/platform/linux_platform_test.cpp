@@ -158,12 +158,9 @@ TEST(DisplayDrawingTest, OnlyAnX11DisplayIsAsked)
         bool asked;
     };
     const Case cases[] = {
-        {"", "", "x11", true},
-        {"xcb", "", "", true},
-        {"offscreen", "", "", false},
+        {"", "", "x11", true}, {"xcb", "", "", true}, {"offscreen", "", "", false},
         {"", "wayland-0", "wayland", false}, // the toolkit may take Wayland
-        {"", "", "wayland", false},
-        {"xcb", "wayland-0", "wayland", true}, // told to take X11
+        {"", "", "wayland", false}, {"xcb", "wayland-0", "wayland", true}, // told to take X11
     };
     for (const Case& c : cases) {
         test::ScopedEnv platform("QT_QPA_PLATFORM", c.platform);
