@@ -34,6 +34,18 @@ std::string BrowserEngineFlags(const std::string& fromEnvironment, bool root, bo
     return flags;
 }
 
+Drawing ChooseDrawing(
+    bool emulatedOnly, const std::string& glIntegration, const std::string& quickBackend, const std::string& rhiBackend)
+{
+    if (glIntegration == "none")
+        return {true, false}; // no OpenGL to be had: software, or nothing draws
+    if (quickBackend == "software")
+        return {true, glIntegration.empty()};
+    if (!glIntegration.empty() || !quickBackend.empty() || !rhiBackend.empty())
+        return {};
+    return {emulatedOnly, emulatedOnly};
+}
+
 std::string MissingRunMessage(const std::string& website, const std::string& launcherName)
 {
     return Gbk("文件出错, 请从官网下载原版游戏") + "\n" + Gbk("官网地址: ") + website + " \n" + Gbk("启动游戏时请运行 ")

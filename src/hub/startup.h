@@ -22,6 +22,22 @@ std::string FirstPlainArgument(const std::vector<std::string>& args);
 // the program draws in software, no GPU process either.
 std::string BrowserEngineFlags(const std::string& fromEnvironment, bool root, bool drawInSoftware);
 
+// How the main program draws, chosen before its application object is made.
+struct Drawing {
+    // Windows and pages in software: Qt Quick's software adaptation, and a
+    // browser engine without a GPU process.
+    bool software = false;
+    // The display's OpenGL driver is not loaded (QT_XCB_GL_INTEGRATION=none
+    // while the display opens).
+    bool leaveOpenGlOut = false;
+};
+// `emulatedOnly`: the display's OpenGL is only the processor's emulation of
+// it. The others are QT_XCB_GL_INTEGRATION, QT_QUICK_BACKEND and
+// QSG_RHI_BACKEND as the environment names them (empty: unset): drawing
+// named there is kept; "none" and "software" name drawing in software.
+Drawing ChooseDrawing(bool emulatedOnly, const std::string& glIntegration, const std::string& quickBackend,
+    const std::string& rhiBackend);
+
 // The message shown when the main program is started without "run" (GBK).
 std::string MissingRunMessage(const std::string& website, const std::string& launcherName);
 

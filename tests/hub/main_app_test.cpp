@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <cstring>
 #include <filesystem>
 
 using namespace vantor;
@@ -153,33 +154,47 @@ void MainAppTest::onAnEmulatedDisplayThePagesAreDrawnWithoutOpenGl()
     test::TestServer server;
     const QColor page(0x1e, 0x7a, 0x4c);
     server.PutPage("/page.html", "<html><body style='margin:0;background:#1e7a4c'></body></html>");
-    test::TempDir dir;
-    const NativePath program = dir / "vantorhub";
-    std::filesystem::copy_file(qgetenv("VANTORHUB_BIN").toStdString(), program.Bytes());
-    std::filesystem::create_directory((dir / "data").Bytes());
     const std::string address = server.Url("/page.html");
-    test::WriteFile(
-        dir / "data/main.htm", "[BUTTON_MAIN_WND]\r\n" + address + "\r\n[MAIN_URL_V3]\r\n" + address + "\r\n");
+    // As the program finds the display, and with software drawing named in
+    // the environment in either of its two ways.
+    for (const char* named : {"", "QT_XCB_GL_INTEGRATION", "QT_QUICK_BACKEND"}) {
+        test::TempDir dir;
+        const NativePath program = dir / "vantorhub";
+        std::filesystem::copy_file(qgetenv("VANTORHUB_BIN").toStdString(), program.Bytes());
+        std::filesystem::create_directory((dir / "data").Bytes());
+        test::WriteFile(
+            dir / "data/main.htm", "[BUTTON_MAIN_WND]\r\n" + address + "\r\n[MAIN_URL_V3]\r\n" + address + "\r\n");
 
-    QProcess hub;
-    hub.setProcessChannelMode(QProcess::ForwardedChannels);
-    hub.start(QString::fromStdString(program.Bytes()), {QStringLiteral("run")});
-    QVERIFY(hub.waitForStarted());
-    // The page is drawn on the screen.
-    const auto pagePixels = [&] {
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        return test::CountColour(screen, screen.rect(), page);
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(pagePixels() > 200 * 200, 30000);
-    // Without OpenGL: no driver of it was loaded.
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(hub.processId()));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    const QByteArray mapped = maps.readAll();
-    for (const char* driver : {"libGLX_mesa", "_dri.so", "libLLVM"})
-        QVERIFY2(!mapped.contains(driver), driver);
-    hub.terminate();
-    QVERIFY(hub.waitForFinished(10000));
-    QCOMPARE(hub.exitCode(), 0);
+        QProcess hub;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (std::strcmp(named, "QT_XCB_GL_INTEGRATION") == 0)
+            environment.insert(QString::fromLatin1(named), QStringLiteral("none"));
+        else if (*named != '\0')
+            environment.insert(QString::fromLatin1(named), QStringLiteral("software"));
+        hub.setProcessEnvironment(environment);
+        hub.start(QString::fromStdString(program.Bytes()), {QStringLiteral("run")});
+        QVERIFY(hub.waitForStarted());
+        // The page is drawn on the screen.
+        const auto pagePixels = [&] {
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return test::CountColour(screen, screen.rect(), page);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(pagePixels() > 200 * 200, named, 30000);
+        // Without OpenGL: no driver of it was loaded.
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(hub.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        for (const char* driver : {"libGLX_mesa", "_dri.so", "libLLVM"})
+            QVERIFY2(!mapped.contains(driver), (std::string(named) + ": " + driver).c_str());
+        hub.terminate();
+        QVERIFY(hub.waitForFinished(10000));
+        QCOMPARE(hub.exitCode(), 0);
+        // And nothing printed about the OpenGL it did without.
+        const QByteArray printed = hub.readAllStandardError();
+        for (const char* complaint : {"OpenGL", "graphics backend", "GL Type"})
+            QVERIFY2(!printed.contains(complaint), printed.constData());
+        QTRY_VERIFY(pagePixels() == 0); // gone before the next start
+    }
 }
 
 QTEST_MAIN(MainAppTest)

@@ -59,6 +59,35 @@ TEST(Startup, BrowserEngineFlagsKeepTheEnvironmentsAndAddTheProgramsOwnOnce)
             << c.environment << (c.root ? " (root)" : "") << (c.software ? " (software)" : "");
 }
 
+TEST(Startup, DrawingInSoftwareWhereOpenGlIsEmulatedOrTheEnvironmentSaysSo)
+{
+    struct Case {
+        bool emulatedOnly;
+        std::string glIntegration, quickBackend, rhiBackend;
+        bool software, leaveOpenGlOut;
+    };
+    const Case cases[] = {
+        {true, "", "", "", true, true},
+        {false, "", "", "", false, false},
+        // The environment's word holds, whatever the display.
+        {false, "none", "", "", true, false},
+        {true, "none", "software", "", true, false},
+        {false, "", "software", "", true, true},
+        {true, "xcb_glx", "software", "", true, false},
+        {true, "xcb_glx", "", "", false, false},
+        {true, "xcb_egl", "", "", false, false},
+        {true, "", "openvg", "", false, false},
+        {true, "", "", "vulkan", false, false},
+    };
+    for (const Case& c : cases) {
+        const Drawing d = ChooseDrawing(c.emulatedOnly, c.glIntegration, c.quickBackend, c.rhiBackend);
+        EXPECT_EQ(d.software, c.software)
+            << c.emulatedOnly << " " << c.glIntegration << "/" << c.quickBackend << "/" << c.rhiBackend;
+        EXPECT_EQ(d.leaveOpenGlOut, c.leaveOpenGlOut)
+            << c.emulatedOnly << " " << c.glIntegration << "/" << c.quickBackend << "/" << c.rhiBackend;
+    }
+}
+
 class StartupTest : public ::testing::Test {
 protected:
     TempDir dir;
