@@ -385,6 +385,35 @@ void MainFrameTest::menuAndTabsFromTheKeyboard()
     // Space on the new-page button opens a page.
     QTest::keyClick(frame->Strip().Button(TabSlots::kNewPageSlot), Qt::Key_Space);
     QCOMPARE(tabs.Count(), 3);
+
+    // Ctrl+Tab and Ctrl+PgDown go to the next tab, Ctrl+Shift+Tab and
+    // Ctrl+PgUp to the one before, round the ends, from wherever the focus
+    // is; the page shown takes the keyboard.
+    frame->ShowPage(*frame->PageAt(0));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int tab;
+    } steps[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_Tab, Qt::ControlModifier, 2},
+        {Qt::Key_Tab, Qt::ControlModifier, 0},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
+        {Qt::Key_PageUp, Qt::ControlModifier, 1},
+        {Qt::Key_PageDown, Qt::ControlModifier, 2},
+        {Qt::Key_PageDown, Qt::ControlModifier, 0},
+    };
+    for (const auto& s : steps) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus != nullptr);
+        QTest::keyClick(focus, s.key, s.modifiers);
+        QCOMPARE(tabs.Current(), s.tab);
+        QVERIFY(frame->PageAt(s.tab)->isAncestorOf(QApplication::focusWidget()));
+    }
+    // Tab alone still goes through the window's controls.
+    frame->AddressBox().setFocus();
+    QTest::keyClick(&frame->AddressBox(), Qt::Key_Tab);
+    QCOMPARE(tabs.Current(), 0);
 }
 
 void MainFrameTest::menuAndAboutDialog()

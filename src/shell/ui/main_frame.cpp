@@ -443,7 +443,7 @@ void CMainFrame::showMainMenuByKey()
     ShowMainMenu();
 }
 
-bool CMainFrame::menuKey(QObject* watched, QEvent* event)
+bool CMainFrame::windowKey(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     // Alt was part of something else (Alt+Tab to another window).
@@ -468,7 +468,18 @@ bool CMainFrame::menuKey(QObject* watched, QEvent* event)
             QTimer::singleShot(0, this, [this] { showMainMenuByKey(); });
             return true;
         }
-        return false;
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        int step = 0;
+        if (modifiers == Qt::ControlModifier && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_PageDown))
+            step = 1;
+        else if ((modifiers == (Qt::ControlModifier | Qt::ShiftModifier)
+                     && (key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Tab))
+            || (modifiers == Qt::ControlModifier && key->key() == Qt::Key_PageUp))
+            step = -1;
+        if (step == 0)
+            return false;
+        stepTabAround(step);
+        return true;
     }
     if (key->key() == Qt::Key_Alt && m_altAlone) {
         m_altAlone = false;
@@ -478,9 +489,21 @@ bool CMainFrame::menuKey(QObject* watched, QEvent* event)
     return false;
 }
 
+void CMainFrame::stepTabAround(int step)
+{
+    TabSlots& tabs = m_strip->Tabs();
+    const int count = tabs.Count();
+    if (count < 2 || tabs.Current() < 0)
+        return;
+    if (tabs.SelectTab((tabs.Current() + step + count) % count) != TabResult::Done)
+        return;
+    // The page shown takes the keyboard.
+    OnTabChanged();
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (menuKey(watched, event))
+    if (windowKey(watched, event))
         return true;
     if (watched == m_address && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

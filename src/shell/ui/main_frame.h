@@ -149,9 +149,12 @@ private:
     void destroyPages();
     CWebPage* makePage();
     void onPageTitleChanged(CWebPage* page);
-    // F10, or Alt pressed and let go alone: the main menu.
-    bool menuKey(QObject* watched, QEvent* event);
+    // The window's own keys, wherever the focus is: F10, or Alt pressed and
+    // let go alone, open the main menu; Ctrl+Tab and Ctrl+PgDown show the
+    // next tab, Ctrl+Shift+Tab and Ctrl+PgUp the one before (round the ends).
+    bool windowKey(QObject* watched, QEvent* event);
     void showMainMenuByKey();
+    void stepTabAround(int step);
 
     WindowPlacement& m_placement;
     MainConfig m_config;
