@@ -1,6 +1,7 @@
 #include "filetools/content_scanner.h"
 
 #include "common/native_path.h"
+#include "common/processors.h"
 #include "core/charsets.h"
 #include "filetools/leftovers.h"
 
@@ -16,7 +17,6 @@
 #include <optional>
 #include <thread>
 
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -266,15 +266,7 @@ bool CContentScanner::mayContain(const fs::InputFile& in, std::string_view text,
     std::atomic<bool> found {false};
     unsigned parts = static_cast<unsigned>(std::min<std::int64_t>(kMaxReaders, size / kPart));
     if (parts > 1 && m_readers == nullptr) {
-        // The processors the process may run on (a cpuset or taskset may
-        // give it fewer than the machine has).
-        static const unsigned cores = [] {
-            cpu_set_t allowed;
-            CPU_ZERO(&allowed);
-            return ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
-                ? static_cast<unsigned>(CPU_COUNT(&allowed))
-                : std::max(1U, std::thread::hardware_concurrency());
-        }();
+        const unsigned cores = UsableProcessors();
         if (cores > 1)
             m_readers = std::make_unique<Readers>(std::min(cores, kMaxReaders) - 1);
     }

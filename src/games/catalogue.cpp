@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/file_system.h"
+#include "common/processors.h"
 #include "core/section_file.h"
 #include "core/text_utils.h"
 #include "games/byte_scan.h"
@@ -468,7 +469,7 @@ int partsFor(std::size_t size, int asked)
         return std::min(asked, CGameList::kMostParts);
     if (size < kPartedBytes)
         return 1;
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, CGameList::kMostParts);
+    return std::clamp(static_cast<int>(UsableProcessors()), 2, CGameList::kMostParts);
 }
 
 // What the reading of one part found: where the reading stopped (at a NUL,

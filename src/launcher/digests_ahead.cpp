@@ -1,6 +1,7 @@
 #include "launcher/digests_ahead.h"
 
 #include "common/md5.h"
+#include "common/processors.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ DigestsAhead::DigestsAhead(std::vector<NativePath> paths, unsigned workers)
     : m_paths(std::move(paths)), m_digests(m_paths.size()), m_ready(m_paths.size(), 0)
 {
     if (workers == 0)
-        workers = std::max(2U, std::thread::hardware_concurrency()) - 1;
+        workers = std::max(2U, UsableProcessors()) - 1;
     workers = static_cast<unsigned>(std::min<std::size_t>(workers, m_paths.size()));
     for (unsigned i = 0; i < workers; ++i)
         m_workers.emplace_back([this] { work(); });
