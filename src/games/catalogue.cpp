@@ -457,10 +457,6 @@ void countParts(std::array<ParsedPart, CGameList::kMostParts>& parsed, int parts
     }
 }
 
-} // namespace
-
-namespace {
-
 // How many parts a file of `size` bytes is cut into: as asked, else one
 // for a small file and one a processor (at least two) for a large one.
 int partsFor(std::size_t size, int asked)
@@ -502,14 +498,15 @@ void CGameList::LoadFile(const NativePath& path, std::string_view key, Layout la
     // first line break; the line that runs into a part from the one before is
     // the earlier part's, finished here once all are done.
     const int count = partsFor(size, parts);
-    const auto bound = [&](int p) { return size / static_cast<std::size_t>(count) * static_cast<std::size_t>(p); };
+    // Where part p begins (part `count`: the end of the file).
+    const auto bound = [&](int p) {
+        return p == count ? size : size / static_cast<std::size_t>(count) * static_cast<std::size_t>(p);
+    };
     std::array<PartRead, kMostParts> read;
-    read[0].cut = 0;
     read[0].cutter.emplace(text, 0, size, layout, withTags, key);
     const auto readPart = [&](int p) {
         PartRead& r = read[static_cast<std::size_t>(p)];
-        const std::size_t to = p + 1 == count ? size : bound(p + 1);
-        r.end = readPieces(file, text, bound(p), to, [&](std::size_t from, std::size_t end) {
+        r.end = readPieces(file, text, bound(p), bound(p + 1), [&](std::size_t from, std::size_t end) {
             if (r.cutter)
                 return r.cutter->FeedScrambled(end);
             // Up to the first line break the bytes are only unscrambled.
@@ -547,7 +544,7 @@ void CGameList::LoadFile(const NativePath& path, std::string_view key, Layout la
             m_partBegin[static_cast<std::size_t>(taken)] = r.cut;
             cutter = &*r.cutter;
         }
-        if (p + 1 == count || r.end < bound(p + 1)) {
+        if (r.end < bound(p + 1) || p + 1 == count) {
             length = r.end;
             break;
         }
