@@ -103,12 +103,12 @@ struct Pending {
 // arrive; an archive is a scratch file whose first entry is written here.
 // Nothing when the file cannot even be started; otherwise its end is decided
 // on the write-behind thread.
-// `madeFolders`: the folders this run has made (each is made once).
-std::unique_ptr<Pending> fetchEntry(CWebDownloader& client, const ManifestEntry& entry, const InstallFolder& folder,
-    IUpdateView& view, const TransferLimits& limits, bool signedRelease, std::unordered_set<std::string>& madeFolders,
-    WriteBehind& behind)
+// `target`: the entry's file in `folder`. `madeFolders`: the folders this
+// run has made (each is made once).
+std::unique_ptr<Pending> fetchEntry(CWebDownloader& client, const ManifestEntry& entry, const NativePath& target,
+    const InstallFolder& folder, IUpdateView& view, const TransferLimits& limits, bool signedRelease,
+    std::unordered_set<std::string>& madeFolders, WriteBehind& behind)
 {
-    const NativePath target = folder.File(entry.path);
     const std::string& native = target.Bytes();
     // The folders on the way are the installation's own: made one name at a
     // time, and a link among them (which would carry the file out of the
@@ -336,6 +336,9 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
         }
     }
 
+    // The files of the release installed before matter below only when it
+    // was another release.
+    const bool otherReleaseInstalled = installedRead && installed != reply;
     // The reply is what was just written: it is read from memory.
     ManifestFiles listed = ReadManifestFiles(std::move(reply));
     std::vector<ManifestEntry>& entries = listed.entries;
@@ -361,7 +364,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
     // beside the files of the release installed before, which a run killed
     // while installing it was writing, and which this one may list no more.
     std::vector<NativePath> written = targets;
-    if (installedRead && installed != reply)
+    if (otherReleaseInstalled)
         for (const ManifestEntry& entry : ReadManifestFiles(std::move(installed)).entries)
             written.push_back(folder.File(entry.path));
     removeWriteLeftovers(folder.Root(), written);
@@ -391,7 +394,7 @@ UpdateReport RunUpdate(const InstallFolder& folder, const std::string& updateSer
             ++report.notFetched;
             continue;
         }
-        if (auto file = fetchEntry(client, entry, folder, view, limits, checked, madeFolders, behind))
+        if (auto file = fetchEntry(client, entry, targets[i], folder, view, limits, checked, madeFolders, behind))
             ready.Add(std::move(file)); // one that did not come whole counts as failed there
         else
             ++report.failed;

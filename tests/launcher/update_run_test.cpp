@@ -97,6 +97,22 @@ TEST_F(UpdateRunTest, BringsAFreshInstallationUpToDate)
     EXPECT_EQ(server.Requests().size(), before + 1) << "only the manifest";
 }
 
+// An installation whose folder is named in Latin-1 bytes: its files land in
+// that very folder, and an entry named in GBK gets the file system's own name
+// for it.
+TEST_F(UpdateRunTest, AFolderNamedInLatin1TakesItsFilesAsNamed)
+{
+    const NativePath root = dir / "inst\xE9/";
+    std::filesystem::create_directory(root.Bytes());
+    const std::string manifest = listed(entry("zhong", "data\\\xD6\xD0.txt", "z.txt"));
+    server.SetManifest(manifest);
+    const UpdateReport r = RunUpdate(InstallFolder(root), "http://127.0.0.1:" + std::to_string(server.Port()), view);
+    EXPECT_EQ(r.installed, 1);
+    EXPECT_EQ(test::ReadFile(root / "data/\xE4\xB8\xAD.txt"), "zhong");
+    EXPECT_EQ(test::ReadFile(root / "data/main.htm"), manifest);
+    EXPECT_FALSE(test::Exists(dir / "data")) << "nothing beside the folder";
+}
+
 // Every new file is made durable with one sync before any installed file
 // is replaced: a crash in between leaves each file old or whole and new.
 TEST_F(UpdateRunTest, NewFilesAreDurableBeforeAnyInstalledOneIsReplaced)
