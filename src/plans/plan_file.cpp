@@ -13,6 +13,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace vantor {
 
@@ -148,11 +149,13 @@ std::vector<PlanEntry> ListPlans(const InstallFolder& folder)
     return entries;
 }
 
-void DeletePlanFile(const std::string& entryText)
+bool DeletePlanFile(const std::string& entryText)
 {
     const NativePath path = PlanEntry {{}, entryText}.Path();
-    if (!path.empty())
-        (void)fs::RemoveFile(path); // the list is read anew: a plan still there stays listed
+    if (path.empty() || fs::RemoveFile(path))
+        return true;
+    std::error_code error; // nothing there (not even a link or a folder): gone
+    return !std::filesystem::exists(std::filesystem::symlink_status(path.Bytes(), error));
 }
 
 std::vector<PlanItem> LoadPlanItems(const NativePath& path, const CCategoryTable& categories)

@@ -77,7 +77,9 @@ NativePath CreatePlanFile(const InstallFolder& folder, const std::string& name, 
     int& sequence, std::time_t now = std::time(nullptr));
 // The plans in data/task/, by file name (the order they were created).
 std::vector<PlanEntry> ListPlans(const InstallFolder& folder);
-void DeletePlanFile(const std::string& entryText);
+// Deletes a plan's file; true when it is gone (also when it was not there,
+// or the entry names no file).
+[[nodiscard]] bool DeletePlanFile(const std::string& entryText);
 std::vector<PlanItem> LoadPlanItems(const NativePath& path, const CCategoryTable& categories);
 // The bytes of a plan file, and the file written atomically.
 std::string PlanFileBytes(const std::string& name, const std::vector<PlanItem>& items);

@@ -63,7 +63,7 @@ TEST(PlanFile, NewPlanNameAndBytes)
     EXPECT_EQ(plans[0].name, Gbk("客厅"));
     EXPECT_EQ(plans[0].text, Gbk("客厅") + "\n" + path.Bytes() + "\n");
     EXPECT_EQ(plans[1].Path(), second);
-    DeletePlanFile(plans[0].text);
+    EXPECT_TRUE(DeletePlanFile(plans[0].text));
     EXPECT_EQ(ListPlans(folder).size(), 1U);
     EXPECT_TRUE(ListPlans(InstallFolder(dir / "none/")).empty());
 }

@@ -157,6 +157,18 @@ void PlanPanelsTest::planListCreatesMarksDeletesAndEdits()
     list.Button(1050)->click();
     QCOMPARE(list.List().rowCount(), 1);
     QCOMPARE(ListPlans(InstallFolder(f.dir.Native())).size(), std::size_t {1});
+    // A plan whose file cannot be deleted (a folder stands in its place)
+    // stays listed, and the user is told.
+    const NativePath kept = plans[0].Path();
+    std::filesystem::remove(kept.Bytes());
+    std::filesystem::create_directories(kept.Bytes() + "/inside");
+    list.List().selectRow(0);
+    Q_EMIT list.List().CellChosen(0, 0);
+    list.Button(1050)->click();
+    QCOMPARE(list.List().rowCount(), 1);
+    QCOMPARE(f.prompter.messages.back(), Gbk("有方案无法删除, 它们仍在列表中"));
+    std::filesystem::remove_all(kept.Bytes());
+    Q_EMIT list.List().CellChosen(0, 0); // unticked again
     // Ticked, then unticked.
     list.List().selectRow(0);
     Q_EMIT list.List().CellChosen(0, 0);

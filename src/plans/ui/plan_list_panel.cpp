@@ -61,15 +61,22 @@ void CPlanListPanel::EditPlan()
 void CPlanListPanel::DeletePlans()
 {
     bool any = false;
+    bool kept = false;
     for (int row = m_plans->rowCount() - 1; row >= 0; --row) {
         if (!m_plans->IsTicked(row))
             continue;
-        DeletePlanFile(m_plans->EntryText(row));
-        m_plans->Drop(row);
         any = true;
+        // A plan whose file stays (a folder that refuses it) stays listed.
+        if (!DeletePlanFile(m_plans->EntryText(row))) {
+            kept = true;
+            continue;
+        }
+        m_plans->Drop(row);
     }
     if (!any)
         m_prompter.ShowMessage(Gbk("请选中要删除的方案"));
+    else if (kept)
+        m_prompter.ShowMessage(Gbk("有方案无法删除, 它们仍在列表中"));
 }
 
 void CPlanListPanel::ShowRenamed(const std::string& name)
