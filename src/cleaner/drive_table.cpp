@@ -53,14 +53,14 @@ std::vector<DriveRow> DriveTable(const std::vector<Volume>& volumes, const Nativ
         if (IsVirtualFileSystem(v.fileSystem))
             continue;
         if (v.mountPoint == systemRoot)
-            rows.push_back({MarkedForCleaning(), v.mountPoint.DisplayGbk(), Gbk("系统盘")});
+            rows.push_back({MarkedForCleaning(), v.mountPoint, Gbk("系统盘")});
         else
-            rows.push_back({Gbk("不清理"), v.mountPoint.DisplayGbk(), DriveKindText(v)});
+            rows.push_back({Gbk("不清理"), v.mountPoint, DriveKindText(v)});
     }
     return rows;
 }
 
-std::string ChosenDrive(const std::vector<DriveRow>& rows)
+NativePath ChosenDrive(const std::vector<DriveRow>& rows)
 {
     for (const DriveRow& row : rows)
         if (row.clean == MarkedForCleaning())

@@ -7,10 +7,11 @@
 
 namespace vantor {
 
-// One row of the cleaning start window's drive table (GBK texts).
+// One row of the cleaning start window's drive table (GBK texts, and the
+// mount point's own bytes).
 struct DriveRow {
     std::string clean; // "需清理" for the system drive, else "不清理"
-    std::string root; // the mount point, as people read it (GBK)
+    NativePath root; // the mount point
     std::string state; // "系统盘", or the kind of the volume
 };
 
@@ -30,6 +31,6 @@ std::string MarkedForCleaning();
 std::vector<DriveRow> DriveTable(const std::vector<Volume>& volumes, const NativePath& systemRoot = NativePath("/"));
 
 // The root to clean: the first row marked for cleaning, or empty.
-std::string ChosenDrive(const std::vector<DriveRow>& rows);
+NativePath ChosenDrive(const std::vector<DriveRow>& rows);
 
 } // namespace vantor

@@ -127,10 +127,13 @@ void CleanStartDialogTest::theTickedDriveIsTheOneCleaned()
     };
     for (const auto& c : cases) {
         Fixture f;
-        const Volume system {f.dir.Native(), "/dev/sda2", "ext4", false};
+        // A mount point named in Chinese, whose GBK bytes would also read as
+        // UTF-8 (小 is D0 A1 in GBK, "С" in UTF-8): shown as it is named.
+        const NativePath drive = f.dir / "小/";
+        const Volume system {drive, "/dev/sda2", "ext4", false};
         const Volume cd {NativePath("/media/cd/"), "/dev/sr0", "iso9660", true};
         f.platform.volumes = c.systemFirst ? std::vector<Volume> {system, cd} : std::vector<Volume> {cd, system};
-        const NativePath systemRoot = c.systemMounted ? f.dir.Native() : NativePath("/nowhere/");
+        const NativePath systemRoot = c.systemMounted ? drive : NativePath("/nowhere/");
         CCleanStartDlg dialog(f.rules, "about:blank", f.platform, f.prompter, systemRoot);
         dialog.show();
         QVERIFY2(QTest::qWaitForWindowExposed(&dialog), c.what);
@@ -144,7 +147,7 @@ void CleanStartDialogTest::theTickedDriveIsTheOneCleaned()
             QVERIFY2((test::CountColour(shot, box, QColor(0, 128, 0)) > 3) == (row == c.ticked), c.what);
         }
         if (c.ticked < 0) {
-            QCOMPARE(dialog.ChosenRoot(), std::string());
+            QVERIFY(dialog.ChosenRoot().empty());
             dialog.Button(1004)->click();
             QVERIFY2(!dialog.Running() && dialog.StatusText().isEmpty(), c.what);
             dialog.Button(3)->click();
@@ -153,7 +156,8 @@ void CleanStartDialogTest::theTickedDriveIsTheOneCleaned()
             continue;
         }
         const QString root = drives.CellText(c.ticked, 1);
-        QCOMPARE(root, FromGbk(dialog.ChosenRoot()));
+        QCOMPARE(root, QString::fromStdString(drive.Bytes()));
+        QCOMPARE(root, QString::fromStdString(dialog.ChosenRoot().Display()));
         QString scanned;
         QTimer::singleShot(0, &dialog, [&] {
             auto* scan = dialog.findChild<CJunkScanDlg*>();

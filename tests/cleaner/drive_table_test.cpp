@@ -36,10 +36,10 @@ TEST(DriveTable, SystemDriveFirstChoiceAndKindsOfTheOthers)
     ASSERT_EQ(rows.size(), std::size(want)) << "the virtual file systems are left out";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].clean, Gbk(want[i].clean)) << i;
-        EXPECT_EQ(rows[i].root, want[i].root) << i;
+        EXPECT_EQ(rows[i].root.Bytes(), want[i].root) << i;
         EXPECT_EQ(rows[i].state, Gbk(want[i].state)) << i;
     }
-    EXPECT_EQ(ChosenDrive(rows), "/");
-    EXPECT_EQ(ChosenDrive(DriveTable({{NativePath("/data/"), "/dev/sdc1", "ext4", false}})), "")
+    EXPECT_EQ(ChosenDrive(rows), NativePath("/"));
+    EXPECT_TRUE(ChosenDrive(DriveTable({{NativePath("/data/"), "/dev/sdc1", "ext4", false}})).empty())
         << "no system drive: nothing is walked";
 }

@@ -39,7 +39,7 @@ bool enabled(const CJunkScanDlg& d, int id) { return d.Button(id)->isEnabled(); 
 void JunkScanDialogTest::scanThenDeleteAndRecycle()
 {
     Fixture f;
-    CJunkScanDlg dialog(f.rules, f.dir.Path(), "http://127.0.0.1:1/brisko_main.asp?brisko", f.platform, f.prompter);
+    CJunkScanDlg dialog(f.rules, f.dir.Native(), "http://127.0.0.1:1/brisko_main.asp?brisko", f.platform, f.prompter);
     dialog.show();
     for (int id : {1012, 1067, 1051, 1053, 1013, 1014, 1003})
         QVERIFY2(!enabled(dialog, id), "only a walk is possible at first");
@@ -100,7 +100,7 @@ void JunkScanDialogTest::closingWhileScanningIsRefused()
     Fixture f;
     for (int i = 0; i < 3000; ++i)
         test::WriteFile(f.dir / ("home/.cache/app/many" + std::to_string(i)), "x");
-    CJunkScanDlg dialog(f.rules, f.dir.Path(), "about:blank", f.platform, f.prompter);
+    CJunkScanDlg dialog(f.rules, f.dir.Native(), "about:blank", f.platform, f.prompter);
     dialog.show();
     dialog.StartScan();
     dialog.close();
@@ -129,7 +129,7 @@ void JunkScanDialogTest::windowAndCommandLineListTheSameRows()
     const CJunkRules rules(JunkRoots::FromEnvironment(), fs::CurrentUser(), std::time(nullptr));
     test::RecordingPlatform platform(dir / "registry.ini");
     test::RecordingPrompter prompter;
-    CJunkScanDlg dialog(rules, "/", "about:blank", platform, prompter);
+    CJunkScanDlg dialog(rules, NativePath("/"), "about:blank", platform, prompter);
     dialog.StartScan();
     QTRY_VERIFY(!dialog.Busy());
     std::vector<std::string> window;

@@ -290,7 +290,7 @@ void WindowWalkTest::everyToolWindowAndDialog()
         {"cleaning start window",
             [&] { return new CCleanStartDlg(rules, "about:blank", platform, m_prompter, NativePath("/"), frame); }},
         {"junk scan window",
-            [&] { return new CJunkScanDlg(rules, m_dir->Path(), "about:blank", platform, m_prompter, frame); }},
+            [&] { return new CJunkScanDlg(rules, m_dir->Native(), "about:blank", platform, m_prompter, frame); }},
         {"fast shutdown window", [&] { return new CFastShutdownDlg(platform, m_prompter, frame); }},
         {"batch setup window", [&] { return new CBatchSetupDlg(batch, platform, m_prompter, frame); }},
         {"batch list window", [&] { return scanned(new CBatchListDlg(batch, platform, m_prompter, frame)); }, true},

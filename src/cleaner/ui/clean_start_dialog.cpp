@@ -101,7 +101,7 @@ void CCleanStartDlg::CleanDirectly()
         m_prompter.ShowMessage(Gbk("己在扫描"));
         return;
     }
-    const std::string root = ChosenRoot();
+    const NativePath root = ChosenRoot();
     if (root.empty())
         return; // no system drive found: nothing is walked
     m_buttons[1004]->setEnabled(false);
@@ -160,7 +160,7 @@ void CCleanStartDlg::cleanEnded()
 
 void CCleanStartDlg::ScanAndPrompt()
 {
-    const std::string root = ChosenRoot();
+    const NativePath root = ChosenRoot();
     if (root.empty())
         return;
     CJunkScanDlg scan(m_rules, root, m_pageAddress, m_platform, m_prompter, this);

@@ -41,7 +41,7 @@ public:
     QString StatusText() const;
     QPushButton* Button(int id) const;
     // The drive to clean: the first row marked for cleaning (native), or empty.
-    std::string ChosenRoot() const { return ChosenDrive(m_driveRows->Rows()); }
+    NativePath ChosenRoot() const { return ChosenDrive(m_driveRows->Rows()); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

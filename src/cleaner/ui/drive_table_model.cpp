@@ -20,7 +20,7 @@ QVariant CDriveTableModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
-    case kRoot: return FromGbk(row.root);
+    case kRoot: return QString::fromStdString(row.root.Display());
     case kState: return FromGbk(row.state);
     default: return QString(); // the tick column shows only its box
     }

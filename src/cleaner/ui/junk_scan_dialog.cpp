@@ -35,7 +35,7 @@ QLabel* label(const char* text, QWidget* parent, const QColor& colour = QColor(1
 
 } // namespace
 
-CJunkScanDlg::CJunkScanDlg(const CJunkRules& rules, std::string root, const std::string& pageAddress,
+CJunkScanDlg::CJunkScanDlg(const CJunkRules& rules, NativePath root, const std::string& pageAddress,
     IPlatform& platform, IPrompter& prompter, QWidget* parent)
     : CFileListWindow(prompter, parent),
       m_rules(rules),
@@ -53,7 +53,7 @@ CJunkScanDlg::CJunkScanDlg(const CJunkRules& rules, std::string root, const std:
     setActionButtons({1013, 1014});
     m_drive->setReadOnly(true);
     m_drive->setAccessibleName(QString::fromUtf8("需清理的硬盘"));
-    m_drive->setText(FromGbk(Gbk("需清理的硬盘:") + NativePath(m_root).DisplayGbk()));
+    m_drive->setText(FromGbk(Gbk("需清理的硬盘:") + m_root.DisplayGbk()));
     m_page->setFixedHeight(90);
     m_page->setAccessibleName(QString::fromUtf8("清理说明"));
 

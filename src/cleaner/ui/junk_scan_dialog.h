@@ -19,7 +19,7 @@ class CJunkScanDlg final : public CFileListWindow {
 public:
     // `root`: the drive to walk (native, ending with '/'); `pageAddress`: the
     // cleaner page without its "_t".
-    CJunkScanDlg(const CJunkRules& rules, std::string root, const std::string& pageAddress, IPlatform& platform,
+    CJunkScanDlg(const CJunkRules& rules, NativePath root, const std::string& pageAddress, IPlatform& platform,
         IPrompter& prompter, QWidget* parent = nullptr);
 
     void DeleteTicked(); // 1013
@@ -32,7 +32,7 @@ protected:
 
 private:
     const CJunkRules& m_rules;
-    std::string m_root;
+    NativePath m_root;
     IPlatform& m_platform;
     bool m_deleting = false;
     // The direct deletion, its texts on the status line.
