@@ -66,8 +66,8 @@ void CGameList::clearRecords()
 
 namespace {
 
-// Below this a list is read and parsed in one piece; above it in two parts
-// side by side (the second on a thread of its own).
+// Below this a list is read and parsed in one piece; above it in parts side
+// by side, one a processor (see partsFor).
 constexpr std::size_t kPartedBytes = std::size_t(1) << 20;
 
 // The distinct names of one part (categories or tags), with the number of

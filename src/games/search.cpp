@@ -229,9 +229,13 @@ SearchResult SearchGames(const GameCatalogue& catalogue, std::string keyword, st
         }
     } else if (!category.empty() && category != all) {
         result.title = category + Gbk("游戏列表");
-        for (int i = 0; i < main.Count(); ++i)
-            if (main.Record(i).Category() == category)
-                result.rows.Add(&main.Record(i));
+        // Part by part: a record found by its number walks the parts.
+        for (int p = 0; p < main.PartCount(); ++p) {
+            const LargeBuffer<GameRecord>& records = *main.GetPart(p).records;
+            for (std::size_t i = 0; i < records.Size(); ++i)
+                if (records[i].Category() == category)
+                    result.rows.Add(&records[i]);
+        }
     } else {
         result.title = Gbk("所有游戏列表");
         result.rows.AddList(main, false);

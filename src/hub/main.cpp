@@ -53,10 +53,9 @@ int main(int argc, char* argv[])
     const std::string quickBackend = qEnvironmentVariable("QT_QUICK_BACKEND").toStdString();
     const std::string rhiBackend = qEnvironmentVariable("QSG_RHI_BACKEND").toStdString();
     std::optional<vantor::DisplayProbe> display;
-    if (glIntegration.empty() && quickBackend.empty() && rhiBackend.empty())
-        display.emplace();
-    const vantor::Drawing drawing = vantor::ChooseDrawing(
-        display && display->Drawing() == vantor::DisplayDrawing::EmulatedOnly, glIntegration, quickBackend, rhiBackend);
+    const vantor::Drawing drawing
+        = vantor::ChooseDrawing([&] { return display.emplace().Drawing() == vantor::DisplayDrawing::EmulatedOnly; },
+            glIntegration, quickBackend, rhiBackend);
     // The embedded browser's flags, set before the engine starts.
     const std::optional<QByteArray> engineFlags
         = qEnvironmentVariableIsSet(kEngineFlags) ? std::optional<QByteArray>(qgetenv(kEngineFlags)) : std::nullopt;

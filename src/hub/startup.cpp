@@ -34,8 +34,8 @@ std::string BrowserEngineFlags(const std::string& fromEnvironment, bool root, bo
     return flags;
 }
 
-Drawing ChooseDrawing(
-    bool emulatedOnly, const std::string& glIntegration, const std::string& quickBackend, const std::string& rhiBackend)
+Drawing ChooseDrawing(const std::function<bool()>& emulatedOnly, const std::string& glIntegration,
+    const std::string& quickBackend, const std::string& rhiBackend)
 {
     if (glIntegration == "none")
         return {true, false}; // no OpenGL to be had: software, or nothing draws
@@ -43,7 +43,8 @@ Drawing ChooseDrawing(
         return {true, glIntegration.empty()};
     if (!glIntegration.empty() || !quickBackend.empty() || !rhiBackend.empty())
         return {};
-    return {emulatedOnly, emulatedOnly};
+    const bool emulated = emulatedOnly();
+    return {emulated, emulated};
 }
 
 std::string MissingRunMessage(const std::string& website, const std::string& launcherName)

@@ -31,12 +31,13 @@ struct Drawing {
     // while the display opens).
     bool leaveOpenGlOut = false;
 };
-// `emulatedOnly`: the display's OpenGL is only the processor's emulation of
-// it. The others are QT_XCB_GL_INTEGRATION, QT_QUICK_BACKEND and
-// QSG_RHI_BACKEND as the environment names them (empty: unset): drawing
-// named there is kept; "none" and "software" name drawing in software.
-Drawing ChooseDrawing(bool emulatedOnly, const std::string& glIntegration, const std::string& quickBackend,
-    const std::string& rhiBackend);
+// `emulatedOnly` asks whether the display's OpenGL is only the processor's
+// emulation of it; it is asked only when the environment names no drawing.
+// The others are QT_XCB_GL_INTEGRATION, QT_QUICK_BACKEND and QSG_RHI_BACKEND
+// as the environment names them (empty: unset): drawing named there is kept;
+// "none" and "software" name drawing in software.
+Drawing ChooseDrawing(const std::function<bool()>& emulatedOnly, const std::string& glIntegration,
+    const std::string& quickBackend, const std::string& rhiBackend);
 
 // The message shown when the main program is started without "run" (GBK).
 std::string MissingRunMessage(const std::string& website, const std::string& launcherName);

@@ -80,7 +80,16 @@ TEST(Startup, DrawingInSoftwareWhereOpenGlIsEmulatedOrTheEnvironmentSaysSo)
         {true, "", "", "vulkan", false, false},
     };
     for (const Case& c : cases) {
-        const Drawing d = ChooseDrawing(c.emulatedOnly, c.glIntegration, c.quickBackend, c.rhiBackend);
+        bool asked = false;
+        const Drawing d = ChooseDrawing(
+            [&] {
+                asked = true;
+                return c.emulatedOnly;
+            },
+            c.glIntegration, c.quickBackend, c.rhiBackend);
+        // The display is asked only when the environment names no drawing.
+        EXPECT_EQ(asked, c.glIntegration.empty() && c.quickBackend.empty() && c.rhiBackend.empty())
+            << c.glIntegration << "/" << c.quickBackend << "/" << c.rhiBackend;
         EXPECT_EQ(d.software, c.software)
             << c.emulatedOnly << " " << c.glIntegration << "/" << c.quickBackend << "/" << c.rhiBackend;
         EXPECT_EQ(d.leaveOpenGlOut, c.leaveOpenGlOut)

@@ -169,6 +169,7 @@ TEST(DisplayDrawingTest, OnlyAnX11DisplayIsAsked)
         EXPECT_EQ(DisplayProbe().Drawing() != DisplayDrawing::Unknown, c.asked)
             << c.platform << " / " << c.wayland << " / " << c.session;
     }
+    test::ScopedEnv x11("QT_QPA_PLATFORM", "xcb");
     test::ScopedEnv none("DISPLAY", ":987654");
     EXPECT_EQ(DisplayProbe().Drawing(), DisplayDrawing::Unknown) << "no server there";
 }

@@ -495,10 +495,8 @@ void CMainFrame::stepTabAround(int step)
     const int count = tabs.Count();
     if (count < 2 || tabs.Current() < 0)
         return;
-    if (tabs.SelectTab((tabs.Current() + step + count) % count) != TabResult::Done)
-        return;
-    // The page shown takes the keyboard.
-    OnTabChanged();
+    if (CWebPage* page = PageAt((tabs.Current() + step + count) % count))
+        ShowPage(*page); // the page shown takes the keyboard
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
