@@ -108,7 +108,7 @@ struct Forms {
     std::size_t longest = 0;
 };
 
-Forms formsOf(std::string_view text, bool caseSensitive)
+Forms makeForms(std::string_view text, bool caseSensitive)
 {
     Forms f;
     f.fold = !caseSensitive;
@@ -121,6 +121,25 @@ Forms formsOf(std::string_view text, bool caseSensitive)
         f.text[f.count++] = std::move(form);
     }
     return f;
+}
+
+// The forms of a text, made once for as long as the same text is asked for:
+// every file of a walk asks for the same one.
+const Forms& formsOf(std::string_view text, bool caseSensitive)
+{
+    thread_local struct {
+        bool made = false;
+        bool caseSensitive = false;
+        std::string text;
+        Forms forms;
+    } last;
+    if (!last.made || last.caseSensitive != caseSensitive || last.text != text) {
+        last.forms = makeForms(text, caseSensitive);
+        last.text = text;
+        last.caseSensitive = caseSensitive;
+        last.made = true;
+    }
+    return last.forms;
 }
 
 // Whether `n` bytes hold any of the forms; `folded` takes them lowered in
@@ -261,7 +280,7 @@ CContentScanner::~CContentScanner() { FinishRun(); }
 
 bool CContentScanner::mayContain(const fs::InputFile& in, std::string_view text, bool caseSensitive)
 {
-    const Forms forms = formsOf(text, caseSensitive);
+    const Forms& forms = formsOf(text, caseSensitive);
     const std::int64_t size = in.Size();
     std::atomic<bool> found {false};
     unsigned parts = static_cast<unsigned>(std::min<std::int64_t>(kMaxReaders, size / kPart));
