@@ -121,7 +121,9 @@ bool HasAvx2()
 #endif
 }
 
-std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from)
+namespace detail {
+
+std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from, bool wide)
 {
     const std::size_t n = needle.size();
     if (from > haystack.size() || n > haystack.size() - from)
@@ -133,7 +135,7 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::s
     std::size_t i = from;
     if (n >= 2) {
 #if defined(VANTOR_AVX2_SCAN)
-        if (HasAvx2())
+        if (wide && HasAvx2())
             if (const std::size_t at = findAvx2(data, needle, i, last); at != std::string_view::npos)
                 return at;
 #endif
@@ -151,6 +153,13 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::s
             return i;
     }
     return std::string_view::npos;
+}
+
+} // namespace detail
+
+std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from)
+{
+    return detail::FindBytes(haystack, needle, from, true);
 }
 
 } // namespace vantor

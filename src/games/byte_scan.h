@@ -22,6 +22,11 @@ namespace vantor {
 // Candidates are filtered on the needle's first two bytes and its last, a
 // block at a time, and only those are compared whole.
 std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from = 0);
+namespace detail {
+// The same with the 32-byte compares where the processor has them (`wide`)
+// or with the 16-byte ones alone (what a processor without AVX2 runs).
+std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from, bool wide);
+} // namespace detail
 
 // Calls `visit(offset, byte)` for every byte of `text` that is one of up to
 // three given values, in order; `visit` returns false to stop early.

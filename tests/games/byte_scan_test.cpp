@@ -31,8 +31,9 @@ TEST(FindBytesTest, AgreesWithFindAtEveryOffset)
             text += miss;
         }
         for (std::size_t from = 0; from <= text.size() + 1; ++from)
-            ASSERT_EQ(FindBytes(text, needle, from), std::string_view(text).find(needle, from))
-                << "text '" << text << "' needle '" << needle << "' from " << from;
+            for (const bool wide : {true, false})
+                ASSERT_EQ(detail::FindBytes(text, needle, from, wide), std::string_view(text).find(needle, from))
+                    << "text '" << text << "' needle '" << needle << "' from " << from << (wide ? "" : " (16 bytes)");
     }
     EXPECT_EQ(FindBytes("abc", "", 1), 1U);
     EXPECT_EQ(FindBytes("abc", "abcd"), std::string_view::npos);
