@@ -301,7 +301,10 @@ TEST_F(ResolverTest, ProgramGameIdsNameOneFolderBelowTheData)
     GameResolver r(portals, InstallFolder(dir / "a/inst"), platform);
     // "../../esc" would name a/inst/esc.exe, "../../../esc" esc.exe in the
     // folder that holds a/.
-    const char* const ids[] = {"../../esc", "../../../esc", "..\\..\\..\\esc", "..", ".", "", "a/b", "e\x01sc"};
+    // A lead byte before '/' hides the separator from a byte-by-byte look at
+    // the text; as a path it is one all the same.
+    const char* const ids[]
+        = {"../../esc", "../../../esc", "..\\..\\..\\esc", "..", ".", "", "a/b", "e\x01sc", "\x81/..\x81/..\x81/esc"};
     for (const std::string id : ids) {
         const std::size_t before = server.Requests().size();
         const ProgramGameOutcome o = run(r.PrepareProgramGame("G", id, server.Url("/programs/g.zip"), md5));
